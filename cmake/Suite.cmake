@@ -1,0 +1,82 @@
+# Build rules shared by every folder of the suite.
+#
+# Every binary lands in ${CMAKE_BINARY_DIR}/bin beside the C++ runtime DLLs, so programs,
+# plug-ins and tests start under wine (and on Windows) without a search path.
+
+set(SUITE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(SUITE_ARCH x86)
+  set(SUITE_LIBGCC_DLL libgcc_s_dw2-1.dll)
+else()
+  set(SUITE_ARCH amd64)
+  set(SUITE_LIBGCC_DLL libgcc_s_seh-1.dll)
+endif()
+
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+add_compile_options(-Wall -Wextra -Werror=conditionally-supported)
+# The framework layers exchange C++ objects and exceptions across DLLs: one shared runtime.
+add_link_options(-shared-libgcc)
+
+# The C++ runtime DLLs beside every binary.
+set(SUITE_RUNTIME_DLLS
+  /usr/lib/gcc/${SUITE_TRIPLET}/12-posix/libstdc++-6.dll
+  /usr/lib/gcc/${SUITE_TRIPLET}/12-posix/${SUITE_LIBGCC_DLL}
+  /usr/${SUITE_TRIPLET}/lib/libwinpthread-1.dll)
+file(MAKE_DIRECTORY ${SUITE_BIN_DIR})
+foreach(dll ${SUITE_RUNTIME_DLLS})
+  file(COPY ${dll} DESTINATION ${SUITE_BIN_DIR})
+endforeach()
+install(FILES ${SUITE_RUNTIME_DLLS} DESTINATION bin)
+
+# RapidJSON through a folder that holds only rapidjson/, never the host's /usr/include.
+set(SUITE_RAPIDJSON_DIR ${CMAKE_BINARY_DIR}/include-rapidjson)
+file(MAKE_DIRECTORY ${SUITE_RAPIDJSON_DIR})
+if(NOT EXISTS ${SUITE_RAPIDJSON_DIR}/rapidjson)
+  file(CREATE_LINK /usr/include/rapidjson ${SUITE_RAPIDJSON_DIR}/rapidjson SYMBOLIC)
+endif()
+add_library(suite_rapidjson INTERFACE)
+target_include_directories(suite_rapidjson SYSTEM INTERFACE ${SUITE_RAPIDJSON_DIR})
+
+find_package(ZLIB REQUIRED)
+
+set(SUITE_WINE64 /usr/lib/wine/wine64)
+get_filename_component(SUITE_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+set(SUITE_NETNS_RUN ${SUITE_SHARED_DIR}/tools/netns-run)
+set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
+set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
+
+# suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...])
+# One ctest entry per test program: every wine start costs a fraction of a second.
+# NETNS tests broadcast or need a printer namespace: they run through netns-run as root
+# (with a prefix of their own) and are left out, with a skip, where that is not possible.
+function(suite_test)
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()  # shipping build: compiled and linked only
+  endif()
+  if(T_NETNS)
+    add_test(NAME ${T_NAME}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
+  if(T_DISPLAY)
+    set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
+  endif()
+endfunction()

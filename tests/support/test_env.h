@@ -1,0 +1,22 @@
+// What a test needs to know of where it runs: fixture and artefact folders, the test
+// program's own folder, and whether it may touch a network other than loopback.
+#pragma once
+#include <string>
+
+namespace testenv {
+
+// Folder of the test fixtures in the source tree (SUITE_FIXTURES), as a Windows path.
+std::wstring FixturesDir();
+// Folder for files a test keeps for people to look at (SUITE_ARTIFACTS); created on demand.
+std::wstring ArtifactsDir();
+// Folder of the running test program.
+std::wstring ProgramDir();
+// Unix path to a Windows path through wine's Z: drive ("/tmp/x" -> "Z:\tmp\x").
+std::wstring FromUnixPath(const std::string& unixPath);
+// True when every non-loopback IPv4 interface lies inside 10.231.0.0/16, the namespaces
+// that netns-run makes. Tests that broadcast refuse to run otherwise.
+bool OnlyTestNetworks();
+// A text unique to this process, for registry keys and file names of one test run.
+std::wstring UniqueName(const wchar_t* stem);
+
+}  // namespace testenv
