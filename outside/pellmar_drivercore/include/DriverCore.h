@@ -1,0 +1,21 @@
+// Everything of the driver framework core in one include.
+#pragma once
+
+#include "Base64.h"
+#include "CRC.h"
+#include "DriverFactory.h"
+#include "Hex.h"
+#include "LZ77.h"
+#include "MathUtility.h"
+#include "Measurement.h"
+#include "MemoryUtility.h"
+#include "ModelDatabase.h"
+#include "OEventLog.h"
+#include "OPropertySet.h"
+#include "ORegistry.h"
+#include "OString.h"
+#include "PrinterModel.h"
+#include "RegEx.h"
+#include "SpoolerInterface.h"
+#include "prtconfig.h"
+#include "prtstream.h"

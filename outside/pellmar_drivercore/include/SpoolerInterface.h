@@ -1,0 +1,121 @@
+// SpoolerInterface: where a prtstream delivers its jobs, and the sinks of this framework:
+// memory (tests), a file, raw TCP to a printer, and the Windows spooler in RAW mode.
+//
+// A job is StartDoc, WriteData (any number), EndDoc. A false answer ends the job as failed;
+// the stream then reports failure from EndJob. Transact sends request bytes and, when asked,
+// reads the reply (for query batches); only the memory and TCP sinks implement it.
+// Sinks are used by one thread at a time (the stream's owner).
+#pragma once
+
+#include "OString.h"
+
+#include <map>
+#include <string>
+
+class PELLMAR_CORE_API SpoolerInterface {
+public:
+    virtual ~SpoolerInterface() = default;
+    virtual bool StartDoc(const OString& jobName) = 0;
+    virtual bool WriteData(const void* data, size_t length) = 0;  // all bytes or false
+    virtual bool EndDoc() = 0;
+    virtual void AbortDoc() {}
+    // Sends request; when readReply, reads until endText has arrived (empty endText: until
+    // the printer is quiet for a moment after the first byte) or timeoutMs passed.
+    virtual bool Transact(const std::string& request, const std::string& endText, bool readReply,
+                          uint32_t timeoutMs, std::string& reply);
+    OString GetLastError() const { return m_lastError; }
+
+protected:
+    OString m_lastError;
+};
+
+// Keeps every finished job in memory; replies to Transact come from a table of canned
+// replies keyed by the exact request bytes.
+class PELLMAR_CORE_API MemorySpooler : public SpoolerInterface {
+public:
+    struct Job {
+        OString Name;
+        std::string Bytes;
+        bool Finished = false;
+    };
+    bool StartDoc(const OString& jobName) override;
+    bool WriteData(const void* data, size_t length) override;
+    bool EndDoc() override;
+    void AbortDoc() override;
+    bool Transact(const std::string& request, const std::string& endText, bool readReply,
+                  uint32_t timeoutMs, std::string& reply) override;
+
+    void SetReply(const std::string& request, const std::string& reply) { m_replies[request] = reply; }
+    void FailNextWrites(bool fail) { m_failWrites = fail; }
+    const std::vector<Job>& Jobs() const { return m_jobs; }
+    const std::vector<std::string>& Requests() const { return m_requests; }
+    std::string AllBytes() const;  // every finished job's bytes, in order
+
+private:
+    std::vector<Job> m_jobs;
+    std::vector<std::string> m_requests;
+    std::map<std::string, std::string> m_replies;
+    bool m_open = false;
+    bool m_failWrites = false;
+};
+
+// Appends (or, with append false, writes each job anew) to a file.
+class PELLMAR_CORE_API FileSpooler : public SpoolerInterface {
+public:
+    explicit FileSpooler(const OString& path, bool append = true) : m_path(path), m_append(append) {}
+    ~FileSpooler() override;
+    bool StartDoc(const OString& jobName) override;
+    bool WriteData(const void* data, size_t length) override;
+    bool EndDoc() override;
+    void AbortDoc() override;
+
+private:
+    OString m_path;
+    bool m_append;
+    void* m_file = nullptr;  // HANDLE while a job is open
+};
+
+// Raw TCP to a printer ("host" is a name or an IPv4/IPv6 address; port 9100 by default).
+// Each job and each query is one connection.
+class PELLMAR_CORE_API TcpSpooler : public SpoolerInterface {
+public:
+    static const uint16_t kDefaultPort = 9100;
+    explicit TcpSpooler(const OString& host, uint16_t port = kDefaultPort, uint32_t connectTimeoutMs = 5000);
+    // "host" or "host:port" (IPv6 as "[addr]:port").
+    static TcpSpooler* FromAddress(const OString& address);
+    ~TcpSpooler() override;
+    bool StartDoc(const OString& jobName) override;
+    bool WriteData(const void* data, size_t length) override;
+    bool EndDoc() override;
+    void AbortDoc() override;
+    bool Transact(const std::string& request, const std::string& endText, bool readReply,
+                  uint32_t timeoutMs, std::string& reply) override;
+
+    // Quiet time that ends a reply without end text (default 500 ms).
+    void SetReplyIdleMs(uint32_t ms) { m_idleMs = ms; }
+
+private:
+    bool Connect(uintptr_t& sock);
+    OString m_host;
+    uint16_t m_port;
+    uint32_t m_connectTimeoutMs;
+    uint32_t m_idleMs = 500;
+    uintptr_t m_sock;  // SOCKET of the open job, INVALID_SOCKET otherwise
+};
+
+// The Windows spooler in RAW mode (OpenPrinter, StartDocPrinter, WritePrinter).
+class PELLMAR_CORE_API WindowsSpooler : public SpoolerInterface {
+public:
+    explicit WindowsSpooler(const OString& printerName) : m_printer(printerName) {}
+    ~WindowsSpooler() override;
+    bool StartDoc(const OString& jobName) override;
+    bool WriteData(const void* data, size_t length) override;
+    bool EndDoc() override;
+    void AbortDoc() override;
+
+private:
+    void Close();
+    OString m_printer;
+    void* m_handle = nullptr;  // HANDLE of the open printer
+    bool m_docStarted = false;
+};
