@@ -1,0 +1,284 @@
+// XUdpSocket: UDP socket with an event thread; see XUdpSocket.h for the threads.
+#include "XUdpSocket.h"
+
+#include <vector>
+
+#include "XMemory.h"
+#include "XTrace.h"
+
+namespace {
+
+const wchar_t kThreadName[] = L"m_UdpThread";
+const char kCreateName[] = "XUdpSocket::Create";
+const char kSendName[] = "XUdpSocket::Send";
+const char kLoopName[] = "XUdpSocket::UdpThreadLoop";
+const WORD kWinsockVersion = MAKEWORD(1, 1);
+
+}  // namespace
+
+XUdpSocket::XUdpSocket()
+    : m_Callbacks(),
+      m_bStop(false),
+      m_bLoopEnded(false),
+      m_nIndex(-1),
+      m_LocalAddress(0),
+      m_RemoteAddress(0),
+      m_Socket(0),
+      m_LocalEndpoint(),
+      m_RemoteEndpoint(),
+      m_bWinsockStarted(false) {
+    for (auto& event : m_Events) event = WSA_INVALID_EVENT;
+}
+
+XUdpSocket::~XUdpSocket() {
+    {
+        std::lock_guard<std::mutex> guard(m_CallbackLock);
+        m_Callbacks = Callbacks();
+    }
+    Close();
+    if (m_bWinsockStarted) WSACleanup();
+}
+
+bool XUdpSocket::Create(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
+                        uint16_t remotePort) {
+    Close();
+    if (!m_bWinsockStarted) {
+        WSADATA data;
+        if (WSAStartup(kWinsockVersion, &data) != 0) {
+            XTrace::Fatal(kCreateName, __LINE__, L"fail to WSAStartup");
+            return false;
+        }
+        m_bWinsockStarted = true;
+    }
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s == INVALID_SOCKET) {
+        Close();
+        return false;
+    }
+    m_Socket = s;
+    // Failing options are not traced. BOOL-sized values: Winsock takes one byte, but
+    // other stacks want an int for a boolean option.
+    BOOL on = TRUE;
+    DWORD timeout = RECEIVE_TIMEOUT_MS;
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof(on));
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
+
+    m_LocalAddress = localAddress;
+    m_RemoteAddress = remoteAddress;
+    ZeroMemory(&m_LocalEndpoint, sizeof(m_LocalEndpoint));
+    m_LocalEndpoint.sin_family = AF_INET;
+    m_LocalEndpoint.sin_port = htons(localPort);
+    m_LocalEndpoint.sin_addr.s_addr = localAddress;
+    ZeroMemory(&m_RemoteEndpoint, sizeof(m_RemoteEndpoint));
+    m_RemoteEndpoint.sin_family = AF_INET;
+    m_RemoteEndpoint.sin_port = htons(remotePort);
+    m_RemoteEndpoint.sin_addr.s_addr = remoteAddress;
+
+    m_Events[0] = WSACreateEvent();
+    if (m_Events[0] == WSA_INVALID_EVENT) {
+        XTrace::Error(kCreateName, __LINE__, L"WSACreateEvent fail : %d", WSAGetLastError());
+        Close();
+        return false;
+    }
+    if (WSAEventSelect(s, m_Events[0], FD_READ | FD_CLOSE) == SOCKET_ERROR) {
+        XTrace::Error(kCreateName, __LINE__, L"WSAEventSelect error : %d", WSAGetLastError());
+        Close();
+        return false;
+    }
+    if (bind(s, reinterpret_cast<const sockaddr*>(&m_LocalEndpoint), sizeof(m_LocalEndpoint)) ==
+        SOCKET_ERROR) {
+        XTrace::Error(kCreateName, __LINE__, L"Cannot bind address to socket : %d",
+                      WSAGetLastError());
+        Close();
+        return false;
+    }
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    return true;
+}
+
+void XUdpSocket::StartThread() {
+    m_UdpThread.SetName(XStringW(kThreadName));
+    m_bStop = false;
+    m_bLoopEnded = false;
+    m_UdpThread.SetInterval(THREAD_INTERVAL_MS);
+    m_UdpThread.SetRoutine(&XUdpSocket::ThreadRoutine);
+    m_UdpThread.SetContext(this);
+    m_UdpThread.Start();
+}
+
+unsigned int XUdpSocket::ThreadRoutine(void* socket) {
+    static_cast<XUdpSocket*>(socket)->UdpThreadLoop();
+    return 0;
+}
+
+int XUdpSocket::Send(const void* data, int count) {
+    if (!m_Socket || !data || count <= 0) return 0;
+    int sent = sendto(m_Socket, static_cast<const char*>(data), count, 0,
+                      reinterpret_cast<const sockaddr*>(&m_RemoteEndpoint), sizeof(m_RemoteEndpoint));
+    if (sent == SOCKET_ERROR) {
+        XTrace::Error(kSendName, __LINE__, L"Error :(%d)", static_cast<int>(GetLastError()));
+        return -1;
+    }
+    return sent;
+}
+
+int XUdpSocket::ReceiveAll(CQVMQueue& target) {
+    char buffer[RECEIVE_CHUNK];
+    for (;;) {
+        ZeroMemory(buffer, sizeof(buffer));
+        if (!m_Socket) break;
+        int got = recv(m_Socket, buffer, sizeof(buffer), 0);
+        if (got > 0) {
+            target.Write(got, buffer);
+            continue;
+        }
+        if (got == 0) continue;  // an empty datagram
+        break;                   // normally WSAEWOULDBLOCK: nothing more waits
+    }
+    XSecureZero(buffer, sizeof(buffer));
+    return target.GetCount();
+}
+
+void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks) {
+    std::vector<BYTE> buffer(DATAGRAM_MAX);
+    while (m_Socket && !m_bStop) {
+        sockaddr_in from = {};
+        int fromLength = sizeof(from);
+        int got = recvfrom(m_Socket, reinterpret_cast<char*>(buffer.data()),
+                           static_cast<int>(buffer.size()), 0,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (got == SOCKET_ERROR) {
+            if (WSAGetLastError() == WSAEMSGSIZE) continue;  // dropped, the rest still waits
+            break;
+        }
+        if (got == 0) continue;
+        callbacks.datagram(buffer.data(), got, from.sin_addr.s_addr, ntohs(from.sin_port),
+                           callbacks.dataUser, m_nIndex);
+        XSecureZero(buffer.data(), static_cast<size_t>(got));
+    }
+}
+
+XUdpSocket::Callbacks XUdpSocket::SnapshotCallbacks() {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    return m_Callbacks;
+}
+
+void XUdpSocket::UdpThreadLoop() {
+    while (!m_bStop) {
+        DWORD wait = WSAWaitForMultipleEvents(1, m_Events, FALSE, WSA_INFINITE, FALSE);
+        if (m_bStop) break;
+        if (wait == WSA_WAIT_FAILED) {
+            if (WSAGetLastError() == WSA_INVALID_HANDLE) break;  // the event was closed
+            Sleep(THREAD_INTERVAL_MS);
+            continue;
+        }
+        WSANETWORKEVENTS events = {};
+        if (WSAEnumNetworkEvents(m_Socket, m_Events[0], &events) == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            if (error != WSAENOTSOCK && error != WSANOTINITIALISED)
+                XTrace::Error(kLoopName, __LINE__, L"WSAEnumNetworkEvents error : %d", error);
+            continue;
+        }
+        if (events.lNetworkEvents & FD_READ) {
+            const int error = events.iErrorCode[FD_READ_BIT];
+            if (error != 0) {
+                XTrace::Error(kLoopName, __LINE__, L"FD_READ Event error=%d", error);
+                continue;
+            }
+            const Callbacks callbacks = SnapshotCallbacks();
+            if (callbacks.ready || callbacks.indexedReady) {
+                if (callbacks.ready) callbacks.ready(callbacks.readyUser);
+                if (callbacks.indexedReady) callbacks.indexedReady(m_nIndex, callbacks.readyUser);
+                continue;
+            }
+            if (callbacks.datagram) {
+                ReceiveDatagrams(callbacks);
+            } else if (callbacks.data || callbacks.indexedData) {
+                CQVMQueue* queue = new CQVMQueue;
+                ReceiveAll(*queue);
+                if (queue->GetCount() > 0) {
+                    if (callbacks.data)
+                        callbacks.data(queue->GetData(), queue->GetCount(), callbacks.dataUser);
+                    if (callbacks.indexedData)
+                        callbacks.indexedData(queue->GetData(), queue->GetCount(),
+                                              callbacks.dataUser, m_nIndex);
+                }
+                delete queue;  // wipes its bytes
+            }
+        }
+        if (events.lNetworkEvents & FD_CLOSE) {
+            const int error = events.iErrorCode[FD_CLOSE_BIT];
+            if (error != 0) XTrace::Error(kLoopName, __LINE__, L"FD_CLOSE Event error=%d", error);
+            XTrace::Info(kLoopName, __LINE__, L"Client closed the socket!!!");
+            m_bStop = true;
+            break;
+        }
+    }
+    m_bLoopEnded = true;
+}
+
+void XUdpSocket::CloseSocketOnly() {
+    if (m_Socket) {
+        closesocket(m_Socket);
+        m_Socket = 0;
+    }
+}
+
+void XUdpSocket::Close() {
+    if (!m_bLoopEnded) {
+        m_bStop = true;
+        if (m_Events[0] != WSA_INVALID_EVENT) WSASetEvent(m_Events[0]);
+        m_UdpThread.Quit();
+        m_UdpThread.Join();
+    }
+    // The event goes only after the thread has left its wait (Join), so no wait ever runs
+    // on a closed handle.
+    if (m_Events[0] != WSA_INVALID_EVENT) {
+        WSACloseEvent(m_Events[0]);
+        m_Events[0] = WSA_INVALID_EVENT;
+    }
+    CloseSocketOnly();
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.ready = nullptr;
+    m_Callbacks.data = nullptr;
+}
+
+uint16_t XUdpSocket::GetLocalPort() const {
+    if (!m_Socket) return 0;
+    sockaddr_in bound = {};
+    int length = sizeof(bound);
+    if (getsockname(m_Socket, reinterpret_cast<sockaddr*>(&bound), &length) == SOCKET_ERROR)
+        return 0;
+    return ntohs(bound.sin_port);
+}
+
+void XUdpSocket::SetReadyCallback(XUdpReadyCallback callback) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.ready = callback;
+}
+void XUdpSocket::SetIndexedReadyCallback(XUdpIndexedReadyCallback callback) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.indexedReady = callback;
+}
+void XUdpSocket::SetReadyUser(void* user) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.readyUser = user;
+}
+void XUdpSocket::SetDataCallback(XUdpDataCallback callback) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.data = callback;
+}
+void XUdpSocket::SetIndexedDataCallback(XUdpIndexedDataCallback callback) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.indexedData = callback;
+}
+void XUdpSocket::SetDatagramCallback(XUdpDatagramCallback callback) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.datagram = callback;
+}
+void XUdpSocket::SetDataUser(void* user) {
+    std::lock_guard<std::mutex> guard(m_CallbackLock);
+    m_Callbacks.dataUser = user;
+}

@@ -1,0 +1,113 @@
+// XUdpSocket: a broadcast-capable IPv4 UDP socket bound to one local address and port and
+// aimed at one remote address and port, with its own event thread ("m_UdpThread").
+//
+// Threads: the owner creates the socket, registers callbacks, starts the event thread and
+// closes it; Send may be called from any thread. The event thread waits on the socket's
+// Winsock event and, for each FD_READ, either tells the ready callbacks (which read
+// themselves) or drains the socket and hands the bytes to the data callbacks, or hands each
+// datagram with its sender to the datagram callback (which, when set, takes the place of the
+// data callbacks). Callbacks run on the event thread.
+// m_CallbackLock guards the callback and user fields: the event thread copies them under it
+// before each call, so the owner may change or clear them while the thread runs (a call
+// already under way still finishes). The stop and loop-ended flags are atomics: the owner
+// writes the stop flag, the event thread writes loop-ended. Close joins the thread (unless
+// it is called from a callback, on the event thread itself).
+//
+// Addresses are IPv4 in network order (as in in_addr.s_addr); ports in host order.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "CQVMQueue.h"
+#include "XThread.h"
+
+// Data can be read; the callback reads it.
+typedef void (*XUdpReadyCallback)(void* user);
+typedef void (*XUdpIndexedReadyCallback)(int index, void* user);
+// Every datagram waiting at that moment, concatenated.
+typedef void (*XUdpDataCallback)(const BYTE* data, int count, void* user);
+typedef void (*XUdpIndexedDataCallback)(const BYTE* data, int count, void* user, int index);
+// One datagram and its sender (address in network order, port in host order).
+typedef void (*XUdpDatagramCallback)(const BYTE* data, int count, uint32_t fromAddress,
+                                     uint16_t fromPort, void* user, int index);
+
+class XUdpSocket {
+public:
+    enum {
+        RECEIVE_CHUNK = 1024,       // bytes per recv of ReceiveAll
+        DATAGRAM_MAX = 65536,       // bytes per datagram of the datagram callback
+        RECEIVE_TIMEOUT_MS = 500,
+        THREAD_INTERVAL_MS = 10,
+    };
+
+    XUdpSocket();
+    virtual ~XUdpSocket();
+
+    // Opens, configures (broadcast, receive time-out, address reuse), binds to the local
+    // address and port (port 0: one the system picks) and makes the socket non-blocking.
+    // False on failure, with the socket closed.
+    bool Create(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
+                uint16_t remotePort);
+    void StartThread();
+    static unsigned int ThreadRoutine(void* socket);
+    // One datagram to the remote endpoint: bytes sent, -1 on failure, 0 without socket/data.
+    int Send(const void* data, int count);
+    // Appends every waiting datagram to target; returns target's byte count.
+    int ReceiveAll(CQVMQueue& target);
+    void Close();
+
+    void SetReadyCallback(XUdpReadyCallback callback);
+    void SetIndexedReadyCallback(XUdpIndexedReadyCallback callback);
+    void SetReadyUser(void* user);
+    void SetDataCallback(XUdpDataCallback callback);
+    void SetIndexedDataCallback(XUdpIndexedDataCallback callback);
+    void SetDatagramCallback(XUdpDatagramCallback callback);
+    void SetDataUser(void* user);
+    void SetIndex(int index) { m_nIndex = index; }
+    int GetIndex() const { return m_nIndex; }
+
+    bool IsOpen() const { return m_Socket != 0; }
+    bool HasLoopEnded() const { return m_bLoopEnded; }
+    // The bound local port in host order (the system's pick for port 0); 0 without socket.
+    uint16_t GetLocalPort() const;
+    const sockaddr_in& GetLocalEndpoint() const { return m_LocalEndpoint; }
+    const sockaddr_in& GetRemoteEndpoint() const { return m_RemoteEndpoint; }
+
+private:
+    XUdpSocket(const XUdpSocket&) = delete;
+    XUdpSocket& operator=(const XUdpSocket&) = delete;
+
+    struct Callbacks {
+        XUdpReadyCallback ready;
+        XUdpIndexedReadyCallback indexedReady;
+        XUdpDataCallback data;
+        XUdpIndexedDataCallback indexedData;
+        XUdpDatagramCallback datagram;
+        void* readyUser;
+        void* dataUser;
+    };
+    Callbacks SnapshotCallbacks();
+    void UdpThreadLoop();
+    void ReceiveDatagrams(const Callbacks& callbacks);
+    void CloseSocketOnly();
+
+    std::mutex m_CallbackLock;   // guards m_Callbacks
+    Callbacks m_Callbacks;
+    XThread m_UdpThread;
+    std::atomic<bool> m_bStop;       // owner (Close) or event thread (FD_CLOSE) writes
+    std::atomic<bool> m_bLoopEnded;  // event thread writes, owner reads
+    int m_nIndex;                    // set by the owner before the thread starts
+    uint32_t m_LocalAddress;
+    uint32_t m_RemoteAddress;
+    SOCKET m_Socket;                 // 0 when none; owner thread only
+    WSAEVENT m_Events[WSA_MAXIMUM_WAIT_EVENTS];  // [0] is the socket's event
+    sockaddr_in m_LocalEndpoint;
+    sockaddr_in m_RemoteEndpoint;
+    bool m_bWinsockStarted;          // this object's WSAStartup succeeded
+};

@@ -1,0 +1,221 @@
+// UDP socket on loopback only: send and receive, the callbacks on the event thread, the
+// sender's address with each datagram, ready callbacks that leave the data, bind failures,
+// and Close joining the event thread.
+#include "XUdpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+const uint32_t kTestNetAddress = htonl(0xC0000201u);  // 192.0.2.1, never a local address
+
+// What the callbacks saw, with the thread they ran on.
+struct Received {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> blocks;
+    std::vector<uint32_t> fromAddresses;
+    std::vector<uint16_t> fromPorts;
+    std::vector<int> indexes;
+    DWORD threadId = 0;
+    int readyCalls = 0;
+
+    bool WaitFor(size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(5),
+                                [&] { return blocks.size() + readyCalls >= count; });
+    }
+};
+
+void OnData(const BYTE* data, int count, void* user) {
+    auto* r = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> guard(r->lock);
+    r->blocks.emplace_back(reinterpret_cast<const char*>(data), count);
+    r->threadId = GetCurrentThreadId();
+    r->changed.notify_all();
+}
+
+void OnIndexedData(const BYTE* data, int count, void* user, int index) {
+    auto* r = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> guard(r->lock);
+    r->indexes.push_back(index);
+    (void)data;
+    (void)count;
+}
+
+void OnDatagram(const BYTE* data, int count, uint32_t fromAddress, uint16_t fromPort, void* user,
+                int index) {
+    auto* r = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> guard(r->lock);
+    r->blocks.emplace_back(reinterpret_cast<const char*>(data), count);
+    r->fromAddresses.push_back(fromAddress);
+    r->fromPorts.push_back(fromPort);
+    r->indexes.push_back(index);
+    r->changed.notify_all();
+}
+
+void OnReady(void* user) {
+    auto* r = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> guard(r->lock);
+    ++r->readyCalls;
+    r->changed.notify_all();
+}
+
+// Receiver first (port picked by the system), then a sender aimed at it.
+struct Pair {
+    XUdpSocket receiver, sender;
+    bool Open() {
+        if (!receiver.Create(kLoopback, 0, kLoopback, 0)) return false;
+        return sender.Create(kLoopback, 0, kLoopback, receiver.GetLocalPort());
+    }
+};
+
+TEST(UdpSocketTest, DataCallbackRunsOnTheEventThread) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    Received got;
+    pair.receiver.SetIndex(3);
+    pair.receiver.SetDataCallback(&OnData);
+    pair.receiver.SetIndexedDataCallback(&OnIndexedData);
+    pair.receiver.SetDataUser(&got);
+    pair.receiver.StartThread();
+
+    EXPECT_EQ(4, pair.sender.Send("FIND", 4));
+    ASSERT_TRUE(got.WaitFor(1));
+    {
+        std::lock_guard<std::mutex> guard(got.lock);
+        EXPECT_EQ(std::vector<std::string>{"FIND"}, got.blocks);
+        EXPECT_NE(GetCurrentThreadId(), got.threadId);
+        EXPECT_EQ(std::vector<int>{3}, got.indexes);
+    }
+    pair.receiver.Close();
+    EXPECT_TRUE(pair.receiver.HasLoopEnded());  // Close joined the event thread
+    EXPECT_FALSE(pair.receiver.IsOpen());
+    EXPECT_EQ(3, pair.receiver.GetIndex());
+}
+
+TEST(UdpSocketTest, DatagramsWaitingTogetherArriveAsOneBlock) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    Received got;
+    pair.receiver.SetDataCallback(&OnData);
+    pair.receiver.SetDataUser(&got);
+    EXPECT_EQ(3, pair.sender.Send("one", 3));
+    EXPECT_EQ(3, pair.sender.Send("two", 3));
+    Sleep(200);  // both wait in the socket before the thread starts
+    pair.receiver.StartThread();
+    ASSERT_TRUE(got.WaitFor(1));
+    Sleep(100);
+    std::lock_guard<std::mutex> guard(got.lock);
+    EXPECT_EQ(std::vector<std::string>{"onetwo"}, got.blocks);
+}
+
+TEST(UdpSocketTest, DatagramCallbackTellsEachSender) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    XUdpSocket second;
+    ASSERT_TRUE(second.Create(kLoopback, 0, kLoopback, pair.receiver.GetLocalPort()));
+    Received got;
+    pair.receiver.SetIndex(1);
+    pair.receiver.SetDatagramCallback(&OnDatagram);
+    pair.receiver.SetDataCallback(&OnData);  // the datagram callback takes its place
+    pair.receiver.SetDataUser(&got);
+    pair.sender.Send("a", 1);
+    second.Send("bb", 2);
+    Sleep(200);
+    pair.receiver.StartThread();
+    ASSERT_TRUE(got.WaitFor(2));
+    std::lock_guard<std::mutex> guard(got.lock);
+    EXPECT_EQ((std::vector<std::string>{"a", "bb"}), got.blocks);
+    EXPECT_EQ((std::vector<uint32_t>{kLoopback, kLoopback}), got.fromAddresses);
+    EXPECT_EQ((std::vector<uint16_t>{pair.sender.GetLocalPort(), second.GetLocalPort()}),
+              got.fromPorts);
+    EXPECT_EQ((std::vector<int>{1, 1}), got.indexes);
+}
+
+TEST(UdpSocketTest, ReadyCallbackLeavesTheDataInTheSocket) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    Received got;
+    pair.receiver.SetReadyCallback(&OnReady);
+    pair.receiver.SetReadyUser(&got);
+    pair.receiver.SetDataCallback(&OnData);
+    pair.receiver.SetDataUser(&got);
+    pair.receiver.StartThread();
+    pair.sender.Send("stay", 4);
+    ASSERT_TRUE(got.WaitFor(1));
+    {
+        std::lock_guard<std::mutex> guard(got.lock);
+        EXPECT_EQ(1, got.readyCalls);
+        EXPECT_TRUE(got.blocks.empty());
+    }
+    CQVMQueue queue;
+    EXPECT_EQ(4, pair.receiver.ReceiveAll(queue));
+    EXPECT_EQ(0, memcmp("stay", queue.GetData(), 4));
+}
+
+TEST(UdpSocketTest, SendAndReceiveWithoutTheEventThread) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    EXPECT_EQ(0, pair.sender.Send("x", 0));
+    EXPECT_EQ(0, pair.sender.Send(nullptr, 1));
+    const std::string big(1500, 'z');  // longer than one receive chunk
+    pair.sender.Send("12", 2);
+    pair.sender.Send("345", 3);
+    pair.sender.Send(big.data(), static_cast<int>(big.size()));
+    pair.sender.Send("6", 1);
+    Sleep(200);
+    CQVMQueue queue;
+    // The oversized datagram ends the drain: what came before it is appended.
+    EXPECT_EQ(5, pair.receiver.ReceiveAll(queue));
+    EXPECT_EQ(0, memcmp("12345", queue.GetData(), 5));
+
+    XUdpSocket closed;
+    EXPECT_EQ(0, closed.Send("x", 1));
+    EXPECT_EQ(queue.GetCount(), closed.ReceiveAll(queue));
+}
+
+TEST(UdpSocketTest, BindToAnAbsentAddressFails) {
+    XUdpSocket socket;
+    EXPECT_FALSE(socket.Create(kTestNetAddress, 0, kLoopback, 9));
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(0, socket.Send("x", 1));
+    socket.Close();  // closing a socket that never opened is harmless
+}
+
+TEST(UdpSocketTest, BindsTheGivenLocalPort) {
+    XUdpSocket probe;
+    ASSERT_TRUE(probe.Create(kLoopback, 0, kLoopback, 9));
+    const uint16_t port = probe.GetLocalPort();
+    probe.Close();
+    XUdpSocket socket;
+    ASSERT_TRUE(socket.Create(kLoopback, port, kLoopback, 9));
+    EXPECT_EQ(port, socket.GetLocalPort());
+}
+
+TEST(UdpSocketTest, CloseEndsAnIdleEventThreadAndStopsCallbacks) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    Received got;
+    pair.receiver.SetDataCallback(&OnData);
+    pair.receiver.SetDataUser(&got);
+    pair.receiver.StartThread();
+    Sleep(50);  // the thread waits on the socket's event
+    const DWORD start = GetTickCount();
+    pair.receiver.Close();
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_TRUE(pair.receiver.HasLoopEnded());
+    pair.sender.Send("late", 4);  // nobody reads any more
+    Sleep(100);
+    std::lock_guard<std::mutex> guard(got.lock);
+    EXPECT_TRUE(got.blocks.empty());
+}
+
+}  // namespace
