@@ -1,0 +1,37 @@
+// CNetHelper: the computer's usable IPv4 interfaces (up, broadcast-capable, not 127.0.0.1
+// or 0.0.0.0) through Winsock's interface list, and the check and conversion of dotted
+// address texts. No state; any thread.
+#pragma once
+
+#include <winsock2.h>
+
+#include <cstdint>
+
+#include "XStringW.h"
+
+// One usable interface; addresses in network order.
+struct NetInterfaceRecord {
+    uint32_t flags;       // IFF_UP 1, IFF_BROADCAST 2, ...
+    uint32_t address;
+    uint32_t broadcast;   // as the system reports it
+};
+
+class CNetHelper {
+public:
+    enum : uint32_t { INVALID_ADDRESS = 0xFFFFFFFFu };
+
+    // Number of usable interfaces. With records (room for capacity pointers), also one new
+    // record per usable interface in the system's order, at most capacity of them; the
+    // caller deletes them. The system's list holds at most kMaxInterfaces entries.
+    enum : int { kMaxInterfaces = 64 };
+    static int GetNetworkInterfaceList(NetInterfaceRecord** records,
+                                       int capacity = kMaxInterfaces);
+
+    // Exactly four parts between "." (empty parts skipped), each a decimal number 0..255.
+    static bool IsValidIpAddress(const XStringW& text);
+    // The address in network order, or INVALID_ADDRESS for an invalid text (which is also
+    // what 255.255.255.255 gives: use the two-argument form where that matters).
+    static uint32_t GetIpAddress(const XStringW& text);
+    // False for an invalid text; otherwise the address in network order.
+    static bool GetIpAddress(const XStringW& text, uint32_t& address);
+};

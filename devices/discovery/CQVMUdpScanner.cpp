@@ -1,0 +1,288 @@
+// UDP discovery scan; see CQVMUdpScanner.h for the threads and locks.
+#include "CQVMUdpScanner.h"
+
+#include <winsock2.h>
+
+#include <cstring>
+
+#include "XReleaseLock.h"
+#include "XTrace.h"
+#include "XUdpSocket.h"
+
+namespace {
+
+const char kLockName[] = "CQVMUdpScanner";
+const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
+
+}  // namespace
+
+CQVMUdpScanner::CQVMUdpScanner()
+    : m_pFoundCallback(nullptr),
+      m_pSockets(nullptr),
+      m_pCallbackContext(nullptr),
+      m_bNewDevicesOnly(true),
+      m_bScanning(false),
+      m_nBackgroundMask(0),
+      m_bBackgroundActive(false),
+      m_hLock(CreateMutexW(nullptr, FALSE, nullptr)),
+      m_nFoundCount(0),
+      m_nInterfaceCount(0) {
+    LoadInterfaces();
+    m_pSockets = new SocketPair[m_nInterfaceCount > 0 ? m_nInterfaceCount : 1]();
+}
+
+CQVMUdpScanner::~CQVMUdpScanner() {
+    if (m_bBackgroundActive) StopBackgroundScan();
+    if (XWaitLock(m_hLock, kLockName)) {
+        XReleaseLock release(m_hLock);
+        m_pFoundCallback = nullptr;
+        m_pCallbackContext = nullptr;
+    }
+    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, PROBE_BOTH);
+    delete[] m_pSockets;
+    m_pSockets = nullptr;
+    ClearFoundDevices();
+    m_Interfaces.RemoveAll();
+    if (m_hLock) CloseHandle(m_hLock);
+}
+
+int CQVMUdpScanner::LoadInterfaces() {
+    NetInterfaceRecord* records[CNetHelper::kMaxInterfaces] = {};
+    int count = CNetHelper::GetNetworkInterfaceList(nullptr);
+    if (count <= 0) return m_nInterfaceCount = 0;
+    count = CNetHelper::GetNetworkInterfaceList(records);
+    for (int i = 0; i < count; ++i) {
+        m_Interfaces.SetAt(i, *records[i]);
+        delete records[i];
+    }
+    return m_nInterfaceCount = count;
+}
+
+int CQVMUdpScanner::BuildProbe(char* buffer, int kind) {
+    if (!buffer) return 0;
+    if (kind == PROBE_FIND) {
+        std::memcpy(buffer, kDiscoveryFindProbe, kDiscoveryFindProbeLength);
+        return kDiscoveryFindProbeLength;
+    }
+    if (kind == PROBE_REGISTER) {
+        std::memcpy(buffer, kDiscoveryRegisterProbe, kDiscoveryRegisterProbeLength);
+        return kDiscoveryRegisterProbeLength;
+    }
+    return 0;
+}
+
+XUdpSocket* CQVMUdpScanner::MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
+                                       uint16_t remotePort, int interfaceNumber) {
+    XUdpSocket* s = new XUdpSocket;
+    // A socket that cannot be made or bound sends nothing; the scan goes on without it.
+    s->Create(record.address, localPort, record.broadcast, remotePort);
+    s->SetIndex(interfaceNumber);
+    s->SetDatagramCallback(&CQVMUdpScanner::OnSocketData);
+    s->SetDataUser(this);
+    s->StartThread();
+    return s;
+}
+
+void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
+    NetInterfaceRecord record;
+    if (!m_Interfaces.Lookup(interfaceNumber, record)) return;
+    if (!XWaitLock(m_hLock, kLockName)) return;
+    XReleaseLock release(m_hLock);
+    SocketPair& pair = m_pSockets[interfaceNumber];
+    if (!pair.a)
+        pair.a = MakeSocket(record, kDiscoveryFindLocalPort, kDiscoveryFindRemotePort,
+                            interfaceNumber);
+    if (!pair.b)
+        pair.b = MakeSocket(record, kDiscoveryRegisterLocalPort, kDiscoveryRegisterRemotePort,
+                            interfaceNumber);
+}
+
+void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
+    if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets) return;
+    XUdpSocket* closing[2] = {nullptr, nullptr};
+    if (!XWaitLock(m_hLock, kLockName)) return;
+    {
+        XReleaseLock release(m_hLock);
+        SocketPair& pair = m_pSockets[interfaceNumber];
+        XUdpSocket** slots[2] = {&pair.a, &pair.b};
+        for (int i = 0; i < 2; ++i) {
+            XUdpSocket* s = *slots[i];
+            if (!(mask & (1u << i)) || !s) continue;
+            s->SetDatagramCallback(nullptr);
+            s->SetDataUser(nullptr);
+            closing[i] = s;
+            *slots[i] = nullptr;
+        }
+    }
+    // The event thread may be storing a reply, which needs m_hLock: join it unlocked.
+    for (XUdpSocket* s : closing) {
+        if (!s) continue;
+        s->Close();
+        delete s;
+    }
+}
+
+void CQVMUdpScanner::CloseInterfaceSockets(int interfaceNumber, uint32_t mask) {
+    if (m_bScanning) return;
+    DetachAndClose(interfaceNumber, mask);
+}
+
+void CQVMUdpScanner::SendProbes(uint32_t mask) {
+    for (int i = 0; i < m_nInterfaceCount; ++i) {
+        if (!XWaitLock(m_hLock, kLockName)) return;
+        XReleaseLock release(m_hLock);
+        const SocketPair& pair = m_pSockets[i];
+        char buffer[kDiscoveryProbeBufferSize];
+        if ((mask & PROBE_FIND) && pair.a) {
+            std::memset(buffer, 0, sizeof(buffer));
+            pair.a->Send(buffer, BuildProbe(buffer, PROBE_FIND));
+        }
+        if ((mask & PROBE_REGISTER) && pair.b) {
+            std::memset(buffer, 0, sizeof(buffer));
+            pair.b->Send(buffer, BuildProbe(buffer, PROBE_REGISTER));
+        }
+    }
+}
+
+int CQVMUdpScanner::Scan() {
+    bool idle = false;
+    if (!m_bScanning.compare_exchange_strong(idle, true)) return 0;
+    ClearFoundDevices();
+    for (int i = 0; i < m_nInterfaceCount; ++i) OpenInterfaceSockets(i);
+    for (int round = 0; round < SCAN_ROUNDS; ++round) SendProbes(PROBE_BOTH);
+
+    ULONGLONG start = GetTickCount64();
+    ULONGLONG firstReply = 0;
+    bool answered = false;
+    for (;;) {
+        Sleep(POLL_MS);
+        ULONGLONG now = GetTickCount64();
+        if (!answered && m_nFoundCount.load() > 0) {
+            answered = true;
+            firstReply = now;
+        }
+        if (answered && now - firstReply > AFTER_FIRST_REPLY_MS) break;
+        if (now - start > SCAN_LIMIT_MS) break;
+    }
+
+    // The sockets close before the flag clears, so a scan that starts right after this one
+    // never has its fresh sockets closed under it.
+    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, PROBE_BOTH);
+    int found = m_nFoundCount.load();
+    m_bScanning = false;
+    return found;
+}
+
+void CQVMUdpScanner::ClearFoundDevices() {
+    if (!XWaitLock(m_hLock, kLockName)) return;
+    XReleaseLock release(m_hLock);
+    m_Found.RemoveAll();
+    m_nFoundCount = 0;
+}
+
+XStringWList* CQVMUdpScanner::GetFoundIpList() {
+    XStringWList* list = new XStringWList;
+    if (!XWaitLock(m_hLock, kLockName)) return list;
+    XReleaseLock release(m_hLock);
+    for (POSITION pos = m_Found.GetStartPosition(); pos;) {
+        CString key;
+        _DISCOVERY_DEVICE_INFO_ record;
+        m_Found.GetNextAssoc(pos, key, record);
+        if (record.replyKind != kDiscoveryKindFind && record.replyKind != kDiscoveryKindRegister)
+            continue;
+        XStringW text;
+        text.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2], record.ip[3]);
+        list->Add(text);
+    }
+    return list;
+}
+
+bool CQVMUdpScanner::GetFoundRecord(const wchar_t* key, _DISCOVERY_DEVICE_INFO_& record) {
+    if (!XWaitLock(m_hLock, kLockName)) return false;
+    XReleaseLock release(m_hLock);
+    return m_Found.Lookup(key, record) != FALSE;
+}
+
+void CQVMUdpScanner::SetFoundCallback(FoundCallback callback, void* context,
+                                      bool newDevicesOnly) {
+    if (!XWaitLock(m_hLock, kLockName)) return;
+    XReleaseLock release(m_hLock);
+    m_pFoundCallback = callback;
+    m_pCallbackContext = context;
+    m_bNewDevicesOnly = newDevicesOnly;
+}
+
+void CQVMUdpScanner::OnSocketData(const BYTE* data, int count, uint32_t senderAddress,
+                                  uint16_t senderPort, void* dataUser, int index) {
+    (void)senderPort;
+    CQVMUdpScanner* scanner = static_cast<CQVMUdpScanner*>(dataUser);
+    if (scanner) scanner->OnReply(data, count, index, senderAddress);
+}
+
+bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record) {
+    wchar_t key[kDiscoveryKeyLength];
+    DiscoveryDeviceKey(record, key);
+    if (!XWaitLock(m_hLock, kLockName)) return false;
+    XReleaseLock release(m_hLock);
+    _DISCOVERY_DEVICE_INFO_ known;
+    bool isNew = !m_Found.Lookup(key, known);
+    m_Found.SetAt(key, record);
+    m_nFoundCount = (int)m_Found.GetCount();
+    if (m_pFoundCallback && (!m_bNewDevicesOnly || isNew))
+        m_pFoundCallback(record, m_pCallbackContext);
+    return true;
+}
+
+bool CQVMUdpScanner::OnReply(const uint8_t* data, int count, int interfaceNumber,
+                             uint32_t senderAddress) {
+    if (!data || count <= 0) return false;
+    bool stored = false;
+    size_t remaining = static_cast<size_t>(count);
+    // Datagrams that arrived together come as one block: walk it reply by reply.
+    while (remaining > 0) {
+        size_t extent = DiscoveryReplyExtent(data, remaining);
+        if (extent == 0) break;
+        _DISCOVERY_DEVICE_INFO_ record;
+        if (DecodeDiscoveryReply(data, extent, static_cast<uint8_t>(interfaceNumber), record)) {
+            if (DiscoveryReplyAddress(record) == senderAddress) {
+                stored = StoreReply(record) || stored;
+            } else {
+                uint8_t from[4];
+                std::memcpy(from, &senderAddress, sizeof(from));
+                XStringW claimed, sender;
+                claimed.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2],
+                               record.ip[3]);
+                sender.Format(kAddressFormat, from[0], from[1], from[2], from[3]);
+                XTRACE_INFO(CQVMUdpScanner, L"reply for %@ from %@ refused", &claimed, &sender);
+            }
+        }
+        data += extent;
+        remaining -= extent;
+    }
+    return stored;
+}
+
+int CQVMUdpScanner::Run() {
+    SendProbes(m_nBackgroundMask);
+    return 0;
+}
+
+void CQVMUdpScanner::StopBackgroundScan() {
+    if (!m_bBackgroundActive) return;
+    Quit();
+    Join();
+    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, m_nBackgroundMask);
+    m_nBackgroundMask = 0;
+    m_bScanning = false;
+    m_bBackgroundActive = false;
+}
+
+XStringWList GetNetDeviceList() {
+    XStringWList result;
+    CQVMUdpScanner scanner;
+    scanner.Scan();
+    XStringWList* found = scanner.GetFoundIpList();
+    found->Copy(result);
+    delete found;
+    return result;
+}

@@ -1,0 +1,112 @@
+// CQVMUdpScanner: UDP broadcast discovery of network printers on every usable local IPv4
+// interface, and the device library's network search GetNetDeviceList.
+//
+// A scan opens two sockets per interface (A: "FIND" from 48780 to the interface's broadcast
+// address, port 48781; B: the register probe from 9000 to port 3337), sends three rounds of
+// both probes, and collects replies for at most 1500 ms, or until 500 ms after the first.
+// Each datagram is received on its own with its sender, so replies arriving together are
+// never merged; a datagram holding several replies is still walked reply by reply. A reply
+// counts only when the address in its body is the address it came from; one record per MAC
+// and address is kept in the found map.
+//
+// Threads: the caller's thread runs the constructor, Scan, GetFoundIpList and the destructor;
+// each socket's event thread runs OnSocketData/OnReply; the scanner's own thread (XThread)
+// would run Run in background mode, which nothing in this system switches on.
+// m_hLock (Win32 mutex, waits of at most 10000 ms) guards m_pSockets and m_Found; the found
+// callback runs with it held. m_bScanning is set and cleared by the scanning thread and read
+// by any thread; m_nFoundCount mirrors m_Found's size for the scan's unlocked poll. Socket
+// event threads are joined with m_hLock released, since a reply being stored needs it.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "CNetHelper.h"
+#include "DiscoveryProtocol.h"
+#include "XStringWList.h"
+#include "XThread.h"
+#include "afxtempl.h"
+
+class XUdpSocket;
+
+class CQVMUdpScanner : public XThread {
+public:
+    typedef void (*FoundCallback)(_DISCOVERY_DEVICE_INFO_ record, void* context);
+    enum : uint32_t { PROBE_FIND = 1, PROBE_REGISTER = 2, PROBE_BOTH = 3 };
+    enum : int { SCAN_ROUNDS = 3 };
+    enum : DWORD { SCAN_LIMIT_MS = 1500, AFTER_FIRST_REPLY_MS = 500, POLL_MS = 10 };
+
+    CQVMUdpScanner();
+    ~CQVMUdpScanner() override;
+
+    // Background loop body: sends the probes of m_nBackgroundMask on every interface.
+    int Run() override;
+
+    // One discovery; the number of devices found, or 0 at once while another scan runs.
+    int Scan();
+    // New list (caller deletes) of "%d.%d.%d.%d" of every found record, in map order.
+    XStringWList* GetFoundIpList();
+    void ClearFoundDevices();
+    int LoadInterfaces();
+    void OpenInterfaceSockets(int interfaceNumber);
+    // Refused while a scan runs.
+    void CloseInterfaceSockets(int interfaceNumber, uint32_t mask);
+    // buffer of kDiscoveryProbeBufferSize zeroed bytes; kind PROBE_FIND or PROBE_REGISTER.
+    static int BuildProbe(char* buffer, int kind);
+    void StopBackgroundScan();
+
+    // Datagram callback of the sockets: one datagram with its sender (network order).
+    static void OnSocketData(const BYTE* data, int count, uint32_t senderAddress,
+                             uint16_t senderPort, void* dataUser, int index);
+    // Decodes every reply in a received block and stores those whose body address is the
+    // sender's; true when at least one was stored.
+    bool OnReply(const uint8_t* data, int count, int interfaceNumber, uint32_t senderAddress);
+
+    int GetInterfaceCount() const { return m_nInterfaceCount; }
+    bool IsScanning() const { return m_bScanning.load(); }
+    int GetFoundCount() const { return m_nFoundCount.load(); }
+    // Copy of the record stored under key; false when there is none.
+    bool GetFoundRecord(const wchar_t* key, _DISCOVERY_DEVICE_INFO_& record);
+
+    // Called for new keys (or every reply when newDevicesOnly is false), with m_hLock held.
+    void SetFoundCallback(FoundCallback callback, void* context, bool newDevicesOnly = true);
+
+private:
+    struct SocketPair {
+        XUdpSocket* a;   // "FIND"
+        XUdpSocket* b;   // register probe
+    };
+    typedef CMap<CString, LPCWSTR, _DISCOVERY_DEVICE_INFO_, const _DISCOVERY_DEVICE_INFO_&>
+        FoundMap;
+    typedef CMap<int, int, NetInterfaceRecord, const NetInterfaceRecord&> InterfaceMap;
+
+    CQVMUdpScanner(const CQVMUdpScanner&) = delete;
+    CQVMUdpScanner& operator=(const CQVMUdpScanner&) = delete;
+
+    XUdpSocket* MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
+                           uint16_t remotePort, int interfaceNumber);
+    // Takes the masked sockets out of their pair under m_hLock; closes them after.
+    void DetachAndClose(int interfaceNumber, uint32_t mask);
+    void SendProbes(uint32_t mask);
+    bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record);
+
+    FoundCallback m_pFoundCallback;      // under m_hLock
+    SocketPair* m_pSockets;              // one per interface; entries under m_hLock
+    void* m_pCallbackContext;            // under m_hLock
+    bool m_bNewDevicesOnly;              // under m_hLock
+    std::atomic<bool> m_bScanning;       // set/cleared by the scanning thread
+    uint32_t m_nBackgroundMask;          // PROBE_*; nothing sets it
+    std::atomic<bool> m_bBackgroundActive;
+    HANDLE m_hLock;
+    FoundMap m_Found;                    // under m_hLock
+    std::atomic<int> m_nFoundCount;      // m_Found's size, written under m_hLock
+    InterfaceMap m_Interfaces;           // filled by the constructor, then read-only
+    int m_nInterfaceCount;
+};
+
+// The device library's network search: the addresses ("%d.%d.%d.%d") of the printers that
+// answered one scan, in the found map's order. Takes one scan's time.
+XStringWList GetNetDeviceList();
