@@ -1,0 +1,370 @@
+// XStringW (see XStringW.h). The buffer comes from the C heap through the wiping helpers of
+// XMemory.h, the conversion cache from new[]; both are zeroed before they are released.
+#include "XStringW.h"
+
+#include <cwchar>
+
+#include "XMemory.h"
+#include "XStringFormat.h"
+#include "XStringWList.h"
+
+namespace {
+const int kCharSize = (int)sizeof(wchar_t);
+
+inline bool IsWhite(wchar_t c) {
+    unsigned char low = (unsigned char)(c & 0xFF);
+    return low == 0x20 || (low >= 0x09 && low <= 0x0D);
+}
+inline unsigned char Low(wchar_t c) { return (unsigned char)(c & 0xFF); }
+inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+inline bool IsHexDigit(wchar_t c) {
+    return IsDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+}
+}  // namespace
+
+XStringW::XStringW()
+    : m_pBuffer(static_cast<wchar_t*>(XAllocZeroed(kCharSize))),
+      m_nByteLength(0),
+      m_nByteCapacity(0),
+      m_nCharSize(kCharSize),
+      m_pConvCache(nullptr),
+      m_nConvLength(0) {}
+
+XStringW::XStringW(const XStringW& other) : XStringW() {
+    if (other.m_nByteLength > 0) {
+        Grow(other.m_nByteLength);
+        AppendBytes(other.m_nByteLength, other.m_pBuffer);
+    }
+}
+
+XStringW::XStringW(const wchar_t* text) : XStringW() {
+    if (text) {
+        int bytes = (int)wcslen(text) * kCharSize;
+        Grow(bytes);
+        AppendBytes(bytes, text);
+    }
+}
+
+XStringW::~XStringW() {
+    ReleaseCache();
+    XWipeFree(m_pBuffer, (size_t)(m_nByteLength + m_nCharSize));
+    m_pBuffer = nullptr;
+}
+
+const XStringW& XStringW::EmptyString() {
+    static const XStringW empty(L"");
+    return empty;
+}
+// Built during static initialisation, destroyed at exit.
+static const XStringW& s_emptyW = XStringW::EmptyString();
+
+void XStringW::ReleaseCache() {
+    if (m_pConvCache) XWipeDeleteArray(m_pConvCache, (size_t)m_nConvLength + 1);
+    m_pConvCache = nullptr;
+    m_nConvLength = 0;
+}
+
+XStringW& XStringW::operator=(const XStringW& other) {
+    if (this == &other) return *this;
+    Empty(other.GetLength());
+    AppendBytes(other.m_nByteLength, other.m_pBuffer);
+    return *this;
+}
+
+XStringW& XStringW::operator=(const wchar_t* text) {
+    Assign(text);
+    return *this;
+}
+
+void XStringW::Assign(const wchar_t* text) {
+    if (!text) {
+        Empty(0);
+        return;
+    }
+    XStringW copy(text);  // text may point into this string
+    Empty(copy.GetLength());
+    AppendBytes(copy.m_nByteLength, copy.m_pBuffer);
+}
+
+void XStringW::Append(const wchar_t* text) {
+    if (text) AppendBytes((int)wcslen(text) * kCharSize, text);
+}
+
+XStringW& XStringW::operator+=(const XStringW& other) {
+    AppendBytes((int)wcslen(other.m_pBuffer) * kCharSize, other.m_pBuffer);
+    return *this;
+}
+
+XStringW& XStringW::operator+=(const wchar_t* text) {
+    Append(text);
+    return *this;
+}
+
+void XStringW::AppendChars(const wchar_t* text, int count) { AppendBytes(count * kCharSize, text); }
+
+void XStringW::AppendBytes(int byteCount, const void* source) {
+    if (byteCount <= 0 || !source) return;
+    const char* src = static_cast<const char*>(source);
+    const char* own = reinterpret_cast<const char*>(m_pBuffer);
+    size_t ownSize = (size_t)(m_nByteCapacity + 1) * (size_t)m_nCharSize;
+    if (src >= own && src < own + ownSize) {
+        // Source inside the own buffer, which growing may move: go through a copy.
+        XStringW copy;
+        copy.AppendBytes(byteCount, source);
+        AppendBytes(byteCount, copy.m_pBuffer);
+        return;
+    }
+    if (m_nByteCapacity < m_nByteLength + byteCount) Grow(byteCount);
+    char* dst = reinterpret_cast<char*>(m_pBuffer) + m_nByteLength;
+    memcpy(dst, src, (size_t)byteCount);
+    m_nByteLength += byteCount;
+    memset(dst + byteCount, 0, (size_t)m_nCharSize);
+}
+
+void XStringW::Grow(int extraBytes) {
+    if (extraBytes < 0) extraBytes = 0;
+    int newCapacity = m_nByteLength + extraBytes;
+    if (m_nByteCapacity >= newCapacity && m_pBuffer) return;
+    size_t newSize = (size_t)(newCapacity + 1) * (size_t)m_nCharSize;
+    m_pBuffer = static_cast<wchar_t*>(XGrowBlock(m_pBuffer, (size_t)m_nByteLength, newSize));
+    m_nByteCapacity = newCapacity;
+}
+
+void XStringW::Empty(int capacityChars) {
+    if (m_nByteLength == 0) return;
+    if (capacityChars < 0) capacityChars = 0;
+    XWipeFree(m_pBuffer, (size_t)(m_nByteLength + m_nCharSize));
+    ReleaseCache();
+    m_nByteCapacity = capacityChars * m_nCharSize;
+    m_pBuffer = static_cast<wchar_t*>(XAllocZeroed((size_t)(m_nByteCapacity + 1) * (size_t)m_nCharSize));
+    m_nByteLength = 0;
+}
+
+int XStringW::CopyBuffer(wchar_t** copy) const {
+    if (!copy || m_nByteLength == 0) return 0;
+    int n = GetLength();
+    wchar_t* p = new wchar_t[(size_t)n + 1]();
+    memcpy(p, m_pBuffer, (size_t)n * sizeof(wchar_t));
+    *copy = p;
+    return n;
+}
+
+XStringW operator+(const XStringW& a, const XStringW& b) {
+    XStringW r(a);
+    r += b;
+    return r;
+}
+
+XStringW operator+(const XStringW& a, const wchar_t* b) {
+    XStringW r(a);
+    r.Append(b);
+    return r;
+}
+
+XStringW XStringW::Concat(const wchar_t* text, const XStringW& s) {
+    XStringW r(text);
+    r += s;
+    return r;
+}
+
+XStringW XStringW::WithCRLF() const {
+    XStringW r(*this);
+    r.Append(L"\r\n");
+    return r;
+}
+
+XStringW XStringW::Left(int count) const {
+    XStringW r;
+    if (count <= 0) return r;
+    if (count > GetLength()) count = GetLength();
+    r.AppendChars(m_pBuffer, count);
+    return r;
+}
+
+XStringW XStringW::Mid(int start, int count) const {
+    XStringW r;
+    int len = GetLength();
+    if (count < 0 || start < 0 || start >= len) return r;
+    if (count == 0 || count > len - start) count = len - start;
+    r.AppendChars(m_pBuffer + start, count);
+    return r;
+}
+
+XStringW XStringW::Right(int count) const {
+    XStringW r;
+    if (count <= 0) return r;
+    int len = GetLength();
+    if (count > len) count = len;
+    r.AppendChars(m_pBuffer + (len - count), count);
+    return r;
+}
+
+XStringW XStringW::Substring(int start, int end) const {
+    XStringW r;
+    int len = GetLength();
+    if (start < 0) start = 0;
+    if (end == -1 || end > len) end = len;
+    if (start >= len || end <= start) return r;
+    r.AppendChars(m_pBuffer + start, end - start);
+    return r;
+}
+
+int XStringW::Find(const wchar_t* pattern, int start) const {
+    int len = GetLength();
+    if (!pattern || len == 0 || start >= len || !pattern[0]) return -1;
+    if (start < 0) start = 0;
+    int plen = (int)wcslen(pattern);
+    for (int i = start; i < len; ++i) {
+        if (Low(m_pBuffer[i]) != Low(pattern[0])) continue;
+        if (i + plen > len) return -1;
+        int k = 1;
+        while (k < plen && Low(m_pBuffer[i + k]) == Low(pattern[k])) ++k;
+        if (k == plen) return i;
+    }
+    return -1;
+}
+
+XStringW& XStringW::TrimRight() {
+    int len = GetLength();
+    while (len > 0 && IsWhite(m_pBuffer[len - 1])) m_pBuffer[--len] = 0;
+    m_nByteLength = len * kCharSize;
+    return *this;
+}
+
+XStringW& XStringW::TrimLeft() {
+    int len = GetLength();
+    int lead = 0;
+    while (lead < len && IsWhite(m_pBuffer[lead])) ++lead;
+    if (lead > 0) {
+        memmove(m_pBuffer, m_pBuffer + lead, (size_t)(len - lead) * sizeof(wchar_t));
+        XSecureZero(m_pBuffer + (len - lead), (size_t)lead * sizeof(wchar_t));
+        m_nByteLength = (len - lead) * kCharSize;
+    }
+    return *this;
+}
+
+XStringW& XStringW::MakeLower() {
+    int len = GetLength();
+    for (int i = 0; i < len; ++i) {
+        unsigned char low = Low(m_pBuffer[i]);
+        if (low >= 0x41 && low <= 0x5A) m_pBuffer[i] = (wchar_t)(m_pBuffer[i] + 0x20);
+    }
+    return *this;
+}
+
+void XStringW::DeleteAt(int index) {
+    int len = GetLength();
+    if (index < 0 || index >= len) return;
+    memmove(m_pBuffer + index, m_pBuffer + index + 1, (size_t)(len - index - 1) * sizeof(wchar_t));
+    m_pBuffer[len - 1] = 0;
+    m_nByteLength -= kCharSize;
+}
+
+void XStringW::Split(XStringWList& out, const XStringW& delimiters, bool skipEmpty) const {
+    Split(out, delimiters.m_pBuffer, skipEmpty);
+}
+
+void XStringW::Split(XStringWList& out, const wchar_t* delimiters, bool skipEmpty) const {
+    XStringWList parts;
+    int len = GetLength();
+    if (len > 0) {
+        const wchar_t* d = delimiters ? delimiters : L"";
+        XStringW token;
+        for (int i = 0; i < len; ++i) {
+            wchar_t c = m_pBuffer[i];
+            if (c != 0 && wcschr(d, c)) {
+                if (token.HasText() || !skipEmpty) parts.Add(token);
+                token.Empty(0);
+            } else {
+                token.AppendChars(&c, 1);
+            }
+        }
+        if (token.HasText() || !skipEmpty) parts.Add(token);
+    }
+    parts.Copy(out);
+}
+
+bool XStringW::operator==(const wchar_t* text) const {
+    return wcscmp(m_pBuffer, text ? text : L"") == 0 && (size_t)GetLength() == wcslen(text ? text : L"");
+}
+
+int XStringW::ToInt() const {
+    int len = GetLength();
+    if (len == 0) return -1;
+    for (int i = (m_pBuffer[0] == L'-') ? 1 : 0; i < len; ++i)
+        if (!IsDigit(m_pBuffer[i])) return -1;
+    return _wtoi(m_pBuffer);
+}
+
+int XStringW::ToNumber() const {
+    int len = GetLength();
+    if (len == 0) return -1;
+    for (int i = 0; i < len; ++i)
+        if (!IsDigit(m_pBuffer[i])) return -1;
+    return (int)wcstoul(m_pBuffer, nullptr, 10);
+}
+
+bool XStringW::IsHexText() const {
+    int len = GetLength();
+    if (len == 0) return false;
+    int nonBlank = 0;
+    for (int i = 0; i < len; ++i) {
+        if (Low(m_pBuffer[i]) != 0x20) ++nonBlank;
+        if (m_pBuffer[i] != L' ' && !IsHexDigit(m_pBuffer[i])) return false;
+    }
+    return nonBlank > 0 && nonBlank % 2 == 0;
+}
+
+CString XStringW::ToCString() const { return CString(m_pBuffer, GetLength()); }
+
+const char* XStringW::GetMultiByte(UINT codePage) {
+    ReleaseCache();
+    if (m_nByteLength == 0) {
+        m_pConvCache = new char[1]();
+        return m_pConvCache;
+    }
+    int len = GetLength();
+    int size = WideCharToMultiByte(codePage, 0, m_pBuffer, len, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return nullptr;
+    m_pConvCache = new char[(size_t)size + 1]();
+    int done = WideCharToMultiByte(codePage, 0, m_pBuffer, len, m_pConvCache, size, nullptr, nullptr);
+    if (done <= 0) {
+        // Wiped at once rather than kept until the next conversion.
+        XWipeDeleteArray(m_pConvCache, (size_t)size + 1);
+        m_pConvCache = nullptr;
+        return nullptr;
+    }
+    m_nConvLength = done;
+    m_pConvCache[done] = 0;
+    return m_pConvCache;
+}
+
+void XStringW::Format(const wchar_t* format, ...) {
+    Empty(0);
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void XStringW::AppendFormat(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+namespace xformat {
+template <>
+void AppendOther<XStringW>(XStringW& out, const char* text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return;
+    wchar_t* tmp = new wchar_t[(size_t)n]();
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, tmp, n) > 0) out.Append(tmp);
+    XWipeDeleteArray(tmp, (size_t)n);
+}
+template <>
+void AppendOther<XStringW>(XStringW&, const wchar_t*) {}
+}  // namespace xformat
+
+void XStringW::FormatV(const wchar_t* format, va_list args) { xformat::FormatV<wchar_t>(*this, format, args); }
