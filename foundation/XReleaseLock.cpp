@@ -13,9 +13,13 @@ static XLockReportHook s_lockReport = &DefaultLockReport;
 
 void XSetLockReportHook(XLockReportHook hook) { s_lockReport = hook ? hook : &DefaultLockReport; }
 
-bool XWaitLock(HANDLE mutex, const char* operation, DWORD timeoutMs) {
+static DWORD s_lockTimeout = XLOCK_TIMEOUT_MS;
+
+void XSetLockTimeout(DWORD ms) { s_lockTimeout = ms; }
+
+bool XWaitLock(HANDLE mutex, const char* operation) {
     if (!mutex) return false;
-    DWORD r = WaitForSingleObject(mutex, timeoutMs);
+    DWORD r = WaitForSingleObject(mutex, s_lockTimeout);
     if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
     s_lockReport(operation);
     return false;

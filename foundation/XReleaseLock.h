@@ -12,8 +12,11 @@ const DWORD XLOCK_TIMEOUT_MS = 10000;
 typedef void (*XLockReportHook)(const char* operation);
 void XSetLockReportHook(XLockReportHook hook);
 
+// The wait of XWaitLock; XLOCK_TIMEOUT_MS unless a test shortens it.
+void XSetLockTimeout(DWORD ms);
+
 // True when the mutex is owned by the caller afterwards (an abandoned mutex counts as taken).
-bool XWaitLock(HANDLE mutex, const char* operation, DWORD timeoutMs = XLOCK_TIMEOUT_MS);
+bool XWaitLock(HANDLE mutex, const char* operation);
 
 class XReleaseLock {
 public:

@@ -27,6 +27,17 @@ bool XStringListBase::RemoveAll() {
     return true;
 }
 
+bool XStringListBase::RemoveAt(int index) {
+    if (!XWaitLock(m_hLock, "XStringWList::RemoveAt")) return false;
+    XReleaseLock unlock(m_hLock);
+    if (index < 0 || index >= (int)m_Elements.GetCount()) AfxThrowInvalidArgException();
+    POSITION pos = m_Elements.FindIndex(index);
+    void* element = m_Elements.GetAt(pos);
+    m_Elements.RemoveAt(pos);
+    DeleteElement(element);
+    return true;
+}
+
 void* XStringListBase::ElementPointer(int index, const char*) const {
     if (index < 0 || index >= (int)m_Elements.GetCount()) AfxThrowInvalidArgException();
     return m_Elements.GetAt(m_Elements.FindIndex(index));

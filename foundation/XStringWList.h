@@ -21,6 +21,8 @@ public:
     int GetCount() const;
     // Removes and deletes every element (each element wipes itself); false on a lock time-out.
     bool RemoveAll();
+    // Removes and deletes element index (outside the list: CInvalidArgException*).
+    bool RemoveAt(int index);
 
 protected:
     XStringListBase();
