@@ -1,7 +1,7 @@
 // SpoolerInterface: where a prtstream delivers its jobs, and the sinks of this framework:
 // memory (tests), a file, raw TCP to a printer, and the Windows spooler in RAW mode.
 //
-// A job is StartDoc, WriteData (any number), EndDoc. A false answer ends the job as failed;
+// A job is StartDocument, WriteData (any number), EndDocument. A false answer ends the job as failed;
 // the stream then reports failure from EndJob. Transact sends request bytes and, when asked,
 // reads the reply (for query batches); only the memory and TCP sinks implement it.
 // Sinks are used by one thread at a time (the stream's owner).
@@ -15,15 +15,15 @@
 class PELLMAR_CORE_API SpoolerInterface {
 public:
     virtual ~SpoolerInterface() = default;
-    virtual bool StartDoc(const OString& jobName) = 0;
+    virtual bool StartDocument(const OString& jobName) = 0;
     virtual bool WriteData(const void* data, size_t length) = 0;  // all bytes or false
-    virtual bool EndDoc() = 0;
-    virtual void AbortDoc() {}
+    virtual bool EndDocument() = 0;
+    virtual void AbortDocument() {}
     // Sends request; when readReply, reads until endText has arrived (empty endText: until
     // the printer is quiet for a moment after the first byte) or timeoutMs passed.
     virtual bool Transact(const std::string& request, const std::string& endText, bool readReply,
                           uint32_t timeoutMs, std::string& reply);
-    OString GetLastError() const { return m_lastError; }
+    OString GetErrorText() const { return m_lastError; }
 
 protected:
     OString m_lastError;
@@ -38,10 +38,10 @@ public:
         std::string Bytes;
         bool Finished = false;
     };
-    bool StartDoc(const OString& jobName) override;
+    bool StartDocument(const OString& jobName) override;
     bool WriteData(const void* data, size_t length) override;
-    bool EndDoc() override;
-    void AbortDoc() override;
+    bool EndDocument() override;
+    void AbortDocument() override;
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
                   uint32_t timeoutMs, std::string& reply) override;
 
@@ -64,10 +64,10 @@ class PELLMAR_CORE_API FileSpooler : public SpoolerInterface {
 public:
     explicit FileSpooler(const OString& path, bool append = true) : m_path(path), m_append(append) {}
     ~FileSpooler() override;
-    bool StartDoc(const OString& jobName) override;
+    bool StartDocument(const OString& jobName) override;
     bool WriteData(const void* data, size_t length) override;
-    bool EndDoc() override;
-    void AbortDoc() override;
+    bool EndDocument() override;
+    void AbortDocument() override;
 
 private:
     OString m_path;
@@ -84,10 +84,10 @@ public:
     // "host" or "host:port" (IPv6 as "[addr]:port").
     static TcpSpooler* FromAddress(const OString& address);
     ~TcpSpooler() override;
-    bool StartDoc(const OString& jobName) override;
+    bool StartDocument(const OString& jobName) override;
     bool WriteData(const void* data, size_t length) override;
-    bool EndDoc() override;
-    void AbortDoc() override;
+    bool EndDocument() override;
+    void AbortDocument() override;
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
                   uint32_t timeoutMs, std::string& reply) override;
 
@@ -108,10 +108,10 @@ class PELLMAR_CORE_API WindowsSpooler : public SpoolerInterface {
 public:
     explicit WindowsSpooler(const OString& printerName) : m_printer(printerName) {}
     ~WindowsSpooler() override;
-    bool StartDoc(const OString& jobName) override;
+    bool StartDocument(const OString& jobName) override;
     bool WriteData(const void* data, size_t length) override;
-    bool EndDoc() override;
-    void AbortDoc() override;
+    bool EndDocument() override;
+    void AbortDocument() override;
 
 private:
     void Close();

@@ -1,0 +1,211 @@
+// TcpSpooler: raw TCP to a printer. A job is one connection: opened by StartDocument (with a
+// connect time-out), written by WriteData, half-closed by EndDocument, which then waits briefly
+// for the printer to close so that no unread reply turns the close into a reset that would
+// drop the job's last bytes. A query is one connection of its own.
+#include "SpoolerInterface.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+
+namespace {
+const uint32_t kCloseWaitMs = 2000;
+
+bool StartWinsock() {
+    static bool ok = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return ok;
+}
+
+void CloseSocket(uintptr_t& s) {
+    if (static_cast<SOCKET>(s) != INVALID_SOCKET) closesocket(static_cast<SOCKET>(s));
+    s = static_cast<uintptr_t>(INVALID_SOCKET);
+}
+
+// Waits until the socket is readable; false on time-out or error.
+bool WaitReadable(SOCKET s, uint32_t ms) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+    return select(0, &set, nullptr, nullptr, &tv) > 0;
+}
+
+bool SendAll(SOCKET s, const char* p, size_t length) {
+    while (length > 0) {
+        int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
+        int n = send(s, p, chunk, 0);
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Half-closes and waits for the peer's close, discarding what it still sends.
+void FinishConnection(uintptr_t& sock) {
+    SOCKET s = static_cast<SOCKET>(sock);
+    if (s == INVALID_SOCKET) return;
+    shutdown(s, SD_SEND);
+    char scratch[512];
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kCloseWaitMs && WaitReadable(s, 100)) {
+        if (recv(s, scratch, sizeof(scratch), 0) <= 0) break;
+    }
+    CloseSocket(sock);
+}
+}  // namespace
+
+TcpSpooler::TcpSpooler(const OString& host, uint16_t port, uint32_t connectTimeoutMs)
+    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs), m_sock(static_cast<uintptr_t>(INVALID_SOCKET)) {
+    StartWinsock();
+}
+
+TcpSpooler* TcpSpooler::FromAddress(const OString& address) {
+    OString host = address.Trimmed();
+    uint16_t port = kDefaultPort;
+    OString portText;
+    if (host.StartsWith(L"[")) {
+        int close = host.Find(L']');
+        if (close < 0) return nullptr;
+        if (host[close + 1] == L':') portText = host.Mid(close + 2);
+        host = host.Mid(1, close - 1);
+    } else if (host.Find(L':') >= 0 && host.Find(L':') == host.ReverseFind(L':')) {
+        int colon = host.Find(L':');
+        portText = host.Mid(colon + 1);
+        host = host.Left(colon);
+    }
+    if (!portText.IsEmpty()) {
+        int p = portText.ToInt();
+        if (p <= 0 || p > 65535 || OString::FromInt(p) != portText) return nullptr;
+        port = static_cast<uint16_t>(p);
+    }
+    if (host.IsEmpty()) return nullptr;
+    return new TcpSpooler(host, port);
+}
+
+TcpSpooler::~TcpSpooler() { CloseSocket(m_sock); }
+
+bool TcpSpooler::Connect(uintptr_t& sock) {
+    sock = static_cast<uintptr_t>(INVALID_SOCKET);
+    if (!StartWinsock()) {
+        m_lastError = L"Winsock is not available";
+        return false;
+    }
+    ADDRINFOW hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    ADDRINFOW* list = nullptr;
+    std::wstring service = std::to_wstring(m_port);
+    if (GetAddrInfoW(m_host.c_str(), service.c_str(), &hints, &list) != 0 || !list) {
+        m_lastError = OString::Format(L"cannot resolve %ls", m_host.c_str());
+        return false;
+    }
+    int lastError = 0;
+    for (ADDRINFOW* a = list; a; a = a->ai_next) {
+        SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s == INVALID_SOCKET) continue;
+        u_long nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+        bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
+        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+            fd_set writable, failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(s, &writable);
+            FD_SET(s, &failed);
+            timeval tv{static_cast<long>(m_connectTimeoutMs / 1000), static_cast<long>((m_connectTimeoutMs % 1000) * 1000)};
+            if (select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable)) {
+                int err = 0;
+                int len = sizeof(err);
+                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+                connected = err == 0;
+                lastError = err;
+            } else {
+                lastError = WSAETIMEDOUT;
+                if (FD_ISSET(s, &failed)) {
+                    int err = 0;
+                    int len = sizeof(err);
+                    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+                    lastError = err ? err : WSAECONNREFUSED;
+                }
+            }
+        } else if (!connected) {
+            lastError = WSAGetLastError();
+        }
+        if (connected) {
+            nonBlocking = 0;
+            ioctlsocket(s, FIONBIO, &nonBlocking);
+            sock = static_cast<uintptr_t>(s);
+            FreeAddrInfoW(list);
+            return true;
+        }
+        closesocket(s);
+    }
+    FreeAddrInfoW(list);
+    m_lastError = OString::Format(L"cannot connect to %ls:%u (error %d)", m_host.c_str(), m_port, lastError);
+    return false;
+}
+
+bool TcpSpooler::StartDocument(const OString& /*jobName*/) {
+    CloseSocket(m_sock);
+    return Connect(m_sock);
+}
+
+bool TcpSpooler::WriteData(const void* data, size_t length) {
+    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET) return false;
+    if (!SendAll(static_cast<SOCKET>(m_sock), static_cast<const char*>(data), length)) {
+        m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
+        CloseSocket(m_sock);
+        return false;
+    }
+    return true;
+}
+
+bool TcpSpooler::EndDocument() {
+    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET) return false;
+    FinishConnection(m_sock);
+    return true;
+}
+
+void TcpSpooler::AbortDocument() { CloseSocket(m_sock); }
+
+bool TcpSpooler::Transact(const std::string& request, const std::string& endText, bool readReply, uint32_t timeoutMs,
+                          std::string& reply) {
+    reply.clear();
+    uintptr_t sock;
+    if (!Connect(sock)) return false;
+    SOCKET s = static_cast<SOCKET>(sock);
+    if (!SendAll(s, request.data(), request.size())) {
+        m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
+        CloseSocket(sock);
+        return false;
+    }
+    bool ok = true;
+    if (readReply) {
+        ok = false;
+        DWORD start = GetTickCount();
+        char buffer[4096];
+        for (;;) {
+            DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) break;
+            uint32_t wait = timeoutMs - elapsed;
+            if (endText.empty() && !reply.empty() && wait > m_idleMs) wait = m_idleMs;
+            if (!WaitReadable(s, wait)) break;
+            int n = recv(s, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<size_t>(n));
+            if (!endText.empty() && reply.find(endText) != std::string::npos) {
+                ok = true;
+                break;
+            }
+        }
+        if (endText.empty()) ok = !reply.empty();
+        if (!ok) m_lastError = L"no complete reply";
+    }
+    FinishConnection(sock);
+    return ok;
+}
