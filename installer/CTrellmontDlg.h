@@ -1,0 +1,92 @@
+// CTrellmontDlg: the installer's main dialog: the list of found printers, Search, Install,
+// Uninstall and Close, the status line, the counter and the progress bar.
+//
+// Threads: the UI thread runs the modal loop and every handler, and the search of the
+// Search button. m_SearchThread runs the start-up search, m_InstallThread the install job
+// and m_UnInstallThread the uninstall job; each job ends with a search on its own thread.
+// Worker threads reach the controls only through window messages, which the UI thread
+// handles synchronously. m_PrinterList and m_SupportedModels are guarded by their own
+// mutexes. The three job flags are atomics: each is written by the thread of its job (and
+// by the UI thread when it starts that job) and read by the UI thread.
+// The dialog ends (Close, Escape) only while no worker runs, so no job outlives it.
+#pragma once
+
+#include "afxcmn.h"
+#include "CButtonST.h"
+#include "CPrinterJobs.h"
+#include "CQVMDialog.h"
+#include "XStringWList.h"
+#include "XThread.h"
+
+#include <atomic>
+#include <memory>
+
+class CTrellmontDlg : public CQVMDialog {
+public:
+    // jobs: the printer work to use (not owned); null takes the program's own.
+    explicit CTrellmontDlg(CPrinterJobs* jobs = nullptr);
+    ~CTrellmontDlg() override;
+
+    // The whole search: clears the rows and records, has the printers found and listed,
+    // selects row 0, and ends with Search and Close enabled and m_bSearchDone set. Runs on
+    // the calling thread.
+    void SearchPrinter();
+    // Appends the supported model names to m_SupportedModels.
+    void AddSupportedModels();
+    // Enables Install and Uninstall from the records of the selected rows.
+    void ButtonChange();
+    void StartMarquee();
+    void StopMarquee();
+    void SetStatus(const wchar_t* text) { m_StaticStatus.SetWindowText(text); }
+    void SetCounter(const wchar_t* text);
+    // True while the start-up search, the install or the uninstall job runs.
+    bool IsWorkerRunning() const;
+
+    HICON m_hIcon;
+    CListCtrl m_ListCtrlSearchedPrinter;
+    CButtonST m_btnSearch;
+    CButtonST m_btnInstall;
+    CButtonST m_btnUninstall;
+    CButtonST m_btnClose;
+    CStatic m_StaticStatus;
+    CProgressCtrl m_ProgressCtrl;
+    XStringWList m_PrinterList;      // one record per list row, same index
+    XThread m_InstallThread;
+    XThread m_UnInstallThread;
+    XThread m_SearchThread;
+    std::atomic<bool> m_bInstallIdle;    // false while the install job runs
+    std::atomic<bool> m_bUnInstallIdle;  // false while the uninstall job runs
+    std::atomic<bool> m_bSearchDone;     // false until the first search has ended
+    XStringWList m_SupportedModels;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void SetupControls();
+
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void AddNetPort();
+    afx_msg void OnBnClickedUninstall();
+    afx_msg void OnBnClickedClose();
+    afx_msg void OnSelItemChangeListCtrlSearchedPrinter(NMHDR* pNMHDR, LRESULT* pResult);
+
+    bool InstallLabelWindowsDriver();
+    void UnInstallLabelWindowsPrinter();
+
+    static unsigned int DoSearchThreadLoop(void* context);
+    static unsigned int DoInstallThreadLoop(void* context);
+    static unsigned int DoUnInstallThreadLoop(void* context);
+
+private:
+    void StartWorker(XThread& thread, const wchar_t* name, XThreadRoutine routine);
+
+    std::unique_ptr<CPrinterJobs> m_pOwnJobs;  // the program's own, when none was given
+    CPrinterJobs* m_pJobs;                     // set at construction
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,566 @@
+// The main dialog under wine on a display: the real dialog runs its modal loop on a UI
+// thread of its own, with a fake printer search and fake jobs that the test can hold on
+// events; the test thread drives it with window messages and reads the controls.
+// Enabled states are read with IsWindowEnabled: a click on a disabled button still
+// arrives under wine.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CTrellmontDlg.h"
+#include "resource.h"
+#include "test_env.h"
+
+namespace {
+
+const DWORD kWaitMs = 10000;
+
+// One printer the fake search lists. An empty record leaves the row without its record
+// while the search is held.
+struct FakePrinter {
+    const wchar_t* model;
+    const wchar_t* driver;
+    const wchar_t* address;
+    const wchar_t* record;
+};
+
+class Gate {
+public:
+    Gate() : m_open(::CreateEventW(nullptr, TRUE, TRUE, nullptr)), m_reached(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate() {
+        ::CloseHandle(m_open);
+        ::CloseHandle(m_reached);
+    }
+    void Hold() { ::ResetEvent(m_open); ::ResetEvent(m_reached); }
+    void Release() { ::SetEvent(m_open); }
+    // Called by the worker: tells the test it got here, waits while held.
+    void Pass() {
+        ::SetEvent(m_reached);
+        ::WaitForSingleObject(m_open, 60000);
+    }
+    bool WaitReached() { return ::WaitForSingleObject(m_reached, kWaitMs) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE m_open;
+    HANDLE m_reached;
+};
+
+class FakeJobs : public CPrinterJobs {
+public:
+    std::vector<FakePrinter> printers;
+    Gate searchGate;
+    Gate installGate;
+    Gate uninstallGate;
+    std::atomic<int> searches{0};
+    std::atomic<int> portAdds{0};
+    std::atomic<int> installs{0};
+    std::atomic<int> uninstalls{0};
+    std::atomic<DWORD> searchThread{0};
+
+    void FindPrinters(CTrellmontDlg& dlg) override {
+        searchThread = ::GetCurrentThreadId();
+        int row = 0;
+        std::vector<const FakePrinter*> later;
+        for (const FakePrinter& p : printers) {
+            std::wstring number = std::to_wstring(row + 1);
+            dlg.m_ListCtrlSearchedPrinter.InsertItem(row, number.c_str());
+            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 1, p.model);
+            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 2, p.driver);
+            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 3, p.address);
+            if (*p.record) dlg.m_PrinterList.Add(p.record);
+            else later.push_back(&p);
+            ++row;
+        }
+        searchGate.Pass();
+        for (const FakePrinter* p : later) {
+            std::wstring record = std::wstring(p->model) + L":" + p->address + L":N";
+            dlg.m_PrinterList.Add(record.c_str());
+        }
+        ++searches;
+    }
+    void AddPorts(CTrellmontDlg&) override { ++portAdds; }
+    void InstallPrinters(CTrellmontDlg& dlg) override {
+        dlg.m_btnInstall.EnableWindow(FALSE);
+        dlg.m_btnUninstall.EnableWindow(FALSE);
+        dlg.m_btnClose.EnableWindow(FALSE);
+        dlg.m_btnSearch.EnableWindow(FALSE);
+        installGate.Pass();
+        ++installs;
+    }
+    void UninstallPrinters(CTrellmontDlg& dlg) override {
+        dlg.m_btnInstall.EnableWindow(FALSE);
+        dlg.m_btnUninstall.EnableWindow(FALSE);
+        dlg.m_btnClose.EnableWindow(FALSE);
+        dlg.m_btnSearch.EnableWindow(FALSE);
+        uninstallGate.Pass();
+        ++uninstalls;
+    }
+};
+
+const FakePrinter kNotInstalled = { L"QZ RV100", L"Not Installed", L"10.231.7.2", L"QZ RV100:10.231.7.2:N" };
+const FakePrinter kInstalled = { L"QZ RV203", L"QZ RV203 #2", L"10.231.7.3", L"QZ RV203:10.231.7.3:Y" };
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
+    DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+// Sees the marker message leave the UI thread's queue: every message posted before it has
+// been taken (and swallowed or dispatched) by then.
+std::atomic<bool> g_markerSeen{false};
+const UINT kMarker = WM_APP + 77;
+LRESULT CALLBACK MarkerHook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && msg->message == kMarker) g_markerSeen = true;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog on its own UI thread.
+class DialogRun {
+public:
+    FakeJobs jobs;
+
+    ~DialogRun() { Stop(); }
+
+    // Starts the dialog; returns once its start-up search has reached the fake.
+    bool Start() {
+        m_thread = ::CreateThread(nullptr, 0, &DialogRun::ThreadMain, this, 0, &m_threadId);
+        if (!m_thread) return false;
+        if (!jobs.searchGate.WaitReached()) return false;
+        m_hwnd = m_dlg->m_hWnd;
+        m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &MarkerHook, nullptr, m_threadId);
+        return m_hwnd != nullptr;
+    }
+
+    // Ends a dialog that still runs (releases every gate, then Close).
+    void Stop() {
+        if (!m_thread) return;
+        jobs.searchGate.Release();
+        jobs.installGate.Release();
+        jobs.uninstallGate.Release();
+        if (Running()) {
+            WaitIdle();
+            ::PostMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
+            ::WaitForSingleObject(m_thread, kWaitMs);
+        }
+        if (m_hook) ::UnhookWindowsHookEx(m_hook);
+        ::CloseHandle(m_thread);
+        m_thread = nullptr;
+    }
+
+    bool Running() const { return ::WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT; }
+    bool Ended(DWORD timeoutMs = kWaitMs) const { return ::WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0; }
+    INT_PTR Result() const { return m_result; }
+    DWORD UiThreadId() const { return m_threadId; }
+
+    CTrellmontDlg& Dlg() { return *m_dlg; }
+    HWND Hwnd() const { return m_hwnd; }
+    HWND Item(int id) const { return ::GetDlgItem(m_hwnd, id); }
+    HWND List() const { return Item(IDC_LIST_SEARCHED_PRINTER); }
+    bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
+    std::wstring Text(int id) const {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(Item(id), text, 256);
+        return text;
+    }
+    bool WaitIdle() {
+        return WaitFor([this] { return !m_dlg->IsWorkerRunning(); });
+    }
+    void Command(int id) {
+        ::SendMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)Item(id));
+    }
+    // Posts the messages and waits until the UI thread has taken them from its queue.
+    void PostAndDrain(const std::vector<MSG>& messages) {
+        g_markerSeen = false;
+        for (const MSG& m : messages) ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+        ::PostMessageW(m_hwnd, kMarker, 0, 0);
+        WaitFor([] { return g_markerSeen.load(); });
+        ::SendMessageW(m_hwnd, WM_NULL, 0, 0);
+    }
+    POINT RowPoint(int row) const {
+        RECT rc = {};
+        rc.left = LVIR_LABEL;
+        ::SendMessageW(List(), LVM_GETITEMRECT, row, (LPARAM)&rc);
+        POINT pt = { rc.left + 4, (rc.top + rc.bottom) / 2 };
+        return pt;
+    }
+    void ClickRow(int row, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
+        POINT pt = RowPoint(row);
+        LPARAM at = MAKELPARAM(pt.x, pt.y);
+        WPARAM keys = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+        PostAndDrain({ { List(), down, keys, at, 0, {} }, { List(), up, 0, at, 0, {} } });
+    }
+    bool Selected(int row) const {
+        return (::SendMessageW(List(), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    }
+    void Select(const std::vector<int>& rows) {
+        LVITEMW none = {};
+        none.stateMask = LVIS_SELECTED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&none);
+        for (int row : rows) {
+            LVITEMW item = {};
+            item.state = LVIS_SELECTED;
+            item.stateMask = LVIS_SELECTED;
+            ::SendMessageW(List(), LVM_SETITEMSTATE, row, (LPARAM)&item);
+        }
+    }
+    bool Marquee() const { return (::GetWindowLongPtrW(Item(IDC_PROGRESS), GWL_STYLE) & PBS_MARQUEE) != 0; }
+
+private:
+    static DWORD WINAPI ThreadMain(void* context) {
+        DialogRun* run = static_cast<DialogRun*>(context);
+        {
+            CTrellmontDlg dlg(&run->jobs);
+            run->m_dlg = &dlg;
+            run->m_result = dlg.DoModal();
+        }
+        run->m_dlg = nullptr;
+        return 0;
+    }
+
+    HANDLE m_thread = nullptr;
+    DWORD m_threadId = 0;
+    HHOOK m_hook = nullptr;
+    HWND m_hwnd = nullptr;
+    CTrellmontDlg* m_dlg = nullptr;
+    INT_PTR m_result = 0;
+};
+
+class TrellmontDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls = { sizeof(controls), ICC_WIN95_CLASSES };
+        ::InitCommonControlsEx(&controls);
+    }
+};
+
+// Pixels of a control placed in dialog units: origin and size convert apart, as the
+// dialog manager does it.
+RECT DialogUnits(HWND dlg, int x, int y, int cx, int cy) {
+    RECT units = { x, y, cx, cy };
+    ::MapDialogRect(dlg, &units);
+    RECT rc = { units.left, units.top, units.left + units.right, units.top + units.bottom };
+    return rc;
+}
+
+RECT ChildRect(HWND dlg, HWND child) {
+    RECT rc;
+    ::GetWindowRect(child, &rc);
+    ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+std::wstring ColumnText(HWND list, int column) {
+    wchar_t text[64] = {};
+    LVCOLUMNW col = {};
+    col.mask = LVCF_TEXT;
+    col.pszText = text;
+    col.cchTextMax = 64;
+    ::SendMessageW(list, LVM_GETCOLUMNW, column, (LPARAM)&col);
+    return text;
+}
+
+// Writes the screen area of the window as a 24-bit BMP.
+bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
+    RECT rc;
+    ::GetWindowRect(hwnd, &rc);
+    int cx = rc.right - rc.left;
+    int cy = rc.bottom - rc.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, cx, cy, screen, rc.left, rc.top, SRCCOPY);
+    ::GdiFlush();
+    DWORD stride = ((DWORD)cx * 3 + 3) & ~3u;
+    DWORD imageSize = stride * (DWORD)cy;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + imageSize;
+    bool ok = false;
+    HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        ok = ::WriteFile(out, &file, sizeof(file), &written, nullptr) &&
+             ::WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
+             ::WriteFile(out, bits, imageSize, &written, nullptr);
+        ::CloseHandle(out);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
+    DialogRun run;
+    run.jobs.searchGate.Hold();
+    ASSERT_TRUE(run.Start());
+    HWND dlg = run.Hwnd();
+
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(dlg, caption, 64);
+    EXPECT_STREQ(caption, L"QZ Trellmont");
+    EXPECT_EQ(::GetWindowLongPtrW(dlg, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_EQ(run.Text(IDC_BUTTON_SEARCH), L"Search");
+    EXPECT_EQ(run.Text(IDC_BUTTON_INSTALL), L"Install");
+    EXPECT_EQ(run.Text(IDC_BUTTON_UNINSTALL), L"Uninstall");
+    EXPECT_EQ(run.Text(IDC_BUTTON_CLOSE), L"Close");
+    EXPECT_EQ(run.Text(IDC_STATIC_COUNTER), L"(0/0)");
+    EXPECT_EQ(run.Text(IDC_STATIC_STATUS), L"Searching printer...");
+
+    // The start-up search runs on its own thread and keeps every button disabled.
+    EXPECT_NE(run.jobs.searchThread.load(), run.UiThreadId());
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_SEARCH));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_CLOSE));
+    EXPECT_TRUE(run.Dlg().IsWorkerRunning());
+
+    // Columns in pixels; the last takes the rest of the list's client width.
+    HWND list = run.List();
+    RECT client;
+    ::GetClientRect(list, &client);
+    const wchar_t* headers[] = { L"#", L"Model name", L"Driver name", L"IP Address" };
+    int widths[] = { 20, 100, 200, (int)(client.right - client.left) - 320 };
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(ColumnText(list, c), headers[c]);
+        EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0), widths[c]) << "column " << c;
+    }
+    EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    LONG_PTR listStyle = ::GetWindowLongPtrW(list, GWL_STYLE);
+    EXPECT_EQ(listStyle & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_NE(listStyle & LVS_SHOWSELALWAYS, 0);
+    EXPECT_EQ(listStyle & LVS_SINGLESEL, 0);
+
+    // Places in dialog units.
+    RECT dialogClient;
+    ::GetClientRect(dlg, &dialogClient);
+    RECT expectDialog = DialogUnits(dlg, 0, 0, 373, 165);
+    EXPECT_EQ(dialogClient.right, expectDialog.right);
+    EXPECT_EQ(dialogClient.bottom, expectDialog.bottom);
+    struct Place { int id, x, y, cx, cy; } places[] = {
+        { IDC_LIST_SEARCHED_PRINTER, 9, 14, 275, 71 }, { IDC_BUTTON_SEARCH, 286, 14, 84, 21 },
+        { IDC_BUTTON_INSTALL, 286, 39, 84, 21 }, { IDC_BUTTON_UNINSTALL, 286, 64, 84, 21 },
+        { IDC_BUTTON_CLOSE, 286, 126, 84, 21 }, { IDC_PROGRESS, 8, 91, 362, 14 },
+        { IDC_STATIC_STATUS, 8, 108, 327, 18 }, { IDC_STATIC_COUNTER, 344, 108, 26, 10 },
+        { IDC_STATIC_NOTICE, 196, 152, 172, 10 },
+    };
+    for (const Place& p : places) {
+        RECT expect = DialogUnits(dlg, p.x, p.y, p.cx, p.cy);
+        RECT got = ChildRect(dlg, run.Item(p.id));
+        EXPECT_TRUE(::EqualRect(&expect, &got))
+            << "control " << p.id << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom
+            << " for " << expect.left << "," << expect.top << "," << expect.right << "," << expect.bottom;
+    }
+
+    // Search, not Uninstall, is the default button; the kit draws the buttons itself.
+    EXPECT_EQ(::SendMessageW(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON_SEARCH, DC_HASDEFID));
+    EXPECT_EQ(::GetWindowLongPtrW(run.Item(IDC_BUTTON_SEARCH), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_NE(run.Dlg().m_btnUninstall.GetIconHandle(), nullptr);
+    EXPECT_TRUE(run.Dlg().m_btnClose.GetDrawBorder() && run.Dlg().m_btnClose.GetDrawFlatFocus() &&
+                run.Dlg().m_btnClose.GetDrawTransparent());
+
+    run.jobs.searchGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_EQ(run.Text(IDC_STATIC_STATUS), L"Ready");
+    EXPECT_EQ(run.Text(IDC_STATIC_COUNTER), L"0/0");
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_SEARCH));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_CLOSE));
+    // No printer: nothing to install or remove, no row selected.
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
+    EXPECT_EQ(::SendMessageW(run.List(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    EXPECT_EQ(run.Dlg().m_SupportedModels.GetCount(), 6);
+    EXPECT_EQ(run.Dlg().m_SupportedModels.GetAt(0), L"QZ RV100");
+    EXPECT_EQ(run.Dlg().m_SupportedModels.GetAt(5), L"QZ RV303");
+}
+
+TEST_F(TrellmontDialog, SelectionEnablesInstallAndUninstallFromTheRecords) {
+    DialogRun run;
+    run.jobs.printers = { kNotInstalled, kInstalled };
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitIdle());
+    // The search selects row 0 (not installed).
+    EXPECT_TRUE(run.Selected(0));
+    EXPECT_FALSE(run.Selected(1));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
+
+    struct Case { std::vector<int> rows; bool install, uninstall; } cases[] = {
+        { { 0 }, true, false },
+        { { 1 }, false, true },
+        { { 0, 1 }, true, true },
+        { {}, false, false },
+    };
+    for (const Case& c : cases) {
+        run.Select(c.rows);
+        EXPECT_EQ(run.Enabled(IDC_BUTTON_INSTALL), c.install) << "rows " << c.rows.size();
+        EXPECT_EQ(run.Enabled(IDC_BUTTON_UNINSTALL), c.uninstall) << "rows " << c.rows.size();
+    }
+
+    // Enter starts a search (the default button), not an uninstall.
+    run.Select({ 1 });
+    ASSERT_TRUE(run.Enabled(IDC_BUTTON_UNINSTALL));
+    int searches = run.jobs.searches;
+    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_RETURN, 1, 0, {} } });
+    EXPECT_TRUE(WaitFor([&] { return run.jobs.searches == searches + 1 && !run.Dlg().IsWorkerRunning(); }));
+    EXPECT_EQ(run.jobs.uninstalls.load(), 0);
+    EXPECT_EQ(::SendMessageW(run.Hwnd(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON_SEARCH, DC_HASDEFID));
+}
+
+TEST_F(TrellmontDialog, ListTakesNoClicksWhileTheStartUpSearchRuns) {
+    DialogRun run;
+    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.searchGate.Hold();
+    ASSERT_TRUE(run.Start());
+
+    run.ClickRow(1);
+    run.ClickRow(1, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_FALSE(run.Selected(1));
+    EXPECT_FALSE(run.Selected(0));
+
+    run.jobs.searchGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_TRUE(run.Selected(0));
+    EXPECT_FALSE(run.Selected(1));
+
+    // Afterwards a click selects the row, and the buttons follow.
+    run.ClickRow(1);
+    EXPECT_TRUE(WaitFor([&] { return run.Selected(1) && !run.Selected(0); }));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_UNINSTALL));
+}
+
+TEST_F(TrellmontDialog, RowWithoutItsRecordCountsAsNeither) {
+    DialogRun run;
+    run.jobs.printers = { { L"QZ RV300", L"Not Installed", L"10.231.7.4", L"" } };
+    run.jobs.searchGate.Hold();
+    ASSERT_TRUE(run.Start());
+    // The row is there, its record not yet: selecting it (by keyboard, say) must not read
+    // past the records.
+    ASSERT_EQ(run.Dlg().m_PrinterList.GetCount(), 0);
+    run.Select({ 0 });
+    EXPECT_TRUE(run.Selected(0));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
+    EXPECT_TRUE(run.Running());
+
+    run.jobs.searchGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_INSTALL));
+}
+
+TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
+    DialogRun run;
+    run.jobs.printers = { kNotInstalled, kInstalled };
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_FALSE(run.Marquee());
+    int searches = run.jobs.searches;
+
+    run.jobs.installGate.Hold();
+    run.Command(IDC_BUTTON_INSTALL);
+    ASSERT_TRUE(run.jobs.installGate.WaitReached());
+    EXPECT_EQ(run.jobs.portAdds.load(), 1);
+    EXPECT_TRUE(run.Marquee());
+    EXPECT_FALSE(run.Dlg().m_bInstallIdle);
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_CLOSE));
+
+    // Escape, cancel and close do not end the dialog under a running job.
+    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {} } });
+    run.Command(IDCANCEL);
+    ::SendMessageW(run.Hwnd(), WM_CLOSE, 0, 0);
+    run.PostAndDrain({});
+    EXPECT_FALSE(run.Ended(300));
+
+    // Nor does a click change the selection the job works on, nor a selection the buttons.
+    run.ClickRow(1);
+    EXPECT_FALSE(run.Selected(1));
+    run.Select({ 1 });
+    EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
+
+    run.jobs.installGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_EQ(run.jobs.installs.load(), 1);
+    EXPECT_EQ(run.jobs.searches.load(), searches + 1);  // the job ends with a search
+    EXPECT_FALSE(run.Marquee());
+    EXPECT_TRUE(run.Selected(0));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_SEARCH));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_CLOSE));
+    EXPECT_TRUE(run.Enabled(IDC_BUTTON_INSTALL));
+    EXPECT_TRUE(run.Running());
+}
+
+TEST_F(TrellmontDialog, UninstallJobIgnoresCancelUntilItEnds) {
+    DialogRun run;
+    run.jobs.printers = { kNotInstalled, kInstalled };
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitIdle());
+    run.Select({ 1 });
+
+    run.jobs.uninstallGate.Hold();
+    run.Command(IDC_BUTTON_UNINSTALL);
+    ASSERT_TRUE(run.jobs.uninstallGate.WaitReached());
+    EXPECT_TRUE(run.Marquee());
+    EXPECT_FALSE(run.Dlg().m_bUnInstallIdle);
+    run.Command(IDCANCEL);
+    EXPECT_FALSE(run.Ended(300));
+
+    run.jobs.uninstallGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+    EXPECT_EQ(run.jobs.uninstalls.load(), 1);
+    EXPECT_FALSE(run.Marquee());
+
+    run.Command(IDCANCEL);
+    EXPECT_TRUE(run.Ended());
+    EXPECT_EQ(run.Result(), IDCANCEL);
+}
+
+TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
+    DialogRun run;
+    run.jobs.searchGate.Hold();
+    ASSERT_TRUE(run.Start());
+    // Escape during the start-up search is ignored.
+    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {} } });
+    EXPECT_FALSE(run.Ended(300));
+    run.jobs.searchGate.Release();
+    ASSERT_TRUE(run.WaitIdle());
+
+    run.Command(IDC_BUTTON_CLOSE);
+    EXPECT_TRUE(run.Ended());
+    EXPECT_EQ(run.Result(), IDCANCEL);
+}
+
+TEST_F(TrellmontDialog, ScreenshotAfterASearchWithTwoPrinters) {
+    DialogRun run;
+    run.jobs.printers = { kNotInstalled, kInstalled };
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitIdle());
+    ::SetForegroundWindow(run.Hwnd());
+    ::RedrawWindow(run.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::Sleep(500);
+    std::wstring path = testenv::ArtifactsDir() + L"\\installer_dialog.bmp";
+    EXPECT_TRUE(SaveWindowShot(run.Hwnd(), path));
+}
+
+}  // namespace
