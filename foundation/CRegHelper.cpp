@@ -132,11 +132,11 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
         break;
     }
     case REG_BINARY: {
-        BYTE bytes[kBinaryBytes] = {};
-        DWORD read = sizeof(bytes);
-        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, bytes, &read);
-        if (rc == ERROR_SUCCESS) number = read;
-        XSecureZero(bytes, sizeof(bytes));
+        // Only the count matters (at most 10); a larger value is read whole and counted as 10.
+        WipedBuffer buffer(size > kBinaryBytes ? size : kBinaryBytes);
+        DWORD read = static_cast<DWORD>(buffer.bytes.size());
+        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.bytes.data(), &read);
+        if (rc == ERROR_SUCCESS) number = read > kBinaryBytes ? kBinaryBytes : read;
         break;
     }
     default:

@@ -82,7 +82,7 @@ TEST(WinHelperTest, RefinesTestFunctionCodesByTheRegistryVersion) {
         {2019, 10, 0, 2019},  // a manifest lets the test functions see 10.0
         {2017, 10, 0, 2019},
         {2016, 10, 0, 2018},  // a server code stays a server code
-        {2014, 6, 3, 2016},
+        {2014, 6, 3, 2014},  // a server code below 2015 is the answer as it is
         {2013, 10, 0, 2013},  // below 2015 the registry is not asked
         {2015, 0, 0, 2015},   // no registry version
         {2015, 5, 1, 2015},

@@ -288,7 +288,9 @@ HANDLE XTrace::OpenForAppend(const XStringW& currentFile) {
     CreateDirectoryW(m_LogFolder.c_str(), nullptr);  // one level; an existing folder is fine
     XStringW path;
     path.Format(L"%@\\%@", &m_LogFolder, &currentFile);
-    return CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    // Appends only; reading the attributes gives the size and creation time of the checks.
+    return CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

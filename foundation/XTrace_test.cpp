@@ -31,7 +31,10 @@ protected:
         XTrace::SetHomeFolder(XStringW(home.Path().c_str()));
     }
     void TearDown() override {
-        for (int id : kIds) XTrace::Close(id);
+        for (int id : kIds) {
+            XTrace::CloseDump(id);
+            XTrace::Close(id);
+        }
         XTrace::SetHomeFolder(XStringW());
         XClock::SetCurrent(nullptr);
     }

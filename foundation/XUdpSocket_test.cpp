@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "XClock.h"
+#include "XTrace.h"
+#include "services_test_util.h"
+
 namespace {
 
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-const uint32_t kTestNetAddress = htonl(0xC0000201u);  // 192.0.2.1, never a local address
 
 // What the callbacks saw, with the thread they ran on.
 struct Received {
@@ -182,12 +185,42 @@ TEST(UdpSocketTest, SendAndReceiveWithoutTheEventThread) {
     EXPECT_EQ(queue.GetCount(), closed.ReceiveAll(queue));
 }
 
-TEST(UdpSocketTest, BindToAnAbsentAddressFails) {
+// wine 8 binds even an address that no interface has, so the failing bind is shown with a
+// port that a socket without address reuse holds (the system refuses to share it).
+TEST(UdpSocketTest, FailedBindLeavesNoSocketAndWritesTheError) {
+    WSADATA winsock;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &winsock));
+    SOCKET holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = kLoopback;
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof(at)));
+    int length = sizeof(at);
+    getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+
+    servicestest::TempFolder home(L"udptrace");
+    servicestest::FakeClock clock;
+    XClock::SetCurrent(&clock);
+    XTrace::Open(1, XTrace::APP_TRACE_ID, XStringW(L"udp"), XStringW(home.Path().c_str()), false);
     XUdpSocket socket;
-    EXPECT_FALSE(socket.Create(kTestNetAddress, 0, kLoopback, 9));
+    EXPECT_FALSE(socket.Create(kLoopback, ntohs(at.sin_port), kLoopback, 9));
     EXPECT_FALSE(socket.IsOpen());
     EXPECT_EQ(0, socket.Send("x", 1));
     socket.Close();  // closing a socket that never opened is harmless
+    XTrace::Close(XTrace::APP_TRACE_ID);
+    XClock::SetCurrent(nullptr);
+    closesocket(holder);
+    WSACleanup();
+
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(servicestest::ReadFileBytes(home.File(L"udp_0307_0905.log"), &bytes));
+    const std::wstring log(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    EXPECT_EQ(0u, log.find(L"(09:05:03.007) XUdpSocket::Create("));
+    // The system refuses the shared port with WSAEACCES (wine) or WSAEADDRINUSE.
+    const std::wstring mark = L") :  <ERROR> Cannot bind address to socket : ";
+    EXPECT_TRUE(log.find(mark + std::to_wstring(WSAEACCES) + L"\r\n") != std::wstring::npos ||
+                log.find(mark + std::to_wstring(WSAEADDRINUSE) + L"\r\n") != std::wstring::npos)
+        << std::string(log.begin(), log.end());
 }
 
 TEST(UdpSocketTest, BindsTheGivenLocalPort) {

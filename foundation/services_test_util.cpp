@@ -111,3 +111,14 @@ void FakeClock::AdvanceSeconds(long long seconds) {
 }
 
 }  // namespace servicestest
+
+void PrintTo(const XStringW& text, std::ostream* out) {
+    *out << '"';
+    for (const wchar_t* c = text.c_str(); *c; ++c) {
+        if (*c >= 0x20 && *c < 0x7F)
+            *out << static_cast<char>(*c);
+        else
+            *out << "\\u" << std::hex << static_cast<unsigned>(*c) << std::dec;
+    }
+    *out << '"';
+}

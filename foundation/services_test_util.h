@@ -48,3 +48,10 @@ private:
 };
 
 }  // namespace servicestest
+
+#include <ostream>
+
+#include "XStringW.h"
+
+// Readable test failures for the foundation's wide string.
+void PrintTo(const XStringW& text, std::ostream* out);
