@@ -94,6 +94,7 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
     CQVMUdpScanner scanner;
     std::atomic<int> calls(0);
     scanner.SetFoundCallback(&CountCalls, &calls);
+    size_t logged = ProbeLog("p1").size();
     Timed t = TimedScan(scanner);
     EXPECT_EQ(1, t.count);
     EXPECT_GE(t.ms, 500u);
@@ -109,8 +110,10 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
 
     // Three rounds of each probe, from the scanner's ports to the printer's.
     std::vector<std::string> log = ProbeLog("p1");
+    ASSERT_GE(log.size(), logged);
     int finds = 0, registers = 0;
-    for (const std::string& line : log) {
+    for (size_t i = logged; i < log.size(); ++i) {
+        const std::string& line = log[i];
         if (line == "FIND 10.231.7.1:48780 48781") ++finds;
         else if (line == "__[I_F]__[PRT_REG] 10.231.7.1:9000 3337") ++registers;
         else ADD_FAILURE() << line;
