@@ -1,1 +1,6 @@
-# Nothing is built here yet.
+# Tests of the command stream and the driver configuration record.
+if(TARGET zpl_core)
+  suite_test(NAME zpl_record_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/extstream_test.cpp ${CMAKE_CURRENT_LIST_DIR}/extconfig_test.cpp
+    LIBS zpl_core psapi)
+endif()
