@@ -1,0 +1,206 @@
+// Network port through the facade and the manager against a fake printer on loopback:
+// open, chunked write, reply, close; the idle NUL byte; reconnection after the printer's FIN;
+// a printer that stops reading; the port name rules.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CPortFacade.h"
+#include "CPortListMng.h"
+#include "CPortNet.h"
+#include "CQVMParser.h"
+#include "CQVMQueue.h"
+#include "FakePrinter.h"
+
+namespace {
+
+struct PowerLog {
+    std::mutex lock;
+    std::vector<int> events;
+    static void OnPower(int online, void* ctx) {
+        PowerLog* log = static_cast<PowerLog*>(ctx);
+        std::lock_guard<std::mutex> g(log->lock);
+        log->events.push_back(online);
+    }
+    int Count(int value) {
+        std::lock_guard<std::mutex> g(lock);
+        int n = 0;
+        for (int e : events) n += e == value;
+        return n;
+    }
+};
+
+XStringW LoopbackName(const FakePrinter& p) {
+    const std::wstring name = L"127.0.0.1:" + std::to_wstring(p.Port());
+    return XStringW(name.c_str());
+}
+
+class NetPort : public ::testing::Test {
+protected:
+    void TearDown() override {
+        facade.Close();
+        EXPECT_EQ(0, CPortListMng::GetInstance()->GetPortCount());
+    }
+    CPortNet* Port() {
+        return static_cast<CPortNet*>(CPortListMng::GetInstance()->FindPort(facade.GetPortId()));
+    }
+    void WatchPower() { Port()->GetParser()->SetPowerCallbackCtx(0, PowerLog::OnPower, &power); }
+    CPortFacade facade;
+    PowerLog power;
+};
+
+}  // namespace
+
+TEST(NetPortName, ParsesAddressAndTcpPort) {
+    struct Case { const wchar_t* name; bool ok; const wchar_t* address; int port; };
+    const Case cases[] = {
+        {L"192.168.1.20", true, L"192.168.1.20", 9100},
+        {L"192.168.1.20:9101", true, L"192.168.1.20", 9101},
+        {L"10.0.0.1:65535", true, L"10.0.0.1", 65535},
+        {L"10.0.0.1:65536", false, L"", 0},   // would wrap to port 0
+        {L"10.0.0.1:74636", false, L"", 0},   // would wrap to 9100
+        {L"10.0.0.1:4294976396", false, L"", 0},
+        {L"10.0.0.1:0", false, L"", 0},
+        {L"192.168.1.20:", false, L"", 0},
+        {L"192.168.1.20:91a", false, L"", 0},
+        {L"192.168.1.20:-5", false, L"", 0},
+        {L"printer.local", false, L"", 0},
+        {L"192.168.1.256", false, L"", 0},
+        {L"", false, L"", 0},
+    };
+    for (const Case& c : cases) {
+        XStringW address(L"junk");
+        int port = 0;
+        EXPECT_EQ(c.ok, ParseNetOption(XStringW(c.name), address, port)) << c.name;
+        EXPECT_TRUE(address == c.address) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(c.port, port) << c.name;
+        }
+    }
+    CPortNet port;
+    EXPECT_FALSE(port.CreateDeviceOption(PORTTYPE_NETWORK, XStringW(L"printer.local")));
+    EXPECT_TRUE(port.CreateDeviceOption(PORTTYPE_NETWORK, XStringW(L"127.0.0.1:9101")));
+    EXPECT_TRUE(port.m_physicalPortName == L"127.0.0.1");
+    EXPECT_EQ(9101, port.GetTcpPort());
+}
+
+TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
+    FakePrinter printer;
+    printer.SetReply("~HI", "MODEL-42 V1\r\n");
+    ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
+    CPortListMng* mng = CPortListMng::GetInstance();
+    const int id = facade.GetPortId();
+    EXPECT_TRUE(Port()->IsConnected());
+
+    std::string job;
+    for (int i = 0; i < 10000; ++i) job.push_back(static_cast<char>('A' + i % 26));
+    job += "~HI";
+    CQVMQueue out;
+    out.Write(static_cast<int>(job.size()), job.data());
+    EXPECT_EQ(static_cast<int>(job.size()), mng->Write(id, out));
+    CQVMQueue reply;
+    EXPECT_EQ(13, mng->Read(id, reply, 13, 1500));
+    EXPECT_EQ(std::string("MODEL-42 V1\r\n"),
+              std::string(reinterpret_cast<const char*>(reply.GetData()), reply.GetCount()));
+    ASSERT_TRUE(printer.WaitForData(job.size(), 2000));
+    EXPECT_EQ(job, printer.Data());  // whole and in order; NUL bytes only between writes
+
+    // The installer's read: up to 100 bytes within 1500 ms, and only what came.
+    CQVMQueue more;
+    EXPECT_EQ(0, mng->Read(id, more, 100, 300));
+    EXPECT_TRUE(facade.Close());
+    EXPECT_FALSE(facade.IsOpened());
+    EXPECT_TRUE(WaitUntil([&] { return printer.Connections() == 1; }, 100));
+}
+
+TEST_F(NetPort, SendsANulByteAboutEvery500MsWhileIdle) {
+    FakePrinter printer;
+    ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
+    Sleep(300);
+    printer.ClearData();
+    Sleep(3000);
+    const std::vector<DWORD> times = printer.NulTimes();
+    EXPECT_GE(times.size(), 3u);
+    EXPECT_LE(times.size(), 7u);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 400u);
+    EXPECT_EQ(std::string(), printer.Data());
+    EXPECT_TRUE(Port()->IsConnected());  // loopback answers the pings
+}
+
+TEST_F(NetPort, NoNulBytesWhenTheLinkCheckIsOff) {
+    FakePrinter printer;
+    CPortListMng* mng = CPortListMng::GetInstance();
+    const int id = mng->Create(PORTTYPE_NETWORK, LoopbackName(printer));
+    mng->SetUseWriteNullByte(id, false);
+    ASSERT_EQ(1, mng->OpenPort(id));
+    Sleep(1500);
+    EXPECT_EQ(0, printer.NulCount());
+    EXPECT_EQ(0, mng->ClosePort(id));
+    EXPECT_EQ(0, mng->Remove(id));
+}
+
+TEST_F(NetPort, ReconnectsAfterThePrintersFinAndReportsOnLine) {
+    FakePrinter printer;
+    printer.SetReply("Q", "R");
+    ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
+    WatchPower();
+    ASSERT_TRUE(printer.WaitForConnections(1, 1000));
+    printer.CloseConnection();
+    // Close, 2500 ms, connect, 300 ms, on-line.
+    ASSERT_TRUE(printer.WaitForConnections(2, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return power.Count(1) >= 1; }, 3000));
+    EXPECT_TRUE(Port()->IsConnected());
+    // The new connection carries traffic.
+    CQVMQueue q;
+    q.Write(1, "Q");
+    EXPECT_EQ(1, CPortListMng::GetInstance()->Write(facade.GetPortId(), q));
+    CQVMQueue reply;
+    EXPECT_EQ(1, CPortListMng::GetInstance()->Read(facade.GetPortId(), reply, 1, 1500));
+}
+
+TEST_F(NetPort, AWriteToAPrinterThatStopsReadingFailsWithinTheWriteTimeout) {
+    FakePrinter printer(4096);
+    ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
+    WatchPower();
+    // The pause after each 4096-byte chunk is the port's own default (1 ms) here, not
+    // 10 ms per 1000 bytes: the loopback buffers take megabytes before they are full.
+    Port()->m_nDefaultWriteSleepMs = 1;
+    printer.SetReading(false);
+    std::string job(32 * 1024 * 1024, 'Z');
+    CQVMQueue out;
+    out.Write(static_cast<int>(job.size()), job.data());
+    const DWORD start = GetTickCount();
+    const int written = CPortListMng::GetInstance()->Write(facade.GetPortId(), out);
+    const DWORD took = GetTickCount() - start;
+    EXPECT_LT(written, static_cast<int>(job.size()));
+    // Filling the buffers plus one write time-out of 2000 ms.
+    EXPECT_LT(took, 2000u + static_cast<DWORD>(written) / 4096u * 2u + 2500u) << written;
+    EXPECT_GE(took, 2000u);
+    RecordProperty("stalled_write_ms", static_cast<int>(took));
+
+    // The printer gives up and closes; the port notices and comes back on-line.
+    printer.SetReading(true);
+    printer.CloseConnection();
+    ASSERT_TRUE(printer.WaitForConnections(2, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) >= 1 && Port()->IsConnected(); }, 5000));
+}
+
+TEST_F(NetPort, AVanishedPrinterIsReportedOffLineWhileReconnectingFails) {
+    PowerLog log;
+    int id = 0;
+    {
+        FakePrinter printer;
+        facade.SetUsePing(true);
+        ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
+        id = facade.GetPortId();
+        Port()->GetParser()->SetPowerCallbackCtx(0, PowerLog::OnPower, &log);
+    }  // the printer and its listener are gone: FIN, then refused connects
+    CPortInterface* port = CPortListMng::GetInstance()->FindPort(id);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count(0) >= 1; }, 8000));
+    EXPECT_EQ(PORTSTAT_OFFLINE, port->GetStatus());
+    EXPECT_FALSE(port->IsConnected());
+}

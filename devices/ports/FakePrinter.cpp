@@ -1,0 +1,134 @@
+// Test fixture: loopback fake network printer (see FakePrinter.h).
+#include "FakePrinter.h"
+
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+FakePrinter::FakePrinter(int receiveBuffer)
+    : m_listen(INVALID_SOCKET),
+      m_port(0),
+      m_receiveBuffer(receiveBuffer),
+      m_stop(false),
+      m_reading(true),
+      m_closeRequest(false),
+      m_connections(0) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_receiveBuffer > 0) {
+        setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&m_receiveBuffer),
+                   sizeof(m_receiveBuffer));
+    }
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    listen(m_listen, 4);
+    int len = sizeof(addr);
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+FakePrinter::~FakePrinter() {
+    m_stop = true;
+    m_thread.join();
+    closesocket(m_listen);
+    WSACleanup();
+}
+
+void FakePrinter::SetReply(const std::string& query, const std::string& reply) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_query = query;
+    m_reply = reply;
+}
+
+void FakePrinter::CloseConnection() { m_closeRequest = true; }
+
+std::string FakePrinter::Data() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_data;
+}
+
+int FakePrinter::NulCount() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_nulTimes.size());
+}
+
+std::vector<DWORD> FakePrinter::NulTimes() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nulTimes;
+}
+
+void FakePrinter::ClearData() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_data.clear();
+    m_nulTimes.clear();
+    m_tail.clear();
+}
+
+bool FakePrinter::WaitForData(size_t bytes, DWORD timeoutMs) const {
+    return WaitUntil([&] { return Data().size() >= bytes; }, timeoutMs);
+}
+
+bool FakePrinter::WaitForConnections(int count, DWORD timeoutMs) const {
+    return WaitUntil([&] { return m_connections >= count; }, timeoutMs);
+}
+
+void FakePrinter::Serve() {
+    SOCKET conn = INVALID_SOCKET;
+    char buf[4096];
+    while (!m_stop) {
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(m_listen, &rd);
+        if (conn != INVALID_SOCKET && m_reading) FD_SET(conn, &rd);
+        timeval tv = {0, 20000};
+        select(0, &rd, nullptr, nullptr, &tv);
+        if (m_closeRequest.exchange(false) && conn != INVALID_SOCKET) {
+            shutdown(conn, SD_BOTH);
+            closesocket(conn);
+            conn = INVALID_SOCKET;
+        }
+        if (FD_ISSET(m_listen, &rd)) {
+            SOCKET c = accept(m_listen, nullptr, nullptr);
+            if (c != INVALID_SOCKET) {
+                if (conn != INVALID_SOCKET) closesocket(conn);
+                conn = c;
+                ++m_connections;
+            }
+            continue;
+        }
+        if (conn == INVALID_SOCKET || !m_reading || !FD_ISSET(conn, &rd)) continue;
+        const int n = recv(conn, buf, sizeof(buf), 0);
+        if (n <= 0) {
+            closesocket(conn);
+            conn = INVALID_SOCKET;
+            continue;
+        }
+        std::string reply;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const DWORD now = GetTickCount();
+            for (int i = 0; i < n; ++i) {
+                if (buf[i] == 0) {
+                    m_nulTimes.push_back(now);
+                } else {
+                    m_data.push_back(buf[i]);
+                    m_tail.push_back(buf[i]);
+                }
+            }
+            if (!m_query.empty() && m_tail.size() >= m_query.size() &&
+                m_tail.compare(m_tail.size() - m_query.size(), m_query.size(), m_query) == 0) {
+                reply = m_reply;
+                m_tail.clear();
+            }
+            if (m_tail.size() > 4096) m_tail.erase(0, m_tail.size() - 64);
+        }
+        if (!reply.empty()) send(conn, reply.data(), static_cast<int>(reply.size()), 0);
+    }
+    if (conn != INVALID_SOCKET) closesocket(conn);
+}

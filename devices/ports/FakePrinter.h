@@ -1,0 +1,63 @@
+// Test fixture: a network printer on 127.0.0.1 (Winsock, one accept/serve thread). It records
+// what arrives (with the arrival time of every NUL byte), answers a query with a reply, can
+// stop reading, and can close its side of the current connection (FIN).
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FakePrinter {
+public:
+    // receiveBuffer > 0 sets SO_RCVBUF of the accepted connections (small: fills up fast).
+    explicit FakePrinter(int receiveBuffer = 0);
+    ~FakePrinter();
+
+    int Port() const { return m_port; }
+    // When the bytes received on a connection end with query, reply is sent back.
+    void SetReply(const std::string& query, const std::string& reply);
+    void SetReading(bool reading) { m_reading = reading; }
+    // Orderly close of the current connection (shutdown + close); the listener stays.
+    void CloseConnection();
+    int Connections() const { return m_connections; }
+    // Bytes received so far, NUL bytes left out, and the NUL count.
+    std::string Data() const;
+    int NulCount() const;
+    std::vector<DWORD> NulTimes() const;
+    void ClearData();
+    bool WaitForData(size_t bytes, DWORD timeoutMs) const;
+    bool WaitForConnections(int count, DWORD timeoutMs) const;
+
+private:
+    void Serve();
+
+    SOCKET m_listen;
+    int m_port;
+    int m_receiveBuffer;
+    std::atomic<bool> m_stop;
+    std::atomic<bool> m_reading;
+    std::atomic<bool> m_closeRequest;
+    std::atomic<int> m_connections;
+    mutable std::mutex m_lock;  // guards the fields below
+    std::string m_data;
+    std::vector<DWORD> m_nulTimes;
+    std::string m_query, m_reply, m_tail;
+    std::thread m_thread;
+};
+
+// Polls pred every 20 ms for at most timeoutMs.
+template <class Pred>
+bool WaitUntil(Pred pred, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+    return true;
+}
