@@ -8,7 +8,7 @@
 
 class PELLMAR_CORE_API LZ77 {
 public:
-    static const size_t kHeaderSize = 12;
+    enum : size_t { kHeaderSize = 12 };
 
     // False (buffer untouched) when compression fails or the input exceeds 32 bits.
     static bool Encode(ByteBuffer& buffer);

@@ -12,7 +12,7 @@
 
 class PELLMAR_CORE_API Measurement {
 public:
-    static const int kMicronsPerInch = 25400;
+    enum : int { kMicronsPerInch = 25400 };
 
     Measurement() = default;
     explicit Measurement(int32_t microns) : m_microns(microns) {}

@@ -8,7 +8,7 @@
 
 class PELLMAR_CORE_API OEventLog {
 public:
-    static const uint32_t kErrors = 0x80000000u;
+    enum : uint32_t { kErrors = 0x80000000u };
 
     explicit OEventLog(uint32_t enabledMask = kErrors) : m_mask(enabledMask) {}
     bool IsLogEnabled(uint32_t category) const { return (m_mask & category) != 0; }

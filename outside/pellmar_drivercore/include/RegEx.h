@@ -7,7 +7,7 @@
 
 class PELLMAR_CORE_API RegEx {
 public:
-    static const uint32_t IgnoreCase = 1;
+    enum : uint32_t { IgnoreCase = 1 };
 
     // groups, when given, receives the whole match and then each capture group.
     static bool Match(const OString& text, const OString& pattern, uint32_t flags,

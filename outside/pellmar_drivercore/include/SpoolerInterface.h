@@ -79,7 +79,7 @@ private:
 // Each job and each query is one connection.
 class PELLMAR_CORE_API TcpSpooler : public SpoolerInterface {
 public:
-    static const uint16_t kDefaultPort = 9100;
+    enum : uint16_t { kDefaultPort = 9100 };
     explicit TcpSpooler(const OString& host, uint16_t port = kDefaultPort, uint32_t connectTimeoutMs = 5000);
     // "host" or "host:port" (IPv6 as "[addr]:port").
     static TcpSpooler* FromAddress(const OString& address);

@@ -15,11 +15,11 @@ class PrinterModel;
 class prtstream;
 
 struct PELLMAR_CORE_API prtconfig {
-    static const uint32_t kSize = 1060;
-    static const uint32_t kVersion = 1;
-    static const int kUserCommandPoints = 4;   // 0 job start, 1 job end, 2 format fields, 3 page end
-    static const int kUserCommandChars = 120;  // UTF-16 units, zero-terminated
-    static const int32_t kOptionReversed = 4;  // Options bit: print the label reversed
+    enum : uint32_t { kSize = 1060 };
+    enum : uint32_t { kVersion = 1 };
+    enum : int { kUserCommandPoints = 4 };   // 0 job start, 1 job end, 2 format fields, 3 page end
+    enum : int { kUserCommandChars = 120 };  // UTF-16 units, zero-terminated
+    enum : int32_t { kOptionReversed = 4 };  // Options bit: print the label reversed
 
     uint32_t Size;              // 0: kSize
     uint32_t Version;           // 4: kVersion

@@ -35,7 +35,7 @@ struct CacheActionRecord {
 
 class PELLMAR_CORE_API prtstream {
 public:
-    static const size_t kFlushSize = 64 * 1024;
+    enum : size_t { kFlushSize = 64 * 1024 };
 
     prtstream();
     virtual ~prtstream();

@@ -1,2 +1,240 @@
-// placeholder
+// prtstream and its sinks: exact bytes in order, CR LF line ends, failure reporting of a
+// refused connection and of a failing sink, the query batch, and a loopback printer that
+// receives a job byte for byte.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "SpoolerInterface.h"
+#include "prtstream.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// A one-connection fake printer on 127.0.0.1: collects what arrives until the peer closes,
+// and answers with reply (when given) once request bytes arrive. Its thread ends with the
+// connection; Stop() ends a listener nobody connected to.
+class LoopbackPrinter {
+public:
+    explicit LoopbackPrinter(std::string reply = std::string()) : m_reply(std::move(reply)) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        int len = sizeof(a);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listen, 1);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackPrinter() { Stop(); }
+    void Stop() {
+        if (m_listen != INVALID_SOCKET) closesocket(m_listen);  // unblocks accept
+        m_listen = INVALID_SOCKET;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    uint16_t Port() const { return m_port; }
+    std::string Received() {
+        Stop();
+        return m_received;
+    }
+
+private:
+    void Serve() {
+        SOCKET c = accept(m_listen, nullptr, nullptr);
+        if (c == INVALID_SOCKET) return;
+        char buffer[8192];
+        bool answered = false;
+        for (;;) {
+            int n = recv(c, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            m_received.append(buffer, static_cast<size_t>(n));
+            if (!m_reply.empty() && !answered) {
+                send(c, m_reply.data(), static_cast<int>(m_reply.size()), 0);
+                answered = true;
+            }
+        }
+        closesocket(c);
+    }
+    std::string m_reply;
+    SOCKET m_listen;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::string m_received;  // written by the server thread, read after join
+};
+
+// A loopback port with nobody listening: bound, then closed again.
+uint16_t UnusedPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    int len = sizeof(a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    closesocket(s);
+    return ntohs(a.sin_port);
+}
+
+// A stream that puts a mark before every packet, as a driver's stream subclass may.
+class MarkingStream : public prtstream {
+public:
+    void write_packet(const void* data, size_t length) override {
+        prtstream::write_packet("|", 1);
+        prtstream::write_packet(data, length);
+    }
+};
+}  // namespace
+
+TEST(PrtStream, WritesCharactersTextsNumbersAndCrLfInOrder) {
+    MemorySpooler sink;
+    prtstream s;
+    s.Init(&sink);
+    ASSERT_TRUE(s.StartJob(L"Job 1"));
+    s << '^' << "XA" << endl;
+    s << L"^FO" << 10 << ',' << -20 << endl;
+    s << OString(L"\x00FC") << static_cast<unsigned char>(0xFC) << 4294967295u << static_cast<short>(-3);
+    const char raw[] = {0x00, 0x02, 0x7F};
+    s.write(raw, 3);
+    s.write_hex("\x01\xAB", 2);
+    s.WriteBYTE(0x0F);
+    ASSERT_TRUE(s.EndJob());
+    ASSERT_EQ(1u, sink.Jobs().size());
+    EXPECT_EQ(OString(L"Job 1"), sink.Jobs()[0].Name);
+    EXPECT_EQ(std::string("^XA\r\n^FO10,-20\r\n\xC3\xBC\xFC" "4294967295-3") + std::string(raw, 3) + "01AB\x0F",
+              sink.Jobs()[0].Bytes);
+}
+
+TEST(PrtStream, SubclassSeesEveryPacketAndCacheCapturesBytes) {
+    MemorySpooler sink;
+    MarkingStream s;
+    s.Init(&sink);
+    s.StartJob(L"j");
+    s << "A" << endl;
+    s.CacheStart();
+    s << "cached";
+    s.CacheStop();
+    s << 'B';
+    ASSERT_TRUE(s.EndJob());
+    EXPECT_EQ("|A|\r\n|B", sink.AllBytes());
+    ByteBuffer cached = s.GetCachedMemory();
+    EXPECT_EQ("|cached", std::string(cached.begin(), cached.end()));
+}
+
+TEST(PrtStream, LargeJobsFlushAndAFailingSinkIsReported) {
+    MemorySpooler sink;
+    prtstream s;
+    s.Init(&sink);
+    s.StartJob(L"big");
+    std::string chunk(1000, 'x');
+    for (int i = 0; i < 200; ++i) s << chunk;
+    EXPECT_GT(s.GetBytesDelivered(), 0u);  // flushed before the end
+    ASSERT_TRUE(s.EndJob());
+    EXPECT_EQ(200000u, sink.AllBytes().size());
+
+    sink.FailNextWrites(true);
+    s.StartJob(L"fails");
+    s << "lost?";
+    EXPECT_FALSE(s.EndJob());
+    sink.FailNextWrites(false);
+
+    prtstream unconnected;
+    unconnected.StartJob(L"nowhere");
+    unconnected << "data";
+    EXPECT_FALSE(unconnected.EndJob());
+}
+
+TEST(PrtStream, RefusedConnectionMakesEndJobFail) {
+    TcpSpooler sink(L"127.0.0.1", UnusedPort(), 2000);
+    prtstream s;
+    s.Init(&sink);
+    s.StartJob(L"refused");
+    s << "^XA^XZ" << endl;
+    EXPECT_FALSE(s.EndJob());
+    EXPECT_FALSE(sink.GetErrorText().IsEmpty());
+}
+
+TEST(PrtStream, LoopbackPrinterReceivesTheJobExactly) {
+    LoopbackPrinter printer;
+    std::unique_ptr<TcpSpooler> sink(TcpSpooler::FromAddress(L"127.0.0.1:" + OString::FromInt(printer.Port())));
+    ASSERT_TRUE(sink);
+    prtstream s;
+    s.Init(sink.get());
+    std::string expected = "^XA\r\n^FO10,10^FDLabel^FS\r\n^XZ\r\n";
+    std::string binary;
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(i * 7);
+    expected += binary;
+    ASSERT_TRUE(s.StartJob(L"tcp"));
+    s << "^XA" << endl << "^FO10,10^FDLabel^FS" << endl << "^XZ" << endl;
+    s.write(binary.data(), binary.size());
+    ASSERT_TRUE(s.EndJob());
+    EXPECT_EQ(expected, printer.Received());
+}
+
+TEST(PrtStream, AddressTexts) {
+    EXPECT_EQ(nullptr, TcpSpooler::FromAddress(L""));
+    EXPECT_EQ(nullptr, TcpSpooler::FromAddress(L"host:0"));
+    EXPECT_EQ(nullptr, TcpSpooler::FromAddress(L"host:99999"));
+    EXPECT_EQ(nullptr, TcpSpooler::FromAddress(L"host:9100x"));
+    std::unique_ptr<TcpSpooler> v6(TcpSpooler::FromAddress(L"[::1]:9100"));
+    EXPECT_TRUE(v6);
+}
+
+TEST(PrtStream, QueryBatchCollectsRepliesByRequestName) {
+    MemorySpooler sink;
+    sink.SetReply("~HS", "\x02" "030,0,0\x03");
+    sink.SetReply("~HI", "\x02ZT410\x03");
+    prtstream s;
+    s.Init(&sink);
+    int h = s.QueryStart(L"Status");
+    ASSERT_GT(h, 0);
+    s.QueryRequest(L"status", L"\x03");
+    s << "~HS";
+    s.QueryRequestWriteOnly(L"wake");
+    s << "~JA";
+    s.QueryRequest(L"info", L"\x03");
+    s << "~HI";
+    s.QueryEnd();
+    EXPECT_FALSE(s.QueryExecute(L"Status", h + 1, nullptr, false));  // not this batch's handle
+    ASSERT_TRUE(s.QueryExecute(L"Status", h, nullptr, true));
+    EXPECT_EQ((std::vector<std::string>{"~HS", "~JA", "~HI"}), sink.Requests());
+    std::string reply;
+    ASSERT_TRUE(s.QueryResponseString(L"info", reply));
+    EXPECT_EQ("\x02ZT410\x03", reply);
+    OString text;
+    ASSERT_TRUE(s.QueryResponseString(L"status", text));
+    EXPECT_EQ(OString(L"\x02" L"030,0,0\x03"), text);
+    EXPECT_FALSE(s.QueryResponseString(L"wake", reply));
+    EXPECT_TRUE(sink.Jobs().empty());  // query bytes never go into a print job
+
+    // A request without a reply fails the batch.
+    h = s.QueryStart(L"Status");
+    s.QueryRequest(L"unknown", L"\x03");
+    s << "~XX";
+    s.QueryEnd();
+    EXPECT_FALSE(s.QueryExecute(L"Status", h, nullptr, false));
+}
+
+TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
+    LoopbackPrinter printer("\x02" "030,0,0,1245\x03\r\n");
+    TcpSpooler sink(L"127.0.0.1", printer.Port(), 2000);
+    prtstream s;
+    s.Init(&sink);
+    s.SetQueryTimeout(5000);
+    int h = s.QueryStart(L"q");
+    s.QueryRequest(L"hs", L"\x03");
+    s << "~HS";
+    s.QueryEnd();
+    ASSERT_TRUE(s.QueryExecute(L"q", h, nullptr, false)) << sink.GetErrorText().ToUtf8();
+    std::string reply;
+    ASSERT_TRUE(s.QueryResponseString(L"hs", reply));
+    EXPECT_EQ(0u, reply.find("\x02" "030,0,0,1245\x03"));
+    EXPECT_EQ("~HS", printer.Received());
+}
