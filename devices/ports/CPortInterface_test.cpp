@@ -42,7 +42,7 @@ TEST(PortBase, RetriesAChunkAnsweredWithZeroAfter50Ms) {
     std::vector<uint8_t> data(100, 'b');
     const DWORD start = GetTickCount();
     EXPECT_EQ(100, port.Write(data.data(), 100));
-    EXPECT_GE(GetTickCount() - start, 95u);
+    EXPECT_GE(GetTickCount() - start, 80u);  // tick granularity
     EXPECT_EQ((std::vector<int>{100, 100, 100}), port.Chunks());
     port.ClosePort();
 }

@@ -72,7 +72,8 @@ std::wstring TraceFilePath(int id) {
 class TraceHome {
 public:
     explicit TraceHome(bool dump) {
-        m_dir = testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"ports_trace");
+        m_dir = testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"ports_trace") + L"_" +
+                std::to_wstring(GetTickCount());
         CreateDirectoryW(m_dir.c_str(), nullptr);
         Touch(m_dir + L"\\trace.txt");
         if (dump) Touch(m_dir + L"\\trace.bin");
