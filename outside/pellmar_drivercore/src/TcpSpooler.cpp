@@ -10,6 +10,7 @@
 
 namespace {
 const uint32_t kCloseWaitMs = 2000;
+const size_t kMaxReplyBytes = 16u << 20;  // a peer that never stops talking is cut off
 
 bool StartWinsock() {
     static bool ok = [] {
@@ -198,6 +199,10 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             int n = recv(s, buffer, sizeof(buffer), 0);
             if (n <= 0) break;
             reply.append(buffer, static_cast<size_t>(n));
+            if (reply.size() > kMaxReplyBytes) {
+                reply.clear();
+                break;
+            }
             if (!endText.empty() && reply.find(endText) != std::string::npos) {
                 ok = true;
                 break;
