@@ -1,0 +1,74 @@
+// The printing base's field objects: a field of a page (prtfield), its data (FieldData) and
+// the pieces of that data (FieldSubString). A device owns the fields of its current page and
+// runs output phases over them; each field writes what belongs to a phase and ignores the
+// rest. Field data is bytes in the printer's code page. No threads: a page belongs to the
+// device that builds it.
+#pragma once
+
+#include "PellmarPrintBaseApi.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class prtstream;
+
+// One piece of a field's data (plain text, or a clock placeholder).
+class PELLMAR_PRINT_API FieldSubString {
+public:
+    FieldSubString() = default;
+    virtual ~FieldSubString();
+    FieldSubString(const FieldSubString&) = delete;
+    FieldSubString& operator=(const FieldSubString&) = delete;
+    // Back to the state of a new page (a serial piece returns to its start value).
+    virtual void Init();
+
+    std::string m_text;
+    uint32_t m_flags = 0;
+    int32_t m_increment = 0;
+};
+
+class PELLMAR_PRINT_API FieldData {
+public:
+    // Flags of m_flags that the base knows.
+    enum : uint32_t {
+        FlagWritesData = 0x0001,   // the field writes its data
+        FlagNumbered = 0x0002,     // the field carries a field number after its data
+        FlagSerialized = 0x0004,   // the data counts up from label to label
+        FlagHexText = 0x4000,      // the data is hexadecimal text
+    };
+
+    FieldData() = default;
+    virtual ~FieldData();
+    FieldData(const FieldData&) = delete;
+    FieldData& operator=(const FieldData&) = delete;
+
+    // The raw data, the data to print, parse, prompted template value, real-time clock.
+    virtual std::string NewGetData() const;
+    virtual std::string NewGetPrintData() const;
+    virtual bool NewParseData();
+    virtual bool NewIsPCTData() const;
+    virtual bool NewIsRTCData() const;
+    // Appends a piece (subclasses decide its kind).
+    virtual void AddSubString(const std::string& text);
+
+    std::vector<std::unique_ptr<FieldSubString>> m_subStrings;
+    int32_t m_increment = 0;
+    uint32_t m_flags = 0;
+    std::string m_data;       // the data as the application gave it
+    bool m_isPCT = false;     // the data names a prompted template value
+};
+
+// A field of a page. Phase numbers are the device's (negative: before and while the format
+// is written; positive: around the other fields).
+class PELLMAR_PRINT_API prtfield {
+public:
+    prtfield() = default;
+    virtual ~prtfield();
+    prtfield(const prtfield&) = delete;
+    prtfield& operator=(const prtfield&) = delete;
+    virtual void Phase(prtstream& stream, int phase) = 0;
+    // The field's data object, or null for fields without data (lines, boxes).
+    virtual FieldData* GetFieldData() { return nullptr; }
+};

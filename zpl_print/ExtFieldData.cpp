@@ -1,0 +1,91 @@
+// Field numbers and the writing of a field's data.
+#include "ExtFieldData.h"
+
+#include "ExtStreamWriters.h"
+#include "extdev.h"
+
+ExtFieldSubString::~ExtFieldSubString() = default;
+ExtFieldData::~ExtFieldData() = default;
+
+void ExtFieldData::AddSubString(const std::string& text) {
+    if (text.empty()) return;
+    std::unique_ptr<ExtFieldSubString> piece(new ExtFieldSubString());
+    piece->m_text = text;
+    piece->m_flags = m_flags;
+    piece->m_increment = m_increment;
+    m_subStrings.push_back(std::move(piece));
+}
+
+void ExtFieldData::WritePhase(extstream& stream, int phase) {
+    switch (phase) {
+    case -22: {
+        WriteSubStrings(stream, -41);
+        stream.WriteFormatCommand("FN");
+        stream << m_fieldNumber;
+        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags | 0x22);
+        if (NewIsPCTData()) flags = static_cast<uint16_t>(flags + 1);
+        if (m_flags & FlagHexText) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexText);
+        if (m_hex) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexEscapeAll);
+        ExtStreamWriters::WriteFieldData(stream, m_device.Model(), NewGetPrintData(), m_prompt, flags);
+        stream.EndField();
+        break;
+    }
+    case -2:
+        AssignFieldNumber();
+        break;
+    case -1:
+        WriteData(stream);
+        break;
+    default:
+        break;
+    }
+}
+
+void ExtFieldData::WriteSubStrings(extstream& /*stream*/, int phase) {
+    // Clock pieces arrive with the text fields; plain pieces only return to their start.
+    if (phase == -2)
+        for (auto& piece : m_subStrings) piece->Init();
+}
+
+void ExtFieldData::AssignFieldNumber() {
+    for (auto& piece : m_subStrings) piece->Init();
+    if (m_flags & FlagNumbered) {
+        m_fieldNumber = m_device.NextFieldNumber();
+    } else if (NewIsPCTData()) {
+        m_fieldNumber = m_device.FieldNumberForName(NewGetPrintData());
+    }
+}
+
+void ExtFieldData::WriteData(extstream& stream) {
+    const std::string data = NewGetPrintData();
+    for (const auto& entry : stream.m_readRFIDFields) {
+        const std::string name = entry->Data.ToUtf8();
+        if (!name.empty() && data.find(name) != std::string::npos) {
+            stream.WriteFormatCommand("FN");
+            stream << entry->Number;
+            stream.EndField();
+            return;
+        }
+    }
+    uint16_t flags = m_fieldDataFlags;
+    const bool prompted = NewIsPCTData();
+    if (prompted) flags |= ExtStreamWriters::kUnchanged;
+    if (m_flags & FlagWritesData) {
+        if (m_hex) flags |= ExtStreamWriters::kHexEscapeAll;
+        if (m_flags & FlagHexText) flags |= ExtStreamWriters::kHexText;
+        if (prompted) {
+            stream.WriteFormatCommand("FN");
+            stream << m_fieldNumber;
+            flags |= ExtStreamWriters::kPrompted;
+        }
+        ExtStreamWriters::WriteFieldData(stream, m_device.Model(), data, m_prompt, flags);
+    } else if (m_hex) {
+        flags |= ExtStreamWriters::kHexEscapeAll;
+    }
+    if (m_flags & FlagNumbered) {
+        stream.WriteFormatCommand("FN");
+        stream << m_fieldNumber;
+    }
+    if (m_flags & FlagSerialized) ExtStreamWriters::WriteSerialField(stream, data, m_prompt, m_increment, flags);
+    stream.EndField();
+}

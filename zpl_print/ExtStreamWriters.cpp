@@ -1,0 +1,296 @@
+// Field data, serial data, origins, job header and page trailer of the print module.
+#include "ExtStreamWriters.h"
+
+#include "extconfig.h"
+#include "extmodel.h"
+#include "ZplSettings.h"
+
+#include "PrintData.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ExtStreamWriters {
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void Cmd(extstream& stream, const char* text) { stream.WriteFormatCommand(text); }
+
+// ^FH and the field-hex prefix.
+void FieldHex(extstream& stream) {
+    Cmd(stream, "FH");
+    stream << stream.GetFieldHexPrefix();
+}
+
+void HexEscape(extstream& stream, uint8_t byte) {
+    const char escape[3] = {stream.GetFieldHexPrefix(), kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+    stream.write(escape, sizeof(escape));
+}
+
+bool IsPrefixByte(const extstream& stream, char c) {
+    return c == stream.GetFormatPrefix() || c == stream.GetControlPrefix();
+}
+
+// Text meant unchanged, inside a field under ^FH: only bytes that would be read as a prefix
+// or as an escape are escaped (withHexPrefix false keeps escapes the text already carries).
+void WriteUnderFH(extstream& stream, const std::string& text, bool withHexPrefix) {
+    for (char c : text) {
+        if (IsPrefixByte(stream, c) || (withHexPrefix && c == stream.GetFieldHexPrefix()))
+            HexEscape(stream, static_cast<uint8_t>(c));
+        else
+            stream << c;
+    }
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+bool HoldsCommandPrefix(const extstream& stream, const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [&](char c) { return IsPrefixByte(stream, c); });
+}
+
+bool IsHexPairs(const std::string& text) {
+    return !text.empty() && text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+bool IsPromptedPCT(const extstream& stream) {
+    return stream.m_templateParameters && stream.m_templateParameters->Mode == 1;
+}
+
+void WriteFieldData(extstream& stream, const extmodel& model, const std::string& data,
+                    const std::string& prompt, uint16_t flags) {
+    const bool unchanged = (flags & kUnchanged) != 0;
+    if (flags & kF8) {
+        Cmd(stream, "F8");
+        if (HoldsCommandPrefix(stream, data)) {
+            FieldHex(stream);
+            Cmd(stream, "FD");
+            WriteUnderFH(stream, data, true);
+        } else {
+            Cmd(stream, "FD");
+            stream << data;
+        }
+        return;
+    }
+    if (flags & kPreEscaped) {
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        WriteUnderFH(stream, data, false);
+        return;
+    }
+    if (flags & kHexEscapeAll) {
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        stream.WriteHexData(data);
+        return;
+    }
+    if (stream.NeedsHexEscape(data) && !unchanged) {
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        stream.WriteEscaped(data);
+        return;
+    }
+    if ((flags & kHexText) && !unchanged && !model.SupportsHexFormat()) {
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        if (IsHexPairs(data)) {
+            for (size_t i = 0; i < data.size(); i += 2) {
+                stream << stream.GetFieldHexPrefix();
+                stream.write(data.data() + i, 2);
+            }
+        } else {
+            stream.WriteEscaped(data);  // not hexadecimal: printed as the text it is
+        }
+        return;
+    }
+    const bool dangerous = HoldsCommandPrefix(stream, data) || HoldsCommandPrefix(stream, prompt);
+    if (flags & kPrompted) {
+        if (IsPromptedPCT(stream) && !dangerous && data.find('"') == std::string::npos &&
+            prompt.find('"') == std::string::npos) {
+            stream << prompt << '"' << data << '"';
+            return;
+        }
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        if (stream.GetPCTPrintSystem()) {
+            if (!prompt.empty()) stream.WriteEscaped(prompt);
+            stream.WriteEscaped(data);
+        } else {
+            WriteUnderFH(stream, prompt, true);
+            WriteUnderFH(stream, data, true);
+        }
+        return;
+    }
+    if (dangerous) {
+        FieldHex(stream);
+        Cmd(stream, "FD");
+        WriteUnderFH(stream, prompt, true);
+        WriteUnderFH(stream, data, true);
+        return;
+    }
+    Cmd(stream, "FD");
+    stream << prompt << data;
+}
+
+void WriteSerialField(extstream& stream, const std::string& data, const std::string& prompt,
+                      int32_t increment, uint16_t flags) {
+    const bool dangerous = HoldsCommandPrefix(stream, data) || HoldsCommandPrefix(stream, prompt);
+    const bool unchanged = (flags & kUnchanged) != 0;
+    if (!unchanged && (flags & kHexEscapeAll)) {
+        FieldHex(stream);
+        Cmd(stream, "SN");
+        WriteUnderFH(stream, prompt, true);
+        stream.WriteHexData(data);
+    } else if (!unchanged && (flags & kF8)) {
+        Cmd(stream, "F8");
+        if (dangerous) FieldHex(stream);
+        Cmd(stream, "SN");
+        if (dangerous) {
+            WriteUnderFH(stream, prompt, true);
+            WriteUnderFH(stream, data, true);
+        } else {
+            stream << prompt << data;
+        }
+    } else if (!unchanged && (flags & kPreEscaped)) {
+        FieldHex(stream);
+        Cmd(stream, "SN");
+        WriteUnderFH(stream, prompt, false);
+        WriteUnderFH(stream, data, false);
+    } else if (!unchanged && stream.NeedsHexEscape(data)) {
+        FieldHex(stream);
+        Cmd(stream, "SN");
+        WriteUnderFH(stream, prompt, true);
+        stream.WriteEscaped(data);
+    } else if (dangerous) {
+        FieldHex(stream);
+        Cmd(stream, "SN");
+        WriteUnderFH(stream, prompt, true);
+        WriteUnderFH(stream, data, true);
+    } else {
+        Cmd(stream, "SN");
+        stream << prompt << data;
+    }
+    stream << "," << increment << ",Y";
+}
+
+void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) {
+    Cmd(stream, "FO");
+    stream << std::max<int32_t>(0, x - stream.m_horizontalOffset) << ","
+           << stream.TranslateVerticalPositionDots(y) << endl;
+}
+
+void WriteZeroOrigin(extstream& stream) {
+    Cmd(stream, "FO0,0");
+    stream << endl;
+}
+
+void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus) {
+    if (value < 0) stream << '-';
+    else if (plus) stream << '+';
+    std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    if (digits.size() > w) digits = digits.substr(digits.size() - w);
+    stream << std::string(w - digits.size(), '0') << digits;
+}
+
+void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots) {
+    if (!model.HasRFID()) return;
+    const ZplSettings settings(model.GetRegistry());
+    stream.BeginFormat();
+    Cmd(stream, "RS");
+    const int32_t tagType = settings.RfidTagType();
+    if (tagType == 64 || tagType == -1) {
+        const OString text = model.GetPropertyString(L"RFID", L"~TagType.Default", OString());
+        if (!text.IsEmpty()) stream << static_cast<char>(text.GetAt(0));
+    } else {
+        stream << static_cast<char>(tagType);
+    }
+    const int32_t dpi = model.GetXResolution();
+    auto dots = [&](long microns) { return static_cast<int32_t>(static_cast<long long>(microns) * dpi / 25400); };
+    int32_t offsetWritten = 0;
+    if (model.SupportsTransponderPosition()) {
+        stream << ",";
+        if (!settings.RfidDefaultTransponderOffset()) {
+            offsetWritten = std::min(dots(settings.RfidTransponderOffset()), pageHeightDots);
+            stream << offsetWritten;
+        }
+    }
+    if (model.SupportsVoidPrintLength()) {
+        stream << ",";
+        if (!settings.RfidDefaultVoidPrintLength())
+            stream << std::min(dots(settings.RfidVoidPrintLength()), pageHeightDots - offsetWritten);
+    }
+    if (model.SupportsInvalidLabels()) stream << "," << settings.RfidMaximumInvalidLabels(3);
+    if (model.SupportsFailureAction()) {
+        const int32_t action = settings.RfidFailureAction();
+        stream << "," << (action == 1 ? "P" : action == 2 ? "E" : "N");
+    }
+    std::vector<int32_t> speeds;
+    model.GetPrintSpeeds(speeds);
+    int32_t firstSpeed = 0;
+    for (int32_t s : speeds)
+        if (s != 0) { firstSpeed = s; break; }
+    int32_t speed = settings.RfidVoidPrintSpeed(firstSpeed);
+    if (speed == 0) speed = firstSpeed;
+    stream << ",,," << GetPrintSpeedCode(speed, model) << endl;
+    if (model.SupportsLabelRetries()) {
+        Cmd(stream, "RR");
+        stream << settings.RfidRetriesPerLabel(model.GetLabelRetriesDefault()) << endl;
+    }
+    stream.EndFormat();
+}
+
+void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
+                      TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
+                      bool templateFile, bool serial, bool maxQuantity) {
+    const bool cuts = record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
+    bool overrideAnswer;
+    if (cuts) overrideAnswer = (record.Flags & extconfig::kFlagPauseAfterCut) == 0;
+    else overrideAnswer = !(record.NonCutPause == 1 || record.NonCutPause == 2);
+    int32_t pause = (overrideAnswer && !cuts) ? 0 : record.Interval;
+
+    if (pageEmpty && !templateFile) {
+        WriteZeroOrigin(stream);
+        Cmd(stream, "AA,N,9,5");
+        WriteFieldData(stream, model, " ", std::string(), kUnchanged);
+        stream.EndField();
+    }
+    const bool kiosk = model.IsKioskPrinter();
+    const bool escLabel = model.IsESCLabelLanguage();
+    if (cuts) {
+        if (record.CutPause == 4) pause = quantity;
+        if (pause <= 0 && state.CutterMode) {
+            Cmd(stream, kiosk ? "MMR" : escLabel ? "S(CMP,M,T" : "MMT");
+            if (!model.IsArgoxPPLZ()) Cmd(stream, "JSB");
+            stream << endl;
+            state.CutterMode = false;
+        } else if (pause > 0 && !state.CutterMode) {
+            Cmd(stream, kiosk ? "MMK" : escLabel ? "S(CMP,M,C" : "MMC");
+            stream << endl;
+            state.CutterMode = true;
+        }
+    }
+    const int32_t replicates = (state.ClockInUse && !serial) ? 1 : copies;
+    OString quantityText;
+    if (maxQuantity)
+        quantityText = OString::FromInt(serial ? model.GetMaxSerializedQuantity() : model.GetMaxExtendedCopies());
+    else
+        quantityText = stream.Tag_BatchCount(quantity);
+    OString replicatesText;
+    if (maxQuantity && !serial)
+        replicatesText = OString::FromInt(state.ClockInUse ? replicates : model.GetMaxExtendedCopies());
+    else
+        replicatesText = stream.Tag_Copies(replicates);
+    if (escLabel) {
+        Cmd(stream, "S(CUB,S,");
+        stream << (((record.Flags & extconfig::kFlagBeepAfterJob) && quantity > 0) ? "L" : "N") << endl;
+    }
+    Cmd(stream, "PQ");
+    stream << quantityText << "," << pause << "," << replicatesText << (overrideAnswer ? ",Y" : ",N") << endl;
+}
+
+}  // namespace ExtStreamWriters

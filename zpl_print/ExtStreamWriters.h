@@ -1,0 +1,60 @@
+// The print module's writers on the job's command stream: field data with its escaping
+// rules (^FD, ^FH, ^F8), serial data (^SN), field origins, the RFID job header and the page
+// trailer (media mode and ^PQ). They write through extstream's prefixes and framing.
+//
+// Data that a rule writes "unchanged" is written unchanged only when it can never end the
+// field: text that holds the format or control prefix (or, under ^FH, the field-hex prefix)
+// is written under ^FH with exactly those bytes escaped, so the printer prints the same text
+// and no data becomes a command. Hexadecimal field text is checked to be pairs of hex digits;
+// other text is written as escaped text instead.
+#pragma once
+
+#include "extstream.h"
+
+#include <cstdint>
+#include <string>
+
+struct extconfig;
+class extmodel;
+
+namespace ExtStreamWriters {
+
+// Writer flags (the third argument of WriteFieldData and WriteSerialField).
+enum : uint16_t {
+    kUnchanged = 0x01,
+    kPreEscaped = 0x04,
+    kHexText = 0x08,
+    kHexEscapeAll = 0x10,
+    kF8 = 0x20,
+    kPrompted = 0x40,
+};
+
+// Whether the text holds the format or the control prefix.
+bool HoldsCommandPrefix(const extstream& stream, const std::string& text);
+// Whether text is a non-empty, even run of hexadecimal digits.
+bool IsHexPairs(const std::string& text);
+
+void WriteFieldData(extstream& stream, const extmodel& model, const std::string& data,
+                    const std::string& prompt, uint16_t flags);
+void WriteSerialField(extstream& stream, const std::string& data, const std::string& prompt,
+                      int32_t increment, uint16_t flags);
+// ^FOx,y (x less the stream's horizontal offset, never below 0) and an end of line.
+void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y);
+void WriteZeroOrigin(extstream& stream);
+// "-" and the magnitude, or "+" when asked; exactly width digits (at least one).
+void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus);
+// True when the job has template parameters in mode 1.
+bool IsPromptedPCT(const extstream& stream);
+
+// ^RS/^RR job header of RFID models; nothing on others. pageHeightDots bounds the offsets.
+void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots);
+
+struct TrailerState {
+    bool CutterMode = false;   // the stream's cutter-mode flag (job-long)
+    bool ClockInUse = false;   // a clock field is on the page
+};
+void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
+                      TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
+                      bool templateFile, bool serial, bool maxQuantity);
+
+}  // namespace ExtStreamWriters

@@ -1,0 +1,423 @@
+// The print module's device: job, document and page output in the framework's order.
+#include "extdev.h"
+
+#include "CRC.h"
+#include "ORegistry.h"
+#include "prtconfig.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Template image name on the printer's memory.
+const char kMemoryR[] = "R:";
+
+}  // namespace
+
+extdev::extdev(PrinterModel* model) : prtdev(model), m_cacheEngine(*this) {
+    SetStream(&m_stream);
+    SetCacheEngine(&m_cacheEngine);
+    m_cacheEngine.Attach(this);
+    if (model) {
+        m_modelView.reset(new ExtModelView(*model));
+        m_model = &**m_modelView;
+    } else {
+        m_model = &m_unboundModel;
+    }
+    m_stream.SetModel(model);
+}
+
+extdev::~extdev() = default;
+
+void* extdev::GetDeviceData() { return &m_deviceByte; }
+
+void extdev::InitConfigFunctions() {
+    if (GetConfigFunctions()) return;
+    DriverConfigFunctions table{};
+    GetDriverConfigDependencies(&table);
+    prtconfig_functions functions{table.Create, table.Free, table.Reset, table.Validate, table.GetSize};
+    SetConfigFunctions(functions);
+}
+
+extconfig& extdev::Config() {
+    prtconfig* record = get_cfg();
+    return record ? *reinterpret_cast<extconfig*>(record) : m_noRecord;
+}
+
+bool extdev::UsesESCLabel() const { return m_model->IsESCLabelLanguage(); }
+
+void extdev::SetLabelDesignCompatibility() {
+    if (IsQuillbornVersion(kQuillbornVersion)) return;
+    const ORegistry registry;  // system keys need no printer
+    OString version;
+    bool readable = false;
+    if (registry.KeyExists(kQuillbornUninstallKey)) {
+        readable = true;
+        version = registry.GetString(kQuillbornDisplayVersion, OString());
+    }
+    if (!readable || version.IsEmpty()) {
+        m_labelDesignCompat = 1;
+        return;
+    }
+    OStringArray parts;
+    version.Split(L".", parts);
+    if (parts.GetCount() >= 3 && parts[2].ToInt() < 3) m_labelDesignCompat = 1;
+}
+
+int extdev::BeginJob() {
+    m_stream.LoadSettings(IsPCTPrintSystem(kPrintSystemItf) ? 1 : 0);
+    m_lastLabelLength = 0;
+    m_pageSetupDeferred = 0;
+    m_labelDesignCompat = 0;
+    m_trailerState = ExtStreamWriters::TrailerState();
+    SetLabelDesignCompatibility();
+    int result = 0;
+    if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
+        uint32_t size = 0;
+        result = m_model->FindSpotColorTable(Config().SpotColorTable, nullptr, &size, m_spotColorTable);
+        m_spotColorBytes = static_cast<int32_t>(size);
+        if (m_spotColorBytes > 0 && result >= 0) SetOption(1, false);
+    }
+    return result;
+}
+
+bool extdev::StartDoc() {
+    Config().Validate(*m_model);
+    m_templateImageStored = 0;
+    m_lastLabelLength = 0;
+    m_pageSetupDeferred = 0;
+    if (!m_model->IsGraphicsOnly() && GetCodePageMapper().GetPreferredEncoding().EqualsNoCase(L"UTF-8")) {
+        static const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
+        m_stream.write(kBom, sizeof(kBom));
+    }
+    m_stream.m_templateParameters = GetTemplateParameters();
+    ExtStreamWriters::WriteJobHeader(m_stream, *m_model, GetPageHeightDots());
+    Config().Framework.print_user(m_stream, 0);
+    return true;
+}
+
+bool extdev::StartPage() {
+    Config().Validate(*m_model);
+    if (IsVariablePageLength()) m_pageSetupDeferred = 1;
+    else WritePageSetup();
+    return true;
+}
+
+void extdev::WritePageSetup() {
+    Monitor_StartPage(0);
+    if (m_model->IsNativeZPL() && m_model->NeedsLanguageInitialize()) m_stream << kLanguageSwitch << endl;
+    m_stream.BeginFormat();
+    if (!m_model->IsESCLabelLanguage()) {
+        const int32_t length = IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
+        m_lastLabelLength = length;
+        m_stream.WriteFormatCommand("LH");
+        if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
+            m_stream << "0,0";
+        } else {
+            const long long offset =
+                (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) / 25400 -
+                GetPrinterPageWidth();
+            m_stream << offset << ",0";
+        }
+    }
+    m_stream.WriteFormatCommand("LRN");
+    m_stream << endl;
+    m_stream.EndFormat();
+    Monitor_EndPage();
+}
+
+void extdev::DeferredSetup() {
+    InitializeVariablePageLengthParameters();
+    if (IsVariablePageLength() && m_pageSetupDeferred) {
+        WritePageSetup();
+        m_pageSetupDeferred = 0;
+    }
+}
+
+int32_t extdev::CopiesTimesSerial() const {
+    return IsSerialized() ? GetCopyCount() * GetSerialCount() : GetCopyCount();
+}
+
+void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
+                     bool maxQuantity) {
+    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity, copies, pageEmpty,
+                                   templateFile, serial, maxQuantity);
+}
+
+void extdev::FinishPrintedPage() {
+    m_stream.EndFormat();
+    Config().Framework.print_user(m_stream, 3);
+    Monitor_EndPage();
+}
+
+bool extdev::EndPage() {
+    const int32_t n = CopiesTimesSerial();
+    const bool maxQuantity = IsMaxQuantity() || IsMaxQuantityAlt();
+    switch (page_type()) {
+    case PageNormal: {
+        DeferredSetup();
+        Monitor_StartPage(0);
+        Phase(-43, 0);
+        Phase(-33, 0);
+        Monitor_EndPage();
+        const bool tidLogging = !m_stream.m_rfidTidLogName.IsEmpty();
+        if (!tidLogging || IsTemplateFile() || IsFormatCaching()) {
+            Monitor_StartPage(n);
+            if (IsVariablePageLength() && Config().MediaType == 0 && GetVariablePageLength() != m_lastLabelLength) {
+                m_stream.BeginFormat();
+                m_stream.WriteFormatCommand("LL");
+                m_stream << GetVariablePageLength() << endl;
+                m_stream.EndFormat();
+                m_lastLabelLength = GetVariablePageLength();
+            }
+            m_cacheEngine.OutputFormat(m_stream);
+            m_stream.BeginFormat();
+            m_cacheEngine.SelectFormat(m_stream);
+            Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
+            FinishPrintedPage();
+        } else {
+            ReprintStoredFormat(n);
+        }
+        ClearFields();
+        break;
+    }
+    case PageTemplateSerial:
+        DeferredSetup();
+        Monitor_StartPage(n);
+        Phase(-43, 0);
+        Phase(-32, 0);
+        m_cacheEngine.OutputFormat(m_stream);
+        m_stream.BeginFormat();
+        m_cacheEngine.SelectFormat(m_stream);
+        Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), IsSerialized(), maxQuantity);
+        FinishPrintedPage();
+        ClearFields();
+        break;
+    case PageFormatOnly:
+        DeferredSetup();
+        Monitor_StartPage(0);
+        Phase(-43, 0);
+        Phase(-32, 0);
+        m_cacheEngine.OutputFormat(m_stream);
+        Monitor_EndPage();
+        ClearFields();
+        break;
+    case PageRecall:
+        Monitor_StartPage(n);
+        m_stream.BeginFormat();
+        m_cacheEngine.SelectFormat(m_stream);
+        Phase(-22, 0);
+        Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
+        FinishPrintedPage();
+        ClearFields();
+        break;
+    case PageStoreTemplate:
+        Monitor_StartPage(0);
+        Phase(-43, 0);
+        Phase(-32, 0);
+        m_cacheEngine.OutputFormat(m_stream);
+        m_stream.BeginFormat();
+        m_cacheEngine.SelectFormat(m_stream);
+        if (m_model->IsESCLabelLanguage()) {
+            m_stream.WriteFormatCommand("C(SN");
+        } else {
+            m_stream.WriteFormatCommand("IS");
+            m_stream << kMemoryR << kTemplateImage << ",N";
+        }
+        m_stream.EndFormat();
+        m_templateImageStored = 1;
+        Monitor_EndPage();
+        ClearFields();
+        break;
+    case PageNothing:
+        break;
+    case PageOverTemplate:
+        Monitor_StartPage(n);
+        Phase(-33, 0);
+        m_stream.BeginFormat();
+        if (m_model->IsESCLabelLanguage()) {
+            m_stream.WriteFormatCommand("C(L");
+        } else {
+            m_stream.WriteFormatCommand("IL");
+            m_stream << kMemoryR << kTemplateImage;
+        }
+        m_stream.EndField();
+        Phase(2, 0);
+        Phase(-1, 0);
+        Phase(1, 0);
+        Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
+        FinishPrintedPage();
+        ClearFields();
+        break;
+    default:
+        ClearFields();
+        break;
+    }
+    return true;
+}
+
+void extdev::ReprintStoredFormat(int32_t pages) {
+    RFIDLog_XPML_Begin();
+    for (int32_t i = 0; i < pages; ++i) {
+        Monitor_StartPage(1);
+        m_cacheEngine.OutputFormat(m_stream);
+        m_stream.BeginFormat();
+        m_cacheEngine.SelectFormat(m_stream);
+        Trailer(1, 1, false, false, false, false);
+        FinishPrintedPage();
+        int32_t number = 0;
+        for (const auto& entry : m_stream.m_readRFIDFields)
+            if (entry->Segment == 512) { number = entry->Number; break; }
+        RFIDLog_XPML_Write(m_stream.m_rfidTidLogName, number);
+    }
+    RFIDLog_XPML_End();
+}
+
+bool extdev::PrepareFormatCaching() {
+    m_cacheEngine.SetFormatCaching(false);
+    switch (page_type()) {
+    case PageTemplateSerial:
+        m_cacheEngine.ResetCurrentRecord();
+        m_cacheEngine.SetFormatCaching(true);
+        break;
+    case PageNormal:
+    case PageStoreTemplate:
+        m_cacheEngine.SetFormatCaching(true);
+        break;
+    case PageOverTemplate:
+        m_cacheEngine.ResetCurrentRecord();
+        break;
+    default:
+        break;
+    }
+    const bool stored = IsTemplateStored();
+    if (stored) m_cacheEngine.SetFormatCaching(false);
+    return stored;
+}
+
+bool extdev::EndDoc() {
+    extconfig& record = Config();
+    const bool cuts = record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
+    if (record.NonCutPause == 4 && !cuts) {
+        m_stream.BeginFormat();
+        m_stream.WriteFormatCommand("PP");
+        m_stream.EndFormat();
+    }
+    if (m_templateImageStored && record.GraphicsEncoding != 5) {
+        m_stream.BeginFormat();
+        if (m_model->IsESCLabelLanguage()) {
+            m_stream.WriteFormatCommand("C(D");
+        } else {
+            m_stream.WriteFormatCommand("ID");
+            m_stream << kMemoryR << kTemplateImage;
+        }
+        m_stream.EndFormat();
+    }
+    if (m_model->IsGprinterZPLLanguage()) {
+        m_stream.BeginFormat();
+        m_stream.WriteFormatCommand("JUS");
+        m_stream << endl;
+        m_stream.EndFormat();
+    }
+    record.Framework.print_user(m_stream, 1);
+    Monitor_EndJob();
+    return true;
+}
+
+void extdev::ResetJobState() {
+    m_stream.m_readRFIDFields.clear();
+    m_nameMap.clear();
+    m_fieldNumberCounter = 1;
+    m_cacheEngine.ResetJob();
+}
+
+uint32_t extdev::VerifyOptimizations(uint32_t options) {
+    if ((options & 1) || (options & 4) || IsVariablePageLength()) return options & ~2u;
+    return options;
+}
+
+void extdev::CancelAll() { m_stream.WriteControlCommand("JA"); }
+
+int32_t extdev::NextFieldNumber() {
+    if (m_fieldNumberCounter >= kFieldNumberLimit) m_fieldNumberCounter = 1;
+    return m_fieldNumberCounter++;
+}
+
+int32_t extdev::FieldNumberForName(const std::string& name) {
+    const uint32_t crc = CRC32(name.c_str(), name.size() + 1, 0);
+    auto it = std::lower_bound(m_nameMap.begin(), m_nameMap.end(), crc,
+                               [](const auto& entry, uint32_t value) { return entry.first < value; });
+    for (auto at = it; at != m_nameMap.end() && at->first == crc; ++at) {
+        if (at->second.first == name) {
+            if (at->second.second != 0) return at->second.second;
+            at->second.second = NextFieldNumber();
+            return at->second.second;
+        }
+    }
+    const int32_t number = NextFieldNumber();
+    m_nameMap.insert(it, {crc, {name, number}});
+    return number;
+}
+
+void extdev::GetConfiguration(UTPrinterConfiguration& config) {
+    prtdev::GetConfiguration(config);
+    extconfig& record = Config();
+    record.Validate(*m_model);
+    const int16_t feed = record.FeedMode;
+    if (feed < -1 || feed > 5) return;
+    const bool pauseAfterCut = (record.Flags & extconfig::kFlagPauseAfterCut) != 0;
+    if (feed == extconfig::kFeedCut || feed == extconfig::kFeedPartialCut) {
+        config.Flags |= UTPrinterConfiguration::FlagCutSettings;
+        if (feed == extconfig::kFeedCut) config.CutType = pauseAfterCut ? 3 : 1;
+        else config.CutType = pauseAfterCut ? 6 : 5;
+        switch (record.CutPause) {
+        case 1: config.Count = 1; break;
+        case 2: config.Count = record.Interval; break;
+        case 3: config.Count = -2; break;
+        case 4: config.Count = -1; break;
+        default: break;
+        }
+        return;
+    }
+    if (feed == -1 && record.NonCutPause == 0) return;
+    config.Flags |= UTPrinterConfiguration::FlagCutSettings;
+    switch (record.NonCutPause) {
+    case 0: config.CutType = 0; config.Count = 0; break;
+    case 1: config.CutType = 2; config.Count = 1; break;
+    case 2: config.CutType = 2; config.Count = record.Interval; break;
+    case 3: config.CutType = 2; config.Count = -2; break;
+    case 4: config.CutType = 2; config.Count = -1; break;
+    default: break;
+    }
+}
+
+void extdev::UpdateConfiguration(const UTPrinterConfiguration& config) {
+    prtdev::UpdateConfiguration(config);
+    if (!(config.Flags & UTPrinterConfiguration::FlagCutSettings)) return;
+    extconfig& record = Config();
+    int16_t* target = nullptr;
+    switch (config.CutType) {
+    case 1: case 3: case 5: case 6:
+        if (config.CutType == 3 || config.CutType == 6) record.Flags |= extconfig::kFlagPauseAfterCut;
+        else record.Flags &= static_cast<uint16_t>(~extconfig::kFlagPauseAfterCut);
+        record.FeedMode = (config.CutType <= 3) ? extconfig::kFeedCut : extconfig::kFeedPartialCut;
+        target = &record.CutPause;
+        break;
+    case 2:
+        if (record.FeedMode != 1 && record.FeedMode != 2 && record.FeedMode != 4) record.FeedMode = 0;
+        target = &record.NonCutPause;
+        break;
+    default:
+        record.FeedMode = 0;
+        record.Interval = 0;
+        record.NonCutPause = 0;
+        return;
+    }
+    if (config.Count == -2) *target = 3;
+    else if (config.Count == -1) *target = 4;
+    else {
+        *target = 2;
+        record.Interval = config.Count;
+    }
+}

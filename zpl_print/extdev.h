@@ -1,0 +1,97 @@
+// extdev: the print module's device. Turns the framework's job, document, page and draw
+// calls into one ZPL (or ESC/Label) command stream: the job header, the page setup block, the
+// page's fields, stored formats, the page trailer and the job end. Called on the framework's
+// printing thread only, one job at a time; it starts no thread and takes no lock.
+#pragma once
+
+#include "prtdev.h"
+
+#include "CacheEngine.h"
+#include "ExtStreamWriters.h"
+#include "extconfig.h"
+#include "extmodel.h"
+#include "extstream.h"
+#include "ExtModelView.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class extdev : public prtdev {
+public:
+    static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
+    static constexpr const char* kTemplateImage = "KT_TEMP.GRF";
+    static constexpr const char* kUclFile = "UCLFILE1.UCL";
+    static constexpr const char* kLanguageSwitch = "! U1 setvar \"device.languages\" \"zpl\"";
+    static constexpr const wchar_t* kPrintSystemItf = L"sap/itf";
+    static constexpr const wchar_t* kQuillbornVersion = L"11.20.163";
+    static constexpr const wchar_t* kQuillbornUninstallKey =
+        L"LOCAL_MACHINE:Software/Microsoft/Windows/CurrentVersion/Uninstall/Quillborn 11.2";
+    static constexpr const wchar_t* kQuillbornDisplayVersion =
+        L"LOCAL_MACHINE:Software/Microsoft/Windows/CurrentVersion/Uninstall/Quillborn 11.2/DisplayVersion";
+
+    explicit extdev(PrinterModel* model);
+    ~extdev() override;
+
+    void* GetDeviceData() override;
+    void InitConfigFunctions() override;
+    int BeginJob() override;
+    bool StartDoc() override;
+    bool StartPage() override;
+    void ResetJobState() override;
+    bool EndPage() override;
+    bool EndDoc() override;
+    uint32_t VerifyOptimizations(uint32_t options) override;
+    bool PrepareFormatCaching() override;
+    void GetConfiguration(UTPrinterConfiguration& config) override;
+    void UpdateConfiguration(const UTPrinterConfiguration& config) override;
+    void CancelAll() override;
+    bool UsesESCLabel() const override;
+
+    extstream& Stream() { return m_stream; }
+    extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
+    const extmodel& Model() const { return *m_model; }
+
+    // Next ^FN number (1..9999, then 1 again).
+    int32_t NextFieldNumber();
+    // The number shared by every prompted field of that name in the job.
+    int32_t FieldNumberForName(const std::string& name);
+    int32_t GetFieldNumberCounter() const { return m_fieldNumberCounter; }
+
+    bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }
+    int32_t GetLastLabelLength() const { return m_lastLabelLength; }
+    ExtStreamWriters::TrailerState& GetTrailerState() { return m_trailerState; }
+
+private:
+    void WritePageSetup();
+    void DeferredSetup();
+    void Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial, bool maxQuantity);
+    void FinishPrintedPage();  // end format, user text 3, monitor
+    void ReprintStoredFormat(int32_t pages);
+    int32_t CopiesTimesSerial() const;
+    void SetLabelDesignCompatibility();
+
+    // Members in the framework's order.
+    ByteBuffer m_fontData;
+    uint32_t m_fontDataLength = 0;
+    extstream m_stream;
+    int32_t m_fieldNumberCounter = 1;
+    std::vector<std::pair<uint32_t, std::pair<std::string, int32_t>>> m_nameMap;  // sorted by CRC-32
+    uint8_t m_pageSetupDeferred = 0;
+    int32_t m_lastLabelLength = 0;
+    uint8_t m_deviceByte = 0;
+    uint8_t m_templateImageStored = 0;
+    CacheEngine m_cacheEngine;
+    uint8_t m_labelDesignCompat = 0;
+    int32_t m_spotColorBytes = 0;
+    uint8_t m_spotColorTable[extmodel::kSpotColorTableMaxBytes] = {};
+
+    // Of our own: the model as an extmodel, and the stream's trailer state.
+    extmodel m_unboundModel;  // answers for a device made without a model
+    std::unique_ptr<ExtModelView> m_modelView;
+    const extmodel* m_model = nullptr;
+    ExtStreamWriters::TrailerState m_trailerState;
+    extconfig m_noRecord{};
+};
