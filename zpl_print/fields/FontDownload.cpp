@@ -1,0 +1,130 @@
+// Font download commands and the encodings of the font bytes.
+#include "FontDownload.h"
+
+#include "Base64.h"
+#include "CRC.h"
+#include "LZ77.h"
+#include "extmodel.h"
+#include "extstream.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+const char kZ64Start[] = ":Z64:";
+const char kBitmapOwner[] = "kt";
+const char kWildcards[] = "*?";
+}  // namespace
+
+FontDownloadOptions ReadFontDownloadOptions(const extmodel& model) {
+  FontDownloadOptions options;
+  options.EscLabel = model.IsESCLabelLanguage();
+  options.Korrand = model.IsKorrandZPLLanguage();
+  options.Z64 = (model.GetGraphicsEncodings() & extmodel::EncodingZ64) != 0;
+  return options;
+}
+
+std::string FontDownload::CheckFontName(const extstream& stream, const std::string& name) {
+  if (name.empty())
+    return "Font name is empty";
+  const char prefixes[] = {stream.GetFormatPrefix(), stream.GetControlPrefix(), stream.GetFieldHexPrefix(),
+                           extstream::kDefaultFormatPrefix, extstream::kDefaultControlPrefix,
+                           extstream::kDefaultFieldHexPrefix};
+  for (char ch : name) {
+    const uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte < 0x20 || byte >= 0x7F)
+      return "Font name \"" + name + "\" holds a control or non-ASCII byte";
+    for (const char* w = kWildcards; *w; ++w)
+      if (ch == *w)
+        return "Font name \"" + name + "\" holds a wildcard";
+    for (char prefix : prefixes)
+      if (ch == prefix)
+        return "Font name \"" + name + "\" holds a command prefix";
+    if (ch == ',')
+      return "Font name \"" + name + "\" holds a parameter separator";
+  }
+  return std::string();
+}
+
+void FontDownload::WriteDeletePrefix(extstream& stream, const std::string& name) {
+  stream.WriteFormatCommand("XA");
+  stream.WriteFormatCommand(("ID" + name).c_str());
+  stream.WriteFormatCommand("XZ");
+  stream << endl;
+}
+
+bool FontDownload::DownloadFont(extstream& stream, const FontDownloadRequest& request) {
+  m_lastError.clear();
+  const bool named = request.Kind == FontDownloadRequest::TrueTypeHeader ||
+                     request.Kind == FontDownloadRequest::BitmapHeader ||
+                     request.Kind == FontDownloadRequest::Delete;
+  if (named) {
+    m_lastError = CheckFontName(stream, request.Name);
+    if (!m_lastError.empty())
+      return false;
+    WriteDeletePrefix(stream, request.Name);
+  }
+  switch (request.Kind) {
+  case FontDownloadRequest::TrueTypeHeader:
+    stream.WriteControlCommand(((m_options.EscLabel ? "DY" : "DU") + request.Name).c_str());
+    stream << (m_options.EscLabel ? ",B,T," : ",") << request.TrueTypeSize << (m_options.EscLabel ? ",," : ",");
+    m_buffer.clear();
+    return true;
+  case FontDownloadRequest::BitmapHeader:
+    stream.WriteControlCommand(("DB" + request.Name).c_str());
+    stream << "," << "N" << "," << request.Height << "," << request.Width << "," << request.Baseline << ","
+           << request.SpaceWidth << "," << request.CharacterCount << "," << kBitmapOwner << ",";
+    return true;
+  case FontDownloadRequest::Delete:
+    return true;
+  case FontDownloadRequest::EndOfDownload:
+    if (m_options.Korrand) {
+      stream.WriteFormatCommand("XA");
+      stream.WriteFormatCommand("XZ");
+    }
+    return true;
+  case FontDownloadRequest::WriteData:
+    WriteFontData(stream);
+    return true;
+  default:
+    m_lastError = "Unknown font download request " + std::to_string(request.Kind);
+    return false;
+  }
+}
+
+void FontDownload::DownloadFontData(const void* bytes, uint32_t count) {
+  if (count == 0 || bytes == nullptr)
+    return;
+  if (m_buffer.size() + count > std::numeric_limits<uint32_t>::max())
+    return;
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  m_buffer.insert(m_buffer.end(), p, p + count);
+}
+
+bool FontDownload::DownloadFontCharacter(extstream& stream, const FontCharacter& character) {
+  char code[8];
+  std::snprintf(code, sizeof(code), "#00%02X.", character.Code);
+  stream << code << character.Height << "." << character.Width << "." << "0.0." << character.Width << ".";
+  m_buffer = character.Bitmap;
+  WriteFontData(stream);
+  return true;
+}
+
+void FontDownload::WriteFontData(extstream& stream) {
+  if (m_options.EscLabel) {
+    if (!m_buffer.empty())
+      stream.write_raw(m_buffer.data(), m_buffer.size());
+  } else if (m_options.Z64) {
+    ByteBuffer packed = m_buffer;
+    std::string text;
+    if (LZ77::Encode(packed) && packed.size() >= LZ77::kHeaderSize)
+      text = Base64::Encode(packed.data() + LZ77::kHeaderSize, packed.size() - LZ77::kHeaderSize);
+    char crc[8];
+    std::snprintf(crc, sizeof(crc), "%04X", CRC16(text.data(), text.size(), 0));
+    stream << kZ64Start << text << ":" << crc;
+  } else if (!m_buffer.empty()) {
+    stream.write_hex(m_buffer.data(), m_buffer.size());
+  }
+  stream << endl;
+  m_buffer.clear();
+}
