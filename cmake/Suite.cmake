@@ -45,6 +45,8 @@ endif()
 add_library(suite_rapidjson INTERFACE)
 target_include_directories(suite_rapidjson SYSTEM INTERFACE ${SUITE_RAPIDJSON_DIR})
 
+# zlib linked statically: Windows ships no zlib1.dll (wine has a builtin one that hides this).
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 set(SUITE_WINE64 /usr/lib/wine/wine64)

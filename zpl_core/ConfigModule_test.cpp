@@ -14,6 +14,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -25,11 +26,19 @@ HMODULE LoadModule() {
     return LoadLibraryW(path.c_str());
 }
 
+// What the factory was told, in order: "+key" for a registration, "-key" for a removal.
+std::vector<std::wstring> g_events;
+void RecordEvent(const OString& key, bool registered) {
+    g_events.push_back((registered ? L"+" : L"-") + key.str());
+}
+
 }  // namespace
 
 TEST(ConfigModule, LoadingRegistersTheCreatorsAndUnloadingRemovesThem) {
     for (const wchar_t* key : kKeys)
         ASSERT_FALSE(DriverFactory::IsRegistered(key));
+    g_events.clear();
+    DriverFactory::SetListener(RecordEvent);
     HMODULE module = LoadModule();
     ASSERT_NE(nullptr, module) << GetLastError();
     for (const wchar_t* key : kKeys)
@@ -65,8 +74,14 @@ TEST(ConfigModule, LoadingRegistersTheCreatorsAndUnloadingRemovesThem) {
     }
 
     ASSERT_TRUE(FreeLibrary(module));
+    DriverFactory::SetListener(nullptr);
     for (const wchar_t* key : kKeys)
         EXPECT_FALSE(DriverFactory::IsRegistered(key));
+    // Registered in order at load, removed in reverse order at unload.
+    const std::vector<std::wstring> expected = {
+        std::wstring(L"+") + kKeys[0], std::wstring(L"+") + kKeys[1], std::wstring(L"+") + kKeys[2],
+        std::wstring(L"-") + kKeys[2], std::wstring(L"-") + kKeys[1], std::wstring(L"-") + kKeys[0]};
+    EXPECT_EQ(expected, g_events);
 
     // A second load registers again.
     module = LoadModule();

@@ -14,6 +14,10 @@
 class PELLMAR_CORE_API DriverFactory {
 public:
     using Creator = void* (*)();
+    // Told of every registration (true) and removal (false) as it happens, so a host can
+    // see the order in which a plug-in registers; one listener per process, null for none.
+    using Listener = void (*)(const OString& key, bool registered);
+    static void SetListener(Listener listener);
 
     // Stores the creator under the key; a key already taken is replaced (answer false).
     static bool Register(const OString& key, Creator creator);

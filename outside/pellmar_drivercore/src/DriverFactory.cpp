@@ -10,6 +10,7 @@ namespace {
 struct Table {
     std::mutex mutex;  // guards creators
     std::map<std::wstring, DriverFactory::Creator> creators;
+    DriverFactory::Listener listener = nullptr;  // guarded by mutex; called under it
 };
 Table& GetTable() {
     static Table table;
@@ -22,13 +23,22 @@ bool DriverFactory::Register(const OString& key, Creator creator) {
     std::lock_guard<std::mutex> lock(t.mutex);
     bool fresh = t.creators.count(key.str()) == 0;
     t.creators[key.str()] = creator;
+    if (t.listener) t.listener(key, true);
     return fresh;
 }
 
 bool DriverFactory::Unregister(const OString& key) {
     Table& t = GetTable();
     std::lock_guard<std::mutex> lock(t.mutex);
-    return t.creators.erase(key.str()) != 0;
+    bool removed = t.creators.erase(key.str()) != 0;
+    if (removed && t.listener) t.listener(key, false);
+    return removed;
+}
+
+void DriverFactory::SetListener(Listener listener) {
+    Table& t = GetTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.listener = listener;
 }
 
 bool DriverFactory::IsRegistered(const OString& key) {
