@@ -10,6 +10,7 @@
 //   AddPorts           the UI thread (Install button), before m_InstallThread starts
 //   InstallPrinters    m_InstallThread
 //   UninstallPrinters  m_UnInstallThread
+//   InstallSearched, UninstallSearched  the job's thread, after its closing search
 // A job's selection and records stay unchanged while it runs: the dialog swallows clicks on
 // the list then, and no other search runs.
 #pragma once
@@ -29,9 +30,13 @@ public:
     virtual void AddPorts(CTrellmontDlg& dlg) = 0;
     // Installs the driver and printer of every selected row that is not installed.
     virtual void InstallPrinters(CTrellmontDlg& dlg) = 0;
+    // After the install job's closing search (same thread): tells what the job achieved.
+    virtual void InstallSearched(CTrellmontDlg&) {}
     // Removes the printer, its port and, when unused, the driver of every selected
     // installed row.
     virtual void UninstallPrinters(CTrellmontDlg& dlg) = 0;
+    // After the uninstall job's closing search (same thread).
+    virtual void UninstallSearched(CTrellmontDlg&) {}
 };
 
 // The program's own printer work (CreatePrinterJobs.cpp).

@@ -244,6 +244,7 @@ void CTrellmontDlg::AddNetPort() {
 bool CTrellmontDlg::InstallLabelWindowsDriver() {
     m_pJobs->InstallPrinters(*this);
     SearchPrinter();
+    m_pJobs->InstallSearched(*this);
     StopMarquee();
     m_bInstallIdle = true;
     return true;
@@ -258,6 +259,7 @@ void CTrellmontDlg::OnBnClickedUninstall() {
 void CTrellmontDlg::UnInstallLabelWindowsPrinter() {
     m_pJobs->UninstallPrinters(*this);
     SearchPrinter();
+    m_pJobs->UninstallSearched(*this);
     StopMarquee();
     m_bUnInstallIdle = true;
 }

@@ -1,0 +1,28 @@
+// CPrinterQuery: the model query that tells a supported label printer from the other hosts
+// that answer the discovery, and the list of supported models it matches against.
+// Threads: each call opens, uses and closes its own port on the calling thread.
+#pragma once
+
+#include "XStringW.h"
+#include "XStringWList.h"
+
+class CPrinterQuery {
+public:
+    static const int kDefaultTcpPort = 9100;
+    static const int kReadLength = 100;
+    static const int kReadTimeoutMs = 1500;
+
+    // The supported models, in list order.
+    static const wchar_t* const kSupportedModels[];
+    static const int kSupportedModelCount;
+
+    // The first model of models that text contains, else empty.
+    static XStringW MatchSupportedModel(const XStringWList& models, const XStringW& text);
+
+    // Asks address (a dotted IPv4 text) for its model. The result is the supported model's
+    // own name from models (never the reply's bytes, which could carry anything into a
+    // command line), else empty. tcpPort other than 9100 is for tests. The port is closed
+    // on every path that opened it.
+    static XStringW GetModelName(const XStringWList& models, const XStringW& address,
+                                 int tcpPort = kDefaultTcpPort);
+};
