@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ public:
         ::WaitForSingleObject(m_open, 60000);
     }
     bool WaitReached() { return ::WaitForSingleObject(m_reached, kWaitMs) == WAIT_OBJECT_0; }
+    // As WaitReached, but gives up at once when the other handle (a thread) ends.
+    bool WaitReachedOr(HANDLE other) {
+        HANDLE handles[2] = { m_reached, other };
+        return ::WaitForMultipleObjects(2, handles, FALSE, kWaitMs) == WAIT_OBJECT_0;
+    }
 
 private:
     HANDLE m_open;
@@ -135,7 +141,8 @@ public:
     bool Start() {
         m_thread = ::CreateThread(nullptr, 0, &DialogRun::ThreadMain, this, 0, &m_threadId);
         if (!m_thread) return false;
-        if (!jobs.searchGate.WaitReached()) return false;
+        // The dialog ends at once when it cannot be created (no display, say).
+        if (!jobs.searchGate.WaitReachedOr(m_thread)) return false;
         m_hwnd = m_dlg->m_hWnd;
         m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &MarkerHook, nullptr, m_threadId);
         return m_hwnd != nullptr;
@@ -161,6 +168,12 @@ public:
     bool Ended(DWORD timeoutMs = kWaitMs) const { return ::WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0; }
     INT_PTR Result() const { return m_result; }
     DWORD UiThreadId() const { return m_threadId; }
+    // Why Start failed, for the test's message.
+    std::string StartFailure() const {
+        const char* display = getenv("DISPLAY");
+        return "dialog result " + std::to_string((long long)m_result) + ", error " + std::to_string(m_createError) +
+               ", DISPLAY " + (display ? display : "(none)");
+    }
 
     CTrellmontDlg& Dlg() { return *m_dlg; }
     HWND Hwnd() const { return m_hwnd; }
@@ -222,6 +235,7 @@ private:
             CTrellmontDlg dlg(&run->jobs);
             run->m_dlg = &dlg;
             run->m_result = dlg.DoModal();
+            if (run->m_result == -1) run->m_createError = ::GetLastError();
         }
         run->m_dlg = nullptr;
         return 0;
@@ -233,6 +247,7 @@ private:
     HWND m_hwnd = nullptr;
     CTrellmontDlg* m_dlg = nullptr;
     INT_PTR m_result = 0;
+    DWORD m_createError = 0;
 };
 
 class TrellmontDialog : public ::testing::Test {
@@ -314,7 +329,7 @@ bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
 TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
     DialogRun run;
     run.jobs.searchGate.Hold();
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     HWND dlg = run.Hwnd();
 
     wchar_t caption[64] = {};
@@ -398,7 +413,7 @@ TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
 TEST_F(TrellmontDialog, SelectionEnablesInstallAndUninstallFromTheRecords) {
     DialogRun run;
     run.jobs.printers = { kNotInstalled, kInstalled };
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     // The search selects row 0 (not installed).
     EXPECT_TRUE(run.Selected(0));
@@ -432,7 +447,7 @@ TEST_F(TrellmontDialog, ListTakesNoClicksWhileTheStartUpSearchRuns) {
     DialogRun run;
     run.jobs.printers = { kNotInstalled, kInstalled };
     run.jobs.searchGate.Hold();
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
 
     run.ClickRow(1);
     run.ClickRow(1, WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -455,7 +470,7 @@ TEST_F(TrellmontDialog, RowWithoutItsRecordCountsAsNeither) {
     DialogRun run;
     run.jobs.printers = { { L"QZ RV300", L"Not Installed", L"10.231.7.4", L"" } };
     run.jobs.searchGate.Hold();
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     // The row is there, its record not yet: selecting it (by keyboard, say) must not read
     // past the records.
     ASSERT_EQ(run.Dlg().m_PrinterList.GetCount(), 0);
@@ -473,7 +488,7 @@ TEST_F(TrellmontDialog, RowWithoutItsRecordCountsAsNeither) {
 TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
     DialogRun run;
     run.jobs.printers = { kNotInstalled, kInstalled };
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     EXPECT_FALSE(run.Marquee());
     int searches = run.jobs.searches;
@@ -514,7 +529,7 @@ TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
 TEST_F(TrellmontDialog, UninstallJobIgnoresCancelUntilItEnds) {
     DialogRun run;
     run.jobs.printers = { kNotInstalled, kInstalled };
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     run.Select({ 1 });
 
@@ -539,7 +554,7 @@ TEST_F(TrellmontDialog, UninstallJobIgnoresCancelUntilItEnds) {
 TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
     DialogRun run;
     run.jobs.searchGate.Hold();
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     // Escape during the start-up search is ignored.
     run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {} } });
     EXPECT_FALSE(run.Ended(300));
@@ -554,7 +569,7 @@ TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
 TEST_F(TrellmontDialog, ScreenshotAfterASearchWithTwoPrinters) {
     DialogRun run;
     run.jobs.printers = { kNotInstalled, kInstalled };
-    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     ::SetForegroundWindow(run.Hwnd());
     ::RedrawWindow(run.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
