@@ -1,0 +1,132 @@
+// Spooler work of the installation tool stand-in; see KestrionSpool.h.
+#include "KestrionSpool.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+namespace kestrion {
+namespace {
+
+const wchar_t kDriverFileName[] = L"kestrion_drv.txt";
+const wchar_t kPrintProcessor[] = L"winprint";
+const wchar_t kDataType[] = L"RAW";
+const DWORD kDriverVersion = 3;
+
+template <class Info>
+std::vector<BYTE> Enumerate(BOOL (WINAPI* fn)(LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD),
+                            DWORD level, DWORD* count) {
+    DWORD needed = 0;
+    *count = 0;
+    fn(nullptr, level, nullptr, 0, &needed, count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!fn(nullptr, level, buffer.data(), needed, &needed, count)) *count = 0;
+    return buffer;
+}
+
+BOOL WINAPI EnumPortsAdapter(LPWSTR, DWORD level, LPBYTE b, DWORD cb, LPDWORD n, LPDWORD r) {
+    return EnumPortsW(nullptr, level, b, cb, n, r);
+}
+
+std::vector<BYTE> Printers(DWORD* count) {
+    DWORD needed = 0;
+    *count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, count)) *count = 0;
+    return buffer;
+}
+
+bool DriverExists(const std::wstring& model) {
+    DWORD needed = 0, count = 0;
+    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+    const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (info[i].pName && model == info[i].pName) return true;
+    return false;
+}
+
+// The driver's files: one small text file in the temporary folder, copied by the spooler.
+unsigned long AddDriver(const std::wstring& model) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder)) return GetLastError();
+    std::wstring file = std::wstring(folder) + kDriverFileName;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    const char text[] = "driver stand-in\r\n";
+    DWORD written = 0;
+    WriteFile(h, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(h);
+    DRIVER_INFO_3W info = {};
+    info.cVersion = kDriverVersion;
+    info.pName = const_cast<wchar_t*>(model.c_str());
+    info.pDriverPath = const_cast<wchar_t*>(file.c_str());
+    info.pDataFile = const_cast<wchar_t*>(file.c_str());
+    info.pConfigFile = const_cast<wchar_t*>(file.c_str());
+    info.pDefaultDataType = const_cast<wchar_t*>(kDataType);
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES))
+        return GetLastError();
+    return 0;
+}
+
+}  // namespace
+
+bool PortExists(const std::wstring& port) {
+    DWORD count = 0;
+    std::vector<BYTE> buffer = Enumerate<PORT_INFO_1W>(EnumPortsAdapter, 1, &count);
+    const PORT_INFO_1W* info = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (info[i].pName && CompareStringOrdinal(port.c_str(), -1, info[i].pName, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
+}
+
+unsigned long InstallPrinter(const std::wstring& name, const std::wstring& model,
+                             const std::wstring& port, bool checkPort) {
+    DWORD count = 0;
+    std::vector<BYTE> buffer = Printers(&count);
+    const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pPrinterName && name == printers[i].pPrinterName) return ERROR_PRINTER_ALREADY_EXISTS;
+    if (checkPort && !PortExists(port)) return ERROR_UNKNOWN_PORT;
+    if (!DriverExists(model)) {
+        unsigned long error = AddDriver(model);
+        if (error) return error;
+    }
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = const_cast<wchar_t*>(name.c_str());
+    info.pPortName = const_cast<wchar_t*>(port.c_str());
+    info.pDriverName = const_cast<wchar_t*>(model.c_str());
+    info.pPrintProcessor = const_cast<wchar_t*>(kPrintProcessor);
+    info.pDatatype = const_cast<wchar_t*>(kDataType);
+    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (!h) return GetLastError();
+    ClosePrinter(h);
+    return 0;
+}
+
+unsigned long RemovePrinter(const std::wstring& name) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &h, &defaults)) return GetLastError();
+    BOOL ok = DeletePrinter(h);
+    unsigned long error = ok ? 0 : GetLastError();
+    ClosePrinter(h);
+    return error;
+}
+
+unsigned long RemoveDriver(const std::wstring& driver) {
+    DWORD count = 0;
+    std::vector<BYTE> buffer = Printers(&count);
+    const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pDriverName && driver == printers[i].pDriverName) return ERROR_PRINTER_DRIVER_IN_USE;
+    if (!DeletePrinterDriverW(nullptr, nullptr, const_cast<wchar_t*>(driver.c_str()))) return GetLastError();
+    return 0;
+}
+
+}  // namespace kestrion
