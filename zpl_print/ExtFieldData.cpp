@@ -22,7 +22,7 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
         WriteSubStrings(stream, -41);
         stream.WriteFormatCommand("FN");
         stream << m_fieldNumber;
-        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags | 0x22);
+        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags & 0x22);  // only ^F8 and its neighbour carry over
         if (NewIsPCTData()) flags = static_cast<uint16_t>(flags + 1);
         if (m_flags & FlagHexText) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexText);
         if (m_hex) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexEscapeAll);

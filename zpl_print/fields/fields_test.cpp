@@ -618,6 +618,10 @@ TEST(FontDownload, ReadsTheModelsAnswers) {
   TestModel<> korrand("\"Model\":{},\"Features\":{\"~Language.KorrandZPL\":true}");
   FontDownloadOptions options = ReadFontDownloadOptions(*korrand);
   EXPECT_FALSE(options.EscLabel);
+  EXPECT_TRUE(options.Korrand);
+  EXPECT_FALSE(options.Z64);
+  TestModel<> z64("\"Model\":{},\"Features\":{\"~Graphics.Encoding\":\"hex,zb64\"}");
+  EXPECT_TRUE(ReadFontDownloadOptions(*z64).Z64);
   TestModel<> esc(kEscLabel);
   EXPECT_TRUE(ReadFontDownloadOptions(*esc).EscLabel);
 }

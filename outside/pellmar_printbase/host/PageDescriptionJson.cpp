@@ -1,0 +1,237 @@
+// JSON page descriptions of the print host (RapidJSON DOM; every member is type-checked).
+#include "PageDescriptionJson.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Value = rapidjson::Value;
+
+struct DescriptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Join(const std::string& where, const char* name) {
+    return where.empty() ? std::string(name) : where + "." + name;
+}
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw DescriptionError(where + ": " + what);
+}
+
+const Value* Member(const Value& object, const char* name) {
+    auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+int32_t Int(const Value& object, const char* name, const std::string& where, int32_t fallback) {
+    const Value* v = Member(object, name);
+    if (!v) return fallback;
+    if (!v->IsInt()) Fail(Join(where, name), "expected an integer");
+    return v->GetInt();
+}
+
+bool Bool(const Value& object, const char* name, const std::string& where, bool fallback) {
+    const Value* v = Member(object, name);
+    if (!v) return fallback;
+    if (!v->IsBool()) Fail(Join(where, name), "expected true or false");
+    return v->GetBool();
+}
+
+std::string String(const Value& object, const char* name, const std::string& where, const std::string& fallback) {
+    const Value* v = Member(object, name);
+    if (!v) return fallback;
+    if (!v->IsString()) Fail(Join(where, name), "expected a text");
+    return std::string(v->GetString(), v->GetStringLength());
+}
+
+std::string RequiredString(const Value& object, const char* name, const std::string& where) {
+    if (!Member(object, name)) Fail(Join(where, name), "missing");
+    return String(object, name, where, std::string());
+}
+
+void Values(const Value& object, const char* name,
+            std::vector<std::pair<std::string, SettingValue>>& out) {
+    const Value* v = Member(object, name);
+    if (!v) return;
+    if (!v->IsObject()) Fail(std::string(name), "expected an object");
+    for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) {
+        const std::string key(it->name.GetString(), it->name.GetStringLength());
+        const std::string at = std::string(name) + "." + key;
+        SettingValue value;
+        if (it->value.IsBool()) {
+            value.kind = SettingValue::Bool;
+            value.boolValue = it->value.GetBool();
+        } else if (it->value.IsInt()) {
+            value.kind = SettingValue::Int;
+            value.intValue = it->value.GetInt();
+        } else if (it->value.IsString()) {
+            value.kind = SettingValue::String;
+            value.stringValue.assign(it->value.GetString(), it->value.GetStringLength());
+        } else {
+            Fail(at, "expected true, false, an integer or a text");
+        }
+        out.emplace_back(key, value);
+    }
+}
+
+PageObject ReadObject(const Value& v, const std::string& where) {
+    if (!v.IsObject()) Fail(where, "expected an object");
+    PageObject object;
+    object.where = where;
+    const std::string kind = RequiredString(v, "kind", where);
+    if (kind == "text") {
+        object.kind = PageObject::Text;
+        TextData& t = object.text;
+        t.X = Int(v, "x", where, 0);
+        t.Y = Int(v, "y", where, 0);
+        t.Rotation = Int(v, "rotation", where, 0);
+        t.FontName = String(v, "font", where, "0");
+        t.Height = Int(v, "height", where, 30);
+        t.Width = Int(v, "width", where, 0);
+        t.Text = RequiredString(v, "text", where);
+        t.Prompt = String(v, "prompt", where, std::string());
+        t.Prompted = Bool(v, "prompted", where, false);
+        t.Serialized = Bool(v, "serialized", where, false);
+        t.Increment = Int(v, "increment", where, 1);
+    } else if (kind == "barcode") {
+        object.kind = PageObject::Barcode1D;
+        BarcodeData1D& b = object.barcode1D;
+        b.X = Int(v, "x", where, 0);
+        b.Y = Int(v, "y", where, 0);
+        b.Rotation = Int(v, "rotation", where, 0);
+        b.Symbology = RequiredString(v, "symbology", where);
+        b.Height = Int(v, "height", where, 100);
+        b.ModuleWidth = Int(v, "module", where, 2);
+        b.Data = RequiredString(v, "data", where);
+    } else if (kind == "barcode2d") {
+        object.kind = PageObject::Barcode2D;
+        BarcodeData2D& b = object.barcode2D;
+        b.X = Int(v, "x", where, 0);
+        b.Y = Int(v, "y", where, 0);
+        b.Rotation = Int(v, "rotation", where, 0);
+        b.Symbology = RequiredString(v, "symbology", where);
+        b.Magnification = Int(v, "magnification", where, 1);
+        b.Data = RequiredString(v, "data", where);
+    } else if (kind == "line") {
+        object.kind = PageObject::Line;
+        UTLineData& l = object.line;
+        l.X1 = Int(v, "x1", where, 0);
+        l.Y1 = Int(v, "y1", where, 0);
+        l.X2 = Int(v, "x2", where, 0);
+        l.Y2 = Int(v, "y2", where, 0);
+        l.Thickness = Int(v, "thickness", where, 1);
+    } else if (kind == "box") {
+        object.kind = PageObject::Box;
+        UTBoxData& b = object.box;
+        b.X = Int(v, "x", where, 0);
+        b.Y = Int(v, "y", where, 0);
+        b.Width = Int(v, "width", where, 0);
+        b.Height = Int(v, "height", where, 0);
+        b.Thickness = Int(v, "thickness", where, 1);
+        b.Rounding = Int(v, "rounding", where, 0);
+    } else if (kind == "image") {
+        object.kind = PageObject::Image;
+        SBITMAP& b = object.image;
+        b.X = Int(v, "x", where, 0);
+        b.Y = Int(v, "y", where, 0);
+        b.Width = Int(v, "width", where, 0);
+        b.Height = Int(v, "height", where, 0);
+        const Value* rows = Member(v, "rows");
+        if (rows) {
+            if (!rows->IsArray()) Fail(where + ".rows", "expected a list of texts");
+            for (rapidjson::SizeType i = 0; i < rows->Size(); ++i) {
+                const std::string at = where + ".rows[" + std::to_string(i) + "]";
+                if (!(*rows)[i].IsString()) Fail(at, "expected a text of \"0\" and \"1\"");
+                const std::string row((*rows)[i].GetString(), (*rows)[i].GetStringLength());
+                std::vector<uint8_t> bytes((row.size() + 7) / 8, 0);
+                for (size_t x = 0; x < row.size(); ++x) {
+                    if (row[x] != '0' && row[x] != '1') Fail(at, "expected a text of \"0\" and \"1\"");
+                    if (row[x] == '1') bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+                b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
+            }
+        }
+    } else if (kind == "rfid") {
+        object.kind = PageObject::RFID;
+        object.rfid.Data = RequiredString(v, "data", where);
+        object.rfid.Hex = Bool(v, "hex", where, false);
+        object.rfid.Memory = Int(v, "memory", where, 1);
+    } else {
+        Fail(where + ".kind", "unknown object kind \"" + kind +
+                                  "\" (known: text, barcode, barcode2d, line, box, image, rfid)");
+    }
+    return object;
+}
+
+PageDescription ReadPage(const Value& v, const std::string& where) {
+    if (!v.IsObject()) Fail(where, "expected an object");
+    PageDescription page;
+    page.where = where;
+    page.Type = Int(v, "type", where, 0);
+    page.Copies = Int(v, "copies", where, 1);
+    if (page.Copies < 1) Fail(where + ".copies", "expected 1 or more");
+    page.SerialCount = Int(v, "serialCount", where, 1);
+    if (page.SerialCount < 1) Fail(where + ".serialCount", "expected 1 or more");
+    page.Serialized = Bool(v, "serialized", where, false);
+    page.VariableLength = Member(v, "variableLength") != nullptr;
+    page.VariableLengthDots = Int(v, "variableLength", where, 0);
+    page.TemplateFile = Bool(v, "templateFile", where, false);
+    page.TemplateStored = Bool(v, "templateStored", where, false);
+    if (const Value* objects = Member(v, "objects")) {
+        if (!objects->IsArray()) Fail(where + ".objects", "expected a list");
+        for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
+            page.Objects.push_back(ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]"));
+    }
+    return page;
+}
+
+void Position(const std::string& text, size_t offset, size_t& line, size_t& column) {
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; column = 1; }
+        else ++column;
+    }
+}
+
+}  // namespace
+
+bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        size_t line, column;
+        Position(text, doc.GetErrorOffset(), line, column);
+        error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
+                ": not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")";
+        return false;
+    }
+    try {
+        if (!doc.IsObject()) Fail("the description", "expected an object");
+        HostDescription d;
+        d.Model = RequiredString(doc, "model", "");
+        d.Printer = String(doc, "printer", "", std::string());
+        Values(doc, "settings", d.Settings);
+        Values(doc, "record", d.Record);
+        d.Job.Encoding = OString::FromUtf8(String(doc, "encoding", "", std::string()));
+        d.Job.PrintSystem = OString::FromUtf8(String(doc, "printSystem", "", std::string()));
+        d.Job.TemplateName = OString::FromUtf8(String(doc, "templateName", "", std::string()));
+        d.Job.PromptedTemplate = Bool(doc, "promptedTemplate", "", false);
+        if (const Value* pages = Member(doc, "pages")) {
+            if (!pages->IsArray()) Fail("pages", "expected a list");
+            for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
+                d.Job.Pages.push_back(ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]"));
+        } else {
+            d.Job.Pages.push_back(ReadPage(doc, "page"));
+        }
+        out = std::move(d);
+        return true;
+    } catch (const DescriptionError& e) {
+        error = e.what();
+        return false;
+    }
+}

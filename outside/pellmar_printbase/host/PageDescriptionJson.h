@@ -1,0 +1,29 @@
+// Reads a label page description (JSON) for the print host: the model, "Settings:" values
+// of the printer, overrides of the driver record, and the job's pages with their objects.
+// Every error names the place in the description ("pages[0].objects[2].x") or, for text
+// that is not JSON, its line and column.
+#pragma once
+
+#include "PageRunner.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SettingValue {
+    enum Kind { Bool, Int, String } kind = Int;
+    bool boolValue = false;
+    int32_t intValue = 0;
+    std::string stringValue;
+};
+
+struct HostDescription {
+    std::string Model;
+    std::string Printer;  // empty: the host makes a scratch printer when settings are given
+    std::vector<std::pair<std::string, SettingValue>> Settings;   // "Settings:" + name
+    std::vector<std::pair<std::string, SettingValue>> Record;     // record field -> value
+    JobDescription Job;
+};
+
+// False with a message when the text is not a valid description.
+bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error);

@@ -1,0 +1,251 @@
+// PrintHost: the framework's print host on the command line. Loads a print module by name,
+// makes its model and device through the module's exports, runs a page description (JSON)
+// through the device and writes the job's bytes to a file or sends them to a printer.
+//
+//   PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json
+//
+// A file is written under a temporary name beside it and renamed when the job is complete,
+// so a failed run never leaves a file that looks like a finished job. Exit codes: 0 done,
+// 1 the job failed, 2 bad arguments or a bad description. One thread.
+#include "PageDescriptionJson.h"
+#include "PageRunner.h"
+
+#include "PrinterModel.h"
+#include "SpoolerInterface.h"
+#include "extconfig.h"
+#include "prtstream.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
+const wchar_t kSettingsSection[] = L"Settings:";
+
+using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
+using CreatePrinterModelFn = PrinterModel* (*)(const PrinterInfo*);
+using DestroyPrinterModelFn = void (*)(PrinterModel**);
+using CreatePrtDevFn = prtdev* (*)(PrinterModel*);
+using DestroyPrtDevFn = void (*)(prtdev**);
+
+struct ModuleExports {
+    GetDriverConfigDependenciesFn GetDriverConfigDependencies = nullptr;
+    CreatePrinterModelFn CreatePrinterModel = nullptr;
+    DestroyPrinterModelFn DestroyPrinterModel = nullptr;
+    CreatePrtDevFn CreatePrtDev = nullptr;
+    DestroyPrtDevFn DestroyPrtDev = nullptr;
+};
+
+// An export as its own function type (FARPROC names no arguments; the bytes are the address).
+template <class Function>
+Function Export(HMODULE library, const char* name) {
+    const FARPROC address = GetProcAddress(library, name);
+    Function function = nullptr;
+    static_assert(sizeof(function) == sizeof(address), "function pointers are addresses");
+    std::memcpy(&function, &address, sizeof(function));
+    return function;
+}
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "PrintHost: %s\n", message.c_str());
+    return code;
+}
+
+std::string Narrow(const std::wstring& text) { return OString(text).ToUtf8(); }
+
+// Record fields a description may set, by name: offset and width in the record.
+struct RecordField {
+    const char* name;
+    size_t offset;
+    size_t size;
+};
+const RecordField kRecordFields[] = {
+    {"PaperWidth", offsetof(extconfig, Framework) + offsetof(prtconfig, PaperWidth), 4},
+    {"PaperLength", offsetof(extconfig, Framework) + offsetof(prtconfig, PaperLength), 4},
+    {"Copies", offsetof(extconfig, Framework) + offsetof(prtconfig, Copies), 2},
+    {"PrintMethod", offsetof(extconfig, PrintMethod), 2},
+    {"MediaType", offsetof(extconfig, MediaType), 2},
+    {"FeedMode", offsetof(extconfig, FeedMode), 2},
+    {"GraphicsEncoding", offsetof(extconfig, GraphicsEncoding), 2},
+    {"CutPause", offsetof(extconfig, CutPause), 2},
+    {"NonCutPause", offsetof(extconfig, NonCutPause), 2},
+    {"Interval", offsetof(extconfig, Interval), 4},
+    {"Flags", offsetof(extconfig, Flags), 2},
+};
+const char* const kUserCommandNames[prtconfig::kUserCommandPoints] = {
+    "UserCommand.JobStart", "UserCommand.JobEnd", "UserCommand.FormatStart", "UserCommand.PageEnd"};
+
+bool ApplyRecord(prtconfig* record, const std::vector<std::pair<std::string, SettingValue>>& values,
+                 std::string& error) {
+    for (const auto& entry : values) {
+        const std::string where = "record." + entry.first;
+        bool known = false;
+        for (int point = 0; point < prtconfig::kUserCommandPoints; ++point) {
+            if (entry.first != kUserCommandNames[point]) continue;
+            if (entry.second.kind != SettingValue::String) { error = where + ": expected a text"; return false; }
+            record->SetUserCommand(point, OString::FromUtf8(entry.second.stringValue).c_str());
+            known = true;
+        }
+        for (const RecordField& field : kRecordFields) {
+            if (entry.first != field.name) continue;
+            if (entry.second.kind != SettingValue::Int) { error = where + ": expected an integer"; return false; }
+            uint8_t* at = reinterpret_cast<uint8_t*>(record) + field.offset;
+            if (field.size == 2) {
+                const int32_t v = entry.second.intValue;
+                if (v < INT16_MIN || v > INT16_MAX) { error = where + ": out of range"; return false; }
+                const int16_t v16 = static_cast<int16_t>(v);
+                std::memcpy(at, &v16, 2);
+            } else {
+                std::memcpy(at, &entry.second.intValue, 4);
+            }
+            known = true;
+        }
+        if (!known) { error = where + ": unknown record field"; return false; }
+    }
+    return true;
+}
+
+bool ApplySettings(const PrinterRegistry& registry, const std::vector<std::pair<std::string, SettingValue>>& values,
+                   std::string& error) {
+    PrinterRegistry writable = registry;
+    for (const auto& entry : values) {
+        const OString key = OString(kSettingsSection) + OString::FromUtf8(entry.first);
+        bool ok = false;
+        switch (entry.second.kind) {
+        case SettingValue::Bool: ok = writable.SetBool(key, entry.second.boolValue); break;
+        case SettingValue::Int: ok = writable.SetInt(key, entry.second.intValue); break;
+        case SettingValue::String: ok = writable.SetString(key, OString::FromUtf8(entry.second.stringValue)); break;
+        }
+        if (!ok) { error = "settings." + entry.first + ": could not be stored"; return false; }
+    }
+    return true;
+}
+
+// Removes the scratch printer's settings when the host made them up.
+class ScratchSettings {
+public:
+    explicit ScratchSettings(const std::wstring& printer) : m_printer(printer) {}
+    ~ScratchSettings() {
+        if (!m_printer.empty())
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(ORegistry::kDefaultBase) + L"\\" + m_printer).c_str());
+    }
+private:
+    std::wstring m_printer;
+};
+
+bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std::string& error) {
+    const std::wstring temp = path + L".part-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) { error = "cannot create " + Narrow(temp); return false; }
+    DWORD written = 0;
+    const bool ok = bytes.empty() ||
+                    (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                     written == bytes.size());
+    const bool closed = CloseHandle(file) != 0;
+    if (!ok || !closed || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temp.c_str());
+        error = "cannot write " + Narrow(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring module = kDefaultModule, out, send, input;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if ((arg == L"--module" || arg == L"--out" || arg == L"--send") && i + 1 < argc) {
+            (arg == L"--module" ? module : arg == L"--out" ? out : send) = argv[++i];
+        } else if (!arg.empty() && arg[0] != L'-' && input.empty()) {
+            input = arg;
+        } else {
+            return Fail(2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
+        }
+    }
+    if (input.empty() || out.empty() == send.empty())
+        return Fail(2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
+
+    std::ifstream in(input.c_str(), std::ios::binary);
+    if (!in) return Fail(2, "cannot read " + Narrow(input));
+    std::stringstream text;
+    text << in.rdbuf();
+    HostDescription description;
+    std::string error;
+    if (!ParsePageDescription(text.str(), description, error)) return Fail(2, Narrow(input) + ": " + error);
+
+    HMODULE library = LoadLibraryW(module.c_str());
+    if (!library) return Fail(2, "cannot load the print module " + Narrow(module));
+    ModuleExports exports;
+    exports.GetDriverConfigDependencies =
+        Export<GetDriverConfigDependenciesFn>(library, "GetDriverConfigDependencies");
+    exports.CreatePrinterModel = Export<CreatePrinterModelFn>(library, "CreatePrinterModel");
+    exports.DestroyPrinterModel = Export<DestroyPrinterModelFn>(library, "DestroyPrinterModel");
+    exports.CreatePrtDev = Export<CreatePrtDevFn>(library, "CreatePrtDev");
+    exports.DestroyPrtDev = Export<DestroyPrtDevFn>(library, "DestroyPrtDev");
+    if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel || !exports.DestroyPrinterModel ||
+        !exports.CreatePrtDev || !exports.DestroyPrtDev)
+        return Fail(2, Narrow(module) + " lacks the print module's exports");
+
+    std::wstring printer = OString::FromUtf8(description.Printer).str();
+    std::wstring scratch;
+    if (printer.empty() && !description.Settings.empty()) {
+        printer = scratch = L"PrintHost-" + std::to_wstring(GetCurrentProcessId());
+    }
+    ScratchSettings cleanup(scratch);
+    if (!printer.empty() && !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
+        return Fail(2, Narrow(input) + ": " + error);
+
+    PrinterInfo info;
+    info.PrinterName = OString(printer);
+    info.ModelName = OString::FromUtf8(description.Model);
+    PrinterModel* model = exports.CreatePrinterModel(&info);
+    if (!model) return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+
+    int result = 0;
+    prtdev* device = exports.CreatePrtDev(model);
+    {
+        device->InitConfigFunctions();
+        if (!device->CreateConfiguration()) {
+            result = Fail(1, "the print module made no driver record");
+        } else if (!ApplyRecord(device->get_cfg(), description.Record, error)) {
+            result = Fail(2, Narrow(input) + ": " + error);
+        } else {
+            std::unique_ptr<SpoolerInterface> sink;
+            MemorySpooler* memory = nullptr;
+            if (!send.empty()) sink.reset(TcpSpooler::FromAddress(OString(send)));
+            else sink.reset(memory = new MemorySpooler());
+            prtstream& stream = *device->GetStream();
+            if (!sink) {
+                result = Fail(2, "bad printer address " + Narrow(send));
+            } else {
+                stream.Init(sink.get());
+                stream.StartJob(OString(L"PrintHost job"));
+                if (!PageRunner::Run(*device, description.Job, error)) {
+                    stream.AbortJob();
+                    result = Fail(2, Narrow(input) + ": " + error);
+                } else if (!stream.EndJob()) {
+                    result = Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
+                } else if (memory) {
+                    const std::string bytes = memory->AllBytes();
+                    if (!WriteFileAtomically(out, bytes, error)) result = Fail(1, error);
+                    else std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()), Narrow(out).c_str());
+                } else {
+                    std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
+                }
+                stream.Init(nullptr);
+            }
+        }
+    }
+    exports.DestroyPrtDev(&device);
+    exports.DestroyPrinterModel(&model);
+    return result;
+}

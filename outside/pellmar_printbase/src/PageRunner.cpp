@@ -1,0 +1,94 @@
+// The framework's order of a print job over a print device.
+#include "PageRunner.h"
+
+#include "PrinterModel.h"
+#include "prtconfig.h"
+
+namespace {
+
+int32_t Dots(int32_t microns, int32_t dpi) {
+    return static_cast<int32_t>(static_cast<long long>(microns) * dpi / 25400);
+}
+
+bool DrawObject(prtdev& device, const PageObject& object) {
+    switch (object.kind) {
+    case PageObject::Text: return device.Draw(object.text);
+    case PageObject::Barcode1D: return device.Draw(object.barcode1D);
+    case PageObject::Barcode2D: return device.Draw(object.barcode2D);
+    case PageObject::Line: return device.Draw(object.line);
+    case PageObject::Box: return device.Draw(object.box);
+    case PageObject::Image: return device.Draw(object.image);
+    case PageObject::RFID: return device.Draw(object.rfid);
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* PageRunner::KindName(PageObject::Kind kind) {
+    switch (kind) {
+    case PageObject::Text: return "text";
+    case PageObject::Barcode1D: return "barcode";
+    case PageObject::Barcode2D: return "barcode2d";
+    case PageObject::Line: return "line";
+    case PageObject::Box: return "box";
+    case PageObject::Image: return "image";
+    case PageObject::RFID: return "rfid";
+    }
+    return "?";
+}
+
+void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
+    PageFacts& facts = device.Page();
+    const prtconfig* record = device.get_cfg();
+    const PrinterModel* model = device.GetModel();
+    const int32_t dpiX = record && record->ResolutionX > 0 ? record->ResolutionX : model ? model->GetXResolution() : 203;
+    const int32_t dpiY = record && record->ResolutionY > 0 ? record->ResolutionY : model ? model->GetYResolution() : 203;
+    const int32_t width = record ? record->PaperWidth : 0;
+    const int32_t length = record ? record->PaperLength : 0;
+    facts.Type = page.Type;
+    facts.Copies = page.Copies;
+    facts.SerialCount = page.SerialCount;
+    facts.Serialized = page.Serialized;
+    facts.VariableLength = page.VariableLength;
+    facts.VariableLengthDots = page.VariableLengthDots;
+    facts.TemplateFile = page.TemplateFile;
+    facts.TemplateStored = page.TemplateStored;
+    facts.PrintableWidth = width;
+    facts.PrintableHeight = length;
+    facts.PhysicalWidth = width;
+    facts.PhysicalHeight = length;
+    facts.PrinterPageWidth = Dots(width, dpiX);
+    facts.HeightDots = Dots(length, dpiY);
+}
+
+bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& error) {
+    device.GetCodePageMapper().SetPreferredEncoding(job.Encoding);
+    device.SetPrintSystem(job.PrintSystem);
+    if (!job.TemplateName.IsEmpty()) device.SetTemplateName(job.TemplateName);
+    TemplateParameters parameters;
+    parameters.Mode = job.PromptedTemplate ? 1 : 0;
+    device.SetTemplateParameters(parameters);
+    if (!job.Pages.empty()) SetPageGeometry(device, job.Pages.front());
+
+    device.ResetJobState();
+    device.BeginJob();
+    device.InitDoc();
+    device.StartDoc();
+    for (const PageDescription& page : job.Pages) {
+        SetPageGeometry(device, page);
+        device.StartPage();
+        for (const PageObject& object : page.Objects) {
+            if (!DrawObject(device, object)) {
+                error = object.where + ": objects of kind \"" + KindName(object.kind) +
+                        "\" are not supported by this print module";
+                device.ClearFields();
+                return false;
+            }
+        }
+        device.PrepareFormatCaching();
+        device.EndPage();
+    }
+    device.EndDoc();
+    return true;
+}

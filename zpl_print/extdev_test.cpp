@@ -1,0 +1,295 @@
+// Golden job streams of the print device: the job order, every page type, copies and
+// serialisation, variable page length, framing off, the job end and the cut settings.
+#include "print_test_support.h"
+
+#include "PageRunner.h"
+
+#include <gtest/gtest.h>
+
+using printtest::DeviceFixture;
+
+namespace {
+
+// Pieces of a job, built from the framing rules.
+const std::string kSetup = "^XA\r\n^LH0,0^LRN\r\n^XZ\r\n";
+const std::string kFiller = "^FO0,0\r\n^AA,N,9,5^FD ^FS\r\n";
+const char kCutter[] = "\"Model\":{\"~Cutter\":true,\"~Cutter.PartialCut\":true},\"Features\":{}";
+const std::string kField = "^FO10,20\r\n^FDHello^FS\r\n";
+
+std::string RunPage(DeviceFixture& f, int32_t type, int32_t copies = 1) {
+    PageDescription page;
+    page.Type = type;
+    page.Copies = copies;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.StartPage();
+    f.device.PrepareFormatCaching();
+    f.device.EndPage();
+    return std::string();
+}
+
+void StartJob(DeviceFixture& f) {
+    PageRunner::SetPageGeometry(f.device, PageDescription());
+    f.device.ResetJobState();
+    f.device.BeginJob();
+    f.device.StartDoc();
+}
+
+TEST(ExtDev, EmptyNormalPagePrintsOneFillerLabel) {
+    DeviceFixture f;
+    StartJob(f);
+    RunPage(f, prtdev::PageNormal);
+    f.device.EndDoc();
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kFiller + "^PQ1,0,1,Y\r\n^XZ\r\n");
+    const std::vector<std::string> events = {"StartPage 0", "EndPage", "StartPage 0", "EndPage",
+                                             "StartPage 1", "EndPage", "EndJob"};
+    EXPECT_EQ(f.device.GetEvents(), events);
+}
+
+TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
+    struct Case {
+        int32_t type;
+        std::string page;   // after the setup block
+        std::string end;    // EndDoc
+        size_t fieldsLeft;
+    } cases[] = {
+        {prtdev::PageNormal, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {prtdev::PageTemplateSerial, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {prtdev::PageFormatOnly, "^XA\r\n^DFR:FORMAT.ZPL^FS\r\n" + kField + "^XZ\r\n", "", 0},
+        {prtdev::PageRecall, "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {prtdev::PageStoreTemplate, "^XA\r\n" + kField + "^ISR:KT_TEMP.GRF,N^XZ\r\n",
+         "^XA\r\n^IDR:KT_TEMP.GRF^XZ\r\n", 0},
+        {prtdev::PageNothing, "", "", 1},
+        {prtdev::PageOverTemplate, "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {3, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        StartJob(f);
+        PageDescription page;
+        page.Type = c.type;
+        PageRunner::SetPageGeometry(f.device, page);
+        f.device.StartPage();
+        f.AddData("Hello");
+        f.device.PrepareFormatCaching();
+        f.device.EndPage();
+        EXPECT_EQ(f.device.GetFieldCount(), c.fieldsLeft) << c.type;
+        f.device.EndDoc();
+        EXPECT_EQ(f.Bytes(), kSetup + c.page + c.end) << "page type " << c.type;
+    }
+}
+
+TEST(ExtDev, CopiesAndSerialisation) {
+    DeviceFixture f;
+    StartJob(f);
+    PageDescription page;
+    page.Type = prtdev::PageTemplateSerial;
+    page.Copies = 3;
+    page.SerialCount = 2;
+    page.Serialized = true;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.StartPage();
+    f.AddData("A001", FieldData::FlagSerialized);
+    f.device.PrepareFormatCaching();
+    f.device.EndPage();
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n^FO10,20\r\n^SNA001,1,Y^FS\r\n^PQ6,0,3,Y\r\n^XZ\r\n");
+    EXPECT_EQ(f.device.GetEvents()[2], "StartPage 6");
+}
+
+TEST(ExtDev, CopiesOfANormalPageAndTheMaximumQuantity) {
+    DeviceFixture f;
+    StartJob(f);
+    PageDescription page;
+    page.Copies = 4;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.Page().MaxQuantity = true;
+    f.device.StartPage();
+    f.device.EndPage();
+    // 99999999 is the framework's default maximum of extended copies.
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kFiller + "^PQ99999999,0,99999999,Y\r\n^XZ\r\n");
+}
+
+TEST(ExtDev, VariableLengthDefersTheSetupToEndPage) {
+    DeviceFixture f;
+    f.device.Config().MediaType = 0;
+    StartJob(f);
+    PageDescription page;
+    page.VariableLength = true;
+    page.VariableLengthDots = 300;
+    for (int i = 0; i < 2; ++i) {
+        PageRunner::SetPageGeometry(f.device, page);
+        const size_t events = f.device.GetEvents().size();
+        f.device.StartPage();
+        EXPECT_EQ(f.device.GetEvents().size(), events);  // nothing of the setup yet
+        f.AddData("Hello");
+        f.device.EndPage();
+        EXPECT_EQ(f.device.GetLastLabelLength(), 300);
+    }
+    const std::string printed = "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n";
+    EXPECT_EQ(f.Bytes(), kSetup + printed + kSetup + printed);
+}
+
+TEST(ExtDev, WithoutZplFramingTheJobUsesControlBytesOnly) {
+    DeviceFixture f;
+    StartJob(f);
+    f.device.Stream().SetZPLFraming(false);
+    RunPage(f, prtdev::PageNormal);
+    const std::string bytes = f.Bytes();
+    EXPECT_EQ(bytes, "\x02^LH0,0^LRN\r\n\x03\x02^FO0,0\r\n^AA,N,9,5^FD \x0F^PQ1,0,1,Y\r\n\x03");
+    EXPECT_EQ(bytes.find("^XA"), std::string::npos);
+    EXPECT_EQ(bytes.find("^XZ"), std::string::npos);
+}
+
+TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
+    struct Case {
+        uint16_t flags;
+        int16_t cutPause;
+        int32_t interval;
+        std::string trailer;
+    } cases[] = {
+        {0, 2, 5, "^MMC\r\n^PQ1,5,1,Y\r\n"},
+        {extconfig::kFlagPauseAfterCut, 2, 5, "^MMC\r\n^PQ1,5,1,N\r\n"},
+        {0, 4, 0, "^MMC\r\n^PQ1,1,1,Y\r\n"},  // end of job: the pause count is the quantity
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f(kCutter);
+        extconfig& record = f.device.Config();
+        record.FeedMode = extconfig::kFeedCut;
+        record.Flags = c.flags;
+        record.CutPause = c.cutPause;
+        record.Interval = c.interval;
+        StartJob(f);
+        PageRunner::SetPageGeometry(f.device, PageDescription());
+        f.device.StartPage();
+        f.AddData("Hello");
+        f.device.EndPage();
+        EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n") << c.flags << " " << c.cutPause;
+    }
+}
+
+TEST(ExtDev, JobEndPausesAndUserTexts) {
+    DeviceFixture f;
+    extconfig& record = f.device.Config();
+    record.Framework.SetUserCommand(0, L"<start>");
+    record.Framework.SetUserCommand(1, L"<end>");
+    record.Framework.SetUserCommand(2, L"<fields>");
+    record.Framework.SetUserCommand(3, L"<page>");
+    StartJob(f);
+    f.device.Config().NonCutPause = 4;
+    RunPage(f, prtdev::PageNormal);
+    f.device.EndDoc();
+    EXPECT_EQ(f.Bytes(), "<start>" + kSetup + "^XA\r\n<fields>" + kFiller + "^PQ1,0,1,Y\r\n^XZ\r\n<page>" +
+                             "^XA\r\n^PP^XZ\r\n<end>");
+}
+
+TEST(ExtDev, Utf8JobsBeginWithAByteOrderMark) {
+    DeviceFixture f;
+    f.device.GetCodePageMapper().SetPreferredEncoding(L"utf-8");
+    StartJob(f);
+    EXPECT_EQ(f.Bytes(), "\xEF\xBB\xBF");
+}
+
+TEST(ExtDev, RightTrackedModelsGetTheComputedLabelHome) {
+    DeviceFixture f("\"Model\":{\"RightTracked\":true},\"Features\":{}");
+    StartJob(f);
+    PageDescription page;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.Page().PrintableWidth = 50800;  // 2 in at 203 dpi = 406 dots, page 812 dots
+    f.device.StartPage();
+    EXPECT_EQ(f.Bytes(), "^XA\r\n^LH-406,0^LRN\r\n^XZ\r\n");
+}
+
+TEST(ExtDev, CancelAllAndOptimizations) {
+    DeviceFixture f;
+    f.device.CancelAll();
+    EXPECT_EQ(f.Bytes(), "~JA");
+    EXPECT_EQ(f.device.VerifyOptimizations(2), 2u);
+    EXPECT_EQ(f.device.VerifyOptimizations(3), 1u);
+    EXPECT_EQ(f.device.VerifyOptimizations(6), 4u);
+    f.device.Page().VariableLength = true;
+    EXPECT_EQ(f.device.VerifyOptimizations(2), 0u);
+}
+
+TEST(ExtDev, CutSettingsTravelBothWays) {
+    struct Get {
+        int16_t feed, cutPause, nonCutPause;
+        uint16_t flags;
+        int32_t interval;
+        uint32_t wantFlags;
+        int32_t type, count;
+    } gets[] = {
+        {3, 2, 0, 0, 7, 1, 1, 7},
+        {3, 3, 0, extconfig::kFlagPauseAfterCut, 0, 1, 3, -2},
+        {3, 4, 0, 0, 0, 1, 1, -1},
+        {0, 0, 2, 0, 9, 1, 2, 9},
+        {0, 0, 0, 0, 0, 1, 0, 0},
+    };
+    for (const Get& g : gets) {
+        DeviceFixture f(kCutter);
+        f.device.Config().FeedMode = g.feed;
+        f.device.Config().CutPause = g.cutPause;
+        f.device.Config().NonCutPause = g.nonCutPause;
+        f.device.Config().Flags = g.flags;
+        f.device.Config().Interval = g.interval;
+        UTPrinterConfiguration config;
+        f.device.GetConfiguration(config);
+        // Validate may move settings the model lacks; a cut model keeps all of these.
+        if (f.device.Config().FeedMode != g.feed) continue;
+        EXPECT_EQ(config.Flags, g.wantFlags) << g.feed;
+        EXPECT_EQ(config.CutType, g.type) << g.feed;
+        EXPECT_EQ(config.Count, g.count) << g.feed;
+    }
+    DeviceFixture f;
+    UTPrinterConfiguration config;
+    config.Flags = UTPrinterConfiguration::FlagCutSettings;
+    config.CutType = 6;
+    config.Count = 12;
+    f.device.UpdateConfiguration(config);
+    EXPECT_EQ(f.device.Config().FeedMode, extconfig::kFeedPartialCut);
+    EXPECT_TRUE(f.device.Config().Flags & extconfig::kFlagPauseAfterCut);
+    EXPECT_EQ(f.device.Config().CutPause, 2);
+    EXPECT_EQ(f.device.Config().Interval, 12);
+    config.CutType = 2;
+    config.Count = -1;
+    f.device.UpdateConfiguration(config);
+    EXPECT_EQ(f.device.Config().FeedMode, 0);
+    EXPECT_EQ(f.device.Config().NonCutPause, 4);
+    config.CutType = 9;
+    f.device.UpdateConfiguration(config);
+    EXPECT_EQ(f.device.Config().NonCutPause, 0);
+    EXPECT_EQ(f.device.Config().Interval, 0);
+}
+
+TEST(ExtDev, FieldNumbersRunToNineThousandNineHundredNinetyNineAndWrap) {
+    DeviceFixture f;
+    f.device.ResetJobState();
+    for (int32_t i = 1; i <= 9999; ++i) ASSERT_EQ(f.device.FieldNumberForName("name" + std::to_string(i)), i);
+    EXPECT_EQ(f.device.FieldNumberForName("one more"), 1);
+    EXPECT_EQ(f.device.FieldNumberForName("name17"), 17);  // a known name keeps its number
+    f.device.ResetJobState();
+    EXPECT_EQ(f.device.FieldNumberForName("name17"), 1);
+}
+
+TEST(ExtDev, PromptedFieldsOfOneNameShareANumber) {
+    DeviceFixture f;
+    StartJob(f);
+    PageRunner::SetPageGeometry(f.device, PageDescription());
+    f.device.StartPage();
+    f.AddData("Name")->m_data.m_isPCT = true;
+    f.AddData("Other")->m_data.m_isPCT = true;
+    f.AddData("Name")->m_data.m_isPCT = true;
+    f.device.EndPage();
+    const std::string fields = "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n^FO10,20\r\n^FN2^FH\\^FDOther^FS\r\n"
+                               "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n";
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + fields + "^PQ1,0,1,Y\r\n^XZ\r\n");
+}
+
+TEST(ExtDev, RfidModelsWriteTheJobHeader) {
+    DeviceFixture f(
+        "\"Model\":{\"RFID\":true,\"~Speeds.Print\":[\"A:2 in/sec\",\"B:4 in/sec\"]},\"Features\":{},"
+        "\"RFID\":{\"~TagType.Default\":\"8\",\"~TransponderPosition\":true,\"~VoidPrintLength\":true,"
+        "\"~InvalidLabels\":true,\"~FailureAction\":true,\"~LabelRetries\":true,\"~LabelRetries.Default\":4}");
+    StartJob(f);
+    EXPECT_EQ(f.Bytes(), "^XA\r\n^RS8,,,3,N,,,A\r\n^RR4\r\n^XZ\r\n");
+}
+
+}  // namespace

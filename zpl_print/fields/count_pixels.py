@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Counts black pixels of the rendered field page where its shapes are and where they are not.
+
+usage: count_pixels.py PAGE.png
+PNG decoding with zlib only (8-bit grey, grey+alpha, RGB, RGBA or palette images).
+"""
+import struct
+import sys
+import zlib
+
+
+def decode_png(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, palette = 8, b"", None
+    width = height = depth = ctype = interlace = 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    if depth != 8 or interlace:
+        raise ValueError("only 8-bit, non-interlaced images are read")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ctype]
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        filt = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if filt == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif filt == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif filt == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 0xFF
+            elif filt == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(line)
+        prev = line
+    grey = []
+    for line in rows:
+        out = []
+        for x in range(width):
+            px = line[x * channels:(x + 1) * channels]
+            if ctype == 3:
+                r, g, bl = palette[px[0] * 3:px[0] * 3 + 3]
+                v = (r + g + bl) // 3
+            elif ctype in (2, 6):
+                v = (px[0] + px[1] + px[2]) // 3
+            else:
+                v = px[0]
+            if ctype in (4, 6) and px[-1] < 128:
+                v = 255  # transparent counts as paper
+            out.append(v)
+        grey.append(out)
+    return width, height, grey
+
+
+def black(grey, x0, y0, x1, y1):
+    """Black pixels in the half-open rectangle [x0, x1) x [y0, y1)."""
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if grey[y][x] < 128)
+
+
+def main():
+    width, height, grey = decode_png(sys.argv[1])
+    print("page %d x %d" % (width, height))
+    failures = []
+
+    def expect(what, x0, y0, x1, y1, low, high):
+        area = (x1 - x0) * (y1 - y0)
+        count = black(grey, x0, y0, x1, y1)
+        ok = low * area <= count <= high * area
+        print("%-40s %6d of %6d black %s" % (what, count, area, "ok" if ok else "FAIL"))
+        if not ok:
+            failures.append(what)
+
+    # The shapes of the page (dots = pixels at 8 dots per mm).
+    expect("filled box 100x40 at 10,20", 12, 22, 108, 58, 1.0, 1.0)
+    expect("outside the filled box", 10, 64, 110, 100, 0, 0)
+    expect("outline box border", 300, 30, 303, 110, 1.0, 1.0)
+    expect("outline box inside", 306, 26, 394, 114, 0, 0)
+    # Away from the rounded corners.
+    expect("rounded box inside", 520, 26, 600, 74, 0, 0)
+    expect("rounded box inside, sides", 506, 40, 614, 60, 0, 0)
+    expect("rounded box top edge", 520, 20, 600, 23, 1.0, 1.0)
+    expect("rounded box corner is round", 500, 20, 503, 23, 0, 0)
+    expect("horizontal line", 305, 251, 495, 256, 1.0, 1.0)
+    expect("above the horizontal line", 300, 230, 500, 245, 0, 0)
+    expect("vertical line", 601, 205, 606, 395, 1.0, 1.0)
+    expect("above the diagonal", 120, 205, 210, 250, 0, 0)
+    expect("below the diagonal", 25, 300, 90, 395, 0, 0)
+    hits = sum(1 for t in range(20, 181, 10) if black(grey, 20 + t - 4, 200 + t, 20 + t + 10, 201 + t) > 0)
+    print("%-40s %6d of %6d rows hit %s" % ("diagonal line", hits, 17, "ok" if hits == 17 else "FAIL"))
+    if hits != 17:
+        failures.append("diagonal line")
+    expect("text HELLO", 20, 480, 140, 545, 0.1, 0.7)
+    expect("right of the text", 200, 470, 800, 560, 0, 0)
+    expect("between the shapes", 150, 20, 290, 150, 0, 0)
+    expect("empty bottom of the page", 0, 600, width, height, 0, 0)
+    if failures:
+        print("FAILED: " + ", ".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
