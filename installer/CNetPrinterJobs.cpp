@@ -360,7 +360,9 @@ XStringW CNetPrinterJobs::GetUninstallDriverName(const XStringW& connectionName)
         // Cut at the last " #": "QZ RV100 #12" keeps its model whole.
         int cut = -1;
         for (int at = share.Find(L" #"); at >= 0; at = share.Find(L" #", at + 1)) cut = at;
-        if (cut >= 0) share = share.Left(cut);
+        if (cut < 0)
+            for (int at = share.Find(L"#"); at >= 0; at = share.Find(L"#", at + 1)) cut = at;
+        share = share.Left(cut);
     }
     XTrace::Info(Fn("GetUninstallDriverName"), __LINE__, L"Server : %@, driverName : %@", &server, &share);
     return share;

@@ -123,6 +123,8 @@ TEST_F(PrinterQueryTest, RepliesGiveTheSupportedModelOrNothingAndThePortIsClosed
         {"text before the model", {{kQueryStatus, kStatusOk}, {kQueryModel, "xRV100\r\n"}}, L"", true},
         {"hostile reply gives only the model's own name",
          {{kQueryStatus, kStatusOk}, {kQueryModel, "RV200\" & echo x & rem \r\n"}}, L"QZ RV200", true},
+        {"reply with a colon cannot name another address",
+         {{kQueryStatus, kStatusOk}, {kQueryModel, "RV100:10.0.0.5\r\n"}}, L"QZ RV100", true},
         {"printer of another kind answers the first query",
          {{kQueryOtherKind, "?"}, {kQueryStatus, kStatusOk}, {kQueryModel, "RV100\r\n"}}, L"", false},
         {"status reply not starting with 00 00",
