@@ -1,0 +1,22 @@
+# Post-build check of the print module's export table: the six names with ordinals 1 to 6.
+# Run as: cmake -DOBJDUMP=... -DMODULE=... -P check_exports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE table RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump could not read ${MODULE}")
+endif()
+if(NOT table MATCHES "Ordinal Base[ \t]+1\n")
+  message(FATAL_ERROR "${MODULE}: the ordinal base is not 1")
+endif()
+set(names DllMain GetDriverConfigDependencies CreatePrinterModel CreatePrtDev DestroyPrinterModel DestroyPrtDev)
+set(index 0)
+foreach(name ${names})
+  # objdump lists each name with its ordinal less the base.
+  if(NOT table MATCHES "\\[ +${index}\\] ${name}\n")
+    math(EXPR ordinal "${index} + 1")
+    message(FATAL_ERROR "${MODULE}: ${name} is not exported with ordinal ${ordinal}")
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+if(NOT table MATCHES "Export Address Table[ \t]+00000006\n")
+  message(FATAL_ERROR "${MODULE}: the module exports more than the six entries")
+endif()
