@@ -64,9 +64,17 @@ void WriteFieldColor(extstream& stream, uint32_t color, uint32_t background, int
 
 void WriteFieldData(extstream& stream, const std::string& data, uint16_t flags) {
   if (flags & kDataUtf8) {
+    // UTF-8 goes unchanged, except bytes that would end the field or that a 7-bit line
+    // cannot carry.
+    const bool escape = stream.NeedsHexEscape(data);
+    if (escape)
+      WriteHexPrefixCommand(stream);
     stream.WriteFormatCommand("F8");
     stream.WriteFormatCommand("FD");
-    stream << data;
+    if (escape)
+      stream.WriteEscaped(data);
+    else
+      stream << data;
   } else if (flags & kDataHasHexEscapes) {
     WriteHexPrefixCommand(stream);
     stream.WriteFormatCommand("FD");

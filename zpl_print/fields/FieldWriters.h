@@ -32,7 +32,8 @@ void WriteTextOrigin(extstream& stream, int32_t x, int32_t y);
 // ^F(C colour, background, alpha, monochrome to grey.
 void WriteFieldColor(extstream& stream, uint32_t color, uint32_t background, int32_t alpha,
                      bool monochrome);
-// ^FD with its escaping by the writer flags; the caller ends the field.
+// ^FD with its escaping by the writer flags; the caller ends the field. Data that would end
+// the field (a prefix) goes under ^FH with those bytes escaped, ^F8 data included.
 void WriteFieldData(extstream& stream, const std::string& data, uint16_t flags);
 
 }  // namespace fieldwrite

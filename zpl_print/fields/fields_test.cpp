@@ -6,6 +6,9 @@
 #include "field_box.h"
 #include "field_line.h"
 #include "field_text.h"
+#ifdef ZPL_PRINT_FIELDS_PAGE_FIELDS
+#include "FieldAdapters.h"
+#endif
 
 #include "Base64.h"
 #include "CRC.h"
@@ -374,6 +377,18 @@ TEST(FieldText, SevenBitOnACI28ModelLeavesNoHighByte) {
   EXPECT_EQ(bytes, "^FT100,70\r\n^CI28\r\n^A0N,30,20^FH\\^FD\\E2\\82\\AC 5\\5E caf\\C3\\A9^FS\r\n");
 }
 
+TEST(FieldText, Utf8DataNeverEndsTheField) {
+  // Without the escape, "^XZ" in the text would end the format on the printer.
+  TestModel<> model(kNative, true);
+  Stream s(&*model);
+  FieldJobState job;
+  FieldOptions options;
+  TextFieldInfo t = PrinterFontText("a^XZ~JR caf\xC3\xA9");
+  t.CodePageSelect = "17;8";
+  WriteText(s, t, job, options);
+  EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^CI17\r\n^A0N,30,20^FH\\^F8^FDa\\5EXZ\\7EJR caf\xC3\xA9^FS\r\n");
+}
+
 TEST(FieldText, ReadsTheModelsUnicodeAndFontAnswers) {
   TestModel<> old(kNative, true);
   Stream a(&*old);
@@ -625,6 +640,43 @@ TEST(FontDownload, ReadsTheModelsAnswers) {
   TestModel<> esc(kEscLabel);
   EXPECT_TRUE(ReadFontDownloadOptions(*esc).EscLabel);
 }
+
+#ifdef ZPL_PRINT_FIELDS_PAGE_FIELDS
+TEST(PageFields, DrawDataBecomesFieldsOnTheJobStream) {
+  Stream s;
+  Stream other;
+  FieldJobState job;
+  FieldOptions options;
+  UTBoxData filled;
+  filled.X = 10; filled.Y = 20; filled.Width = 100; filled.Height = 40; filled.Thickness = 40;
+  UTBoxData rounded = filled;
+  rounded.Thickness = 2; rounded.Rounding = 10;
+  UTLineData diagonal;
+  diagonal.X1 = 50; diagonal.Y1 = 10; diagonal.X2 = 10; diagonal.Y2 = 90; diagonal.Thickness = 2;
+  UTLineData level;
+  level.X1 = 205; level.Y1 = 6; level.X2 = 5; level.Y2 = 6; level.Thickness = 3;
+  TextData text;
+  text.X = 100; text.Y = 50; text.FontName = "0"; text.Height = 30; text.Width = 20; text.Text = "Hi";
+  std::vector<std::unique_ptr<prtfield>> page;
+  page.push_back(std::make_unique<ZplBoxField>(s.stream, BoxShapeFrom(filled), options));
+  page.push_back(std::make_unique<ZplBoxField>(s.stream, BoxShapeFrom(rounded), options));
+  page.push_back(std::make_unique<ZplLineField>(s.stream, LineShapeFrom(diagonal), options));
+  page.push_back(std::make_unique<ZplLineField>(s.stream, LineShapeFrom(level), options));
+  page.push_back(std::make_unique<ZplTextField>(s.stream, job, TextFieldInfoFrom(text), options));
+  for (int phase : {-2, -1, 1})
+    for (auto& field : page) {
+      field->Phase(s.stream, phase);
+      field->Phase(other.stream, phase);
+    }
+  EXPECT_EQ(s.Bytes(),
+            "^FO10,20\r\n^GB100,40,40^FS\r\n"
+            "^FO10,20\r\n^GB100,40,2,B,4^FS\r\n"
+            "^FO10,10\r\n^GD40,80,2,B,R^FS\r\n"
+            "^FO5,6\r\n^GB200,0,3^FS\r\n"
+            "^FT100,50\r\n^CI0\r\n^A0N,30,20^FDHi^FS\r\n");
+  EXPECT_EQ(other.Bytes(), "");
+}
+#endif
 
 // --- the page of the rendered check -----------------------------------------------------------
 
