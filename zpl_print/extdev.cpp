@@ -8,6 +8,18 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(ZPL_PRINT_FIELDS_PAGE_FIELDS) && __has_include("FieldAdapters.h")
+#include "FieldAdapters.h"
+#define EXTDEV_FIELD_KINDS 1
+#endif
+
+struct extdev::PageFieldKinds {
+#if defined(EXTDEV_FIELD_KINDS)
+    FieldOptions Options;
+    FieldJobState Job;
+#endif
+};
+
 namespace {
 
 // Template image name on the printer's memory.
@@ -15,7 +27,8 @@ const char kMemoryR[] = "R:";
 
 }  // namespace
 
-extdev::extdev(PrinterModel* model) : prtdev(model), m_cacheEngine(*this) {
+extdev::extdev(PrinterModel* model)
+    : prtdev(model), m_cacheEngine(*this), m_fieldKinds(new PageFieldKinds()) {
     SetStream(&m_stream);
     SetCacheEngine(&m_cacheEngine);
     m_cacheEngine.Attach(this);
@@ -71,6 +84,10 @@ int extdev::BeginJob() {
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
     m_trailerState = ExtStreamWriters::TrailerState();
+#if defined(EXTDEV_FIELD_KINDS)
+    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream);
+    m_fieldKinds->Job.Reset();
+#endif
     SetLabelDesignCompatibility();
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
@@ -141,6 +158,9 @@ int32_t extdev::CopiesTimesSerial() const {
 
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
                      bool maxQuantity) {
+#if defined(EXTDEV_FIELD_KINDS)
+    m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
+#endif
     ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity, copies, pageEmpty,
                                    templateFile, serial, maxQuantity);
 }
@@ -326,6 +346,9 @@ bool extdev::EndDoc() {
 }
 
 void extdev::ResetJobState() {
+#if defined(EXTDEV_FIELD_KINDS)
+    m_fieldKinds->Job.Reset();
+#endif
     m_stream.m_readRFIDFields.clear();
     m_nameMap.clear();
     m_fieldNumberCounter = 1;
@@ -335,6 +358,36 @@ void extdev::ResetJobState() {
 uint32_t extdev::VerifyOptimizations(uint32_t options) {
     if ((options & 1) || (options & 4) || IsVariablePageLength()) return options & ~2u;
     return options;
+}
+
+bool extdev::Draw(const UTLineData& data) {
+#if defined(EXTDEV_FIELD_KINDS)
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplLineField(m_stream, LineShapeFrom(data), m_fieldKinds->Options), 0);
+    return true;
+#else
+    return prtdev::Draw(data);
+#endif
+}
+
+bool extdev::Draw(const UTBoxData& data) {
+#if defined(EXTDEV_FIELD_KINDS)
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplBoxField(m_stream, BoxShapeFrom(data), m_fieldKinds->Options), 0);
+    return true;
+#else
+    return prtdev::Draw(data);
+#endif
+}
+
+bool extdev::Draw(const TextData& data) {
+#if defined(EXTDEV_FIELD_KINDS)
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplTextField(m_stream, m_fieldKinds->Job, TextFieldInfoFrom(data), m_fieldKinds->Options), 0);
+    return true;
+#else
+    return prtdev::Draw(data);
+#endif
 }
 
 void extdev::CancelAll() { m_stream.WriteControlCommand("JA"); }

@@ -49,6 +49,12 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
+    // Boxes, lines and texts become fields when the module is built with its field kinds;
+    // the other kinds stay with the framework's answer (not taken) until they exist.
+    bool Draw(const UTLineData& data) override;
+    bool Draw(const UTBoxData& data) override;
+    bool Draw(const TextData& data) override;
+    using prtdev::Draw;
 
     extstream& Stream() { return m_stream; }
     extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
@@ -94,4 +100,6 @@ private:
     const extmodel* m_model = nullptr;
     ExtStreamWriters::TrailerState m_trailerState;
     extconfig m_noRecord{};
+    struct PageFieldKinds;  // model answers and job state of the field kinds
+    std::unique_ptr<PageFieldKinds> m_fieldKinds;
 };
