@@ -111,6 +111,10 @@ def main():
         failures.append("diagonal line")
     expect("text HELLO", 20, 480, 140, 545, 0.1, 0.7)
     expect("right of the text", 200, 470, 800, 560, 0, 0)
+    # Rotated 90 degrees: baseline at x 740, reading upwards from y 450.
+    expect("text ROT turned", 690, 375, 742, 450, 0.1, 0.7)
+    expect("right of the turned text", 745, 300, 813, 470, 0, 0)
+    expect("above the turned text", 650, 300, 760, 365, 0, 0)
     expect("between the shapes", 150, 20, 290, 150, 0, 0)
     expect("empty bottom of the page", 0, 600, width, height, 0, 0)
     if failures:

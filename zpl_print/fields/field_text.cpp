@@ -309,6 +309,13 @@ void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job, con
     WriteClockSettings(stream, job, options);
     return;
   }
+  if (phase == -41) {
+    // Recalled formats: the clock texts take their printer form, nothing is written.
+    for (Part& part : m_parts)
+      if (part.Source.IsClock && !part.ClockDone)
+        part.Source.Text = TranslateClockFormat(part.Source.Clock.Format, part.ClockChar);
+    return;
+  }
   if (phase != -1)
     return;
   bool hasClock = false;

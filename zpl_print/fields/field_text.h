@@ -67,7 +67,8 @@ public:
   field_text(const TextFieldInfo& info, const extstream& stream, const FieldOptions& options);
   virtual ~field_text() = default;
 
-  // -200: clock settings; -1: the whole field; other phases write nothing here.
+  // -200: clock settings; -41: clock texts in printer form, no output; -1: the whole field;
+  // other phases write nothing here.
   virtual void Phase(int32_t phase, extstream& stream, FieldJobState& job, const FieldOptions& options);
 
   // The black box under reverse text (models other than ESC/Label); the device writes it

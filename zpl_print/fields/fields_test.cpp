@@ -389,6 +389,21 @@ TEST(FieldText, Utf8DataNeverEndsTheField) {
   EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^CI17\r\n^A0N,30,20^FH\\^F8^FDa\\5EXZ\\7EJR caf\xC3\xA9^FS\r\n");
 }
 
+TEST(FieldText, EscLabelUtf8OnASevenBitLineIsEscaped) {
+  TestModel<> model(kEscLabel, true);
+  model.Registry().SetBool(ZplSettings::kRequire7BitData, true);
+  Stream s(&*model);
+  FieldJobState job;
+  FieldOptions options;
+  options.EscLabel = true;
+  TextFieldInfo t = PrinterFontText(kCafe);
+  t.CodePageSelect = "17;8";
+  WriteText(s, t, job, options);
+  std::string bytes = s.Bytes();
+  EXPECT_TRUE(AllSevenBit(bytes));
+  EXPECT_NE(bytes.find("^FH\\^F8^FDcaf\\C3\\A9^FS"), std::string::npos) << bytes;
+}
+
 TEST(FieldText, ReadsTheModelsUnicodeAndFontAnswers) {
   TestModel<> old(kNative, true);
   Stream a(&*old);
@@ -474,6 +489,18 @@ TEST(FieldClock, OffsetsGetDollarThenHashThenNone) {
             "^FT100,70\r\n^A0N,30,20^FC%,$,#^FD$d/$m/$Y $H:$M^FS\r\n"
             "^SO3,2,0,0,0,0,0^FT100,70\r\n^A0N,30,20^FC%,$,#^FD#d/#m/#Y #H:#M^FS\r\n"
             "^FT100,70\r\n^A0N,30,20^FD15/12/2026^FS\r\n");
+}
+
+TEST(FieldClock, RecalledFormatsTranslateWithoutOutput) {
+  Stream s;
+  FieldJobState job;
+  FieldOptions options;
+  ClockInfo clock;
+  clock.Format = "%H:%M";
+  field_text text(ClockText(clock), s.stream, options);
+  text.Phase(-41, s.stream, job, options);
+  EXPECT_EQ(text.Data(), "%H:%M");
+  EXPECT_EQ(s.Bytes(), "");
 }
 
 TEST(FieldClock, ModeCommandsLanguagesAndFormats) {
@@ -700,6 +727,10 @@ TEST(FieldPage, WritesTheRenderedCheckPage) {
   text.X = 20; text.Y = 500; text.Ascent = 40;
   text.FontSelect = "0,60,40";
   WriteText(s, text, job, options);
+  TextFieldInfo turned = PrinterFontText("ROT", 900);
+  turned.X = 700; turned.Y = 450; turned.Ascent = 40;
+  turned.FontSelect = "0,60,40";
+  WriteText(s, turned, job, options);
   s.stream.EndFormat();
   std::string bytes = s.Bytes();
   std::wstring path = testenv::ArtifactsDir() + L"\\fields_page.zpl";
