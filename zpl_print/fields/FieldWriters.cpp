@@ -12,6 +12,7 @@ namespace fieldwrite {
 namespace {
 const char kRotationLetters[] = "NBIR";
 const int32_t kFullTurn = 3600;
+const char kWildcards[] = "*?";
 
 void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
   stream.WriteFormatCommand(command);
@@ -42,6 +43,28 @@ void WriteHexPrefixCommand(extstream& stream) {
   stream.WriteFormatCommand(command.c_str());
 }
 }  // namespace
+
+std::string CheckObjectName(const extstream& stream, const std::string& name) {
+  if (name.empty())
+    return "Font name is empty";
+  const char prefixes[] = {stream.GetFormatPrefix(), stream.GetControlPrefix(), stream.GetFieldHexPrefix(),
+                           extstream::kDefaultFormatPrefix, extstream::kDefaultControlPrefix,
+                           extstream::kDefaultFieldHexPrefix};
+  for (char ch : name) {
+    const uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte < 0x20 || byte >= 0x7F)
+      return "Font name \"" + name + "\" holds a control or non-ASCII byte";
+    for (const char* w = kWildcards; *w; ++w)
+      if (ch == *w)
+        return "Font name \"" + name + "\" holds a wildcard";
+    for (char prefix : prefixes)
+      if (ch == prefix)
+        return "Font name \"" + name + "\" holds a command prefix";
+    if (ch == ',')
+      return "Font name \"" + name + "\" holds a parameter separator";
+  }
+  return std::string();
+}
 
 char RotationLetter(int32_t tenthsOfDegree) {
   int32_t angle = tenthsOfDegree % kFullTurn;

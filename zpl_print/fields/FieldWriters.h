@@ -25,6 +25,11 @@ enum DataFlags : uint16_t {
 // "NBIR" by quarter turns, rounded to the nearest; any angle is first brought into 0..3599.
 char RotationLetter(int32_t tenthsOfDegree);
 
+// Empty when a name of a file or font on the printer may be written into a command;
+// otherwise why not: empty, or holding a wildcard, a command prefix (the stream's or the
+// default ones), a comma, a control byte or a byte outside ASCII.
+std::string CheckObjectName(const extstream& stream, const std::string& name);
+
 // ^FO x - horizontal offset (never below 0), translated y, end of line.
 void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y);
 // ^FT in the same form.

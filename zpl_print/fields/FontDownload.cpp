@@ -3,6 +3,7 @@
 
 #include "Base64.h"
 #include "CRC.h"
+#include "FieldWriters.h"
 #include "LZ77.h"
 #include "extmodel.h"
 #include "extstream.h"
@@ -13,7 +14,6 @@
 namespace {
 const char kZ64Start[] = ":Z64:";
 const char kBitmapOwner[] = "kt";
-const char kWildcards[] = "*?";
 }  // namespace
 
 FontDownloadOptions ReadFontDownloadOptions(const extmodel& model) {
@@ -25,25 +25,7 @@ FontDownloadOptions ReadFontDownloadOptions(const extmodel& model) {
 }
 
 std::string FontDownload::CheckFontName(const extstream& stream, const std::string& name) {
-  if (name.empty())
-    return "Font name is empty";
-  const char prefixes[] = {stream.GetFormatPrefix(), stream.GetControlPrefix(), stream.GetFieldHexPrefix(),
-                           extstream::kDefaultFormatPrefix, extstream::kDefaultControlPrefix,
-                           extstream::kDefaultFieldHexPrefix};
-  for (char ch : name) {
-    const uint8_t byte = static_cast<uint8_t>(ch);
-    if (byte < 0x20 || byte >= 0x7F)
-      return "Font name \"" + name + "\" holds a control or non-ASCII byte";
-    for (const char* w = kWildcards; *w; ++w)
-      if (ch == *w)
-        return "Font name \"" + name + "\" holds a wildcard";
-    for (char prefix : prefixes)
-      if (ch == prefix)
-        return "Font name \"" + name + "\" holds a command prefix";
-    if (ch == ',')
-      return "Font name \"" + name + "\" holds a parameter separator";
-  }
-  return std::string();
+  return fieldwrite::CheckObjectName(stream, name);
 }
 
 void FontDownload::WriteDeletePrefix(extstream& stream, const std::string& name) {

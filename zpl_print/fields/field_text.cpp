@@ -23,6 +23,7 @@ const uint16_t kFlagsUtf8ByCI28 = 2;
 const uint32_t kTemplateImagePage = 8;
 const char kClockLetters[] = "ABHIMSUYabdjmpwy";
 const char kClockCharacters[] = "FC%,$,#";
+const char kFallbackFont = '0';
 const char kEscLabelNativeFont[] = "\x1B" "KIJ0";
 
 struct LanguageCode { const char* Code; const char* Parameter; };
@@ -294,7 +295,10 @@ void field_text::WriteFont(extstream& stream, FieldJobState& job, const FieldOpt
   const char rotation = RotationLetter(m_info.Rotation);
   const std::string size = std::string(1, rotation) + "," + std::to_string(m_height) + "," + std::to_string(m_width);
   const bool downloaded = m_info.FontFile || (m_hashFont && m_codePage != kCodePageEscLabelNative);
-  if ((downloaded && options.FontByName) || (!downloaded && m_byName)) {
+  if (!CheckObjectName(stream, m_fontName).empty()) {
+    // A name that would end the command or reach other files: the printer's font 0 instead.
+    stream.WriteFormatCommand((std::string("A") + kFallbackFont + size).c_str());
+  } else if ((downloaded && options.FontByName) || (!downloaded && m_byName)) {
     stream.WriteFormatCommand(("A@" + size + "," + m_fontName).c_str());
   } else if (downloaded) {
     char letter = job.AssignFontLetter(stream, m_fontName);

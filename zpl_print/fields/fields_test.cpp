@@ -250,6 +250,19 @@ TEST(FieldText, DownloadedFontsGetAnAliasOrTheirName) {
   EXPECT_EQ(byName.Bytes(), "^FT10,45\r\n^CI0\r\n^A@N,34,34,E:ARIAL.TTF^FDAbc^FS\r\n");
 }
 
+TEST(FieldText, FontNamesThatWouldEndTheCommandFallBackToFontZero) {
+  Stream s;
+  FieldJobState job;
+  FieldOptions options;
+  WriteText(s, FontFileText("E:A^IDE:*.TTF"), job, options);
+  TextFieldInfo t = PrinterFontText("x");
+  t.FontSelect = "@E:X~JR.FNT,10,8";
+  WriteText(s, t, job, options);
+  EXPECT_EQ(s.Bytes(),
+            "^FT10,45\r\n^CI0\r\n^A0N,34,34^FDAbc^FS\r\n"
+            "^FT100,70\r\n^A0N,10,8^FDx^FS\r\n");
+}
+
 TEST(FieldText, HashFontsUseTheOptionalFontPath) {
   Stream s;
   FieldJobState job;
