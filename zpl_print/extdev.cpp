@@ -62,7 +62,7 @@ bool extdev::UsesESCLabel() const { return m_model->IsESCLabelLanguage(); }
 
 void extdev::SetLabelDesignCompatibility() {
     if (IsQuillbornVersion(kQuillbornVersion)) return;
-    const ORegistry registry;  // system keys need no printer
+    const ORegistry registry{OString()};  // system keys: a store without a printer
     OString version;
     bool readable = false;
     if (registry.KeyExists(kQuillbornUninstallKey)) {

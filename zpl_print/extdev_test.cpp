@@ -223,6 +223,7 @@ TEST(ExtDev, CutSettingsTravelBothWays) {
         {0, 0, 2, 0, 9, 1, 2, 9},
         {0, 0, 0, 0, 0, 1, 0, 0},
     };
+    size_t checked = 0;
     for (const Get& g : gets) {
         DeviceFixture f(kCutter);
         f.device.Config().FeedMode = g.feed;
@@ -234,10 +235,12 @@ TEST(ExtDev, CutSettingsTravelBothWays) {
         f.device.GetConfiguration(config);
         // Validate may move settings the model lacks; a cut model keeps all of these.
         if (f.device.Config().FeedMode != g.feed) continue;
+        ++checked;
         EXPECT_EQ(config.Flags, g.wantFlags) << g.feed;
         EXPECT_EQ(config.CutType, g.type) << g.feed;
         EXPECT_EQ(config.Count, g.count) << g.feed;
     }
+    EXPECT_EQ(checked, sizeof(gets) / sizeof(gets[0]));
     DeviceFixture f;
     UTPrinterConfiguration config;
     config.Flags = UTPrinterConfiguration::FlagCutSettings;
@@ -290,6 +293,51 @@ TEST(ExtDev, RfidModelsWriteTheJobHeader) {
         "\"~InvalidLabels\":true,\"~FailureAction\":true,\"~LabelRetries\":true,\"~LabelRetries.Default\":4}");
     StartJob(f);
     EXPECT_EQ(f.Bytes(), "^XA\r\n^RS8,,,3,N,,,A\r\n^RR4\r\n^XZ\r\n");
+}
+
+TEST(ExtDev, LabelDesignCompatibilityFollowsTheInstalledVersion) {
+    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillborn 11.2";
+    struct Case {
+        const wchar_t* installed;   // null: no key
+        const wchar_t* framework;   // the framework's own version answer
+        bool expected;
+    } cases[] = {
+        {nullptr, L"", true},
+        {L"", L"", true},
+        {L"11.2.2", L"", true},
+        {L"11.2.3", L"", false},
+        {nullptr, L"11.20.163", false},
+    };
+    for (const Case& c : cases) {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+        if (c.installed) {
+            const DWORD bytes = static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t));
+            ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"DisplayVersion", REG_SZ, c.installed, bytes),
+                      ERROR_SUCCESS);
+        }
+        DeviceFixture f;
+        f.device.SetQuillbornVersion(c.framework);
+        f.device.BeginJob();
+        EXPECT_EQ(f.device.GetLabelDesignCompatibility(), c.expected) << (c.installed ? c.installed : L"(none)");
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+}
+
+TEST(ExtDev, FormatCachingFollowsThePageType) {
+    DeviceFixture f;
+    const struct {
+        int32_t type;
+        bool stored;
+        bool caching;
+    } cases[] = {{0, false, true}, {1, false, true}, {8, false, true}, {2, false, false},
+                 {4, false, false}, {16, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        f.device.Page().Type = c.type;
+        f.device.Page().TemplateStored = c.stored;
+        EXPECT_EQ(f.device.PrepareFormatCaching(), c.stored);
+        EXPECT_EQ(f.device.IsFormatCaching(), c.caching) << c.type;
+    }
+    EXPECT_NE(f.device.GetDeviceData(), nullptr);
 }
 
 }  // namespace
