@@ -257,3 +257,57 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
+    CNetPrinterJobs::Options options;
+    options.queryPort = printer.Port();
+    options.findAddresses = [] {
+        XStringWList list;
+        list.Add(L"127.0.0.1");
+        return list;
+    };
+    return options;
+}
+
+// A reply that tries to run a command and to name another address installs the matched
+// model's own name on the queried address, and runs nothing.
+TEST_F(InstallJobTest, HostileModelReplyRunsNothing) {
+    std::wstring marker = m_artefacts + L"\\hostile_ran.txt";
+    DeleteFileW(marker.c_str());
+    std::string markerA(marker.begin(), marker.end());
+    QueryPrinter printer({{kQueryStatus, kStatusOk},
+                          {kQueryModel, "RV200:10.9.9.9\" & echo x > " + markerA + " & rem \r\n"}});
+    CNetPrinterJobs jobs(LoopbackOptions(printer));
+    DialogThread run(&jobs);
+    ASSERT_TRUE(run.WaitSearched());
+    ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());
+    EXPECT_EQ(L"QZ RV200:127.0.0.1:N", run.Record(0));
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
+    EXPECT_EQ(L"QZ RV200:127.0.0.1:Y", run.Record(0));
+    std::string tool = ReadFile(m_toolLog);
+    EXPECT_NE(std::string::npos, tool.find("[/name:QZ RV200] [/model:QZ RV200] [/port:127.0.0.1] -> 0")) << tool;
+    EXPECT_EQ(std::string::npos, tool.find("10.9.9.9")) << tool;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str()));
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_UNINSTALL, run.Dlg().m_bUnInstallIdle));
+    EXPECT_EQ(L"QZ RV200:127.0.0.1:N", run.Record(0));
+}
+
+// Without the tool the command processor still runs and ends; the closing search shows the
+// printer uninstalled, and the status says so in place of a success.
+TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
+    std::wstring empty = m_artefacts + L"\\no_tool";
+    CreateDirectoryW(empty.c_str(), nullptr);
+    SetCurrentDirectoryW(empty.c_str());
+    QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV303\r\n"}});
+    CNetPrinterJobs jobs(LoopbackOptions(printer));
+    DialogThread run(&jobs);
+    ASSERT_TRUE(run.WaitSearched());
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
+    EXPECT_EQ(L"QZ RV303:127.0.0.1:N", run.Record(0));
+    EXPECT_EQ(L"Installation failed: 127.0.0.1", run.Text(IDC_STATIC_STATUS));
+    SetCurrentDirectoryW(testenv::ProgramDir().c_str());
+}
+
+}  // namespace
