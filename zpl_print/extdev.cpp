@@ -13,10 +13,18 @@
 #define EXTDEV_FIELD_KINDS 1
 #endif
 
+#if __has_include("FontDownload.h")
+#include "FontDownload.h"
+#define EXTDEV_FONT_DOWNLOAD 1
+#endif
+
 struct extdev::PageFieldKinds {
 #if defined(EXTDEV_FIELD_KINDS)
     FieldOptions Options;
     FieldJobState Job;
+#endif
+#if defined(EXTDEV_FONT_DOWNLOAD)
+    std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
 #endif
 };
 
@@ -87,6 +95,9 @@ int extdev::BeginJob() {
 #if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream);
     m_fieldKinds->Job.Reset();
+#endif
+#if defined(EXTDEV_FONT_DOWNLOAD)
+    m_fieldKinds->Fonts.reset(new FontDownload(ReadFontDownloadOptions(*m_model)));
 #endif
     SetLabelDesignCompatibility();
     int result = 0;
@@ -387,6 +398,54 @@ bool extdev::Draw(const TextData& data) {
     return true;
 #else
     return prtdev::Draw(data);
+#endif
+}
+
+#if defined(EXTDEV_FONT_DOWNLOAD)
+namespace {
+FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model) {
+    if (!fonts) fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
+    return *fonts;
+}
+}  // namespace
+#endif
+
+bool extdev::DownloadFont(const FontDownloadData& data) {
+#if defined(EXTDEV_FONT_DOWNLOAD)
+    FontDownloadRequest request;
+    request.Kind = data.Type;
+    request.Name = data.Name;
+    request.TrueTypeSize = data.TrueTypeSize;
+    request.Height = data.Height;
+    request.Width = data.Width;
+    request.Baseline = data.Baseline;
+    request.SpaceWidth = data.SpaceWidth;
+    request.CharacterCount = data.CharacterCount;
+    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, request);
+#else
+    return prtdev::DownloadFont(data);
+#endif
+}
+
+bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
+#if defined(EXTDEV_FONT_DOWNLOAD)
+    Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontData(bytes, count);
+    return true;
+#else
+    return prtdev::DownloadFontData(bytes, count);
+#endif
+}
+
+bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
+#if defined(EXTDEV_FONT_DOWNLOAD)
+    FontCharacter character;
+    character.Code = data.Code;
+    character.Width = data.Width;
+    character.Height = data.Height;
+    character.Bitmap.assign(data.Bitmap.begin(), data.Bitmap.end());
+    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, character);
+#else
+    return prtdev::DownloadFontCharacter(data);
 #endif
 }
 

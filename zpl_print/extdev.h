@@ -55,6 +55,9 @@ public:
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
     using prtdev::Draw;
+    bool DownloadFont(const FontDownloadData& request) override;
+    bool DownloadFontData(const void* bytes, uint32_t count) override;
+    bool DownloadFontCharacter(const FontCharacterData& character) override;
 
     extstream& Stream() { return m_stream; }
     extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
@@ -79,7 +82,8 @@ private:
     int32_t CopiesTimesSerial() const;
     void SetLabelDesignCompatibility();
 
-    // Members in the framework's order.
+    // Members in the framework's order. The font bytes are buffered by the font download
+    // object of the field kinds; these two stay empty.
     ByteBuffer m_fontData;
     uint32_t m_fontDataLength = 0;
     extstream m_stream;

@@ -340,4 +340,15 @@ TEST(ExtDev, FormatCachingFollowsThePageType) {
     EXPECT_NE(f.device.GetDeviceData(), nullptr);
 }
 
+TEST(ExtDev, FontDownloadsGoThroughTheDevice) {
+    DeviceFixture f;
+    StartJob(f);
+    FontDownloadData header;
+    header.Type = 1;
+    header.Name = "E:ARIAL.TTF";
+    header.TrueTypeSize = 40000;
+    EXPECT_TRUE(f.device.DownloadFont(header));
+    EXPECT_EQ(f.Bytes(), "^XA^IDE:ARIAL.TTF^XZ\r\n~DUE:ARIAL.TTF,40000,");
+}
+
 }  // namespace

@@ -56,6 +56,21 @@ struct RFIDData {
     int32_t Memory = 1;
 };
 
+// A font download step (1 TrueType header, 2 bitmap-font header, 3 delete, 4 end of
+// download, 5 write the buffered bytes) and one bitmap-font character.
+struct FontDownloadData {
+    int32_t Type = 1;
+    std::string Name;          // name on the printer, e.g. "E:ARIAL.TTF"
+    uint32_t TrueTypeSize = 0;
+    uint16_t Height = 0, Width = 0, Baseline = 0, SpaceWidth = 0, CharacterCount = 0;
+};
+
+struct FontCharacterData {
+    uint8_t Code = 0;
+    uint16_t Width = 0, Height = 0;
+    std::vector<uint8_t> Bitmap;
+};
+
 // Cut and pause settings exchanged with the framework.
 struct UTPrinterConfiguration {
     enum : uint32_t { FlagCutSettings = 1 };

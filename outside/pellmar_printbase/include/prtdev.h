@@ -106,6 +106,10 @@ public:
     virtual void GetConfiguration(UTPrinterConfiguration& config);
     virtual void UpdateConfiguration(const UTPrinterConfiguration& config);
     virtual void CancelAll();
+    // Font downloads; false when the device does not take them (or refuses the step).
+    virtual bool DownloadFont(const FontDownloadData& request);
+    virtual bool DownloadFontData(const void* bytes, uint32_t count);
+    virtual bool DownloadFontCharacter(const FontCharacterData& character);
     virtual bool UsesESCLabel() const;
 
     // --- the framework's services -------------------------------------------------------

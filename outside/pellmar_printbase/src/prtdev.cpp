@@ -37,6 +37,9 @@ bool prtdev::PrepareFormatCaching() { return IsTemplateStored(); }
 void prtdev::GetConfiguration(UTPrinterConfiguration&) {}
 void prtdev::UpdateConfiguration(const UTPrinterConfiguration&) {}
 void prtdev::CancelAll() {}
+bool prtdev::DownloadFont(const FontDownloadData&) { return false; }
+bool prtdev::DownloadFontData(const void*, uint32_t) { return false; }
+bool prtdev::DownloadFontCharacter(const FontCharacterData&) { return false; }
 bool prtdev::UsesESCLabel() const { return false; }
 
 void prtdev::Phase(int phase, int /*flags*/) {
