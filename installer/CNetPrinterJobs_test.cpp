@@ -1,219 +1,14 @@
 // Install and uninstall through the real dialog on a display: a loopback printer answers
 // the model query, the test port monitor takes the port (its AddPort input is compared with
-// bytes built here from the port description's rules), the installation tool stand-in runs
+// bytes built from the port description's rules), the installation tool stand-in runs
 // through cmd /c, and a recorder stands in for net.exe. Screenshots go to the artefacts.
-#include <winsock2.h>
-#include <windows.h>
-#include <winspool.h>
+#include "InstallTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "CNetPrinterJobs.h"
-#include "CSpooler.h"
-#include "CTrellmontDlg.h"
-#include "QueryPrinter.h"
-#include "resource.h"
-#include "test_env.h"
+using namespace installtest;
 
 namespace {
 
-const DWORD kWaitMs = 60000;
-const wchar_t kMonitorKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port";
-const wchar_t kPortKey[] =
-    L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\127.0.0.1";
-
-template <class Pred>
-bool WaitFor(Pred pred, DWORD ms = kWaitMs) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > ms) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The 964-byte port description from its rules: fields at their offsets, zero elsewhere.
-std::string GoldenPortData(const wchar_t* address) {
-    std::vector<uint8_t> b(964, 0);
-    auto text = [&b](size_t offset, const wchar_t* t) {
-        for (size_t i = 0; t[i]; ++i) {
-            b[offset + 2 * i] = static_cast<uint8_t>(t[i] & 0xFF);
-            b[offset + 2 * i + 1] = static_cast<uint8_t>(t[i] >> 8);
-        }
-    };
-    auto word = [&b](size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    text(0, address);     // port name
-    word(128, 1);         // version
-    word(132, 1);         // raw TCP
-    word(136, 964);       // size
-    text(144, address);   // host address
-    text(242, L"public"); // SNMP community
-    word(952, 9100);      // port number
-    word(960, 1);         // SNMP device index
-    return std::string(b.begin(), b.end());
-}
-
-bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, cx, cy, screen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
-    DWORD size = ((static_cast<DWORD>(cx) * 3 + 3) & ~3u) * static_cast<DWORD>(cy);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + size;
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), size);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return out.good();
-}
-
-bool DriverInstalled(const wchar_t* name) {
-    DWORD needed = 0, count = 0;
-    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
-    const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i)
-        if (wcscmp(info[i].pName, name) == 0) return true;
-    return false;
-}
-
-bool KeyExists(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-class DialogThread {
-public:
-    explicit DialogThread(CPrinterJobs* jobs) : m_jobs(jobs) {
-        m_thread = CreateThread(nullptr, 0, &DialogThread::Main, this, 0, nullptr);
-    }
-    ~DialogThread() {
-        if (m_dlg) {
-            WaitFor([this] { return m_dlg && !m_dlg.load()->IsWorkerRunning(); });
-            PostMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
-        }
-        WaitForSingleObject(m_thread, 20000);
-        CloseHandle(m_thread);
-    }
-    bool WaitSearched() {
-        return WaitFor([this] { return m_dlg && m_dlg.load()->m_hWnd && m_dlg.load()->m_bSearchDone && !m_dlg.load()->IsWorkerRunning(); });
-    }
-    CTrellmontDlg& Dlg() { return *m_dlg.load(); }
-    HWND Item(int id) { return GetDlgItem(m_dlg.load()->m_hWnd, id); }
-    std::wstring Text(int id) {
-        wchar_t t[256] = {};
-        GetWindowTextW(Item(id), t, 256);
-        return t;
-    }
-    std::wstring Cell(int row, int column) {
-        wchar_t t[256] = {};
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = t;
-        item.cchTextMax = 256;
-        SendMessageW(Item(IDC_LIST_SEARCHED_PRINTER), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        return t;
-    }
-    std::wstring Record(int row) {
-        XStringW r = m_dlg.load()->m_PrinterList.GetAt(row);
-        return r.GetBuffer();
-    }
-    // Clicks a job's button and waits until its job and the closing search have ended.
-    bool RunJob(int button, std::atomic<bool>& idle) {
-        SendMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(Item(button)));
-        return WaitFor([&idle] { return idle.load(); }, 180000);
-    }
-
-private:
-    static DWORD WINAPI Main(void* context) {
-        DialogThread* self = static_cast<DialogThread*>(context);
-        CTrellmontDlg dlg(self->m_jobs);
-        self->m_dlg = &dlg;
-        dlg.DoModal();
-        self->m_dlg = nullptr;
-        return 0;
-    }
-    CPrinterJobs* m_jobs;
-    HANDLE m_thread;
-    std::atomic<CTrellmontDlg*> m_dlg{nullptr};
-};
-
-class InstallJobTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_artefacts = testenv::ArtifactsDir();
-        // The test monitor, registered as the TCP/IP port monitor of this prefix.
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        std::wstring dll = testenv::ProgramDir() + L"\\tcpmon_fixture.dll";
-        ASSERT_TRUE(CopyFileW(dll.c_str(), (std::wstring(system) + L"\\tcpmon_fixture.dll").c_str(), FALSE));
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMonitorKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &key, nullptr));
-        const wchar_t driver[] = L"tcpmon_fixture.dll";
-        RegSetValueExW(key, L"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof(driver));
-        RegCloseKey(key);
-        SetEnvironmentVariableW(L"TCPMON_FIXTURE_DIR", m_artefacts.c_str());
-        m_toolLog = m_artefacts + L"\\kestrion.log";
-        m_netLog = m_artefacts + L"\\net.log";
-        DeleteFileW(m_toolLog.c_str());
-        DeleteFileW(m_netLog.c_str());
-        SetEnvironmentVariableW(L"KESTRION_LOG", m_toolLog.c_str());
-        SetEnvironmentVariableW(L"NETREC_LOG", m_netLog.c_str());
-        // A system folder of our own: the real command processor, the recorder as net.exe.
-        m_system = m_artefacts + L"\\system";
-        CreateDirectoryW(m_system.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), (m_system + L"\\cmd.exe").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileW((testenv::ProgramDir() + L"\\netrec.exe").c_str(), (m_system + L"\\net.exe").c_str(), FALSE));
-        CSpooler::SetSystemFolderForTests(m_system.c_str());
-        // The tool is found in the current folder, as beside the installer.
-        SetCurrentDirectoryW(testenv::ProgramDir().c_str());
-    }
-    void TearDown() override { CSpooler::SetSystemFolderForTests(nullptr); }
-
-    std::wstring m_artefacts, m_toolLog, m_netLog, m_system;
-};
+const std::wstring kPortKey = std::wstring(kPortsKey) + L"127.0.0.1";
 
 TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV100\r\n"}});
@@ -236,7 +31,7 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
     std::string dump = ReadFile(m_artefacts + L"\\AddPort_127.0.0.1.bin");
     EXPECT_EQ(GoldenPortData(L"127.0.0.1"), dump) << "AddPort input of " << dump.size() << " bytes";
-    EXPECT_TRUE(KeyExists(kPortKey));
+    EXPECT_TRUE(KeyExists(kPortKey.c_str()));
     ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());
     EXPECT_EQ(L"QZ RV100:127.0.0.1:Y", run.Record(0));
     EXPECT_EQ(L"QZ RV100", run.Cell(0, 2));
@@ -247,7 +42,7 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());
     EXPECT_EQ(L"QZ RV100:127.0.0.1:N", run.Record(0));
     EXPECT_EQ(L"Not Installed", run.Cell(0, 2));
-    EXPECT_FALSE(KeyExists(kPortKey));
+    EXPECT_FALSE(KeyExists(kPortKey.c_str()));
     EXPECT_FALSE(DriverInstalled(L"QZ RV100"));
     EXPECT_EQ(L"Uninstallation was successful", run.Text(IDC_STATIC_STATUS));
     std::string net = ReadFile(m_netLog);
