@@ -105,4 +105,24 @@ TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
     SetCurrentDirectoryW(testenv::ProgramDir().c_str());
 }
 
+// When no process can be started at all, the uninstall job goes through its rows, ends with
+// the search, and says which printer is still installed.
+TEST_F(InstallJobTest, UninstallWithoutProcessesReportsThePrinterStillInstalled) {
+    QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV203\r\n"}});
+    CNetPrinterJobs jobs(LoopbackOptions(printer));
+    DialogThread run(&jobs);
+    ASSERT_TRUE(run.WaitSearched());
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
+    ASSERT_EQ(L"QZ RV203:127.0.0.1:Y", run.Record(0));
+    std::wstring empty = m_artefacts + L"\no_system";
+    CreateDirectoryW(empty.c_str(), nullptr);
+    CSpooler::SetSystemFolderForTests(empty.c_str());
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_UNINSTALL, run.Dlg().m_bUnInstallIdle));
+    EXPECT_EQ(L"QZ RV203:127.0.0.1:Y", run.Record(0));
+    EXPECT_EQ(L"Uninstallation failed: 127.0.0.1", run.Text(IDC_STATIC_STATUS));
+    CSpooler::SetSystemFolderForTests(m_system.c_str());
+    ASSERT_TRUE(run.RunJob(IDC_BUTTON_UNINSTALL, run.Dlg().m_bUnInstallIdle));
+    EXPECT_EQ(L"QZ RV203:127.0.0.1:N", run.Record(0));
+}
+
 }  // namespace
