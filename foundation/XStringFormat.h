@@ -1,7 +1,7 @@
 // The formatter shared by XStringW and XStringA (internal). It parses the format itself, so
 // "%s" means a text of the string's own width in both builds and "%@" takes a pointer to a
 // string object of the same kind. Numeric conversions are rendered one at a time with the C
-// library's snprintf from a rebuilt, checked specification, into a scratch buffer that is
+// library's snprintf from a rebuilt, checked conversion, into a scratch buffer that is
 // wiped afterwards. Nothing is read beyond the format's terminator.
 #pragma once
 
@@ -43,7 +43,7 @@ inline void AppendAscii(Str& out, const char* text, int count) {
     XSecureZero(chunk, sizeof(chunk));
 }
 
-// Renders one numeric conversion; spec is a narrow printf specification for the value.
+// Renders one numeric conversion; spec is a narrow printf conversion for the value.
 template <class Ch, class Str, class T>
 inline void Render(Str& out, const char* spec, T value) {
     char scratch[256];
@@ -157,7 +157,7 @@ void FormatV(Str& out, const Ch* f, va_list args) {
         Ch conv = f[i];
         if (conv) ++i;
 
-        // Narrow specification for snprintf: flags, width, precision, then the letter.
+        // Narrow conversion text for snprintf: flags, width, precision, then the letter.
         char spec[48];
         int sp = 0;
         spec[sp++] = '%';
@@ -256,7 +256,7 @@ void FormatV(Str& out, const Ch* f, va_list args) {
                 break;
             }
             default:
-                // Not a conversion: the specification stands as it was written.
+                // Not a conversion: the conversion text stands as it was written.
                 out.AppendBytes((int)((i - open) * sizeof(Ch)), f + open);
                 break;
         }
