@@ -62,37 +62,39 @@ BOOL CStringT<char>::LoadStringFromModule(UINT id) {
 
 // The runtime's _vsnwprintf / _vsnprintf (not the C99 ones that <cstdio> maps vswprintf to
 // in C++ builds): "%s" is a wide text in a wide format, as the class library has it.
-template <>
-void CStringT<wchar_t>::AppendFormatV(const wchar_t* format, va_list args) {
+namespace {
+int FormatInto(wchar_t* buf, size_t size, const wchar_t* format, va_list args) {
+    return _vsnwprintf(buf, size, format, args);
+}
+int FormatInto(char* buf, size_t size, const char* format, va_list args) {
+    return _vsnprintf(buf, size, format, args);
+}
+
+// Grows the scratch buffer until the text fits (at most 16 M characters), then appends it.
+template <class T>
+void AppendFormatted(std::basic_string<T>& text, const T* format, va_list args) {
     if (!format) return;
-    std::vector<wchar_t> buf(256);
+    std::vector<T> buf(256);
     for (;;) {
         va_list copy;
         va_copy(copy, args);
-        int n = _vsnwprintf(buf.data(), buf.size() - 1, format, copy);
+        int n = FormatInto(buf.data(), buf.size() - 1, format, copy);
         va_end(copy);
         if (n >= 0 && (size_t)n < buf.size() - 1) {
-            m_text.append(buf.data(), (size_t)n);
+            text.append(buf.data(), (size_t)n);
             return;
         }
         if (buf.size() > (1u << 24)) return;
         buf.assign(buf.size() * 2, 0);
     }
 }
+}  // namespace
+
+template <>
+void CStringT<wchar_t>::AppendFormatV(const wchar_t* format, va_list args) {
+    AppendFormatted(m_text, format, args);
+}
 template <>
 void CStringT<char>::AppendFormatV(const char* format, va_list args) {
-    if (!format) return;
-    std::vector<char> buf(256);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, args);
-        int n = _vsnprintf(buf.data(), buf.size() - 1, format, copy);
-        va_end(copy);
-        if (n >= 0 && (size_t)n < buf.size() - 1) {
-            m_text.append(buf.data(), (size_t)n);
-            return;
-        }
-        if (buf.size() > (1u << 24)) return;
-        buf.assign(buf.size() * 2, 0);
-    }
+    AppendFormatted(m_text, format, args);
 }
