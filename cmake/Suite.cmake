@@ -83,6 +83,9 @@ function(suite_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
   if(T_DISPLAY)
+    # One window test on the shared display at a time: concurrent wine processes drawing on
+    # one Xvfb now and then die of an X error (BadMatch in CreateGC).
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
+    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK display)
   endif()
 endfunction()
