@@ -2,7 +2,33 @@
 #include "ExtFieldData.h"
 
 #include "ExtStreamWriters.h"
-#include "extdev.h"
+
+#include <cstring>
+
+namespace {
+const char kClockLetters[] = "ABHIMSUYabdjmpwy";
+const char kClockCharacters[] = "FC%,$,#";
+}  // namespace
+
+std::string TranslateClockFormat(const std::string& format, char clockChar) {
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        size_t letter = i + 1;
+        if (letter < format.size() && format[letter] == '#') ++letter;
+        if (letter >= format.size()) break;
+        const char ch = format[letter];
+        if (std::strchr(kClockLetters, ch)) {
+            out += clockChar;
+            out += ch;
+        }
+        i = letter;
+    }
+    return out;
+}
 
 ExtFieldSubString::~ExtFieldSubString() = default;
 ExtFieldData::~ExtFieldData() = default;
@@ -41,10 +67,19 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
     }
 }
 
-void ExtFieldData::WriteSubStrings(extstream& /*stream*/, int phase) {
-    // Clock pieces arrive with the text fields; plain pieces only return to their start.
-    if (phase == -2)
+void ExtFieldData::WriteSubStrings(extstream& stream, int phase) {
+    if (phase == -2) {
         for (auto& piece : m_subStrings) piece->Init();
+        return;
+    }
+    if (phase != -1 && phase != -41) return;
+    for (size_t i = 0; i < m_subStrings.size(); ++i) {
+        ExtFieldSubString& piece = SubString(i);
+        const ClockData* clock = piece.GetClock();
+        if (!clock || piece.m_clockDone) continue;
+        if (phase == -1) stream.WriteFormatCommand(kClockCharacters);
+        piece.m_text = TranslateClockFormat(clock->Format, piece.m_clockPlaceholder);
+    }
 }
 
 void ExtFieldData::AssignFieldNumber() {
@@ -57,6 +92,7 @@ void ExtFieldData::AssignFieldNumber() {
 }
 
 void ExtFieldData::WriteData(extstream& stream) {
+    WriteSubStrings(stream, -1);
     const std::string data = NewGetPrintData();
     for (const auto& entry : stream.m_readRFIDFields) {
         const std::string name = entry->Data.ToUtf8();

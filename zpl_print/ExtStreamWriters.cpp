@@ -32,15 +32,27 @@ bool IsPrefixByte(const extstream& stream, char c) {
     return c == stream.GetFormatPrefix() || c == stream.GetControlPrefix();
 }
 
+bool IsHighOn7Bit(const extstream& stream, char c) {
+    return stream.Is7BitDataRequired() && static_cast<unsigned char>(c) >= 0x80;
+}
+
 // Text meant unchanged, inside a field under ^FH: only bytes that would be read as a prefix
-// or as an escape are escaped (withHexPrefix false keeps escapes the text already carries).
+// or as an escape, or that a 7-bit line cannot carry, are escaped (withHexPrefix false keeps
+// escapes the text already carries).
 void WriteUnderFH(extstream& stream, const std::string& text, bool withHexPrefix) {
     for (char c : text) {
-        if (IsPrefixByte(stream, c) || (withHexPrefix && c == stream.GetFieldHexPrefix()))
+        if (IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
+            (withHexPrefix && c == stream.GetFieldHexPrefix()))
             HexEscape(stream, static_cast<uint8_t>(c));
         else
             stream << c;
     }
+}
+
+void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
+    Cmd(stream, command);
+    stream << std::max<int32_t>(0, x - stream.m_horizontalOffset) << ","
+           << stream.TranslateVerticalPositionDots(y) << endl;
 }
 
 bool IsHexDigit(char c) {
@@ -66,7 +78,8 @@ void WriteFieldData(extstream& stream, const extmodel& model, const std::string&
     const bool unchanged = (flags & kUnchanged) != 0;
     if (flags & kF8) {
         Cmd(stream, "F8");
-        if (HoldsCommandPrefix(stream, data)) {
+        const bool highOn7Bit = std::any_of(data.begin(), data.end(), [&](char c) { return IsHighOn7Bit(stream, c); });
+        if (HoldsCommandPrefix(stream, data) || highOn7Bit) {
             FieldHex(stream);
             Cmd(stream, "FD");
             WriteUnderFH(stream, data, true);
@@ -177,11 +190,8 @@ void WriteSerialField(extstream& stream, const std::string& data, const std::str
     stream << "," << increment << ",Y";
 }
 
-void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) {
-    Cmd(stream, "FO");
-    stream << std::max<int32_t>(0, x - stream.m_horizontalOffset) << ","
-           << stream.TranslateVerticalPositionDots(y) << endl;
-}
+void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FO", x, y); }
+void WriteTextOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FT", x, y); }
 
 void WriteZeroOrigin(extstream& stream) {
     Cmd(stream, "FO0,0");

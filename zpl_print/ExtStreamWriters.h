@@ -40,6 +40,8 @@ void WriteSerialField(extstream& stream, const std::string& data, const std::str
                       int32_t increment, uint16_t flags);
 // ^FOx,y (x less the stream's horizontal offset, never below 0) and an end of line.
 void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y);
+// ^FTx,y in the same form (text fields: the origin is on the baseline).
+void WriteTextOrigin(extstream& stream, int32_t x, int32_t y);
 void WriteZeroOrigin(extstream& stream);
 // "-" and the magnitude, or "+" when asked; exactly width digits (at least one).
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus);

@@ -147,6 +147,21 @@ TEST(PrintHost, SampleLabelToAFileAndTheSameJobToALoopbackPrinter) {
     EXPECT_EQ(printer.Bytes(), file);
 }
 
+// The page of the rendered check: boxes, lines and texts (one turned, one reversed) through
+// the print host; the renderer script draws this file and counts its pixels.
+TEST(PrintHost, WritesTheShapesPageForTheRenderedCheck) {
+    const std::wstring out = testenv::ArtifactsDir() + L"\\fields_page.zpl";
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + SourcePath("zpl_print/samples/shapes_page.json") + L"\"", output),
+              0u) << output;
+    const std::string page = ReadAll(out);
+    // Text origins sit on the baseline: the top of the text plus its ascent.
+    EXPECT_NE(page.find("^FT20,540\r\n^CI0\r\n^A0N,60,40^FDHELLO^FS"), std::string::npos) << page;
+    EXPECT_NE(page.find("^FT740,450\r\n^A0B,60,40^FDROT^FS"), std::string::npos) << page;
+    EXPECT_NE(page.find("^FO320,295\r\n^GB120,42,42^FS\r\n^FT320,330\r\n^A0N,40,30^FR^FDREV^FS"),
+              std::string::npos) << page;
+}
+
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     struct Case {
         const char* text;

@@ -1,6 +1,9 @@
 // The print module's device: job, document and page output in the framework's order.
 #include "extdev.h"
 
+#include "FieldAdapters.h"
+#include "FontDownload.h"
+
 #include "CRC.h"
 #include "ORegistry.h"
 #include "prtconfig.h"
@@ -8,24 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(ZPL_PRINT_FIELDS_PAGE_FIELDS) && __has_include("FieldAdapters.h")
-#include "FieldAdapters.h"
-#define EXTDEV_FIELD_KINDS 1
-#endif
-
-#if __has_include("FontDownload.h")
-#include "FontDownload.h"
-#define EXTDEV_FONT_DOWNLOAD 1
-#endif
-
 struct extdev::PageFieldKinds {
-#if defined(EXTDEV_FIELD_KINDS)
     FieldOptions Options;
     FieldJobState Job;
-#endif
-#if defined(EXTDEV_FONT_DOWNLOAD)
     std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
-#endif
 };
 
 namespace {
@@ -92,13 +81,9 @@ int extdev::BeginJob() {
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
     m_trailerState = ExtStreamWriters::TrailerState();
-#if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream);
     m_fieldKinds->Job.Reset();
-#endif
-#if defined(EXTDEV_FONT_DOWNLOAD)
     m_fieldKinds->Fonts.reset(new FontDownload(ReadFontDownloadOptions(*m_model)));
-#endif
     SetLabelDesignCompatibility();
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
@@ -169,9 +154,7 @@ int32_t extdev::CopiesTimesSerial() const {
 
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
                      bool maxQuantity) {
-#if defined(EXTDEV_FIELD_KINDS)
     m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
-#endif
     ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity, copies, pageEmpty,
                                    templateFile, serial, maxQuantity);
 }
@@ -357,9 +340,7 @@ bool extdev::EndDoc() {
 }
 
 void extdev::ResetJobState() {
-#if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Job.Reset();
-#endif
     m_stream.m_readRFIDFields.clear();
     m_nameMap.clear();
     m_fieldNumberCounter = 1;
@@ -372,46 +353,31 @@ uint32_t extdev::VerifyOptimizations(uint32_t options) {
 }
 
 bool extdev::Draw(const UTLineData& data) {
-#if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Options.PageType = page_type();
     AddField(new ZplLineField(m_stream, LineShapeFrom(data), m_fieldKinds->Options), 0);
     return true;
-#else
-    return prtdev::Draw(data);
-#endif
 }
 
 bool extdev::Draw(const UTBoxData& data) {
-#if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Options.PageType = page_type();
     AddField(new ZplBoxField(m_stream, BoxShapeFrom(data), m_fieldKinds->Options), 0);
     return true;
-#else
-    return prtdev::Draw(data);
-#endif
 }
 
 bool extdev::Draw(const TextData& data) {
-#if defined(EXTDEV_FIELD_KINDS)
     m_fieldKinds->Options.PageType = page_type();
-    AddField(new ZplTextField(m_stream, m_fieldKinds->Job, TextFieldInfoFrom(data), m_fieldKinds->Options), 0);
+    AddField(new ZplTextField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Options), 0);
     return true;
-#else
-    return prtdev::Draw(data);
-#endif
 }
 
-#if defined(EXTDEV_FONT_DOWNLOAD)
 namespace {
 FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model) {
     if (!fonts) fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
     return *fonts;
 }
 }  // namespace
-#endif
 
 bool extdev::DownloadFont(const FontDownloadData& data) {
-#if defined(EXTDEV_FONT_DOWNLOAD)
     FontDownloadRequest request;
     request.Kind = data.Type;
     request.Name = data.Name;
@@ -422,31 +388,20 @@ bool extdev::DownloadFont(const FontDownloadData& data) {
     request.SpaceWidth = data.SpaceWidth;
     request.CharacterCount = data.CharacterCount;
     return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, request);
-#else
-    return prtdev::DownloadFont(data);
-#endif
 }
 
 bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
-#if defined(EXTDEV_FONT_DOWNLOAD)
     Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontData(bytes, count);
     return true;
-#else
-    return prtdev::DownloadFontData(bytes, count);
-#endif
 }
 
 bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
-#if defined(EXTDEV_FONT_DOWNLOAD)
     FontCharacter character;
     character.Code = data.Code;
     character.Width = data.Width;
     character.Height = data.Height;
     character.Bitmap.assign(data.Bitmap.begin(), data.Bitmap.end());
     return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, character);
-#else
-    return prtdev::DownloadFontCharacter(data);
-#endif
 }
 
 void extdev::CancelAll() { m_stream.WriteControlCommand("JA"); }

@@ -7,6 +7,7 @@
 #include "prtdev.h"
 
 #include "CacheEngine.h"
+#include "ExtFieldData.h"
 #include "ExtStreamWriters.h"
 #include "extconfig.h"
 #include "extmodel.h"
@@ -19,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class extdev : public prtdev {
+class extdev : public prtdev, public FieldNumbering {
 public:
     static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
     static constexpr const char* kTemplateImage = "KT_TEMP.GRF";
@@ -49,8 +50,8 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines and texts become fields when the module is built with its field kinds;
-    // the other kinds stay with the framework's answer (not taken) until they exist.
+    // Boxes, lines and texts become fields; the other kinds stay with the framework's answer
+    // (not taken).
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
@@ -61,12 +62,12 @@ public:
 
     extstream& Stream() { return m_stream; }
     extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
-    const extmodel& Model() const { return *m_model; }
+    const extmodel& Model() const override { return *m_model; }
 
     // Next ^FN number (1..9999, then 1 again).
-    int32_t NextFieldNumber();
+    int32_t NextFieldNumber() override;
     // The number shared by every prompted field of that name in the job.
-    int32_t FieldNumberForName(const std::string& name);
+    int32_t FieldNumberForName(const std::string& name) override;
     int32_t GetFieldNumberCounter() const { return m_fieldNumberCounter; }
 
     bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }

@@ -48,21 +48,6 @@ LineShape LineShapeFrom(const UTLineData& data) {
   return shape;
 }
 
-TextFieldInfo TextFieldInfoFrom(const TextData& data) {
-  TextFieldInfo info;
-  info.X = data.X;
-  info.Y = data.Y;
-  info.Rotation = data.Rotation;
-  info.CellHeight = data.Height;
-  info.CellWidth = data.Width;
-  info.FontHeight = data.Height;
-  info.FontSelect = data.FontName + "," + std::to_string(data.Height) + "," + std::to_string(data.Width);
-  TextPart part;
-  part.Text = data.Text;
-  info.Parts.push_back(part);
-  return info;
-}
-
 void ZplBoxField::Phase(prtstream& stream, int phase) {
   if (IsJobStream(m_stream, stream))
     m_field.Phase(phase, m_stream, m_options);

@@ -16,7 +16,6 @@ class extstream;
 
 BoxShape BoxShapeFrom(const UTBoxData& data);      // Rounding > 0: corner radius in dots
 LineShape LineShapeFrom(const UTLineData& data);   // neither level nor upright: diagonal
-TextFieldInfo TextFieldInfoFrom(const TextData& data);
 
 class ZplBoxField : public prtfield {
 public:
@@ -42,12 +41,14 @@ private:
   FieldOptions m_options;
 };
 
-// job: the device's per-job field state, which outlives the page.
+// job: the device's per-job field state, which outlives the page; fields: its ^FN numbers.
 class ZplTextField : public prtfield {
 public:
-  ZplTextField(extstream& stream, FieldJobState& job, const TextFieldInfo& info, const FieldOptions& options)
-      : m_stream(stream), m_job(job), m_field(info, stream, options), m_options(options) {}
+  ZplTextField(extstream& stream, FieldJobState& job, FieldNumbering& fields, const TextData& text,
+               const FieldOptions& options)
+      : m_stream(stream), m_job(job), m_field(text, fields, stream, options), m_options(options) {}
   void Phase(prtstream& stream, int phase) override;
+  FieldData* GetFieldData() override { return &m_field.Data(); }
   const field_text& Text() const { return m_field; }
 
 private:

@@ -1,4 +1,4 @@
-// Rotation letters, field origins, the ESC/Label field colour and the text data writer.
+// Rotation letters, object names and the ESC/Label field colour.
 #include "FieldWriters.h"
 
 #include "extstream.h"
@@ -13,12 +13,6 @@ namespace {
 const char kRotationLetters[] = "NBIR";
 const int32_t kFullTurn = 3600;
 const char kWildcards[] = "*?";
-
-void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
-  stream.WriteFormatCommand(command);
-  stream << std::max(0, x - stream.m_horizontalOffset) << "," << stream.TranslateVerticalPositionDots(y)
-         << endl;
-}
 
 int32_t Grey(uint32_t color) {
   int32_t grey = MulDiv(color & 0xFF, 30, 100) + MulDiv((color >> 8) & 0xFF, 59, 100) +
@@ -37,11 +31,6 @@ void WriteColorTriple(extstream& stream, uint32_t color, bool monochrome) {
   }
 }
 
-void WriteHexPrefixCommand(extstream& stream) {
-  std::string command = "FH";
-  command += stream.GetFieldHexPrefix();
-  stream.WriteFormatCommand(command.c_str());
-}
 }  // namespace
 
 std::string CheckObjectName(const extstream& stream, const std::string& name) {
@@ -73,9 +62,6 @@ char RotationLetter(int32_t tenthsOfDegree) {
   return kRotationLetters[((angle + 450) / 900) % 4];
 }
 
-void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FO", x, y); }
-void WriteTextOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FT", x, y); }
-
 void WriteFieldColor(extstream& stream, uint32_t color, uint32_t background, int32_t alpha,
                      bool monochrome) {
   stream.WriteFormatCommand("F(C");
@@ -83,37 +69,6 @@ void WriteFieldColor(extstream& stream, uint32_t color, uint32_t background, int
   stream << "255" << ",D,";
   WriteColorTriple(stream, background, monochrome);
   stream << alpha << ",D";
-}
-
-void WriteFieldData(extstream& stream, const std::string& data, uint16_t flags) {
-  if (flags & kDataUtf8) {
-    // UTF-8 goes unchanged, except bytes that would end the field or that a 7-bit line
-    // cannot carry.
-    const bool escape = stream.NeedsHexEscape(data);
-    if (escape)
-      WriteHexPrefixCommand(stream);
-    stream.WriteFormatCommand("F8");
-    stream.WriteFormatCommand("FD");
-    if (escape)
-      stream.WriteEscaped(data);
-    else
-      stream << data;
-  } else if (flags & kDataHasHexEscapes) {
-    WriteHexPrefixCommand(stream);
-    stream.WriteFormatCommand("FD");
-    stream << data;
-  } else if (flags & kDataHexAll) {
-    WriteHexPrefixCommand(stream);
-    stream.WriteFormatCommand("FD");
-    stream.WriteHexData(data);
-  } else if (!(flags & kDataUnchanged) && stream.NeedsHexEscape(data)) {
-    WriteHexPrefixCommand(stream);
-    stream.WriteFormatCommand("FD");
-    stream.WriteEscaped(data);
-  } else {
-    stream.WriteFormatCommand("FD");
-    stream << data;
-  }
 }
 
 }  // namespace fieldwrite

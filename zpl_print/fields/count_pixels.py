@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Counts black pixels of the rendered field page where its shapes are and where they are not.
+"""Counts black pixels of the rendered shapes page where its shapes are and where they are not.
 
 usage: count_pixels.py PAGE.png
 PNG decoding with zlib only (8-bit grey, grey+alpha, RGB, RGBA or palette images).
@@ -115,6 +115,9 @@ def main():
     expect("text ROT turned", 690, 375, 742, 450, 0.1, 0.7)
     expect("right of the turned text", 745, 300, 813, 470, 0, 0)
     expect("above the turned text", 650, 300, 760, 365, 0, 0)
+    # Reverse text: white letters inside the black box under them.
+    expect("reverse text box", 322, 297, 438, 335, 0.5, 0.97)
+    expect("around the reverse text", 320, 340, 440, 380, 0, 0)
     expect("between the shapes", 150, 20, 290, 150, 0, 0)
     expect("empty bottom of the page", 0, 600, width, height, 0, 0)
     if failures:

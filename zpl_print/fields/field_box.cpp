@@ -1,6 +1,7 @@
 // Box, circle and ellipse commands.
 #include "field_box.h"
 
+#include "ExtStreamWriters.h"
 #include "FieldWriters.h"
 #include "extstream.h"
 
@@ -19,7 +20,7 @@ void field_box::Write(extstream& stream, const FieldOptions& options) const {
   const BoxShape& b = m_shape;
   const bool white = static_cast<uint32_t>(b.Color) == kWhite;
   const bool lineThickness = !b.Filled || m_escLabel;
-  WriteFieldOrigin(stream, b.X, b.Y);
+  ExtStreamWriters::WriteFieldOrigin(stream, b.X, b.Y);
   switch (b.Shape) {
   case BoxShape::Circle:
     stream.WriteFormatCommand("GC");

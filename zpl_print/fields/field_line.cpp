@@ -1,6 +1,7 @@
 // Straight and diagonal line commands.
 #include "field_line.h"
 
+#include "ExtStreamWriters.h"
 #include "FieldWriters.h"
 #include "extstream.h"
 
@@ -20,12 +21,12 @@ void field_line::Write(extstream& stream, const FieldOptions& options) const {
   if (l.Diagonal) {
     const int32_t left = std::min(l.X, l.X2), top = std::min(l.Y, l.Y2);
     const bool cornerIsEnd = (left == l.X && top == l.Y) || (left == l.X2 && top == l.Y2);
-    WriteFieldOrigin(stream, left, top);
+    ExtStreamWriters::WriteFieldOrigin(stream, left, top);
     stream.WriteFormatCommand("GD");
     stream << std::abs(l.X2 - l.X) << "," << std::abs(l.Y2 - l.Y) << "," << l.Thickness << ","
            << (white ? "W" : "B") << (cornerIsEnd ? ",L" : ",R");
   } else {
-    WriteFieldOrigin(stream, l.X, l.Y);
+    ExtStreamWriters::WriteFieldOrigin(stream, l.X, l.Y);
     stream.WriteFormatCommand("GB");
     if (l.Vertical)
       stream << "0," << l.Length << "," << l.Thickness;

@@ -1,6 +1,7 @@
 // Text field preparation and output, and the clock road of its sub-strings.
 #include "field_text.h"
 
+#include "ExtStreamWriters.h"
 #include "FieldWriters.h"
 #include "extstream.h"
 
@@ -20,9 +21,9 @@ const int32_t kFontFileScalableSize = 100;
 const int32_t kReverseMargin = 5;
 const int32_t kEncodingUtf8 = 8, kEncodingUtf16 = 16;
 const uint16_t kFlagsUtf8ByCI28 = 2;
+const uint16_t kFlagsHexEscapes = ExtStreamWriters::kPreEscaped;
+const uint16_t kFlagsF8 = ExtStreamWriters::kF8;
 const uint32_t kTemplateImagePage = 8;
-const char kClockLetters[] = "ABHIMSUYabdjmpwy";
-const char kClockCharacters[] = "FC%,$,#";
 const char kFallbackFont = '0';
 const char kEscLabelNativeFont[] = "\x1B" "KIJ0";
 
@@ -101,36 +102,13 @@ std::string ClockLanguageParameter(const std::string& language) {
   return std::string();
 }
 
-std::string TranslateClockFormat(const std::string& format, char clockChar) {
-  std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') {
-      out += format[i];
-      continue;
-    }
-    size_t letter = i + 1;
-    if (letter < format.size() && format[letter] == '#')
-      ++letter;
-    if (letter >= format.size()) {
-      i = format.size();
-      break;
-    }
-    char ch = format[letter];
-    if (std::strchr(kClockLetters, ch) && ch != '\0') {
-      out += clockChar;
-      out += ch;
-    }
-    i = letter;
-  }
-  return out;
-}
-
-field_text::field_text(const TextFieldInfo& info, const extstream& stream, const FieldOptions& options)
-    : m_info(info), m_escLabel(options.EscLabel) {
+field_text::field_text(const TextData& text, FieldNumbering& fields, const extstream& stream,
+                       const FieldOptions& options)
+    : m_text(text), m_data(fields), m_escLabel(options.EscLabel) {
+  const TextData& info = m_text;
+  m_data.Set(text);
   const uint32_t bg = info.Background;
   m_background = ((bg & 0xFF) << 16) | (bg & 0xFF00) | ((bg >> 16) & 0xFF);
-  for (const TextPart& part : info.Parts)
-    m_parts.push_back(Part{part});
 
   // Magnification and point size.
   m_xMag = Clamp(info.BestXMagnification, kMagnificationMin, kMagnificationMax);
@@ -150,11 +128,11 @@ field_text::field_text(const TextFieldInfo& info, const extstream& stream, const
       if (encoding == kEncodingUtf8 || encoding == kEncodingUtf16) {
         if (options.TakesCI28) {
           m_codePage = kCodePageUtf8;
-          m_writerFlags = encoding == kEncodingUtf8 ? kFlagsUtf8ByCI28 : static_cast<uint16_t>(kDataHasHexEscapes);
+          m_writerFlags = encoding == kEncodingUtf8 ? kFlagsUtf8ByCI28 : kFlagsHexEscapes;
         } else {
           // ^F8 sends the UTF-8 bytes unchanged, which a 7-bit line cannot carry: there the
           // text goes as UTF-16 escapes instead.
-          m_writerFlags = static_cast<uint16_t>(encoding == kEncodingUtf8 ? kDataUtf8 : kDataHasHexEscapes);
+          m_writerFlags = encoding == kEncodingUtf8 ? kFlagsF8 : kFlagsHexEscapes;
         }
       }
     }
@@ -187,14 +165,13 @@ field_text::field_text(const TextFieldInfo& info, const extstream& stream, const
   }
 
   // Unicode data that the printer takes as field-hex escapes.
-  if (m_writerFlags == kDataHasHexEscapes && (m_codePage == kCodePageUnicode || m_codePage == kCodePageUtf8)) {
-    for (Part& part : m_parts) {
-      if (part.Source.IsClock)
+  if (m_writerFlags == kFlagsHexEscapes && (m_codePage == kCodePageUnicode || m_codePage == kCodePageUtf8)) {
+    for (auto& piece : m_data.m_subStrings) {
+      if (piece->GetClock())
         continue;
       // ^CI28 reads the escapes as UTF-8 bytes; ^CI17 as UTF-16 units.
-      part.Source.Text = m_codePage == kCodePageUnicode
-                             ? Utf16HexEscapes(part.Source.Text, stream.GetFieldHexPrefix())
-                             : EscapedBytes(stream, part.Source.Text);
+      piece->m_text = m_codePage == kCodePageUnicode ? Utf16HexEscapes(piece->m_text, stream.GetFieldHexPrefix())
+                                                     : EscapedBytes(stream, piece->m_text);
     }
   }
 
@@ -221,31 +198,24 @@ field_text::field_text(const TextFieldInfo& info, const extstream& stream, const
   }
 }
 
-std::string field_text::Data() const {
-  std::string data;
-  for (const Part& part : m_parts)
-    data += part.Source.Text;
-  return data;
-}
-
 std::optional<field_box> field_text::ReverseBox() const {
-  if (!m_info.Reverse || m_escLabel)
+  if (!m_text.Reverse || m_escLabel)
     return std::nullopt;
-  const bool plainFile = m_info.FontFile && !m_info.Scalable;
-  const int32_t h = (m_info.Scalable ? m_info.FontHeight : m_height) + 2;
-  const int32_t w = plainFile ? 0 : m_info.TextWidth;
-  int32_t a = plainFile ? 0 : m_info.Ascent;
-  int32_t d = m_info.Descent;
+  const bool plainFile = m_text.FontFile && !m_text.Scalable;
+  const int32_t h = (m_text.Scalable ? m_text.FontHeight : m_height) + 2;
+  const int32_t w = plainFile ? 0 : m_text.TextWidth;
+  int32_t a = plainFile ? 0 : m_text.Ascent;
+  int32_t d = m_text.Descent;
   int32_t marginIR = kReverseMargin;
-  if (m_hashFont && !m_info.Scalable && m_codePage == kCodePageEscLabelNative) {
-    a = d = m_info.FontHeight;
-    marginIR = m_info.Descent;
+  if (m_hashFont && !m_text.Scalable && m_codePage == kCodePageEscLabelNative) {
+    a = d = m_text.FontHeight;
+    marginIR = m_text.Descent;
   }
   BoxShape box;
   box.Filled = true;
   box.Thickness = h;
   const int32_t x = m_originX, y = m_originY;
-  switch (RotationLetter(m_info.Rotation)) {
+  switch (RotationLetter(m_text.Rotation)) {
   case 'N': box.X = x; box.Y = y - a - kReverseMargin; box.Width = w; box.Height = h; break;
   case 'B': box.X = x - a - kReverseMargin; box.Y = y - w; box.Width = h; box.Height = w; break;
   case 'I': box.X = x - w; box.Y = y - d + marginIR; box.Width = w; box.Height = h; break;
@@ -254,37 +224,38 @@ std::optional<field_box> field_text::ReverseBox() const {
   return field_box(box, false);
 }
 
-uint16_t field_text::DataFlags() const {
-  uint16_t flags = 0;
-  if (m_codePage == kCodePageUnicode || m_codePage == kCodePageUtf8)
-    flags = m_writerFlags;
-  if (m_codePage == kCodePageEscLabelNative)
-    flags |= kDataHexAll;
-  return flags;
+void field_text::ApplyDataFlags() {
+  if (m_codePage == kCodePageUnicode || m_codePage == kCodePageUtf8) {
+    m_data.m_fieldDataFlags = m_writerFlags;
+    for (auto& piece : m_data.m_subStrings)
+      piece->m_flags = m_writerFlags;
+  }
+  m_data.m_hex = m_codePage == kCodePageEscLabelNative ? 1 : 0;
 }
 
 void field_text::WriteClockSettings(extstream& stream, FieldJobState& job, const FieldOptions& options) {
   const uint32_t mode = options.EscLabel ? 0 : options.TimeMode;
-  for (Part& part : m_parts) {
-    if (!part.Source.IsClock)
+  for (size_t i = 0; i < m_data.m_subStrings.size(); ++i) {
+    ExtFieldSubString& piece = m_data.SubString(i);
+    const ClockData* clock = piece.GetClock();
+    if (!clock)
       continue;
-    const ClockInfo& clock = part.Source.Clock;
     if (!job.ClockSettingsWritten) {
-      std::string command = ClockModeCommand(mode, options.UpdateTimeInterval, clock.Format,
+      std::string command = ClockModeCommand(mode, options.UpdateTimeInterval, clock->Format,
                                              options.ClockUpdateInterval) +
-                            ClockLanguageParameter(clock.Language);
+                            ClockLanguageParameter(clock->Language);
       stream.WriteFormatCommand(command.c_str());
       job.ClockSettingsWritten = true;
     }
-    if (clock.IsOffset) {
-      std::string offsets = std::to_string(clock.Months) + "," + std::to_string(clock.Days) + "," +
-                            std::to_string(clock.Years) + "," + std::to_string(clock.Hours) + "," +
-                            std::to_string(clock.Minutes) + "," + std::to_string(clock.Seconds);
+    if (clock->IsOffset()) {
+      std::string offsets = std::to_string(clock->Months) + "," + std::to_string(clock->Days) + "," +
+                            std::to_string(clock->Years) + "," + std::to_string(clock->Hours) + "," +
+                            std::to_string(clock->Minutes) + "," + std::to_string(clock->Seconds);
       char ch = job.WriteClockOffsets(stream, offsets);
       if (ch)
-        part.ClockChar = ch;
+        piece.m_clockPlaceholder = ch;
       else
-        part.ClockDone = true;
+        piece.m_clockDone = 1;
     }
     if (mode != 0)
       job.ClockInUse = true;
@@ -292,9 +263,9 @@ void field_text::WriteClockSettings(extstream& stream, FieldJobState& job, const
 }
 
 void field_text::WriteFont(extstream& stream, FieldJobState& job, const FieldOptions& options) const {
-  const char rotation = RotationLetter(m_info.Rotation);
+  const char rotation = RotationLetter(m_text.Rotation);
   const std::string size = std::string(1, rotation) + "," + std::to_string(m_height) + "," + std::to_string(m_width);
-  const bool downloaded = m_info.FontFile || (m_hashFont && m_codePage != kCodePageEscLabelNative);
+  const bool downloaded = m_text.FontFile || (m_hashFont && m_codePage != kCodePageEscLabelNative);
   if (!CheckObjectName(stream, m_fontName).empty()) {
     // A name that would end the command or reach other files: the printer's font 0 instead.
     stream.WriteFormatCommand((std::string("A") + kFallbackFont + size).c_str());
@@ -309,29 +280,34 @@ void field_text::WriteFont(extstream& stream, FieldJobState& job, const FieldOpt
 }
 
 void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job, const FieldOptions& options) {
-  if (phase == -200) {
+  switch (phase) {
+  case -200:
     WriteClockSettings(stream, job, options);
     return;
-  }
-  if (phase == -41) {
+  case -41:
     // Recalled formats: the clock texts take their printer form, nothing is written.
-    for (Part& part : m_parts)
-      if (part.Source.IsClock && !part.ClockDone)
-        part.Source.Text = TranslateClockFormat(part.Source.Clock.Format, part.ClockChar);
+    m_data.WriteSubStrings(stream, -41);
+    return;
+  case -2:
+    m_data.WritePhase(stream, -2);
+    ApplyDataFlags();
+    return;
+  case -1:
+    break;
+  default:
+    m_data.WritePhase(stream, phase);
     return;
   }
-  if (phase != -1)
-    return;
-  bool hasClock = false;
-  for (const Part& part : m_parts)
-    hasClock = hasClock || part.Source.IsClock;
-  if (hasClock && m_info.ClockTemplateOption && options.PageType == static_cast<int32_t>(kTemplateImagePage)) {
+  if (m_data.NewIsRTCData() && (m_text.Options & TextData::OptionClockLeftOutOfTemplate) &&
+      options.PageType == static_cast<int32_t>(kTemplateImagePage)) {
     m_skipped = true;
     return;
   }
+  // Pages printed over a stored template image come without the numbering phase.
+  ApplyDataFlags();
   WriteClockSettings(stream, job, options);
-  WriteTextOrigin(stream, m_originX, m_originY);
-  if (m_info.Vertical)
+  ExtStreamWriters::WriteTextOrigin(stream, m_originX, m_originY);
+  if (m_text.Vertical)
     stream.WriteFormatCommand("FPV");
   if (m_codePage != job.CurrentCodePage) {
     job.CurrentCodePage = m_codePage;
@@ -341,23 +317,12 @@ void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job, con
       stream.WriteFormatCommand(("CI" + std::to_string(m_codePage)).c_str());
     stream << endl;
   }
-  stream.SetCodePage(m_info.WindowsCodePage);
+  stream.SetCodePage(m_text.WindowsCodePage);
   WriteFont(stream, job, options);
   if (m_escLabel)
-    WriteFieldColor(stream, m_info.Color, m_background, m_background == kWhite ? 0 : 255, options.Monochrome());
-  else if (m_info.Reverse)
+    WriteFieldColor(stream, m_text.Color, m_background, m_background == kWhite ? 0 : 255, options.Monochrome());
+  else if (m_text.Reverse)
     stream.WriteFormatCommand("FR");
-
-  // Clock sub-strings print the printer's clock.
-  bool clockCharacters = false;
-  for (Part& part : m_parts) {
-    if (!part.Source.IsClock || part.ClockDone)
-      continue;
-    clockCharacters = true;
-    part.Source.Text = TranslateClockFormat(part.Source.Clock.Format, part.ClockChar);
-  }
-  if (clockCharacters)
-    stream.WriteFormatCommand(kClockCharacters);
-  WriteFieldData(stream, Data(), DataFlags());
-  stream.EndField();
+  // ^FC, ^FD (or ^SN), ^FN and the end of the field.
+  m_data.WritePhase(stream, -1);
 }

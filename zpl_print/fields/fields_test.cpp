@@ -1,14 +1,12 @@
 // Golden streams of the box, line and text fields, the clock commands and the font download,
-// built from the command rules; and the page that the rendered check draws.
+// built from the command rules.
 #include "FieldContext.h"
 #include "FieldWriters.h"
 #include "FontDownload.h"
 #include "field_box.h"
 #include "field_line.h"
 #include "field_text.h"
-#ifdef ZPL_PRINT_FIELDS_PAGE_FIELDS
 #include "FieldAdapters.h"
-#endif
 
 #include "Base64.h"
 #include "CRC.h"
@@ -17,12 +15,11 @@
 #include "ZplSettings.h"
 #include "extstream.h"
 #include "record_test_models.h"
-#include "test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
+#include <map>
 
 using recordtest::TestModel;
 
@@ -30,6 +27,21 @@ namespace {
 
 const char kNative[] = "\"Model\":{},\"Features\":{}";
 const char kEscLabel[] = "\"Model\":{},\"Features\":{\"~Language.ESCLabel\":true}";
+
+// The device's ^FN numbers, for fields made without a device.
+struct TestNumbers : FieldNumbering {
+  const extmodel& Model() const override { return model; }
+  int32_t NextFieldNumber() override { return next++; }
+  int32_t FieldNumberForName(const std::string& name) override {
+    int32_t& number = names[name];
+    if (!number)
+      number = NextFieldNumber();
+    return number;
+  }
+  extmodel model;
+  int32_t next = 1;
+  std::map<std::string, int32_t> names;
+};
 
 // A stream on a memory sink; Bytes() ends the job and answers what reached the printer.
 struct Stream {
@@ -45,6 +57,7 @@ struct Stream {
   }
   MemorySpooler sink;
   extstream stream;
+  TestNumbers numbers;
 };
 
 std::string BoxBytes(const BoxShape& shape, bool escLabel, int32_t colorMode = 0) {
@@ -149,8 +162,8 @@ TEST(FieldWriters, RotationLettersRoundToTheNearestQuarterTurn) {
     EXPECT_EQ(fieldwrite::RotationLetter(c.tenths), c.letter) << c.tenths;
 }
 
-TextFieldInfo PrinterFontText(const std::string& data, int32_t rotation = 0) {
-  TextFieldInfo t;
+TextData PrinterFontText(const std::string& data, int32_t rotation = 0) {
+  TextData t;
   t.X = 100;
   t.Y = 50;
   t.Rotation = rotation;
@@ -159,14 +172,12 @@ TextFieldInfo PrinterFontText(const std::string& data, int32_t rotation = 0) {
   t.FontHeight = 30;
   t.TextWidth = 120;
   t.FontSelect = "0,30,20";
-  TextPart part;
-  part.Text = data;
-  t.Parts.push_back(part);
+  t.SetText(data);
   return t;
 }
 
-std::string WriteText(Stream& s, const TextFieldInfo& info, FieldJobState& job, const FieldOptions& options) {
-  field_text text(info, s.stream, options);
+std::string WriteText(Stream& s, const TextData& info, FieldJobState& job, const FieldOptions& options) {
+  field_text text(info, s.numbers, s.stream, options);
   text.Phase(-1, s.stream, job, options);
   return std::string();
 }
@@ -189,11 +200,11 @@ TEST(FieldText, CodePageIsWrittenOnlyWhenItChanges) {
   Stream s;
   FieldJobState job;
   FieldOptions options;
-  TextFieldInfo a = PrinterFontText("A");
+  TextData a = PrinterFontText("A");
   a.CodePageSelect = "17";
   WriteText(s, a, job, options);
   WriteText(s, a, job, options);
-  TextFieldInfo b = PrinterFontText("B");
+  TextData b = PrinterFontText("B");
   WriteText(s, b, job, options);
   // ^CI17 alone carries UTF-16: "A" is 0041.
   EXPECT_EQ(s.Bytes(),
@@ -206,7 +217,7 @@ TEST(FieldText, MagnificationAndVerticalAndByNameFonts) {
   Stream s;
   FieldJobState job;
   FieldOptions options;
-  TextFieldInfo t = PrinterFontText("V");
+  TextData t = PrinterFontText("V");
   t.FontSelect = "@E:SWISS.FNT,10,8";
   t.BestXMagnification = 2;
   t.BestYMagnification = 3;
@@ -215,8 +226,8 @@ TEST(FieldText, MagnificationAndVerticalAndByNameFonts) {
   EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^FPV^CI0\r\n^A@N,30,16,E:SWISS.FNT^FDV^FS\r\n");
 }
 
-TextFieldInfo FontFileText(const std::string& path) {
-  TextFieldInfo t;
+TextData FontFileText(const std::string& path) {
+  TextData t;
   t.X = 10;
   t.Y = 20;
   t.Ascent = 25;
@@ -224,9 +235,7 @@ TextFieldInfo FontFileText(const std::string& path) {
   t.Scalable = true;
   t.FilePath = path;
   t.PointSize = 12 * 256;
-  TextPart part;
-  part.Text = "Abc";
-  t.Parts.push_back(part);
+  t.SetText("Abc");
   return t;
 }
 
@@ -255,7 +264,7 @@ TEST(FieldText, FontNamesThatWouldEndTheCommandFallBackToFontZero) {
   FieldJobState job;
   FieldOptions options;
   WriteText(s, FontFileText("E:A^IDE:*.TTF"), job, options);
-  TextFieldInfo t = PrinterFontText("x");
+  TextData t = PrinterFontText("x");
   t.FontSelect = "@E:X~JR.FNT,10,8";
   WriteText(s, t, job, options);
   EXPECT_EQ(s.Bytes(),
@@ -268,7 +277,7 @@ TEST(FieldText, HashFontsUseTheOptionalFontPath) {
   FieldJobState job;
   FieldOptions options;
   options.OptionalFontPath = [](const std::string& name) { return "E:" + name + ".TTF"; };
-  TextFieldInfo t = PrinterFontText("x");
+  TextData t = PrinterFontText("x");
   t.FontSelect = "#GOTHIC,40,30";
   WriteText(s, t, job, options);
   EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^CI0\r\n^CWI,E:GOTHIC.TTF\r\n^AIN,40,30^FDx^FS\r\n");
@@ -291,9 +300,9 @@ TEST(FieldText, ReverseTextGetsABlackBoxAndFR) {
   Stream s;
   FieldJobState job;
   FieldOptions options;
-  TextFieldInfo t = PrinterFontText("R");
+  TextData t = PrinterFontText("R");
   t.Reverse = true;
-  field_text text(t, s.stream, options);
+  field_text text(t, s.numbers, s.stream, options);
   std::optional<field_box> box = text.ReverseBox();
   ASSERT_TRUE(box.has_value());
   box->Phase(-1, s.stream, options);
@@ -301,9 +310,9 @@ TEST(FieldText, ReverseTextGetsABlackBoxAndFR) {
   // ^FT at (100, 70); box at (100, 70 - 20 - 5), text width 120, character height 30 + 2.
   EXPECT_EQ(s.Bytes(), "^FO100,45\r\n^GB120,32,32^FS\r\n^FT100,70\r\n^CI0\r\n^A0N,30,20^FR^FDR^FS\r\n");
 
-  TextFieldInfo b = PrinterFontText("R", 900);
+  TextData b = PrinterFontText("R", 900);
   b.Reverse = true;
-  std::optional<field_box> side = field_text(b, s.stream, options).ReverseBox();
+  std::optional<field_box> side = field_text(b, s.numbers, s.stream, options).ReverseBox();
   ASSERT_TRUE(side.has_value());
   // ^FT at (120, 50): box at (120 - 20 - 5, 50 - 120), 32 wide, 120 high.
   EXPECT_EQ(side->Shape().X, 95);
@@ -312,7 +321,7 @@ TEST(FieldText, ReverseTextGetsABlackBoxAndFR) {
   EXPECT_EQ(side->Shape().Height, 120);
   FieldOptions esc;
   esc.EscLabel = true;
-  EXPECT_FALSE(field_text(t, s.stream, esc).ReverseBox().has_value());
+  EXPECT_FALSE(field_text(t, s.numbers, s.stream, esc).ReverseBox().has_value());
 }
 
 TEST(FieldText, EscLabelTextGetsTheFieldColour) {
@@ -321,7 +330,7 @@ TEST(FieldText, EscLabelTextGetsTheFieldColour) {
   FieldOptions options;
   options.EscLabel = true;
   options.ColorMode = 2;
-  TextFieldInfo t = PrinterFontText("C");
+  TextData t = PrinterFontText("C");
   t.Color = 0x0000FF;      // red
   t.Background = 0x00FF00; // green: byte swap keeps it green
   t.Reverse = true;
@@ -361,7 +370,7 @@ TEST(FieldText, UnicodeTextInEveryEncodingPath) {
     FieldJobState job;
     FieldOptions options;
     options.TakesCI28 = c.ci28;
-    TextFieldInfo t = PrinterFontText(kCafe);
+    TextData t = PrinterFontText(kCafe);
     t.CodePageSelect = c.select;
     WriteText(s, t, job, options);
     std::string bytes = s.Bytes();
@@ -382,7 +391,7 @@ TEST(FieldText, SevenBitOnACI28ModelLeavesNoHighByte) {
   FieldOptions options = ReadFieldOptions(*model, s.stream);
   ASSERT_TRUE(options.TakesCI28);
   FieldJobState job;
-  TextFieldInfo t = PrinterFontText("\xE2\x82\xAC 5^ caf\xC3\xA9");
+  TextData t = PrinterFontText("\xE2\x82\xAC 5^ caf\xC3\xA9");
   t.CodePageSelect = "17;8";
   WriteText(s, t, job, options);
   std::string bytes = s.Bytes();
@@ -396,10 +405,10 @@ TEST(FieldText, Utf8DataNeverEndsTheField) {
   Stream s(&*model);
   FieldJobState job;
   FieldOptions options;
-  TextFieldInfo t = PrinterFontText("a^XZ~JR caf\xC3\xA9");
+  TextData t = PrinterFontText("a^XZ~JR caf\xC3\xA9");
   t.CodePageSelect = "17;8";
   WriteText(s, t, job, options);
-  EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^CI17\r\n^A0N,30,20^FH\\^F8^FDa\\5EXZ\\7EJR caf\xC3\xA9^FS\r\n");
+  EXPECT_EQ(s.Bytes(), "^FT100,70\r\n^CI17\r\n^A0N,30,20^F8^FH\\^FDa\\5EXZ\\7EJR caf\xC3\xA9^FS\r\n");
 }
 
 TEST(FieldText, EscLabelUtf8OnASevenBitLineIsEscaped) {
@@ -409,12 +418,12 @@ TEST(FieldText, EscLabelUtf8OnASevenBitLineIsEscaped) {
   FieldJobState job;
   FieldOptions options;
   options.EscLabel = true;
-  TextFieldInfo t = PrinterFontText(kCafe);
+  TextData t = PrinterFontText(kCafe);
   t.CodePageSelect = "17;8";
   WriteText(s, t, job, options);
   std::string bytes = s.Bytes();
   EXPECT_TRUE(AllSevenBit(bytes));
-  EXPECT_NE(bytes.find("^FH\\^F8^FDcaf\\C3\\A9^FS"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("^F8^FH\\^FDcaf\\C3\\A9^FS"), std::string::npos) << bytes;
 }
 
 TEST(FieldText, ReadsTheModelsUnicodeAndFontAnswers) {
@@ -440,10 +449,10 @@ TEST(FieldText, EscLabelNativeFontAndAlwaysUtf8) {
   FieldJobState job;
   FieldOptions options;
   options.EscLabel = true;
-  TextFieldInfo native = PrinterFontText("AB");
+  TextData native = PrinterFontText("AB");
   native.CodePageSelect = "-2";
   WriteText(s, native, job, options);
-  TextFieldInfo utf = PrinterFontText(kCafe);
+  TextData utf = PrinterFontText(kCafe);
   utf.CodePageSelect = "17;16";
   WriteText(s, utf, job, options);
   EXPECT_EQ(s.Bytes(),
@@ -451,14 +460,9 @@ TEST(FieldText, EscLabelNativeFontAndAlwaysUtf8) {
             "^FT100,70\r\n^CI17\r\n^A0N,30,20^F(C0,0,0,255,D,255,255,255,0,D^F8^FDcaf\xC3\xA9^FS\r\n");
 }
 
-TextFieldInfo ClockText(const ClockInfo& clock, const std::string& plain = "15/12/2026") {
-  TextFieldInfo t = PrinterFontText("");
-  t.Parts.clear();
-  TextPart part;
-  part.Text = plain;
-  part.IsClock = true;
-  part.Clock = clock;
-  t.Parts.push_back(part);
+TextData ClockText(const ClockData& clock, const std::string& plain = "15/12/2026") {
+  TextData t = PrinterFontText("");
+  t.SubStrings.assign(1, TextSubString{plain, true, clock});
   return t;
 }
 
@@ -466,7 +470,7 @@ TEST(FieldClock, FormatWithoutOffsetUsesThePercentCharacter) {
   Stream s;
   FieldJobState job;
   FieldOptions options;
-  ClockInfo clock;
+  ClockData clock;
   clock.Format = "%d/%m/%Y %H:%M";
   clock.Language = "ENU";
   WriteText(s, ClockText(clock), job, options);
@@ -482,14 +486,13 @@ TEST(FieldClock, OffsetsGetDollarThenHashThenNone) {
   FieldJobState job;
   FieldOptions options;
   options.TimeMode = 0;
-  ClockInfo day;
+  ClockData day;
   day.Format = "%d/%m/%Y %H:%M";
-  day.IsOffset = true;
   day.Days = 1;
-  ClockInfo month = day;
+  ClockData month = day;
   month.Days = 0;
   month.Months = 2;
-  ClockInfo year = day;
+  ClockData year = day;
   year.Days = 0;
   year.Years = 3;
   WriteText(s, ClockText(day), job, options);
@@ -508,11 +511,11 @@ TEST(FieldClock, RecalledFormatsTranslateWithoutOutput) {
   Stream s;
   FieldJobState job;
   FieldOptions options;
-  ClockInfo clock;
+  ClockData clock;
   clock.Format = "%H:%M";
-  field_text text(ClockText(clock), s.stream, options);
+  field_text text(ClockText(clock), s.numbers, s.stream, options);
   text.Phase(-41, s.stream, job, options);
-  EXPECT_EQ(text.Data(), "%H:%M");
+  EXPECT_EQ(text.PrintData(), "%H:%M");
   EXPECT_EQ(s.Bytes(), "");
 }
 
@@ -533,11 +536,11 @@ TEST(FieldClock, TemplateImagePagesSkipMarkedClockText) {
   FieldJobState job;
   FieldOptions options;
   options.PageType = 8;
-  ClockInfo clock;
+  ClockData clock;
   clock.Format = "%H";
-  TextFieldInfo t = ClockText(clock);
-  t.ClockTemplateOption = true;
-  field_text text(t, s.stream, options);
+  TextData t = ClockText(clock);
+  t.Options = TextData::OptionClockLeftOutOfTemplate;
+  field_text text(t, s.numbers, s.stream, options);
   text.Phase(-1, s.stream, job, options);
   EXPECT_TRUE(text.Skipped());
   EXPECT_EQ(s.Bytes(), "");
@@ -681,7 +684,6 @@ TEST(FontDownload, ReadsTheModelsAnswers) {
   EXPECT_TRUE(ReadFontDownloadOptions(*esc).EscLabel);
 }
 
-#ifdef ZPL_PRINT_FIELDS_PAGE_FIELDS
 TEST(PageFields, DrawDataBecomesFieldsOnTheJobStream) {
   Stream s;
   Stream other;
@@ -696,13 +698,13 @@ TEST(PageFields, DrawDataBecomesFieldsOnTheJobStream) {
   UTLineData level;
   level.X1 = 205; level.Y1 = 6; level.X2 = 5; level.Y2 = 6; level.Thickness = 3;
   TextData text;
-  text.X = 100; text.Y = 50; text.FontName = "0"; text.Height = 30; text.Width = 20; text.Text = "Hi";
+  text.X = 100; text.Y = 50; text.FontSelect = "0,30,20"; text.SetText("Hi");
   std::vector<std::unique_ptr<prtfield>> page;
   page.push_back(std::make_unique<ZplBoxField>(s.stream, BoxShapeFrom(filled), options));
   page.push_back(std::make_unique<ZplBoxField>(s.stream, BoxShapeFrom(rounded), options));
   page.push_back(std::make_unique<ZplLineField>(s.stream, LineShapeFrom(diagonal), options));
   page.push_back(std::make_unique<ZplLineField>(s.stream, LineShapeFrom(level), options));
-  page.push_back(std::make_unique<ZplTextField>(s.stream, job, TextFieldInfoFrom(text), options));
+  page.push_back(std::make_unique<ZplTextField>(s.stream, job, s.numbers, text, options));
   for (int phase : {-2, -1, 1})
     for (auto& field : page) {
       field->Phase(s.stream, phase);
@@ -715,41 +717,6 @@ TEST(PageFields, DrawDataBecomesFieldsOnTheJobStream) {
             "^FO5,6\r\n^GB200,0,3^FS\r\n"
             "^FT100,50\r\n^CI0\r\n^A0N,30,20^FDHi^FS\r\n");
   EXPECT_EQ(other.Bytes(), "");
-}
-#endif
-
-// --- the page of the rendered check -----------------------------------------------------------
-
-// Writes the page that the renderer script draws; the script counts its pixels.
-TEST(FieldPage, WritesTheRenderedCheckPage) {
-  Stream s;
-  FieldJobState job;
-  FieldOptions options;
-  s.stream.BeginFormat();
-  field_box(Box(BoxShape::Rectangle, 100, 40, true, 1), false).Phase(-1, s.stream, options);
-  BoxShape outline = Box(BoxShape::Rectangle, 100, 100, false, 4);
-  outline.X = 300; outline.Y = 20;
-  field_box(outline, false).Phase(-1, s.stream, options);
-  BoxShape round = Box(BoxShape::RoundedRectangle, 120, 60, false, 4, 0, 15);
-  round.X = 500; round.Y = 20;
-  field_box(round, false).Phase(-1, s.stream, options);
-  field_line(Line(20, 200, 220, 400, 6, true), false).Phase(-1, s.stream, options);
-  field_line(Line(300, 250, 500, 250, 8, false, false, 0, 200), false).Phase(-1, s.stream, options);
-  field_line(Line(600, 200, 600, 400, 8, false, true, 0, 200), false).Phase(-1, s.stream, options);
-  TextFieldInfo text = PrinterFontText("HELLO");
-  text.X = 20; text.Y = 500; text.Ascent = 40;
-  text.FontSelect = "0,60,40";
-  WriteText(s, text, job, options);
-  TextFieldInfo turned = PrinterFontText("ROT", 900);
-  turned.X = 700; turned.Y = 450; turned.Ascent = 40;
-  turned.FontSelect = "0,60,40";
-  WriteText(s, turned, job, options);
-  s.stream.EndFormat();
-  std::string bytes = s.Bytes();
-  std::wstring path = testenv::ArtifactsDir() + L"\\fields_page.zpl";
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Renders the field page that print_fields_test wrote with the independent ZPL renderer and
+# Renders the shapes page that the print host wrote (print_module_test) with the independent ZPL renderer and
 # counts its pixels. Skips (77) when node or the renderer is not installed.
 #   render_check.sh ARTIFACTS_DIR FIXTURES_DIR
 set -u
@@ -11,6 +11,6 @@ if ! command -v node >/dev/null 2>&1 || [ ! -d "$renderer/node_modules/zpl-rende
   exit 77
 fi
 page=$artifacts/fields_page.zpl
-[ -f "$page" ] || { echo "no page at $page: print_fields_test writes it"; exit 1; }
+[ -f "$page" ] || { echo "no page at $page: print_module_test writes it"; exit 1; }
 node "$renderer/render.js" "$page" "$artifacts/fields_page.png" || { echo "renderer failed"; exit 1; }
 exec python3 "$here/count_pixels.py" "$artifacts/fields_page.png"

@@ -78,6 +78,92 @@ void Values(const Value& object, const char* name,
     }
 }
 
+uint32_t Color(const Value& object, const char* name, const std::string& where, uint32_t fallback) {
+    const int32_t value = Int(object, name, where, static_cast<int32_t>(fallback));
+    if (value < 0 || value > 0xFFFFFF) Fail(Join(where, name), "expected a colour from 0 to 16777215");
+    return static_cast<uint32_t>(value);
+}
+
+ClockData ReadClock(const Value& v, const std::string& where) {
+    if (!v.IsObject()) Fail(where, "expected an object");
+    ClockData clock;
+    clock.Format = RequiredString(v, "format", where);
+    clock.Language = String(v, "language", where, "enu");
+    clock.Years = Int(v, "years", where, 0);
+    clock.Months = Int(v, "months", where, 0);
+    clock.Days = Int(v, "days", where, 0);
+    clock.Hours = Int(v, "hours", where, 0);
+    clock.Minutes = Int(v, "minutes", where, 0);
+    clock.Seconds = Int(v, "seconds", where, 0);
+    return clock;
+}
+
+size_t CodePoints(const std::string& utf8) {
+    size_t count = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// The text as the framework hands it over: the font it chose and the metrics it measured.
+// Metrics not given follow a printer font's cell: ascent three quarters of the height, the
+// rest descent, and each character three fifths of the width.
+void ReadText(const Value& v, const std::string& where, TextData& t) {
+    t.X = Int(v, "x", where, 0);
+    t.Y = Int(v, "y", where, 0);
+    t.Rotation = Int(v, "rotation", where, 0);
+    const Value* parts = Member(v, "parts");
+    if (parts) {
+        if (Member(v, "text")) Fail(Join(where, "text"), "give either text or parts");
+        if (!parts->IsArray()) Fail(Join(where, "parts"), "expected a list");
+        for (rapidjson::SizeType i = 0; i < parts->Size(); ++i) {
+            const std::string at = where + ".parts[" + std::to_string(i) + "]";
+            const Value& part = (*parts)[i];
+            if (!part.IsObject()) Fail(at, "expected an object");
+            TextSubString piece;
+            if (const Value* clock = Member(part, "clock")) {
+                piece.IsClock = true;
+                piece.Clock = ReadClock(*clock, at + ".clock");
+                piece.Text = String(part, "text", at, piece.Clock.Format);
+            } else {
+                piece.Text = RequiredString(part, "text", at);
+            }
+            t.SubStrings.push_back(piece);
+        }
+    } else {
+        t.SetText(RequiredString(v, "text", where));
+    }
+    const std::string font = String(v, "font", where, "0");
+    const int32_t height = Int(v, "height", where, 30);
+    const int32_t width = Int(v, "width", where, height);
+    if (height < 1 || width < 1) Fail(Join(where, "height"), "expected a height and width of 1 or more");
+    t.FontSelect = String(v, "fontSelect", where, font + "," + std::to_string(height) + "," + std::to_string(width));
+    t.CodePageSelect = String(v, "codePageSelect", where, std::string());
+    t.FilePath = String(v, "fontFile", where, std::string());
+    t.FontFile = !t.FilePath.empty();
+    t.Scalable = Bool(v, "scalable", where, false);
+    t.PointSize = Int(v, "points", where, 0) * 256;
+    t.CellHeight = height;
+    t.CellWidth = width;
+    t.FontHeight = Int(v, "fontHeight", where, height);
+    t.Ascent = Int(v, "ascent", where, (height * 3 + 2) / 4);
+    t.Descent = Int(v, "descent", where, height - t.Ascent);
+    t.TextWidth = Int(v, "textWidth", where, static_cast<int32_t>(CodePoints(t.Text())) * width * 3 / 5);
+    t.BestXMagnification = Int(v, "xMagnification", where, 1);
+    t.BestYMagnification = Int(v, "yMagnification", where, 1);
+    t.Reverse = Bool(v, "reverse", where, false);
+    t.Vertical = Bool(v, "vertical", where, false);
+    t.BaselineDrop = Bool(v, "baselineDrop", where, false);
+    t.Options = static_cast<uint32_t>(Int(v, "options", where, 0));
+    t.WindowsCodePage = static_cast<uint32_t>(Int(v, "windowsCodePage", where, 1252));
+    t.Color = Color(v, "color", where, 0);
+    t.Background = Color(v, "background", where, 0xFFFFFF);
+    t.Prompted = Bool(v, "prompted", where, false);
+    t.Numbered = Bool(v, "numbered", where, false);
+    t.Serialized = Bool(v, "serialized", where, false);
+    t.Increment = Int(v, "increment", where, 1);
+}
+
 PageObject ReadObject(const Value& v, const std::string& where) {
     if (!v.IsObject()) Fail(where, "expected an object");
     PageObject object;
@@ -85,18 +171,7 @@ PageObject ReadObject(const Value& v, const std::string& where) {
     const std::string kind = RequiredString(v, "kind", where);
     if (kind == "text") {
         object.kind = PageObject::Text;
-        TextData& t = object.text;
-        t.X = Int(v, "x", where, 0);
-        t.Y = Int(v, "y", where, 0);
-        t.Rotation = Int(v, "rotation", where, 0);
-        t.FontName = String(v, "font", where, "0");
-        t.Height = Int(v, "height", where, 30);
-        t.Width = Int(v, "width", where, 0);
-        t.Text = RequiredString(v, "text", where);
-        t.Prompt = String(v, "prompt", where, std::string());
-        t.Prompted = Bool(v, "prompted", where, false);
-        t.Serialized = Bool(v, "serialized", where, false);
-        t.Increment = Int(v, "increment", where, 1);
+        ReadText(v, where, object.text);
     } else if (kind == "barcode") {
         object.kind = PageObject::Barcode1D;
         BarcodeData1D& b = object.barcode1D;

@@ -1,6 +1,6 @@
 // What the framework hands a print device for each object of a page. Positions and sizes are
-// dots of the page (origin top left); angles are tenths of a degree. Texts are bytes in the
-// printer's code page.
+// dots of the page (origin top left); angles are tenths of a degree. Texts of text objects
+// are UTF-8; other data is bytes in the printer's code page.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +18,61 @@ struct UTBoxData {
     int32_t Rounding = 0;
 };
 
-struct TextData {
-    int32_t X = 0, Y = 0;
-    int32_t Rotation = 0;
-    std::string FontName;    // a printer font ("0", "A" ... "Z") or a downloaded font
-    int32_t Height = 30;
-    int32_t Width = 0;       // 0: as the height asks
+// The clock behind a real-time-clock piece of a text: the printer's clock prints it.
+class ClockData {
+public:
+    std::string Format;      // Windows-style "%" letters, e.g. "%d/%m/%Y"
+    std::string Language;    // "enu", "deu", ...
+    int32_t Years = 0, Months = 0, Days = 0, Hours = 0, Minutes = 0, Seconds = 0;
+    bool IsOffset() const { return Years || Months || Days || Hours || Minutes || Seconds; }
+};
+
+// One piece of a text; a clock piece carries the text it shows now and its clock.
+struct TextSubString {
     std::string Text;
-    std::string Prompt;      // prompted templates: the prompt shown at the printer
-    bool Prompted = false;   // the text names a template value
+    bool IsClock = false;
+    ClockData Clock;
+};
+
+// A text object with the font the framework chose for it and the metrics it measured.
+struct TextData {
+    int32_t X = 0, Y = 0;            // top left of the text's cell
+    int32_t Rotation = 0;
+    std::vector<TextSubString> SubStrings;  // the text, piece by piece (UTF-8)
+
+    std::string FontSelect;          // "name[,height[,width]]": "#" optional font, "@" by name
+    std::string CodePageSelect;      // "page[;encoding]", empty: none
+    bool FontFile = false;           // the font is a file on the printer, named by FilePath
+    std::string FilePath;
+    bool Scalable = false;
+    int32_t PointSize = 0;           // 1/256 points
+    int32_t CellHeight = 0, CellWidth = 0;
+    int32_t FontHeight = 0, Ascent = 0, Descent = 0;
+    int32_t TextWidth = 0;
+    int32_t BestXMagnification = 1, BestYMagnification = 1;  // already within "1-10"
+    bool Reverse = false, Vertical = false;
+    bool BaselineDrop = false;       // the origin sits below the baseline by the descent
+    uint32_t Options = 0;            // bit 0: leave clock text out of a stored template image
+    uint32_t WindowsCodePage = 1252;  // the text's code page for double-byte tests
+    uint32_t Color = 0, Background = 0xFFFFFF;  // red in the low byte
+
+    bool Prompted = false;           // the text names a template value
+    bool Numbered = false;           // the field carries a field number after its data
     bool Serialized = false;
     int32_t Increment = 1;
+
+    enum : uint32_t { OptionClockLeftOutOfTemplate = 1 };
+
+    // The whole text.
+    std::string Text() const {
+        std::string text;
+        for (const TextSubString& piece : SubStrings) text += piece.Text;
+        return text;
+    }
+    void SetText(const std::string& text) {
+        SubStrings.clear();
+        SubStrings.push_back(TextSubString{text, false, ClockData()});
+    }
 };
 
 struct BarcodeData1D {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
+#include "PrintData.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,9 +25,16 @@ public:
     // Back to the state of a new page (a serial piece returns to its start value).
     virtual void Init();
 
+    // The clock of a real-time-clock piece; null for other pieces.
+    const ClockData* GetClock() const { return m_clock.get(); }
+    void SetClock(const ClockData& clock) { m_clock.reset(new ClockData(clock)); }
+
     std::string m_text;
     uint32_t m_flags = 0;
     int32_t m_increment = 0;
+
+private:
+    std::unique_ptr<ClockData> m_clock;
 };
 
 class PELLMAR_PRINT_API FieldData {
@@ -44,7 +52,13 @@ public:
     FieldData(const FieldData&) = delete;
     FieldData& operator=(const FieldData&) = delete;
 
-    // The raw data, the data to print, parse, prompted template value, real-time clock.
+    // Fills the data from a text object: its pieces (clock pieces keep their clock), the
+    // writes-data flag (serialised texts: the serialised flag instead), the numbered flag,
+    // increment and prompted value.
+    void Set(const TextData& text);
+
+    // The raw data, the data to print (the pieces as they stand, when there are pieces),
+    // parse, prompted template value, real-time clock.
     virtual std::string NewGetData() const;
     virtual std::string NewGetPrintData() const;
     virtual bool NewParseData();
