@@ -175,6 +175,9 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}", "record.FeedMode: expected an integer"},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{}, {\"objects\": [{\"kind\": \"rfid\", \"data\": \"AB\"}]}]}",
          "pages[1].objects[0]: objects of kind \"rfid\" are not supported"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"text\", \"parts\": "
+         "[{\"text\": \"a\"}, {\"clock\": {\"language\": \"deu\"}}]}]}]}",
+         "pages[0].objects[0].parts[1].clock.format: missing"},
     };
     int index = 0;
     for (const Case& c : cases) {

@@ -286,6 +286,80 @@ TEST(ExtDev, PromptedFieldsOfOneNameShareANumber) {
     EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + fields + "^PQ1,0,1,Y\r\n^XZ\r\n");
 }
 
+TextData Text(const std::string& data) {
+    TextData t;
+    t.X = 10;
+    t.Y = 20;
+    t.FontSelect = "0,30,30";
+    t.SetText(data);
+    return t;
+}
+
+TextSubString Clock(const std::string& format, const std::string& now) {
+    TextSubString piece{now, true, ClockData()};
+    piece.Clock.Format = format;
+    return piece;
+}
+
+TEST(ExtDev, TextFieldsWriteTheirDataThroughTheFieldData) {
+    DeviceFixture f;
+    StartJob(f);
+    PageRunner::SetPageGeometry(f.device, PageDescription());
+    f.device.StartPage();
+    TextData prompted = Text("Name");
+    prompted.Prompted = true;
+    TextData numbered = Text("abc");
+    numbered.Numbered = true;
+    TextData serial = Text("001");
+    serial.Serialized = true;
+    serial.Increment = 5;
+    TextData readBack = Text("EPC [TID]");
+    std::unique_ptr<ReadRFIDField> entry(new ReadRFIDField());
+    entry->Data = L"[TID]";
+    entry->Number = 9;
+    f.device.Stream().m_readRFIDFields.push_back(std::move(entry));
+    TextData clock = Text("");
+    clock.SubStrings = {Clock("%d.%m.", "15.12."), TextSubString{" at ", false, ClockData()},
+                        Clock("%H:%M", "11:30")};
+    for (const TextData& text : {prompted, numbered, prompted, serial, readBack, clock})
+        ASSERT_TRUE(f.device.Draw(text));
+    f.device.EndPage();
+    const std::string fields =
+        "^FT10,20\r\n^CI0\r\n^A0N,30,30^FN1^FH\\^FDName^FS\r\n"
+        "^FT10,20\r\n^A0N,30,30^FDabc^FN2^FS\r\n"
+        "^FT10,20\r\n^A0N,30,30^FN1^FH\\^FDName^FS\r\n"    // one prompted name, one number
+        "^FT10,20\r\n^A0N,30,30^SN001,5,Y^FS\r\n"
+        "^FT10,20\r\n^A0N,30,30^FN9^FS\r\n"                // the RFID read-back value
+        "^SLT^FT10,20\r\n^A0N,30,30^FC%,$,#^FC%,$,#^FD%d.%m. at %H:%M^FS\r\n";
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + fields + "^PQ1,0,1,Y\r\n^XZ\r\n");
+}
+
+TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
+    DeviceFixture f;
+    StartJob(f);
+    PageDescription recall;
+    recall.Type = prtdev::PageRecall;
+    PageRunner::SetPageGeometry(f.device, recall);
+    f.device.StartPage();
+    TextData prompted = Text("Name");
+    prompted.Prompted = true;
+    ASSERT_TRUE(f.device.Draw(prompted));
+    f.device.EndPage();
+    // Over a stored template image there is no numbering phase: the UTF-16 escapes still go
+    // under ^FH.
+    PageDescription over;
+    over.Type = prtdev::PageOverTemplate;
+    PageRunner::SetPageGeometry(f.device, over);
+    f.device.StartPage();
+    TextData unicode = Text("A");
+    unicode.CodePageSelect = "17;16";
+    ASSERT_TRUE(f.device.Draw(unicode));
+    f.device.EndPage();
+    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
+                             "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n^FT10,20\r\n^CI17\r\n^A0N,30,30^FH\\^FD\\00\\41^FS\r\n"
+                             "^PQ1,0,1,Y\r\n^XZ\r\n");
+}
+
 TEST(ExtDev, RfidModelsWriteTheJobHeader) {
     DeviceFixture f(
         "\"Model\":{\"RFID\":true,\"~Speeds.Print\":[\"A:2 in/sec\",\"B:4 in/sec\"]},\"Features\":{},"

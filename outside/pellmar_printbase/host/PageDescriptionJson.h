@@ -2,6 +2,13 @@
 // of the printer, overrides of the driver record, and the job's pages with their objects.
 // Every error names the place in the description ("pages[0].objects[2].x") or, for text
 // that is not JSON, its line and column.
+//
+// A text object carries "text" or "parts" (each {"text"} or {"clock": {"format", "language",
+// "years" ... "seconds"}, "text"}), the font ("font" with "height" and "width", or
+// "fontSelect"; "fontFile" with "scalable" and "points"), "codePageSelect", the metrics the
+// framework would measure ("ascent", "descent", "fontHeight", "textWidth", "xMagnification",
+// "yMagnification"), "rotation", "reverse", "vertical", "baselineDrop", "options", "color",
+// "background", "windowsCodePage", and "prompted", "numbered", "serialized", "increment".
 #pragma once
 
 #include "PageRunner.h"
