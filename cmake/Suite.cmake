@@ -77,6 +77,9 @@ function(suite_test)
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${T_NETNS_DRIVER} ${SUITE_WINE64}
               $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
+  elseif(T_DISPLAY)
+    add_test(NAME ${T_NAME}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()
     add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   endif()
@@ -84,7 +87,8 @@ function(suite_test)
     ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
   if(T_DISPLAY)
     # One window test on the shared display at a time: concurrent wine processes drawing on
-    # one Xvfb now and then die of an X error (BadMatch in CreateGC).
+    # one Xvfb die of an X error (BadMatch in CreateGC) more often; a lone one still may, and
+    # display-test runs it once more then.
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
     set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK display)
   endif()
