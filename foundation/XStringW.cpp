@@ -1,5 +1,4 @@
-// XStringW (see XStringW.h). The buffer comes from the C heap through the wiping helpers of
-// XMemory.h, the conversion cache from new[]; both are zeroed before they are released.
+// XStringW (see XStringW.h): the UTF-16 string's own operations; the buffer is XStringBase's.
 #include "XStringW.h"
 
 #include <cwchar>
@@ -22,123 +21,12 @@ inline bool IsHexDigit(wchar_t c) {
 }
 }  // namespace
 
-XStringW::XStringW()
-    : m_pBuffer(static_cast<wchar_t*>(XAllocZeroed(kCharSize))),
-      m_nByteLength(0),
-      m_nByteCapacity(0),
-      m_nCharSize(kCharSize),
-      m_pConvCache(nullptr),
-      m_nConvLength(0) {}
-
-XStringW::XStringW(const XStringW& other) : XStringW() {
-    if (other.m_nByteLength > 0) {
-        Grow(other.m_nByteLength);
-        AppendBytes(other.m_nByteLength, other.m_pBuffer);
-    }
-}
-
-XStringW::XStringW(const wchar_t* text) : XStringW() {
-    if (text) {
-        int bytes = (int)wcslen(text) * kCharSize;
-        Grow(bytes);
-        AppendBytes(bytes, text);
-    }
-}
-
-XStringW::~XStringW() {
-    ReleaseCache();
-    XWipeFree(m_pBuffer, (size_t)(m_nByteLength + m_nCharSize));
-    m_pBuffer = nullptr;
-}
-
 const XStringW& XStringW::EmptyString() {
     static const XStringW empty(L"");
     return empty;
 }
 // Built during static initialisation, destroyed at exit.
 static const XStringW& s_emptyW = XStringW::EmptyString();
-
-void XStringW::ReleaseCache() {
-    if (m_pConvCache) XWipeDeleteArray(m_pConvCache, (size_t)m_nConvLength + 1);
-    m_pConvCache = nullptr;
-    m_nConvLength = 0;
-}
-
-XStringW& XStringW::operator=(const XStringW& other) {
-    if (this == &other) return *this;
-    Empty(other.GetLength());
-    AppendBytes(other.m_nByteLength, other.m_pBuffer);
-    return *this;
-}
-
-XStringW& XStringW::operator=(const wchar_t* text) {
-    Assign(text);
-    return *this;
-}
-
-void XStringW::Assign(const wchar_t* text) {
-    if (!text) {
-        Empty(0);
-        return;
-    }
-    XStringW copy(text);  // text may point into this string
-    Empty(copy.GetLength());
-    AppendBytes(copy.m_nByteLength, copy.m_pBuffer);
-}
-
-void XStringW::Append(const wchar_t* text) {
-    if (text) AppendBytes((int)wcslen(text) * kCharSize, text);
-}
-
-XStringW& XStringW::operator+=(const XStringW& other) {
-    AppendBytes((int)wcslen(other.m_pBuffer) * kCharSize, other.m_pBuffer);
-    return *this;
-}
-
-XStringW& XStringW::operator+=(const wchar_t* text) {
-    Append(text);
-    return *this;
-}
-
-void XStringW::AppendChars(const wchar_t* text, int count) { AppendBytes(count * kCharSize, text); }
-
-void XStringW::AppendBytes(int byteCount, const void* source) {
-    if (byteCount <= 0 || !source) return;
-    const char* src = static_cast<const char*>(source);
-    const char* own = reinterpret_cast<const char*>(m_pBuffer);
-    size_t ownSize = (size_t)(m_nByteCapacity + 1) * (size_t)m_nCharSize;
-    if (src >= own && src < own + ownSize) {
-        // Source inside the own buffer, which growing may move: go through a copy.
-        XStringW copy;
-        copy.AppendBytes(byteCount, source);
-        AppendBytes(byteCount, copy.m_pBuffer);
-        return;
-    }
-    if (m_nByteCapacity < m_nByteLength + byteCount) Grow(byteCount);
-    char* dst = reinterpret_cast<char*>(m_pBuffer) + m_nByteLength;
-    memcpy(dst, src, (size_t)byteCount);
-    m_nByteLength += byteCount;
-    memset(dst + byteCount, 0, (size_t)m_nCharSize);
-}
-
-void XStringW::Grow(int extraBytes) {
-    if (extraBytes < 0) extraBytes = 0;
-    int newCapacity = m_nByteLength + extraBytes;
-    if (m_nByteCapacity >= newCapacity && m_pBuffer) return;
-    size_t newSize = (size_t)(newCapacity + 1) * (size_t)m_nCharSize;
-    m_pBuffer = static_cast<wchar_t*>(XGrowBlock(m_pBuffer, (size_t)m_nByteLength, newSize));
-    m_nByteCapacity = newCapacity;
-}
-
-void XStringW::Empty(int capacityChars) {
-    if (m_nByteLength == 0) return;
-    if (capacityChars < 0) capacityChars = 0;
-    XWipeFree(m_pBuffer, (size_t)(m_nByteLength + m_nCharSize));
-    ReleaseCache();
-    m_nByteCapacity = capacityChars * m_nCharSize;
-    m_pBuffer = static_cast<wchar_t*>(XAllocZeroed((size_t)(m_nByteCapacity + 1) * (size_t)m_nCharSize));
-    m_nByteLength = 0;
-}
 
 int XStringW::CopyBuffer(wchar_t** copy) const {
     if (!copy || m_nByteLength == 0) return 0;
@@ -284,10 +172,6 @@ void XStringW::Split(XStringWList& out, const wchar_t* delimiters, bool skipEmpt
     parts.Copy(out);
 }
 
-bool XStringW::operator==(const wchar_t* text) const {
-    return wcscmp(m_pBuffer, text ? text : L"") == 0 && (size_t)GetLength() == wcslen(text ? text : L"");
-}
-
 int XStringW::ToInt() const {
     int len = GetLength();
     if (len == 0) return -1;
@@ -337,21 +221,6 @@ const char* XStringW::GetMultiByte(UINT codePage) {
     m_nConvLength = done;
     m_pConvCache[done] = 0;
     return m_pConvCache;
-}
-
-void XStringW::Format(const wchar_t* format, ...) {
-    Empty(0);
-    va_list args;
-    va_start(args, format);
-    FormatV(format, args);
-    va_end(args);
-}
-
-void XStringW::AppendFormat(const wchar_t* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatV(format, args);
-    va_end(args);
 }
 
 namespace xformat {

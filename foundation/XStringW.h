@@ -1,35 +1,31 @@
 // XStringW: the foundation's UTF-16 string. Buffer, byte length and byte capacity, a cached
-// narrow conversion, and an own printf-style formatter with "%@" for a string object.
-// Every buffer is overwritten with zeros before it is freed (XMemory.h). Not thread-safe:
-// a string belongs to one thread at a time.
+// narrow conversion (XStringBase.h), and an own printf-style formatter with "%@" for a
+// string object. Not thread-safe: a string belongs to one thread at a time.
 #pragma once
 
 #include <windows.h>
 #include <cstdarg>
 
+#include "XStringBase.h"
 #include "afxstr.h"
 
 class XStringWList;
 
-class XStringW {
+class XStringW : public XStringBase<XStringW, wchar_t, char> {
 public:
-    XStringW();
-    XStringW(const XStringW& other);
-    XStringW(const wchar_t* text);
-    virtual ~XStringW();
+    XStringW() = default;
+    XStringW(const XStringW& other) = default;
+    XStringW(const wchar_t* text) : XStringBase(text) {}
+    ~XStringW() override = default;
 
     // The process-wide empty string (lives until process exit).
     static const XStringW& EmptyString();
 
-    XStringW& operator=(const XStringW& other);
-    XStringW& operator=(const wchar_t* text);  // as Assign
-    void Assign(const wchar_t* text);
-    void Append(const wchar_t* text);
-    XStringW& operator+=(const XStringW& other);
-    XStringW& operator+=(const wchar_t* text);  // as Append
-    void AppendBytes(int byteCount, const void* source);
-    void Grow(int extraBytes);
-    void Empty(int capacityChars = 0);
+    XStringW& operator=(const XStringW& other) = default;
+    XStringW& operator=(const wchar_t* text) {  // as Assign
+        Assign(text);
+        return *this;
+    }
     // Heap copy (new[], caller deletes[]) of the text; returns its length, 0 for an empty string.
     int CopyBuffer(wchar_t** copy) const;
 
@@ -51,11 +47,6 @@ public:
     void Split(XStringWList& out, const wchar_t* delimiters, bool skipEmpty) const;
     void Split(XStringWList& out, const XStringW& delimiters, bool skipEmpty) const;
 
-    bool HasText() const { return m_nByteLength > 0; }
-    bool operator==(const wchar_t* text) const;
-    bool operator!=(const wchar_t* text) const { return !(*this == text); }
-    bool operator==(const XStringW& other) const { return *this == other.m_pBuffer; }
-    bool operator!=(const XStringW& other) const { return !(*this == other.m_pBuffer); }
     int ToInt() const;
     int ToNumber() const;
     bool IsHexText() const;
@@ -69,26 +60,5 @@ public:
     // %f %F %g %G %e %E (double) with flags, width and precision; %c %C one character;
     // %s %S a wide text (%hs a narrow one), flags and width ignored; %@ a const XStringW*
     // (pass &str), flags and width ignored; %p a pointer; %% a percent sign.
-    void Format(const wchar_t* format, ...);
-    void AppendFormat(const wchar_t* format, ...);
     void FormatV(const wchar_t* format, va_list args);
-
-    const wchar_t* GetBuffer() const { return m_pBuffer; }
-    const wchar_t* c_str() const { return m_pBuffer; }
-    int GetLength() const { return m_nByteLength / m_nCharSize; }
-    int GetByteLength() const { return m_nByteLength; }
-    int GetByteCapacity() const { return m_nByteCapacity; }
-    int GetCharSize() const { return m_nCharSize; }
-    int GetConversionLength() const { return m_nConvLength; }
-
-private:
-    void ReleaseCache();
-    void AppendChars(const wchar_t* text, int count);
-
-    wchar_t* m_pBuffer;     // text and one zero character; C heap
-    int m_nByteLength;      // bytes of text
-    int m_nByteCapacity;    // bytes of room, terminator not counted
-    int m_nCharSize;        // 2
-    char* m_pConvCache;     // last narrow conversion (new[]), or null
-    int m_nConvLength;      // bytes in m_pConvCache
 };

@@ -1,6 +1,7 @@
 # Foundation core: strings, string lists, byte queue, tokenizer, worker thread, singleton.
 list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/XMemory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XStringBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XStringW.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XStringA.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XReleaseLock.cpp
