@@ -378,16 +378,7 @@ FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model)
 }  // namespace
 
 bool extdev::DownloadFont(const FontDownloadData& data) {
-    FontDownloadRequest request;
-    request.Kind = data.Type;
-    request.Name = data.Name;
-    request.TrueTypeSize = data.TrueTypeSize;
-    request.Height = data.Height;
-    request.Width = data.Width;
-    request.Baseline = data.Baseline;
-    request.SpaceWidth = data.SpaceWidth;
-    request.CharacterCount = data.CharacterCount;
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, request);
+    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, data);
 }
 
 bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
@@ -396,12 +387,7 @@ bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
 }
 
 bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
-    FontCharacter character;
-    character.Code = data.Code;
-    character.Width = data.Width;
-    character.Height = data.Height;
-    character.Bitmap.assign(data.Bitmap.begin(), data.Bitmap.end());
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, character);
+    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, data);
 }
 
 void extdev::CancelAll() { m_stream.WriteControlCommand("JA"); }

@@ -35,41 +35,41 @@ void FontDownload::WriteDeletePrefix(extstream& stream, const std::string& name)
   stream << endl;
 }
 
-bool FontDownload::DownloadFont(extstream& stream, const FontDownloadRequest& request) {
+bool FontDownload::DownloadFont(extstream& stream, const FontDownloadData& request) {
   m_lastError.clear();
-  const bool named = request.Kind == FontDownloadRequest::TrueTypeHeader ||
-                     request.Kind == FontDownloadRequest::BitmapHeader ||
-                     request.Kind == FontDownloadRequest::Delete;
+  const bool named = request.Type == FontDownloadData::TrueTypeHeader ||
+                     request.Type == FontDownloadData::BitmapHeader ||
+                     request.Type == FontDownloadData::Delete;
   if (named) {
     m_lastError = CheckFontName(stream, request.Name);
     if (!m_lastError.empty())
       return false;
     WriteDeletePrefix(stream, request.Name);
   }
-  switch (request.Kind) {
-  case FontDownloadRequest::TrueTypeHeader:
+  switch (request.Type) {
+  case FontDownloadData::TrueTypeHeader:
     stream.WriteControlCommand(((m_options.EscLabel ? "DY" : "DU") + request.Name).c_str());
     stream << (m_options.EscLabel ? ",B,T," : ",") << request.TrueTypeSize << (m_options.EscLabel ? ",," : ",");
     m_buffer.clear();
     return true;
-  case FontDownloadRequest::BitmapHeader:
+  case FontDownloadData::BitmapHeader:
     stream.WriteControlCommand(("DB" + request.Name).c_str());
     stream << "," << "N" << "," << request.Height << "," << request.Width << "," << request.Baseline << ","
            << request.SpaceWidth << "," << request.CharacterCount << "," << kBitmapOwner << ",";
     return true;
-  case FontDownloadRequest::Delete:
+  case FontDownloadData::Delete:
     return true;
-  case FontDownloadRequest::EndOfDownload:
+  case FontDownloadData::EndOfDownload:
     if (m_options.Korrand) {
       stream.WriteFormatCommand("XA");
       stream.WriteFormatCommand("XZ");
     }
     return true;
-  case FontDownloadRequest::WriteData:
+  case FontDownloadData::WriteData:
     WriteFontData(stream);
     return true;
   default:
-    m_lastError = "Unknown font download request " + std::to_string(request.Kind);
+    m_lastError = "Unknown font download request " + std::to_string(request.Type);
     return false;
   }
 }
@@ -83,7 +83,7 @@ void FontDownload::DownloadFontData(const void* bytes, uint32_t count) {
   m_buffer.insert(m_buffer.end(), p, p + count);
 }
 
-bool FontDownload::DownloadFontCharacter(extstream& stream, const FontCharacter& character) {
+bool FontDownload::DownloadFontCharacter(extstream& stream, const FontCharacterData& character) {
   char code[8];
   std::snprintf(code, sizeof(code), "#00%02X.", character.Code);
   stream << code << character.Height << "." << character.Width << "." << "0.0." << character.Width << ".";

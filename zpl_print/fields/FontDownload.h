@@ -7,28 +7,13 @@
 #pragma once
 
 #include "PellmarCoreApi.h"
+#include "PrintData.h"
 
 #include <cstdint>
 #include <string>
 
 class extmodel;
 class extstream;
-
-// The framework's font download request.
-struct FontDownloadRequest {
-  enum Type : int32_t { TrueTypeHeader = 1, BitmapHeader = 2, Delete = 3, EndOfDownload = 4, WriteData = 5 };
-  int32_t Kind = TrueTypeHeader;
-  std::string Name;             // name on the printer, e.g. "E:ARIAL.TTF"
-  uint32_t TrueTypeSize = 0;
-  uint16_t Height = 0, Width = 0, Baseline = 0, SpaceWidth = 0, CharacterCount = 0;
-};
-
-// One bitmap-font character.
-struct FontCharacter {
-  uint8_t Code = 0;
-  uint16_t Width = 0, Height = 0;
-  ByteBuffer Bitmap;
-};
 
 struct FontDownloadOptions {
   bool EscLabel = false;
@@ -42,9 +27,9 @@ public:
   explicit FontDownload(const FontDownloadOptions& options) : m_options(options) {}
 
   // False (nothing written, LastError set) for an unknown type or a refused name.
-  bool DownloadFont(extstream& stream, const FontDownloadRequest& request);
+  bool DownloadFont(extstream& stream, const FontDownloadData& request);
   void DownloadFontData(const void* bytes, uint32_t count);
-  bool DownloadFontCharacter(extstream& stream, const FontCharacter& character);
+  bool DownloadFontCharacter(extstream& stream, const FontCharacterData& character);
   void WriteFontData(extstream& stream);
 
   // Empty when the name may be written; otherwise why it may not.

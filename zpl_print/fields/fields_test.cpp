@@ -548,17 +548,17 @@ TEST(FieldClock, TemplateImagePagesSkipMarkedClockText) {
 
 // --- font download ------------------------------------------------------------------------
 
-FontDownloadRequest TrueType(const std::string& name, uint32_t size) {
-  FontDownloadRequest r;
-  r.Kind = FontDownloadRequest::TrueTypeHeader;
+FontDownloadData TrueType(const std::string& name, uint32_t size) {
+  FontDownloadData r;
+  r.Type = FontDownloadData::TrueTypeHeader;
   r.Name = name;
   r.TrueTypeSize = size;
   return r;
 }
 
-FontDownloadRequest OfKind(int32_t kind, const std::string& name = std::string()) {
-  FontDownloadRequest r;
-  r.Kind = kind;
+FontDownloadData OfKind(int32_t kind, const std::string& name = std::string()) {
+  FontDownloadData r;
+  r.Type = kind;
   r.Name = name;
   return r;
 }
@@ -571,8 +571,8 @@ TEST(FontDownload, TrueTypeOnZplAsHexAndOnEscLabelRaw) {
   download.DownloadFontData(font, 2);
   download.DownloadFontData(font, 0);
   download.DownloadFontData(font + 2, 2);
-  ASSERT_TRUE(download.DownloadFont(zpl.stream, OfKind(FontDownloadRequest::WriteData)));
-  ASSERT_TRUE(download.DownloadFont(zpl.stream, OfKind(FontDownloadRequest::EndOfDownload)));
+  ASSERT_TRUE(download.DownloadFont(zpl.stream, OfKind(FontDownloadData::WriteData)));
+  ASSERT_TRUE(download.DownloadFont(zpl.stream, OfKind(FontDownloadData::EndOfDownload)));
   EXPECT_EQ(zpl.Bytes(), "^XA^IDE:ARIAL.TTF^XZ\r\n~DUE:ARIAL.TTF,40000,0001ABFF\r\n");
 
   Stream esc;
@@ -591,15 +591,15 @@ TEST(FontDownload, BitmapFontHeaderCharactersDeleteAndKorrandEnd) {
   FontDownloadOptions options;
   options.Korrand = true;
   FontDownload download(options);
-  FontDownloadRequest header = OfKind(FontDownloadRequest::BitmapHeader, "R:KT.FNT");
+  FontDownloadData header = OfKind(FontDownloadData::BitmapHeader, "R:KT.FNT");
   header.Height = 24; header.Width = 3; header.Baseline = 20; header.SpaceWidth = 5; header.CharacterCount = 1;
   ASSERT_TRUE(download.DownloadFont(s.stream, header));
-  FontCharacter a;
+  FontCharacterData a;
   a.Code = 0x41; a.Height = 24; a.Width = 3;
   a.Bitmap = {0xF0, 0x0F, 0x5A};
   ASSERT_TRUE(download.DownloadFontCharacter(s.stream, a));
-  ASSERT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadRequest::EndOfDownload)));
-  ASSERT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadRequest::Delete, "R:OLD.FNT")));
+  ASSERT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadData::EndOfDownload)));
+  ASSERT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadData::Delete, "R:OLD.FNT")));
   EXPECT_FALSE(download.DownloadFont(s.stream, OfKind(9)));
   EXPECT_EQ(s.Bytes(),
             "^XA^IDR:KT.FNT^XZ\r\n~DBR:KT.FNT,N,24,3,20,5,1,kt,"
@@ -650,11 +650,11 @@ TEST(FontDownload, RefusesNamesThatReachOtherFiles) {
       std::string("E:A\nB.TTF"), std::string("E:A\x01", 4), std::string("E:A\x7F"), "E:\xC3\xA9.TTF", "",
   };
   for (const std::string& name : names) {
-    for (int32_t kind : {FontDownloadRequest::TrueTypeHeader, FontDownloadRequest::BitmapHeader,
-                         FontDownloadRequest::Delete}) {
+    for (int32_t kind : {FontDownloadData::TrueTypeHeader, FontDownloadData::BitmapHeader,
+                         FontDownloadData::Delete}) {
       Stream s;
       FontDownload download(FontDownloadOptions{});
-      FontDownloadRequest request = OfKind(kind, name);
+      FontDownloadData request = OfKind(kind, name);
       request.TrueTypeSize = 10;
       EXPECT_FALSE(download.DownloadFont(s.stream, request)) << name;
       EXPECT_FALSE(download.LastError().empty()) << name;
@@ -666,9 +666,9 @@ TEST(FontDownload, RefusesNamesThatReachOtherFiles) {
   model.Registry().SetByte(ZplSettings::kFormatPrefix, '$');
   Stream s(&*model);
   FontDownload download(FontDownloadOptions{});
-  EXPECT_FALSE(download.DownloadFont(s.stream, OfKind(FontDownloadRequest::Delete, "E:A$B.TTF")));
+  EXPECT_FALSE(download.DownloadFont(s.stream, OfKind(FontDownloadData::Delete, "E:A$B.TTF")));
   EXPECT_NE(download.LastError().find("prefix"), std::string::npos);
-  EXPECT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadRequest::Delete, "E:AB_1-2.TTF")));
+  EXPECT_TRUE(download.DownloadFont(s.stream, OfKind(FontDownloadData::Delete, "E:AB_1-2.TTF")));
   EXPECT_EQ(s.Bytes(), "$XA$IDE:AB_1-2.TTF$XZ\r\n");
 }
 

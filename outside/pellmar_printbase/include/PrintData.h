@@ -103,7 +103,8 @@ struct RFIDData {
 // A font download step (1 TrueType header, 2 bitmap-font header, 3 delete, 4 end of
 // download, 5 write the buffered bytes) and one bitmap-font character.
 struct FontDownloadData {
-    int32_t Type = 1;
+    enum Kind : int32_t { TrueTypeHeader = 1, BitmapHeader = 2, Delete = 3, EndOfDownload = 4, WriteData = 5 };
+    int32_t Type = TrueTypeHeader;
     std::string Name;          // name on the printer, e.g. "E:ARIAL.TTF"
     uint32_t TrueTypeSize = 0;
     uint16_t Height = 0, Width = 0, Baseline = 0, SpaceWidth = 0, CharacterCount = 0;
