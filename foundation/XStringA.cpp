@@ -30,25 +30,7 @@ void XStringA::AppendWide(const CString& text) {
     XWipeFree(tmp, (size_t)size + 1);
 }
 
-const wchar_t* XStringA::GetWide(UINT codePage) {
-    ReleaseCache();
-    if (m_nByteLength == 0) {
-        m_pConvCache = new wchar_t[1]();
-        return m_pConvCache;
-    }
-    int size = MultiByteToWideChar(codePage, 0, m_pBuffer, m_nByteLength, nullptr, 0);
-    if (size <= 0) return nullptr;
-    m_pConvCache = new wchar_t[(size_t)size + 1]();
-    int done = MultiByteToWideChar(codePage, 0, m_pBuffer, m_nByteLength, m_pConvCache, size);
-    if (done <= 0) {
-        XWipeDeleteArray(m_pConvCache, (size_t)size + 1);
-        m_pConvCache = nullptr;
-        return nullptr;
-    }
-    m_nConvLength = done;
-    m_pConvCache[done] = 0;
-    return m_pConvCache;
-}
+const wchar_t* XStringA::GetWide(UINT codePage) { return ConvertToOther(codePage); }
 
 namespace xformat {
 template <>

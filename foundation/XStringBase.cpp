@@ -1,6 +1,8 @@
 // XStringBase (see XStringBase.h), made for XStringA and XStringW.
 #include "XStringBase.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <cwchar>
 
@@ -13,6 +15,13 @@ inline size_t Length(const char* text) { return strlen(text); }
 inline size_t Length(const wchar_t* text) { return wcslen(text); }
 inline int Compare(const char* a, const char* b) { return strcmp(a, b); }
 inline int Compare(const wchar_t* a, const wchar_t* b) { return wcscmp(a, b); }
+// The platform conversion in either direction; without a target it answers the size.
+inline int Convert(UINT codePage, const char* text, int length, wchar_t* target, int size) {
+    return MultiByteToWideChar(codePage, 0, text, length, target, size);
+}
+inline int Convert(UINT codePage, const wchar_t* text, int length, char* target, int size) {
+    return WideCharToMultiByte(codePage, 0, text, length, target, size, nullptr, nullptr);
+}
 }  // namespace
 
 template <class D, class C, class O>
@@ -142,6 +151,29 @@ bool XStringBase<D, C, O>::operator==(const C* text) const {
     static const C kEmpty[1] = {};
     const C* t = text ? text : kEmpty;
     return Compare(m_pBuffer, t) == 0 && (size_t)GetLength() == Length(t);
+}
+
+template <class D, class C, class O>
+const O* XStringBase<D, C, O>::ConvertToOther(unsigned int codePage) {
+    ReleaseCache();
+    if (m_nByteLength == 0) {
+        m_pConvCache = new O[1]();
+        return m_pConvCache;
+    }
+    const int length = GetLength();
+    const int size = Convert(codePage, m_pBuffer, length, nullptr, 0);
+    if (size <= 0) return nullptr;
+    m_pConvCache = new O[(size_t)size + 1]();
+    const int done = Convert(codePage, m_pBuffer, length, m_pConvCache, size);
+    if (done <= 0) {
+        // Wiped at once rather than kept until the next conversion.
+        XWipeDeleteArray(m_pConvCache, (size_t)size + 1);
+        m_pConvCache = nullptr;
+        return nullptr;
+    }
+    m_nConvLength = done;
+    m_pConvCache[done] = 0;
+    return m_pConvCache;
 }
 
 template <class D, class C, class O>

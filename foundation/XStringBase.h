@@ -5,8 +5,6 @@
 // one thread at a time. Built for the two strings only (XStringBase.cpp).
 #pragma once
 
-#include <cstdarg>
-
 template <class Derived, class Char, class OtherChar>
 class XStringBase {
 public:
@@ -46,6 +44,9 @@ protected:
 
     void ReleaseCache();
     void AppendChars(const Char* text, int count);
+    // The text in the other width, in the conversion cache (valid until the next conversion,
+    // Empty or destruction); null when the platform conversion fails.
+    const OtherChar* ConvertToOther(unsigned int codePage);
 
     Char* m_pBuffer;            // text and one zero character; C heap
     int m_nByteLength;          // bytes of text

@@ -201,27 +201,7 @@ bool XStringW::IsHexText() const {
 
 CString XStringW::ToCString() const { return CString(m_pBuffer, GetLength()); }
 
-const char* XStringW::GetMultiByte(UINT codePage) {
-    ReleaseCache();
-    if (m_nByteLength == 0) {
-        m_pConvCache = new char[1]();
-        return m_pConvCache;
-    }
-    int len = GetLength();
-    int size = WideCharToMultiByte(codePage, 0, m_pBuffer, len, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return nullptr;
-    m_pConvCache = new char[(size_t)size + 1]();
-    int done = WideCharToMultiByte(codePage, 0, m_pBuffer, len, m_pConvCache, size, nullptr, nullptr);
-    if (done <= 0) {
-        // Wiped at once rather than kept until the next conversion.
-        XWipeDeleteArray(m_pConvCache, (size_t)size + 1);
-        m_pConvCache = nullptr;
-        return nullptr;
-    }
-    m_nConvLength = done;
-    m_pConvCache[done] = 0;
-    return m_pConvCache;
-}
+const char* XStringW::GetMultiByte(UINT codePage) { return ConvertToOther(codePage); }
 
 namespace xformat {
 template <>
