@@ -13,6 +13,7 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMParser.h"
+#include "PowerLog.h"
 #include "test_env.h"
 
 namespace {
@@ -22,21 +23,6 @@ std::wstring PrinterAddress() {
     GetEnvironmentVariableW(L"NETNS_PRINTER_ADDR", buf, 64);
     return buf;
 }
-
-struct PowerLog {
-    std::mutex lock;
-    std::vector<int> events;
-    static void OnPower(int online, void* ctx) {
-        PowerLog* log = static_cast<PowerLog*>(ctx);
-        std::lock_guard<std::mutex> g(log->lock);
-        log->events.push_back(online);
-    }
-    bool Has(int value) {
-        std::lock_guard<std::mutex> g(lock);
-        for (int e : events) if (e == value) return true;
-        return false;
-    }
-};
 
 }  // namespace
 

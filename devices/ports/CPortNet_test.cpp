@@ -15,24 +15,9 @@
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
 #include "FakePrinter.h"
+#include "PowerLog.h"
 
 namespace {
-
-struct PowerLog {
-    std::mutex lock;
-    std::vector<int> events;
-    static void OnPower(int online, void* ctx) {
-        PowerLog* log = static_cast<PowerLog*>(ctx);
-        std::lock_guard<std::mutex> g(log->lock);
-        log->events.push_back(online);
-    }
-    int Count(int value) {
-        std::lock_guard<std::mutex> g(lock);
-        int n = 0;
-        for (int e : events) n += e == value;
-        return n;
-    }
-};
 
 XStringW LoopbackName(const FakePrinter& p) {
     const std::wstring name = L"127.0.0.1:" + std::to_wstring(p.Port());
