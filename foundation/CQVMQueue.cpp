@@ -12,7 +12,8 @@ const int kClearedCapacity = 8;
 }  // namespace
 
 CQVMQueue::CQVMQueue()
-    : m_pData(static_cast<BYTE*>(XAllocZeroed(kInitialCapacity))), m_nCount(0), m_nCapacity(kInitialCapacity) {}
+    : m_pData(static_cast<BYTE*>(XAllocZeroed(kInitialCapacity))), m_nCount(0),
+      m_nCapacity(kInitialCapacity) {}
 
 CQVMQueue::~CQVMQueue() {
     XWipeFree(m_pData, (size_t)m_nCapacity);
@@ -20,7 +21,8 @@ CQVMQueue::~CQVMQueue() {
 }
 
 void CQVMQueue::Reset(int size) {
-    if (size < 0) size = 0;
+    if (size < 0)
+        size = 0;
     XWipeFree(m_pData, (size_t)m_nCapacity);
     m_pData = static_cast<BYTE*>(XAllocZeroed((size_t)size));
     m_nCount = 0;
@@ -28,7 +30,8 @@ void CQVMQueue::Reset(int size) {
 }
 
 void CQVMQueue::Grow(int extra) {
-    if (extra < 0) extra = 0;
+    if (extra < 0)
+        extra = 0;
     if (!m_pData) {
         Reset(m_nCount + extra);
         return;
@@ -38,46 +41,57 @@ void CQVMQueue::Grow(int extra) {
 }
 
 int CQVMQueue::Push(BYTE value) {
-    if (m_nCapacity < m_nCount + 1) Grow(1);
+    if (m_nCapacity < m_nCount + 1)
+        Grow(1);
     m_pData[m_nCount++] = value;
     return 1;
 }
 
 void CQVMQueue::AppendBytes(int count, const void* source) {
-    if (count <= 0 || !source) return;
-    if (m_nCapacity < m_nCount + count) Grow(count);
+    if (count <= 0 || !source)
+        return;
+    if (m_nCapacity < m_nCount + count)
+        Grow(count);
     memcpy(m_pData + m_nCount, source, (size_t)count);
     m_nCount += count;
 }
 
 int CQVMQueue::Write(int count, const void* source) {
-    if (count <= 0 || !source) return 0;
+    if (count <= 0 || !source)
+        return 0;
     AppendBytes(count, source);
     return count;
 }
 
 int CQVMQueue::Take(void* destination, int limit) {
-    if (m_nCount == 0 || limit <= 0) return 0;
+    if (m_nCount == 0 || limit <= 0)
+        return 0;
     if (m_nCount <= limit) {
         int n = m_nCount;
-        if (destination) memcpy(destination, m_pData, (size_t)n);
+        if (destination)
+            memcpy(destination, m_pData, (size_t)n);
         XSecureZero(m_pData, (size_t)n);
         m_nCount = 0;
         return n;
     }
-    if (destination) memcpy(destination, m_pData, (size_t)limit);
+    if (destination)
+        memcpy(destination, m_pData, (size_t)limit);
     memmove(m_pData, m_pData + limit, (size_t)(m_nCount - limit));
     XSecureZero(m_pData + (m_nCount - limit), (size_t)limit);
     m_nCount -= limit;
     return limit;
 }
 
-int CQVMQueue::Read(void* destination, int limit) { return Take(destination, limit); }
+int CQVMQueue::Read(void* destination, int limit) {
+    return Take(destination, limit);
+}
 
 int CQVMQueue::MoveFrom(CQVMQueue& source, int limit) {
-    if (&source == this || source.m_nCount == 0 || limit <= 0) return 0;
+    if (&source == this || source.m_nCount == 0 || limit <= 0)
+        return 0;
     int n = source.m_nCount < limit ? source.m_nCount : limit;
-    if (m_nCapacity < m_nCount + n) Grow(n);
+    if (m_nCapacity < m_nCount + n)
+        Grow(n);
     source.Take(m_pData + m_nCount, n);
     m_nCount += n;
     return n;

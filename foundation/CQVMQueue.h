@@ -41,7 +41,7 @@ private:
     CQVMQueue& operator=(const CQVMQueue&) = delete;
     int Take(void* destination, int limit);
 
-    BYTE* m_pData;     // held bytes from the front
-    int m_nCount;      // bytes held
-    int m_nCapacity;   // size of m_pData
+    BYTE* m_pData;    // held bytes from the front
+    int m_nCount;     // bytes held
+    int m_nCapacity;  // size of m_pData
 };

@@ -9,7 +9,9 @@
 #include <vector>
 
 namespace {
-std::string Bytes(const CQVMQueue& q) { return std::string(reinterpret_cast<const char*>(q.GetData()), (size_t)q.GetCount()); }
+std::string Bytes(const CQVMQueue& q) {
+    return std::string(reinterpret_cast<const char*>(q.GetData()), (size_t)q.GetCount());
+}
 }  // namespace
 
 TEST(CQVMQueue, StartsWith64BytesAndGrowsByWhatIsMissing) {
@@ -56,7 +58,9 @@ TEST(CQVMQueue, ReadTakesFromTheFront) {
         q.Write(6, "abcdef");
         char out[64] = {};
         EXPECT_EQ(c.result, q.Read(out, c.limit)) << c.what;
-        EXPECT_EQ(std::string("abcdef").substr(0, (size_t)c.result), std::string(out, (size_t)c.result)) << c.what;
+        EXPECT_EQ(std::string("abcdef").substr(0, (size_t)c.result),
+                  std::string(out, (size_t)c.result))
+            << c.what;
         EXPECT_EQ(c.left, Bytes(q)) << c.what;
     }
     CQVMQueue empty;
@@ -95,7 +99,8 @@ TEST(CQVMTokenizer, SplitsAtAnyDelimiterAndSkipsEmptyFields) {
     for (const Case& c : cases) {
         CQVMTokenizer tok(c.text, c.delimiters);
         std::vector<std::wstring> got;
-        for (XStringW t = tok.NextToken(); t.HasText(); t = tok.NextToken()) got.push_back(t.GetBuffer());
+        for (XStringW t = tok.NextToken(); t.HasText(); t = tok.NextToken())
+            got.push_back(t.GetBuffer());
         EXPECT_EQ(c.tokens, got) << testing::PrintToString(std::wstring(c.text));
         EXPECT_FALSE(tok.NextToken().HasText());  // stays empty after the end
     }

@@ -9,17 +9,20 @@
 #include "XMemory.h"
 
 int XDuplicateText(const wchar_t* text, wchar_t** copy) {
-    if (!text || !copy) return 0;
+    if (!text || !copy)
+        return 0;
     XStringW s(text);
     wchar_t* p = nullptr;
     int n = s.CopyBuffer(&p);
-    if (!p) p = new wchar_t[1]();  // empty text: an empty copy
+    if (!p)
+        p = new wchar_t[1]();  // empty text: an empty copy
     *copy = p;
     return n;
 }
 
 int XDuplicateText(const char* text, char** copy) {
-    if (!text || !copy) return 0;
+    if (!text || !copy)
+        return 0;
     size_t n = strlen(text);
     char* p = new char[n + 1]();
     memcpy(p, text, n);
@@ -31,22 +34,27 @@ namespace {
 template <class Ch>
 bool IsIn(Ch c, const Ch* set) {
     for (; *set; ++set)
-        if (*set == c) return true;
+        if (*set == c)
+            return true;
     return false;
 }
 
 template <class Ch>
 Ch* NextRun(Ch* text, const Ch* delimiters, Ch** context) {
     Ch* p = text ? text : *context;
-    if (!p) return nullptr;
-    while (*p && IsIn(*p, delimiters)) ++p;
+    if (!p)
+        return nullptr;
+    while (*p && IsIn(*p, delimiters))
+        ++p;
     if (!*p) {
         *context = p;
         return nullptr;
     }
     Ch* token = p;
-    while (*p && !IsIn(*p, delimiters)) ++p;
-    if (*p) *p++ = 0;
+    while (*p && !IsIn(*p, delimiters))
+        ++p;
+    if (*p)
+        *p++ = 0;
     *context = p;
     return token;
 }
@@ -72,21 +80,27 @@ CQVMTokenizer::CQVMTokenizer(const char* text, const char* delimiters)
 }
 
 CQVMTokenizer::~CQVMTokenizer() {
-    if (m_pTextW) XWipeDeleteArray(m_pTextW, (size_t)m_nLengthW + 1);
-    if (m_pDelimitersW) XWipeDeleteArray(m_pDelimitersW, wcslen(m_pDelimitersW) + 1);
-    if (m_pTextA) XWipeDeleteArray(m_pTextA, (size_t)m_nLengthA + 1);
-    if (m_pDelimitersA) XWipeDeleteArray(m_pDelimitersA, strlen(m_pDelimitersA) + 1);
+    if (m_pTextW)
+        XWipeDeleteArray(m_pTextW, (size_t)m_nLengthW + 1);
+    if (m_pDelimitersW)
+        XWipeDeleteArray(m_pDelimitersW, wcslen(m_pDelimitersW) + 1);
+    if (m_pTextA)
+        XWipeDeleteArray(m_pTextA, (size_t)m_nLengthA + 1);
+    if (m_pDelimitersA)
+        XWipeDeleteArray(m_pDelimitersA, strlen(m_pDelimitersA) + 1);
 }
 
 XStringW CQVMTokenizer::NextToken() {
-    if (!m_bWide || !m_pTextW) return XStringW();
+    if (!m_bWide || !m_pTextW)
+        return XStringW();
     m_pTokenW = NextRun(m_bFirstCall ? m_pTextW : nullptr, m_pDelimitersW, &m_pContextW);
     m_bFirstCall = false;
     return m_pTokenW ? XStringW(m_pTokenW) : XStringW();
 }
 
 XStringA CQVMTokenizer::NextTokenA() {
-    if (m_bWide || !m_pTextA) return XStringA();
+    if (m_bWide || !m_pTextA)
+        return XStringA();
     m_pTokenA = NextRun(m_bFirstCall ? m_pTextA : nullptr, m_pDelimitersA, &m_pContextA);
     m_bFirstCall = false;
     return m_pTokenA ? XStringA(m_pTokenA) : XStringA();

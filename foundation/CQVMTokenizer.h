@@ -37,6 +37,6 @@ private:
     wchar_t* m_pDelimitersW;
     bool m_bWide;
     bool m_bFirstCall;
-    int m_nLengthA;   // characters in the private copies, for the wipe
+    int m_nLengthA;  // characters in the private copies, for the wipe
     int m_nLengthW;
 };

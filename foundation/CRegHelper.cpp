@@ -11,10 +11,12 @@
 
 namespace {
 
-const DWORD kFirstTextBuffer = 512;   // bytes; larger values are read with their own size
+const DWORD kFirstTextBuffer = 512;  // bytes; larger values are read with their own size
 const DWORD kBinaryBytes = 10;
 
-REGSAM ViewAccess(bool view32) { return view32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY; }
+REGSAM ViewAccess(bool view32) {
+    return view32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
 
 // A zeroed byte buffer that is wiped before it goes.
 struct WipedBuffer {
@@ -31,19 +33,22 @@ bool ReadText(HKEY key, const wchar_t* name, DWORD reportedSize, WipedBuffer& bu
     buffer.bytes.assign(size + 2 * sizeof(wchar_t), 0);
     DWORD type = 0;
     LONG rc = RegQueryValueExW(key, name, nullptr, &type, buffer.bytes.data(), &size);
-    if (rc != ERROR_SUCCESS) return false;
+    if (rc != ERROR_SUCCESS)
+        return false;
     *readSize = size;
     return true;
 }
 
 }  // namespace
 
-bool CRegHelper::ProcessView() { return CWinHelper::IsWow64(); }
+bool CRegHelper::ProcessView() {
+    return CWinHelper::IsWow64();
+}
 
 DWORD CRegHelper::GetValueType(const XStringW& subkey, const XStringW& name, bool view32) {
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | ViewAccess(view32),
-                            &key);
+    LONG rc =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | ViewAccess(view32), &key);
     if (rc != ERROR_SUCCESS) {
         // RegOpenKeyEx answers its error; the thread's last error is not set by it.
         XTrace::Error("CRegHelper::GetValueType", __LINE__, L"RegOpenKeyEx(GetLastError:%d)",
@@ -59,8 +64,8 @@ DWORD CRegHelper::GetValueType(const XStringW& subkey, const XStringW& name, boo
 DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XStringW& text,
                            DWORD& number, bool view32) {
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | ViewAccess(view32),
-                            &key);
+    LONG rc =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | ViewAccess(view32), &key);
     if (rc != ERROR_SUCCESS) {
         XTrace::Error("CRegHelper::GetValue", __LINE__, L"RegOpenKeyEx(GetLastError:%d)",
                       static_cast<int>(rc));
@@ -92,7 +97,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
             while (i < count) {
                 const wchar_t* entry = chars + i;
                 size_t length = 0;
-                while (i + length < count && entry[length] != 0) ++length;
+                while (i + length < count && entry[length] != 0)
+                    ++length;
                 if (length > 0) {
                     text.AppendBytes(static_cast<int>(length * sizeof(wchar_t)), entry);
                     text.Append(L"\n");
@@ -105,8 +111,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
     case REG_DWORD: {
         DWORD value = 0;
         DWORD valueSize = sizeof(value);
-        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr,
-                              reinterpret_cast<BYTE*>(&value), &valueSize);
+        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                              &valueSize);
         if (rc == ERROR_SUCCESS) {
             text.Format(L"%u", static_cast<unsigned>(value));
             number = value;
@@ -119,8 +125,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
     case REG_QWORD: {
         uint64_t value = 0;
         DWORD valueSize = sizeof(value);
-        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr,
-                              reinterpret_cast<BYTE*>(&value), &valueSize);
+        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                              &valueSize);
         if (rc == ERROR_SUCCESS) {
             const DWORD low = static_cast<DWORD>(value & 0xFFFFFFFFu);
             text.Format(L"%u", static_cast<unsigned>(low));
@@ -136,7 +142,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
         WipedBuffer buffer(size > kBinaryBytes ? size : kBinaryBytes);
         DWORD read = static_cast<DWORD>(buffer.bytes.size());
         rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.bytes.data(), &read);
-        if (rc == ERROR_SUCCESS) number = read > kBinaryBytes ? kBinaryBytes : read;
+        if (rc == ERROR_SUCCESS)
+            number = read > kBinaryBytes ? kBinaryBytes : read;
         break;
     }
     default:
@@ -150,7 +157,8 @@ XStringW CRegHelper::GetStringView(const XStringW& subkey, const XStringW& name,
     XStringW text;
     DWORD number = 0;
     const DWORD type = GetValue(subkey, name, text, number, view32);
-    if (type == REG_SZ || type == REG_MULTI_SZ) return text;
+    if (type == REG_SZ || type == REG_MULTI_SZ)
+        return text;
     return XStringW();
 }
 
@@ -162,7 +170,8 @@ bool CRegHelper::QueryString(const XStringW& subkey, const XStringW& name, XStri
     XStringW text;
     DWORD number = 0;
     const DWORD type = GetValue(subkey, name, text, number, ProcessView());
-    if (type != REG_SZ && type != REG_MULTI_SZ) return false;
+    if (type != REG_SZ && type != REG_MULTI_SZ)
+        return false;
     out = text;
     return true;
 }
@@ -171,13 +180,15 @@ bool CRegHelper::GetNumber(const XStringW& subkey, const XStringW& name, int& nu
     XStringW text;
     DWORD value = 0;
     const DWORD type = GetValue(subkey, name, text, value, ProcessView());
-    if (type != REG_DWORD && type != REG_QWORD) return false;
+    if (type != REG_DWORD && type != REG_QWORD)
+        return false;
     number = text.ToNumber();
     return true;
 }
 
 bool CRegHelper::DeleteSubKey(const XStringW& parent, const XStringW& child, bool view32) {
-    if (!child.HasText()) return false;  // never the parent itself
+    if (!child.HasText())
+        return false;  // never the parent itself
     HKEY key = nullptr;
     LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0,
                             KEY_ALL_ACCESS | ViewAccess(view32), &key);

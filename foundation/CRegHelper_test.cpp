@@ -19,9 +19,9 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         subkey = L"Software\\" + testenv::UniqueName(L"RegHelperTest");
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key,
-                                                 nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr));
     }
     void TearDown() override {
         RegCloseKey(key);
@@ -30,8 +30,7 @@ protected:
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), KEY_WOW64_32KEY, 0);
     }
     void Set(const wchar_t* name, DWORD type, const void* data, size_t size) {
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type,
-                                                static_cast<const BYTE*>(data),
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data),
                                                 static_cast<DWORD>(size)));
     }
     void SetText(const wchar_t* name, DWORD type, const std::wstring& text) {
@@ -64,14 +63,17 @@ TEST_F(RegistryTest, ReadsValuesByTheirType) {
     EXPECT_EQ(XStringW(longText.c_str()), CRegHelper::GetString(Key(), XStringW(L"long")));
     EXPECT_EQ(XStringW(L"A\nB\n"), CRegHelper::GetString(Key(), XStringW(L"multi")));
 
-    EXPECT_EQ(DWORD(REG_DWORD), CRegHelper::GetValue(Key(), XStringW(L"dword"), text, number, false));
+    EXPECT_EQ(DWORD(REG_DWORD),
+              CRegHelper::GetValue(Key(), XStringW(L"dword"), text, number, false));
     EXPECT_EQ(XStringW(L"42"), text);
     EXPECT_EQ(42u, number);
-    EXPECT_EQ(DWORD(REG_QWORD), CRegHelper::GetValue(Key(), XStringW(L"qword"), text, number, false));
+    EXPECT_EQ(DWORD(REG_QWORD),
+              CRegHelper::GetValue(Key(), XStringW(L"qword"), text, number, false));
     EXPECT_EQ(XStringW(L"7"), text);  // low 32 bits
     EXPECT_EQ(7u, number);
     text = L"kept";
-    EXPECT_EQ(DWORD(REG_BINARY), CRegHelper::GetValue(Key(), XStringW(L"bin"), text, number, false));
+    EXPECT_EQ(DWORD(REG_BINARY),
+              CRegHelper::GetValue(Key(), XStringW(L"bin"), text, number, false));
     EXPECT_EQ(10u, number);  // bytes read, at most 10
     EXPECT_EQ(XStringW(L"kept"), text);
     number = 5;
@@ -103,9 +105,9 @@ TEST_F(RegistryTest, ReadsValuesByTheirType) {
 
 TEST_F(RegistryTest, ReadsTheChosenRegistryView) {
     HKEY key32 = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key32,
-                                             nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key32, nullptr));
     const std::wstring text = L"32-bit view";
     RegSetValueExW(key32, L"only32", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -135,17 +137,17 @@ TEST_F(RegistryTest, MissingKeyAnswersZeroAndWritesAnErrorLine) {
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(servicestest::ReadFileBytes(home.File(L"reg_0307_0905.log"), &bytes));
     std::wstring log(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    EXPECT_NE(std::wstring::npos,
-              log.find(L"CRegHelper::GetValue(")) << std::string(log.begin(), log.end());
+    EXPECT_NE(std::wstring::npos, log.find(L"CRegHelper::GetValue("))
+        << std::string(log.begin(), log.end());
     EXPECT_NE(std::wstring::npos, log.find(L" :  <ERROR> RegOpenKeyEx(GetLastError:2)\r\n"));
     EXPECT_NE(std::wstring::npos, log.find(L"CRegHelper::GetValueType("));
 }
 
 TEST_F(RegistryTest, DeletesOneSubkey) {
     HKEY child = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(key, L"Child", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &child,
-                                             nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(key, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                              nullptr, &child, nullptr));
     RegCloseKey(child);
     EXPECT_FALSE(CRegHelper::DeleteSubKey(Key(), XStringW()));  // never the parent itself
     EXPECT_TRUE(CRegHelper::DeleteSubKey(Key(), XStringW(L"Child")));

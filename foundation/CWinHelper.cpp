@@ -25,8 +25,8 @@ const wchar_t kCurrentVersionValue[] = L"CurrentVersion";
 const wchar_t kProductNameValue[] = L"ProductName";
 const wchar_t kWindows10Name[] = L"Windows 10";
 const int kModulePathChars = 1024;
-const DWORD kVersionRecordSize = 276;     // OSVERSIONINFOW
-const DWORD kVersionRecordExSize = 284;   // OSVERSIONINFOEXW
+const DWORD kVersionRecordSize = 276;    // OSVERSIONINFOW
+const DWORD kVersionRecordExSize = 284;  // OSVERSIONINFOEXW
 static_assert(sizeof(OSVERSIONINFOW) == kVersionRecordSize, "version record");
 static_assert(sizeof(OSVERSIONINFOEXW) == kVersionRecordExSize, "extended version record");
 
@@ -48,7 +48,8 @@ struct VersionFunctions {
     VerSetConditionMaskFn setMask = nullptr;
     VersionFunctions() {
         HMODULE kernel = GetModuleHandleW(kKernel32);
-        if (!kernel) return;
+        if (!kernel)
+            return;
         verify = FunctionFrom<VerifyVersionInfoFn>(GetProcAddress(kernel, kVerifyVersionInfo));
         setMask = FunctionFrom<VerSetConditionMaskFn>(GetProcAddress(kernel, kVerSetConditionMask));
     }
@@ -63,7 +64,8 @@ XStringW CWinHelper::GetModulePath(bool fullPath) {
     GetModuleFileNameW(nullptr, path, kModulePathChars);
     XStringW full(path);
     SecureZeroMemory(path, sizeof(path));
-    if (fullPath) return full;
+    if (fullPath)
+        return full;
     const wchar_t* slash = wcsrchr(full.c_str(), L'\\');
     return slash ? XStringW(slash + 1) : full;
 }
@@ -75,7 +77,9 @@ XStringW CWinHelper::GetModuleFolder() {
     return slash ? full.Left(static_cast<int>(slash - text)) : XStringW();
 }
 
-XStringW CWinHelper::GetModuleName() { return GetModulePath(false); }
+XStringW CWinHelper::GetModuleName() {
+    return GetModulePath(false);
+}
 
 bool CWinHelper::FileExists(const XStringW& path, bool relativeToProgram) {
     XStringW full;
@@ -87,7 +91,8 @@ bool CWinHelper::FileExists(const XStringW& path, bool relativeToProgram) {
     }
     HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     CloseHandle(file);
     return true;
 }
@@ -99,7 +104,8 @@ bool CWinHelper::IsUserAdmin() {
                                   DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
         return false;
     BOOL member = FALSE;
-    if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+    if (!CheckTokenMembership(nullptr, administrators, &member))
+        member = FALSE;
     FreeSid(administrators);
     return member != FALSE;
 }
@@ -114,7 +120,8 @@ DWORD CWinHelper::RunElevated(const XStringW& folder, const XStringW& program,
     info.lpParameters = parameters.c_str();
     info.lpDirectory = folder.c_str();
     info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info)) return GetLastError();
+    if (!ShellExecuteExW(&info))
+        return GetLastError();
     if (info.hProcess) {
         WaitForSingleObject(info.hProcess, INFINITE);
         CloseHandle(info.hProcess);
@@ -123,7 +130,8 @@ DWORD CWinHelper::RunElevated(const XStringW& folder, const XStringW& program,
 }
 
 bool CWinHelper::IsWindowsVersion(int major, int minor, int platformId, int productType) {
-    if (!g_version.verify || !g_version.setMask) return false;
+    if (!g_version.verify || !g_version.setMask)
+        return false;
     OSVERSIONINFOEXW record;
     ZeroMemory(&record, sizeof(record));
     record.dwOSVersionInfoSize = sizeof(record);
@@ -158,19 +166,29 @@ int CWinHelper::CodeFromVersionRecord(DWORD platformId, DWORD major, DWORD minor
                                       BYTE productType, bool serverR2) {
     const bool workstation = productType == VER_NT_WORKSTATION;
     if (platformId == VER_PLATFORM_WIN32_WINDOWS && major == 4) {
-        if (minor == 0) return OS_WIN95;
-        if (minor == 10) return OS_WIN98;
-        if (minor == 90) return OS_WINME;
+        if (minor == 0)
+            return OS_WIN95;
+        if (minor == 10)
+            return OS_WIN98;
+        if (minor == 90)
+            return OS_WINME;
     } else if (platformId == VER_PLATFORM_WIN32_NT) {
         if (major == 6) {
-            if (minor == 0) return workstation ? OS_VISTA : OS_VISTA_OTHER;
-            if (minor == 1) return workstation ? OS_WIN7 : OS_WIN7_OTHER;
-            if (minor == 2) return workstation ? OS_WIN8 : OS_WIN8_OTHER;
-            if (minor == 3) return workstation ? OS_WIN81 : OS_WIN81_OTHER;
+            if (minor == 0)
+                return workstation ? OS_VISTA : OS_VISTA_OTHER;
+            if (minor == 1)
+                return workstation ? OS_WIN7 : OS_WIN7_OTHER;
+            if (minor == 2)
+                return workstation ? OS_WIN8 : OS_WIN8_OTHER;
+            if (minor == 3)
+                return workstation ? OS_WIN81 : OS_WIN81_OTHER;
         } else if (major == 5) {
-            if (minor == 2) return serverR2 ? OS_2003_R2 : OS_2003;
-            if (minor == 1) return build == 2 ? OS_XP_B : build == 3 ? OS_XP_C : OS_XP;
-            if (minor == 0) return OS_WIN2000;
+            if (minor == 2)
+                return serverR2 ? OS_2003_R2 : OS_2003;
+            if (minor == 1)
+                return build == 2 ? OS_XP_B : build == 3 ? OS_XP_C : OS_XP;
+            if (minor == 0)
+                return OS_WIN2000;
         } else if (major <= 4) {
             return OS_NT4;
         }
@@ -180,16 +198,21 @@ int CWinHelper::CodeFromVersionRecord(DWORD platformId, DWORD major, DWORD minor
 
 int CWinHelper::CheckOS() {
     if (g_version.verify && IsWindowsVersion(-1, -1, VER_PLATFORM_WIN32_NT, -1)) {
-        if (IsWindowsVersion(5, 0, -1, -1)) return OS_WIN2000;
-        if (IsWindowsVersion(5, 1, -1, -1)) return OS_XP_B;
+        if (IsWindowsVersion(5, 0, -1, -1))
+            return OS_WIN2000;
+        if (IsWindowsVersion(5, 1, -1, -1))
+            return OS_XP_B;
         if (IsWindowsVersion(5, 2, -1, -1))
             return GetSystemMetrics(SM_SERVERR2) != 0 ? OS_2003_R2 : OS_2003;
-        static const struct { int major, minor, code; } kTests[] = {
-            {6, 0, OS_VISTA}, {6, 1, OS_WIN7}, {6, 2, OS_WIN8}, {6, 3, OS_WIN81},
-            {6, 4, OS_WIN10}, {10, 0, OS_WIN10},
+        static const struct {
+            int major, minor, code;
+        } kTests[] = {
+            {6, 0, OS_VISTA}, {6, 1, OS_WIN7},  {6, 2, OS_WIN8},
+            {6, 3, OS_WIN81}, {6, 4, OS_WIN10}, {10, 0, OS_WIN10},
         };
         for (const auto& test : kTests)
-            if (IsWindowsVersion(test.major, test.minor, -1, VER_NT_WORKSTATION)) return test.code;
+            if (IsWindowsVersion(test.major, test.minor, -1, VER_NT_WORKSTATION))
+                return test.code;
     }
     XTrace::Info("CWinHelper::CheckOS", __LINE__, L"OS is not NT");
 
@@ -200,15 +223,16 @@ int CWinHelper::CheckOS() {
     if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&record))) {
         ZeroMemory(&record, sizeof(record));
         record.dwOSVersionInfoSize = kVersionRecordSize;
-        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&record))) return OS_UNKNOWN;
+        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&record)))
+            return OS_UNKNOWN;
     }
-    return CodeFromVersionRecord(record.dwPlatformId, record.dwMajorVersion,
-                                 record.dwMinorVersion, record.dwBuildNumber,
-                                 record.wProductType, GetSystemMetrics(SM_SERVERR2) != 0);
+    return CodeFromVersionRecord(record.dwPlatformId, record.dwMajorVersion, record.dwMinorVersion,
+                                 record.dwBuildNumber, record.wProductType,
+                                 GetSystemMetrics(SM_SERVERR2) != 0);
 }
 
-void CWinHelper::ParseCurrentVersion(const XStringW& currentVersion,
-                                     const XStringW& productName, int* major, int* minor) {
+void CWinHelper::ParseCurrentVersion(const XStringW& currentVersion, const XStringW& productName,
+                                     int* major, int* minor) {
     CQVMTokenizer tokens(currentVersion, L".");
     XStringW first = tokens.NextToken();
     XStringW second = tokens.NextToken();
@@ -227,8 +251,8 @@ int CWinHelper::GetMajorVer(int* major, int* minor) {
     XStringW currentVersion = CRegHelper::GetString(key, kCurrentVersionValue);
     XStringW productName = CRegHelper::GetString(key, kProductNameValue);
     XTrace::Info("CWinHelper::GetMajorVer", __LINE__,
-                 L"CurrentMajorVersionNumber:%d, CurrentVersion:%@, ProductName:%@",
-                 majorNumber, &currentVersion, &productName);
+                 L"CurrentMajorVersionNumber:%d, CurrentVersion:%@, ProductName:%@", majorNumber,
+                 &currentVersion, &productName);
     if (!haveMajor || majorNumber == -1) {
         ParseCurrentVersion(currentVersion, productName, major, minor);
     } else {
@@ -243,26 +267,33 @@ int CWinHelper::GetMajorVer(int* major, int* minor) {
 }
 
 int CWinHelper::RefineVersionCode(int code, int regMajor, int regMinor) {
-    if (code < OS_WIN8 || regMajor <= 0) return code;
+    if (code < OS_WIN8 || regMajor <= 0)
+        return code;
     // Without a compatibility manifest the test functions stop at 6.2; the registry then
     // tells the real version. The workstation form of a code is kept.
     const int workstation = (code == OS_WIN8 || code == OS_WIN81 || code == OS_WIN10) ? 1 : 0;
-    if (regMajor == 6 && regMinor == 2) return OS_WIN8_OTHER + workstation;
-    if (regMajor == 6 && regMinor == 3) return OS_WIN81_OTHER + workstation;
-    if ((regMajor == 6 && regMinor == 4) || regMajor == 10) return OS_WIN10_OTHER + workstation;
+    if (regMajor == 6 && regMinor == 2)
+        return OS_WIN8_OTHER + workstation;
+    if (regMajor == 6 && regMinor == 3)
+        return OS_WIN81_OTHER + workstation;
+    if ((regMajor == 6 && regMinor == 4) || regMajor == 10)
+        return OS_WIN10_OTHER + workstation;
     return code;
 }
 
 int CWinHelper::GetOSVersionCode() {
     const int code = CheckOS();
-    if (code < OS_WIN8) return code;
+    if (code < OS_WIN8)
+        return code;
     int major = 0, minor = 0;
-    if (GetMajorVer(&major, &minor) <= 0) return code;
+    if (GetMajorVer(&major, &minor) <= 0)
+        return code;
     return RefineVersionCode(code, major, minor);
 }
 
 bool CWinHelper::IsWow64() {
     BOOL wow64 = FALSE;
-    if (!IsWow64Process(GetCurrentProcess(), &wow64)) return false;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64))
+        return false;
     return wow64 != FALSE;
 }

@@ -13,11 +13,26 @@ class CWinHelper {
 public:
     // Windows version codes; callers mainly ask whether a code is above OS_WIN8_OTHER.
     enum {
-        OS_WIN95 = 2000, OS_WIN98 = 2001, OS_WINME = 2002, OS_NT4 = 2003, OS_WIN2000 = 2004,
-        OS_XP = 2005, OS_XP_B = 2006, OS_XP_C = 2007, OS_2003 = 2008, OS_2003_R2 = 2009,
-        OS_VISTA = 2010, OS_VISTA_OTHER = 2011, OS_WIN7_OTHER = 2012, OS_WIN7 = 2013,
-        OS_WIN8_OTHER = 2014, OS_WIN8 = 2015, OS_WIN81_OTHER = 2016, OS_WIN81 = 2017,
-        OS_WIN10_OTHER = 2018, OS_WIN10 = 2019,
+        OS_WIN95 = 2000,
+        OS_WIN98 = 2001,
+        OS_WINME = 2002,
+        OS_NT4 = 2003,
+        OS_WIN2000 = 2004,
+        OS_XP = 2005,
+        OS_XP_B = 2006,
+        OS_XP_C = 2007,
+        OS_2003 = 2008,
+        OS_2003_R2 = 2009,
+        OS_VISTA = 2010,
+        OS_VISTA_OTHER = 2011,
+        OS_WIN7_OTHER = 2012,
+        OS_WIN7 = 2013,
+        OS_WIN8_OTHER = 2014,
+        OS_WIN8 = 2015,
+        OS_WIN81_OTHER = 2016,
+        OS_WIN81 = 2017,
+        OS_WIN10_OTHER = 2018,
+        OS_WIN10 = 2019,
         OS_UNKNOWN = OS_WIN7,
     };
 

@@ -73,16 +73,15 @@ TEST(WinHelperTest, VersionCodeOfTheWindows10Prefix) {
 }
 
 TEST(WinHelperTest, RefinesTestFunctionCodesByTheRegistryVersion) {
-    struct Case { int code, major, minor, expected; };
+    struct Case {
+        int code, major, minor, expected;
+    };
     const Case cases[] = {
         {2015, 10, 0, 2019},  // test functions stop at 6.2 without a manifest
-        {2015, 6, 3, 2017},
-        {2015, 6, 2, 2015},
-        {2015, 6, 4, 2019},
-        {2019, 10, 0, 2019},  // a manifest lets the test functions see 10.0
-        {2017, 10, 0, 2019},
-        {2016, 10, 0, 2018},  // a server code stays a server code
-        {2014, 6, 3, 2014},  // a server code below 2015 is the answer as it is
+        {2015, 6, 3, 2017},  {2015, 6, 2, 2015},
+        {2015, 6, 4, 2019},  {2019, 10, 0, 2019},  // a manifest lets the test functions see 10.0
+        {2017, 10, 0, 2019}, {2016, 10, 0, 2018},  // a server code stays a server code
+        {2014, 6, 3, 2014},   // a server code below 2015 is the answer as it is
         {2013, 10, 0, 2013},  // below 2015 the registry is not asked
         {2015, 0, 0, 2015},   // no registry version
         {2015, 5, 1, 2015},
@@ -93,18 +92,25 @@ TEST(WinHelperTest, RefinesTestFunctionCodesByTheRegistryVersion) {
 }
 
 TEST(WinHelperTest, CodesOfVersionRecords) {
-    struct Case { DWORD platform, major, minor, build; BYTE type; bool r2; int expected; };
+    struct Case {
+        DWORD platform, major, minor, build;
+        BYTE type;
+        bool r2;
+        int expected;
+    };
     const BYTE ws = VER_NT_WORKSTATION, server = VER_NT_SERVER;
     const Case cases[] = {
-        {1, 4, 0, 0, 0, false, 2000}, {1, 4, 10, 0, 0, false, 2001}, {1, 4, 90, 0, 0, false, 2002},
-        {1, 4, 3, 0, 0, false, 2013}, {2, 4, 0, 0, ws, false, 2003}, {2, 3, 51, 0, ws, false, 2003},
-        {2, 5, 0, 0, ws, false, 2004}, {2, 5, 1, 2600, ws, false, 2005}, {2, 5, 1, 2, ws, false, 2006},
-        {2, 5, 1, 3, ws, false, 2007}, {2, 5, 2, 0, server, false, 2008},
-        {2, 5, 2, 0, server, true, 2009}, {2, 6, 0, 0, ws, false, 2010},
-        {2, 6, 0, 0, server, false, 2011}, {2, 6, 1, 0, server, false, 2012},
-        {2, 6, 1, 0, ws, false, 2013}, {2, 6, 2, 0, server, false, 2014},
-        {2, 6, 2, 0, ws, false, 2015}, {2, 6, 3, 0, server, false, 2016},
-        {2, 6, 3, 0, ws, false, 2017}, {2, 10, 0, 0, ws, false, 2013}, {3, 6, 1, 0, ws, false, 2013},
+        {1, 4, 0, 0, 0, false, 2000},      {1, 4, 10, 0, 0, false, 2001},
+        {1, 4, 90, 0, 0, false, 2002},     {1, 4, 3, 0, 0, false, 2013},
+        {2, 4, 0, 0, ws, false, 2003},     {2, 3, 51, 0, ws, false, 2003},
+        {2, 5, 0, 0, ws, false, 2004},     {2, 5, 1, 2600, ws, false, 2005},
+        {2, 5, 1, 2, ws, false, 2006},     {2, 5, 1, 3, ws, false, 2007},
+        {2, 5, 2, 0, server, false, 2008}, {2, 5, 2, 0, server, true, 2009},
+        {2, 6, 0, 0, ws, false, 2010},     {2, 6, 0, 0, server, false, 2011},
+        {2, 6, 1, 0, server, false, 2012}, {2, 6, 1, 0, ws, false, 2013},
+        {2, 6, 2, 0, server, false, 2014}, {2, 6, 2, 0, ws, false, 2015},
+        {2, 6, 3, 0, server, false, 2016}, {2, 6, 3, 0, ws, false, 2017},
+        {2, 10, 0, 0, ws, false, 2013},    {3, 6, 1, 0, ws, false, 2013},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CWinHelper::CodeFromVersionRecord(c.platform, c.major, c.minor,
@@ -113,10 +119,18 @@ TEST(WinHelperTest, CodesOfVersionRecords) {
 }
 
 TEST(WinHelperTest, ParsesTheCurrentVersionText) {
-    struct Case { const wchar_t* version; const wchar_t* product; int major, minor; };
+    struct Case {
+        const wchar_t* version;
+        const wchar_t* product;
+        int major, minor;
+    };
     const Case cases[] = {
-        {L"6.3", L"Windows 10 Pro", 10, 0}, {L"6.3", L"Windows 8.1", 6, 3},
-        {L"6.1", L"Windows 7", 6, 1}, {L"6", L"", 6, 0}, {L"", L"", 0, 0}, {L"..6..2", L"", 6, 2},
+        {L"6.3", L"Windows 10 Pro", 10, 0},
+        {L"6.3", L"Windows 8.1", 6, 3},
+        {L"6.1", L"Windows 7", 6, 1},
+        {L"6", L"", 6, 0},
+        {L"", L"", 0, 0},
+        {L"..6..2", L"", 6, 2},
     };
     for (const Case& c : cases) {
         int major = -1, minor = -1;

@@ -6,25 +6,25 @@
 #include <cstdint>
 
 class XClock {
- public:
-  virtual ~XClock() {}
-  // Present local time.
-  virtual void Now(SYSTEMTIME* localTime) = 0;
+public:
+    virtual ~XClock() {}
+    // Present local time.
+    virtual void Now(SYSTEMTIME* localTime) = 0;
 
-  // The clock in use: the system's unless a test installed another one.
-  static XClock& Current();
-  // Installs a clock (not owned; it must outlive its use); null restores the system clock.
-  // Meant to be called while no other thread reads the clock.
-  static void SetCurrent(XClock* clock);
+    // The clock in use: the system's unless a test installed another one.
+    static XClock& Current();
+    // Installs a clock (not owned; it must outlive its use); null restores the system clock.
+    // Meant to be called while no other thread reads the clock.
+    static void SetCurrent(XClock* clock);
 
-  // Present local time as 100-ns units since 1601 (FILETIME scale).
-  static uint64_t NowTicks();
-  static uint64_t ToTicks(const SYSTEMTIME& localTime);
-  static uint64_t ToTicks(const FILETIME& fileTime);
+    // Present local time as 100-ns units since 1601 (FILETIME scale).
+    static uint64_t NowTicks();
+    static uint64_t ToTicks(const SYSTEMTIME& localTime);
+    static uint64_t ToTicks(const FILETIME& fileTime);
 };
 
 // The system's local time (GetLocalTime).
 class XSystemClock : public XClock {
- public:
-  void Now(SYSTEMTIME* localTime) override;
+public:
+    void Now(SYSTEMTIME* localTime) override;
 };

@@ -21,7 +21,10 @@ bool XWaitLock(HANDLE mutex, const char* operation);
 class XReleaseLock {
 public:
     explicit XReleaseLock(HANDLE mutex) : m_hMutex(mutex) {}
-    ~XReleaseLock() { if (m_hMutex) ReleaseMutex(m_hMutex); }
+    ~XReleaseLock() {
+        if (m_hMutex)
+            ReleaseMutex(m_hMutex);
+    }
     XReleaseLock(const XReleaseLock&) = delete;
     XReleaseLock& operator=(const XReleaseLock&) = delete;
 

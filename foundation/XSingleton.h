@@ -10,7 +10,8 @@ template <class T>
 class XSingleton {
 public:
     virtual ~XSingleton() {
-        if (s_pInstance && static_cast<XSingleton<T>*>(s_pInstance) == this) s_pInstance = nullptr;
+        if (s_pInstance && static_cast<XSingleton<T>*>(s_pInstance) == this)
+            s_pInstance = nullptr;
     }
 
     static T* GetInstance() {

@@ -11,10 +11,18 @@
 #include "XStringW.h"
 
 namespace {
-inline size_t Length(const char* text) { return strlen(text); }
-inline size_t Length(const wchar_t* text) { return wcslen(text); }
-inline int Compare(const char* a, const char* b) { return strcmp(a, b); }
-inline int Compare(const wchar_t* a, const wchar_t* b) { return wcscmp(a, b); }
+inline size_t Length(const char* text) {
+    return strlen(text);
+}
+inline size_t Length(const wchar_t* text) {
+    return wcslen(text);
+}
+inline int Compare(const char* a, const char* b) {
+    return strcmp(a, b);
+}
+inline int Compare(const wchar_t* a, const wchar_t* b) {
+    return wcscmp(a, b);
+}
 // The platform conversion in either direction; without a target it answers the size.
 inline int Convert(UINT codePage, const char* text, int length, wchar_t* target, int size) {
     return MultiByteToWideChar(codePage, 0, text, length, target, size);
@@ -26,12 +34,8 @@ inline int Convert(UINT codePage, const wchar_t* text, int length, char* target,
 
 template <class D, class C, class O>
 XStringBase<D, C, O>::XStringBase()
-    : m_pBuffer(static_cast<C*>(XAllocZeroed(sizeof(C)))),
-      m_nByteLength(0),
-      m_nByteCapacity(0),
-      m_nCharSize((int)sizeof(C)),
-      m_pConvCache(nullptr),
-      m_nConvLength(0) {}
+    : m_pBuffer(static_cast<C*>(XAllocZeroed(sizeof(C)))), m_nByteLength(0), m_nByteCapacity(0),
+      m_nCharSize((int)sizeof(C)), m_pConvCache(nullptr), m_nConvLength(0) {}
 
 template <class D, class C, class O>
 XStringBase<D, C, O>::XStringBase(const XStringBase& other) : XStringBase() {
@@ -59,14 +63,16 @@ XStringBase<D, C, O>::~XStringBase() {
 
 template <class D, class C, class O>
 void XStringBase<D, C, O>::ReleaseCache() {
-    if (m_pConvCache) XWipeDeleteArray(m_pConvCache, (size_t)m_nConvLength + 1);
+    if (m_pConvCache)
+        XWipeDeleteArray(m_pConvCache, (size_t)m_nConvLength + 1);
     m_pConvCache = nullptr;
     m_nConvLength = 0;
 }
 
 template <class D, class C, class O>
 XStringBase<D, C, O>& XStringBase<D, C, O>::operator=(const XStringBase& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     Empty(other.GetLength());
     AppendBytes(other.m_nByteLength, other.m_pBuffer);
     return *this;
@@ -85,7 +91,8 @@ void XStringBase<D, C, O>::Assign(const C* text) {
 
 template <class D, class C, class O>
 void XStringBase<D, C, O>::Append(const C* text) {
-    if (text) AppendBytes((int)(Length(text) * sizeof(C)), text);
+    if (text)
+        AppendBytes((int)(Length(text) * sizeof(C)), text);
 }
 
 template <class D, class C, class O>
@@ -107,7 +114,8 @@ void XStringBase<D, C, O>::AppendChars(const C* text, int count) {
 
 template <class D, class C, class O>
 void XStringBase<D, C, O>::AppendBytes(int byteCount, const void* source) {
-    if (byteCount <= 0 || !source) return;
+    if (byteCount <= 0 || !source)
+        return;
     const char* src = static_cast<const char*>(source);
     const char* own = reinterpret_cast<const char*>(m_pBuffer);
     size_t ownSize = (size_t)(m_nByteCapacity + 1) * (size_t)m_nCharSize;
@@ -118,7 +126,8 @@ void XStringBase<D, C, O>::AppendBytes(int byteCount, const void* source) {
         AppendBytes(byteCount, copy.m_pBuffer);
         return;
     }
-    if (m_nByteCapacity < m_nByteLength + byteCount) Grow(byteCount);
+    if (m_nByteCapacity < m_nByteLength + byteCount)
+        Grow(byteCount);
     char* dst = reinterpret_cast<char*>(m_pBuffer) + m_nByteLength;
     memcpy(dst, src, (size_t)byteCount);
     m_nByteLength += byteCount;
@@ -127,9 +136,11 @@ void XStringBase<D, C, O>::AppendBytes(int byteCount, const void* source) {
 
 template <class D, class C, class O>
 void XStringBase<D, C, O>::Grow(int extraBytes) {
-    if (extraBytes < 0) extraBytes = 0;
+    if (extraBytes < 0)
+        extraBytes = 0;
     int newCapacity = m_nByteLength + extraBytes;
-    if (m_nByteCapacity >= newCapacity && m_pBuffer) return;
+    if (m_nByteCapacity >= newCapacity && m_pBuffer)
+        return;
     size_t newSize = (size_t)(newCapacity + 1) * (size_t)m_nCharSize;
     m_pBuffer = static_cast<C*>(XGrowBlock(m_pBuffer, (size_t)m_nByteLength, newSize));
     m_nByteCapacity = newCapacity;
@@ -137,8 +148,10 @@ void XStringBase<D, C, O>::Grow(int extraBytes) {
 
 template <class D, class C, class O>
 void XStringBase<D, C, O>::Empty(int capacityChars) {
-    if (m_nByteLength == 0) return;
-    if (capacityChars < 0) capacityChars = 0;
+    if (m_nByteLength == 0)
+        return;
+    if (capacityChars < 0)
+        capacityChars = 0;
     XWipeFree(m_pBuffer, (size_t)(m_nByteLength + m_nCharSize));
     ReleaseCache();
     m_nByteCapacity = capacityChars * m_nCharSize;
@@ -162,7 +175,8 @@ const O* XStringBase<D, C, O>::ConvertToOther(unsigned int codePage) {
     }
     const int length = GetLength();
     const int size = Convert(codePage, m_pBuffer, length, nullptr, 0);
-    if (size <= 0) return nullptr;
+    if (size <= 0)
+        return nullptr;
     m_pConvCache = new O[(size_t)size + 1]();
     const int done = Convert(codePage, m_pBuffer, length, m_pConvCache, size);
     if (done <= 0) {

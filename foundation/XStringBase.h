@@ -48,10 +48,10 @@ protected:
     // Empty or destruction); null when the platform conversion fails.
     const OtherChar* ConvertToOther(unsigned int codePage);
 
-    Char* m_pBuffer;            // text and one zero character; C heap
-    int m_nByteLength;          // bytes of text
-    int m_nByteCapacity;        // bytes of room, terminator not counted
-    int m_nCharSize;            // sizeof(Char)
-    OtherChar* m_pConvCache;    // last conversion to the other width (new[]), or null
-    int m_nConvLength;          // characters in m_pConvCache
+    Char* m_pBuffer;          // text and one zero character; C heap
+    int m_nByteLength;        // bytes of text
+    int m_nByteCapacity;      // bytes of room, terminator not counted
+    int m_nCharSize;          // sizeof(Char)
+    OtherChar* m_pConvCache;  // last conversion to the other width (new[]), or null
+    int m_nConvLength;        // characters in m_pConvCache
 };

@@ -26,7 +26,8 @@ void AppendOther(Str& out, const wchar_t* text);
 template <class Ch>
 inline size_t Length(const Ch* s) {
     size_t n = 0;
-    while (s[n]) ++n;
+    while (s[n])
+        ++n;
     return n;
 }
 
@@ -36,7 +37,8 @@ inline void AppendAscii(Str& out, const char* text, int count) {
     int done = 0;
     while (done < count) {
         int n = count - done < 64 ? count - done : 64;
-        for (int i = 0; i < n; ++i) chunk[i] = (Ch)(unsigned char)text[done + i];
+        for (int i = 0; i < n; ++i)
+            chunk[i] = (Ch)(unsigned char)text[done + i];
         out.AppendBytes(n * (int)sizeof(Ch), chunk);
         done += n;
     }
@@ -48,7 +50,8 @@ template <class Ch, class Str, class T>
 inline void Render(Str& out, const char* spec, T value) {
     char scratch[256];
     int n = snprintf(scratch, sizeof(scratch), spec, value);
-    if (n < 0) return;
+    if (n < 0)
+        return;
     if (n < (int)sizeof(scratch)) {
         AppendAscii<Ch>(out, scratch, n);
     } else {
@@ -66,13 +69,15 @@ enum LengthKind { LEN_INT, LEN_SHORT, LEN_CHAR, LEN_LONG, LEN_64, LEN_PTR, LEN_L
 
 template <class Ch, class Str>
 void FormatV(Str& out, const Ch* f, va_list args) {
-    if (!f) return;
+    if (!f)
+        return;
     const bool wide = sizeof(Ch) == sizeof(wchar_t);
     size_t i = 0;
     while (f[i]) {
         if (f[i] != '%') {
             size_t start = i;
-            while (f[i] && f[i] != '%') ++i;
+            while (f[i] && f[i] != '%')
+                ++i;
             out.AppendBytes((int)((i - start) * sizeof(Ch)), f + start);
             continue;
         }
@@ -80,21 +85,25 @@ void FormatV(Str& out, const Ch* f, va_list args) {
         char flags[8];
         int nflags = 0;
         while (f[i] == '-' || f[i] == '+' || f[i] == ' ' || f[i] == '#' || f[i] == '0') {
-            if (nflags < 7 && !memchr(flags, (char)f[i], (size_t)nflags)) flags[nflags++] = (char)f[i];
+            if (nflags < 7 && !memchr(flags, (char)f[i], (size_t)nflags))
+                flags[nflags++] = (char)f[i];
             ++i;
         }
         int width = -1;
         if (f[i] == '*') {
             width = va_arg(args, int);
             if (width < 0) {
-                if (nflags < 7 && !memchr(flags, '-', (size_t)nflags)) flags[nflags++] = '-';
+                if (nflags < 7 && !memchr(flags, '-', (size_t)nflags))
+                    flags[nflags++] = '-';
                 width = width == INT_MIN ? INT_MAX : -width;
             }
             ++i;
         } else {
             while (f[i] >= '0' && f[i] <= '9') {
-                if (width < 0) width = 0;
-                if (width <= 100000) width = width * 10 + (int)(f[i] - '0');
+                if (width < 0)
+                    width = 0;
+                if (width <= 100000)
+                    width = width * 10 + (int)(f[i] - '0');
                 ++i;
             }
         }
@@ -107,7 +116,8 @@ void FormatV(Str& out, const Ch* f, va_list args) {
                 ++i;
             } else {
                 while (f[i] >= '0' && f[i] <= '9') {
-                    if (precision <= 100000) precision = precision * 10 + (int)(f[i] - '0');
+                    if (precision <= 100000)
+                        precision = precision * 10 + (int)(f[i] - '0');
                     ++i;
                 }
             }
@@ -151,114 +161,126 @@ void FormatV(Str& out, const Ch* f, va_list args) {
                 break;
             }
         }
-        if (len == LEN_PTR) len = sizeof(void*) == 8 ? LEN_64 : LEN_INT;
-        if (len == LEN_LONG) len = LEN_INT;  // long is 32 bits on Windows
+        if (len == LEN_PTR)
+            len = sizeof(void*) == 8 ? LEN_64 : LEN_INT;
+        if (len == LEN_LONG)
+            len = LEN_INT;  // long is 32 bits on Windows
 
         Ch conv = f[i];
-        if (conv) ++i;
+        if (conv)
+            ++i;
 
         // Narrow conversion text for snprintf: flags, width, precision, then the letter.
         char spec[48];
         int sp = 0;
         spec[sp++] = '%';
-        for (int k = 0; k < nflags; ++k) spec[sp++] = flags[k];
-        if (width >= 0) sp += snprintf(spec + sp, sizeof(spec) - (size_t)sp, "%d", width);
-        if (precision >= 0) sp += snprintf(spec + sp, sizeof(spec) - (size_t)sp, ".%d", precision);
+        for (int k = 0; k < nflags; ++k)
+            spec[sp++] = flags[k];
+        if (width >= 0)
+            sp += snprintf(spec + sp, sizeof(spec) - (size_t)sp, "%d", width);
+        if (precision >= 0)
+            sp += snprintf(spec + sp, sizeof(spec) - (size_t)sp, ".%d", precision);
 
         switch (conv) {
-            case '@': {
-                const Str* s = va_arg(args, const Str*);
-                if (s && s->GetBuffer()) {
-                    const Ch* t = s->GetBuffer();
+        case '@': {
+            const Str* s = va_arg(args, const Str*);
+            if (s && s->GetBuffer()) {
+                const Ch* t = s->GetBuffer();
+                out.AppendBytes((int)(Length(t) * sizeof(Ch)), t);
+            }
+            break;
+        }
+        case 'c':
+        case 'C': {
+            unsigned int v = (unsigned int)va_arg(args, int);
+            Ch ch = wide ? (Ch)(v & 0xFFFF) : (Ch)(v & 0xFF);
+            out.AppendBytes((int)sizeof(Ch), &ch);
+            break;
+        }
+        case 's':
+        case 'S': {
+            bool other = wide ? (narrowText && !wideText) : (wideText && !narrowText);
+            if (other) {
+                if (wide) {
+                    const char* t = va_arg(args, const char*);
+                    if (t)
+                        AppendOther(out, t);
+                } else {
+                    const wchar_t* t = va_arg(args, const wchar_t*);
+                    if (t)
+                        AppendOther(out, t);
+                }
+            } else {
+                const Ch* t = va_arg(args, const Ch*);
+                if (t)
                     out.AppendBytes((int)(Length(t) * sizeof(Ch)), t);
-                }
-                break;
             }
-            case 'c':
-            case 'C': {
-                unsigned int v = (unsigned int)va_arg(args, int);
-                Ch ch = wide ? (Ch)(v & 0xFFFF) : (Ch)(v & 0xFF);
-                out.AppendBytes((int)sizeof(Ch), &ch);
-                break;
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X': {
+            bool isSigned = conv == 'd' || conv == 'i';
+            long long sv = 0;
+            unsigned long long uv = 0;
+            if (len == LEN_64) {
+                uv = va_arg(args, unsigned long long);
+                sv = (long long)uv;
+            } else {
+                unsigned int raw = va_arg(args, unsigned int);
+                if (len == LEN_SHORT)
+                    raw = isSigned ? (unsigned int)(int)(short)raw : (unsigned short)raw;
+                if (len == LEN_CHAR)
+                    raw = isSigned ? (unsigned int)(int)(signed char)raw : (unsigned char)raw;
+                sv = (long long)(int)raw;
+                uv = raw;
             }
-            case 's':
-            case 'S': {
-                bool other = wide ? (narrowText && !wideText) : (wideText && !narrowText);
-                if (other) {
-                    if (wide) {
-                        const char* t = va_arg(args, const char*);
-                        if (t) AppendOther(out, t);
-                    } else {
-                        const wchar_t* t = va_arg(args, const wchar_t*);
-                        if (t) AppendOther(out, t);
-                    }
-                } else {
-                    const Ch* t = va_arg(args, const Ch*);
-                    if (t) out.AppendBytes((int)(Length(t) * sizeof(Ch)), t);
-                }
-                break;
-            }
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X': {
-                bool isSigned = conv == 'd' || conv == 'i';
-                long long sv = 0;
-                unsigned long long uv = 0;
-                if (len == LEN_64) {
-                    uv = va_arg(args, unsigned long long);
-                    sv = (long long)uv;
-                } else {
-                    unsigned int raw = va_arg(args, unsigned int);
-                    if (len == LEN_SHORT) raw = isSigned ? (unsigned int)(int)(short)raw : (unsigned short)raw;
-                    if (len == LEN_CHAR) raw = isSigned ? (unsigned int)(int)(signed char)raw : (unsigned char)raw;
-                    sv = (long long)(int)raw;
-                    uv = raw;
-                }
-                spec[sp++] = 'l';
-                spec[sp++] = 'l';
-                spec[sp++] = (char)conv;
-                spec[sp] = 0;
-                if (isSigned)
-                    Render<Ch>(out, spec, sv);
-                else
-                    Render<Ch>(out, spec, uv);
-                break;
-            }
-            case 'f':
-            case 'F':
-            case 'g':
-            case 'G':
-            case 'e':
-            case 'E':
-            case 'a':
-            case 'A': {
-                double v = len == LEN_LONGDOUBLE ? (double)va_arg(args, long double) : va_arg(args, double);
-                spec[sp++] = (char)conv;
-                spec[sp] = 0;
-                Render<Ch>(out, spec, v);
-                break;
-            }
-            case 'p': {
-                void* p = va_arg(args, void*);
-                snprintf(spec, sizeof(spec), "%%0%dllX", (int)(sizeof(void*) * 2));
-                Render<Ch>(out, spec, (unsigned long long)(ULONG_PTR)p);
-                break;
-            }
-            case 'n':
-                (void)va_arg(args, void*);  // never written to
-                break;
-            case '%': {
-                Ch pct = (Ch)'%';
-                out.AppendBytes((int)sizeof(Ch), &pct);
-                break;
-            }
-            default:
-                // Not a conversion: the conversion text stands as it was written.
-                out.AppendBytes((int)((i - open) * sizeof(Ch)), f + open);
-                break;
+            spec[sp++] = 'l';
+            spec[sp++] = 'l';
+            spec[sp++] = (char)conv;
+            spec[sp] = 0;
+            if (isSigned)
+                Render<Ch>(out, spec, sv);
+            else
+                Render<Ch>(out, spec, uv);
+            break;
+        }
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'e':
+        case 'E':
+        case 'a':
+        case 'A': {
+            double v =
+                len == LEN_LONGDOUBLE ? (double)va_arg(args, long double) : va_arg(args, double);
+            spec[sp++] = (char)conv;
+            spec[sp] = 0;
+            Render<Ch>(out, spec, v);
+            break;
+        }
+        case 'p': {
+            void* p = va_arg(args, void*);
+            snprintf(spec, sizeof(spec), "%%0%dllX", (int)(sizeof(void*) * 2));
+            Render<Ch>(out, spec, (unsigned long long)(ULONG_PTR)p);
+            break;
+        }
+        case 'n':
+            (void)va_arg(args, void*);  // never written to
+            break;
+        case '%': {
+            Ch pct = (Ch)'%';
+            out.AppendBytes((int)sizeof(Ch), &pct);
+            break;
+        }
+        default:
+            // Not a conversion: the conversion text stands as it was written.
+            out.AppendBytes((int)((i - open) * sizeof(Ch)), f + open);
+            break;
         }
         XSecureZero(spec, sizeof(spec));
     }

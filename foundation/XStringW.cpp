@@ -14,8 +14,12 @@ inline bool IsWhite(wchar_t c) {
     unsigned char low = (unsigned char)(c & 0xFF);
     return low == 0x20 || (low >= 0x09 && low <= 0x0D);
 }
-inline unsigned char Low(wchar_t c) { return (unsigned char)(c & 0xFF); }
-inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+inline unsigned char Low(wchar_t c) {
+    return (unsigned char)(c & 0xFF);
+}
+inline bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 inline bool IsHexDigit(wchar_t c) {
     return IsDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
 }
@@ -29,7 +33,8 @@ const XStringW& XStringW::EmptyString() {
 static const XStringW& s_emptyW = XStringW::EmptyString();
 
 int XStringW::CopyBuffer(wchar_t** copy) const {
-    if (!copy || m_nByteLength == 0) return 0;
+    if (!copy || m_nByteLength == 0)
+        return 0;
     int n = GetLength();
     wchar_t* p = new wchar_t[(size_t)n + 1]();
     memcpy(p, m_pBuffer, (size_t)n * sizeof(wchar_t));
@@ -63,8 +68,10 @@ XStringW XStringW::WithCRLF() const {
 
 XStringW XStringW::Left(int count) const {
     XStringW r;
-    if (count <= 0) return r;
-    if (count > GetLength()) count = GetLength();
+    if (count <= 0)
+        return r;
+    if (count > GetLength())
+        count = GetLength();
     r.AppendChars(m_pBuffer, count);
     return r;
 }
@@ -72,17 +79,21 @@ XStringW XStringW::Left(int count) const {
 XStringW XStringW::Mid(int start, int count) const {
     XStringW r;
     int len = GetLength();
-    if (count < 0 || start < 0 || start >= len) return r;
-    if (count == 0 || count > len - start) count = len - start;
+    if (count < 0 || start < 0 || start >= len)
+        return r;
+    if (count == 0 || count > len - start)
+        count = len - start;
     r.AppendChars(m_pBuffer + start, count);
     return r;
 }
 
 XStringW XStringW::Right(int count) const {
     XStringW r;
-    if (count <= 0) return r;
+    if (count <= 0)
+        return r;
     int len = GetLength();
-    if (count > len) count = len;
+    if (count > len)
+        count = len;
     r.AppendChars(m_pBuffer + (len - count), count);
     return r;
 }
@@ -90,31 +101,41 @@ XStringW XStringW::Right(int count) const {
 XStringW XStringW::Substring(int start, int end) const {
     XStringW r;
     int len = GetLength();
-    if (start < 0) start = 0;
-    if (end == -1 || end > len) end = len;
-    if (start >= len || end <= start) return r;
+    if (start < 0)
+        start = 0;
+    if (end == -1 || end > len)
+        end = len;
+    if (start >= len || end <= start)
+        return r;
     r.AppendChars(m_pBuffer + start, end - start);
     return r;
 }
 
 int XStringW::Find(const wchar_t* pattern, int start) const {
     int len = GetLength();
-    if (!pattern || len == 0 || start >= len || !pattern[0]) return -1;
-    if (start < 0) start = 0;
+    if (!pattern || len == 0 || start >= len || !pattern[0])
+        return -1;
+    if (start < 0)
+        start = 0;
     int plen = (int)wcslen(pattern);
     for (int i = start; i < len; ++i) {
-        if (Low(m_pBuffer[i]) != Low(pattern[0])) continue;
-        if (i + plen > len) return -1;
+        if (Low(m_pBuffer[i]) != Low(pattern[0]))
+            continue;
+        if (i + plen > len)
+            return -1;
         int k = 1;
-        while (k < plen && Low(m_pBuffer[i + k]) == Low(pattern[k])) ++k;
-        if (k == plen) return i;
+        while (k < plen && Low(m_pBuffer[i + k]) == Low(pattern[k]))
+            ++k;
+        if (k == plen)
+            return i;
     }
     return -1;
 }
 
 XStringW& XStringW::TrimRight() {
     int len = GetLength();
-    while (len > 0 && IsWhite(m_pBuffer[len - 1])) m_pBuffer[--len] = 0;
+    while (len > 0 && IsWhite(m_pBuffer[len - 1]))
+        m_pBuffer[--len] = 0;
     m_nByteLength = len * kCharSize;
     return *this;
 }
@@ -122,7 +143,8 @@ XStringW& XStringW::TrimRight() {
 XStringW& XStringW::TrimLeft() {
     int len = GetLength();
     int lead = 0;
-    while (lead < len && IsWhite(m_pBuffer[lead])) ++lead;
+    while (lead < len && IsWhite(m_pBuffer[lead]))
+        ++lead;
     if (lead > 0) {
         memmove(m_pBuffer, m_pBuffer + lead, (size_t)(len - lead) * sizeof(wchar_t));
         XSecureZero(m_pBuffer + (len - lead), (size_t)lead * sizeof(wchar_t));
@@ -135,14 +157,16 @@ XStringW& XStringW::MakeLower() {
     int len = GetLength();
     for (int i = 0; i < len; ++i) {
         unsigned char low = Low(m_pBuffer[i]);
-        if (low >= 0x41 && low <= 0x5A) m_pBuffer[i] = (wchar_t)(m_pBuffer[i] + 0x20);
+        if (low >= 0x41 && low <= 0x5A)
+            m_pBuffer[i] = (wchar_t)(m_pBuffer[i] + 0x20);
     }
     return *this;
 }
 
 void XStringW::DeleteAt(int index) {
     int len = GetLength();
-    if (index < 0 || index >= len) return;
+    if (index < 0 || index >= len)
+        return;
     memmove(m_pBuffer + index, m_pBuffer + index + 1, (size_t)(len - index - 1) * sizeof(wchar_t));
     m_pBuffer[len - 1] = 0;
     m_nByteLength -= kCharSize;
@@ -161,59 +185,76 @@ void XStringW::Split(XStringWList& out, const wchar_t* delimiters, bool skipEmpt
         for (int i = 0; i < len; ++i) {
             wchar_t c = m_pBuffer[i];
             if (c != 0 && wcschr(d, c)) {
-                if (token.HasText() || !skipEmpty) parts.Add(token);
+                if (token.HasText() || !skipEmpty)
+                    parts.Add(token);
                 token.Empty(0);
             } else {
                 token.AppendChars(&c, 1);
             }
         }
-        if (token.HasText() || !skipEmpty) parts.Add(token);
+        if (token.HasText() || !skipEmpty)
+            parts.Add(token);
     }
     parts.Copy(out);
 }
 
 int XStringW::ToInt() const {
     int len = GetLength();
-    if (len == 0) return -1;
+    if (len == 0)
+        return -1;
     for (int i = (m_pBuffer[0] == L'-') ? 1 : 0; i < len; ++i)
-        if (!IsDigit(m_pBuffer[i])) return -1;
+        if (!IsDigit(m_pBuffer[i]))
+            return -1;
     return _wtoi(m_pBuffer);
 }
 
 int XStringW::ToNumber() const {
     int len = GetLength();
-    if (len == 0) return -1;
+    if (len == 0)
+        return -1;
     for (int i = 0; i < len; ++i)
-        if (!IsDigit(m_pBuffer[i])) return -1;
+        if (!IsDigit(m_pBuffer[i]))
+            return -1;
     return (int)wcstoul(m_pBuffer, nullptr, 10);
 }
 
 bool XStringW::IsHexText() const {
     int len = GetLength();
-    if (len == 0) return false;
+    if (len == 0)
+        return false;
     int nonBlank = 0;
     for (int i = 0; i < len; ++i) {
-        if (Low(m_pBuffer[i]) != 0x20) ++nonBlank;
-        if (m_pBuffer[i] != L' ' && !IsHexDigit(m_pBuffer[i])) return false;
+        if (Low(m_pBuffer[i]) != 0x20)
+            ++nonBlank;
+        if (m_pBuffer[i] != L' ' && !IsHexDigit(m_pBuffer[i]))
+            return false;
     }
     return nonBlank > 0 && nonBlank % 2 == 0;
 }
 
-CString XStringW::ToCString() const { return CString(m_pBuffer, GetLength()); }
+CString XStringW::ToCString() const {
+    return CString(m_pBuffer, GetLength());
+}
 
-const char* XStringW::GetMultiByte(UINT codePage) { return ConvertToOther(codePage); }
+const char* XStringW::GetMultiByte(UINT codePage) {
+    return ConvertToOther(codePage);
+}
 
 namespace xformat {
 template <>
 void AppendOther<XStringW>(XStringW& out, const char* text) {
     int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return;
+    if (n <= 1)
+        return;
     wchar_t* tmp = new wchar_t[(size_t)n]();
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, tmp, n) > 0) out.Append(tmp);
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, tmp, n) > 0)
+        out.Append(tmp);
     XWipeDeleteArray(tmp, (size_t)n);
 }
 template <>
 void AppendOther<XStringW>(XStringW&, const wchar_t*) {}
 }  // namespace xformat
 
-void XStringW::FormatV(const wchar_t* format, va_list args) { xformat::FormatV<wchar_t>(*this, format, args); }
+void XStringW::FormatV(const wchar_t* format, va_list args) {
+    xformat::FormatV<wchar_t>(*this, format, args);
+}

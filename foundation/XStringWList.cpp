@@ -7,30 +7,37 @@
 
 #include "XReleaseLock.h"
 
-XStringListBase::XStringListBase() : m_Elements(10), m_hLock(CreateMutexW(nullptr, FALSE, nullptr)) {}
+XStringListBase::XStringListBase()
+    : m_Elements(10), m_hLock(CreateMutexW(nullptr, FALSE, nullptr)) {}
 
 XStringListBase::~XStringListBase() {
     // Elements were removed by the derived destructor (it knows their type).
-    if (m_hLock) CloseHandle(m_hLock);
+    if (m_hLock)
+        CloseHandle(m_hLock);
 }
 
 int XStringListBase::GetCount() const {
-    if (!XWaitLock(m_hLock, "XStringWList::GetCount")) return 0;
+    if (!XWaitLock(m_hLock, "XStringWList::GetCount"))
+        return 0;
     XReleaseLock unlock(m_hLock);
     return (int)m_Elements.GetCount();
 }
 
 bool XStringListBase::RemoveAll() {
-    if (!XWaitLock(m_hLock, "XStringWList::RemoveAll")) return false;
+    if (!XWaitLock(m_hLock, "XStringWList::RemoveAll"))
+        return false;
     XReleaseLock unlock(m_hLock);
-    while (!m_Elements.IsEmpty()) DeleteElement(m_Elements.RemoveHead());
+    while (!m_Elements.IsEmpty())
+        DeleteElement(m_Elements.RemoveHead());
     return true;
 }
 
 bool XStringListBase::RemoveAt(int index) {
-    if (!XWaitLock(m_hLock, "XStringWList::RemoveAt")) return false;
+    if (!XWaitLock(m_hLock, "XStringWList::RemoveAt"))
+        return false;
     XReleaseLock unlock(m_hLock);
-    if (index < 0 || index >= (int)m_Elements.GetCount()) AfxThrowInvalidArgException();
+    if (index < 0 || index >= (int)m_Elements.GetCount())
+        AfxThrowInvalidArgException();
     POSITION pos = m_Elements.FindIndex(index);
     void* element = m_Elements.GetAt(pos);
     m_Elements.RemoveAt(pos);
@@ -39,7 +46,8 @@ bool XStringListBase::RemoveAt(int index) {
 }
 
 void* XStringListBase::ElementPointer(int index, const char*) const {
-    if (index < 0 || index >= (int)m_Elements.GetCount()) AfxThrowInvalidArgException();
+    if (index < 0 || index >= (int)m_Elements.GetCount())
+        AfxThrowInvalidArgException();
     return m_Elements.GetAt(m_Elements.FindIndex(index));
 }
 
@@ -47,7 +55,9 @@ void* XStringListBase::ElementPointer(int index, const char*) const {
 
 XStringWList::XStringWList() {}
 
-XStringWList::XStringWList(const XStringWList& other) : XStringListBase() { other.Copy(*this); }
+XStringWList::XStringWList(const XStringWList& other) : XStringListBase() {
+    other.Copy(*this);
+}
 
 XStringWList& XStringWList::operator=(const XStringWList& other) {
     other.Copy(*this);
@@ -57,11 +67,14 @@ XStringWList& XStringWList::operator=(const XStringWList& other) {
 XStringWList::~XStringWList() {
     // The list is going away whatever another thread does: wait as usual, then free anyway.
     XWaitLock(m_hLock, "XStringWList::~XStringWList");
-    while (!m_Elements.IsEmpty()) DeleteElement(m_Elements.RemoveHead());
+    while (!m_Elements.IsEmpty())
+        DeleteElement(m_Elements.RemoveHead());
     ReleaseMutex(m_hLock);
 }
 
-void XStringWList::DeleteElement(void* element) const { delete static_cast<XStringW*>(element); }
+void XStringWList::DeleteElement(void* element) const {
+    delete static_cast<XStringW*>(element);
+}
 
 bool XStringWList::Add(const XStringW& s) {
     XStringW* copy = new XStringW(s.GetBuffer());  // up to the first zero character
@@ -74,45 +87,57 @@ bool XStringWList::Add(const XStringW& s) {
     return true;
 }
 
-bool XStringWList::Add(const wchar_t* text) { return Add(XStringW(text)); }
+bool XStringWList::Add(const wchar_t* text) {
+    return Add(XStringW(text));
+}
 
 XStringW XStringWList::GetAt(int index) const {
-    if (!XWaitLock(m_hLock, "XStringWList::GetAt")) return XStringW();
+    if (!XWaitLock(m_hLock, "XStringWList::GetAt"))
+        return XStringW();
     XReleaseLock unlock(m_hLock);
     return *static_cast<XStringW*>(ElementPointer(index, "XStringWList::GetAt"));
 }
 
 XStringW* XStringWList::ElementAt(int index) {
-    if (!XWaitLock(m_hLock, "XStringWList::ElementAt")) return nullptr;
+    if (!XWaitLock(m_hLock, "XStringWList::ElementAt"))
+        return nullptr;
     XReleaseLock unlock(m_hLock);
     return static_cast<XStringW*>(ElementPointer(index, "XStringWList::ElementAt"));
 }
 
 int XStringWList::Find(const wchar_t* text, bool ignoreCase) const {
-    if (!text || !text[0]) return -1;
-    if (!XWaitLock(m_hLock, "XStringWList::Find")) return -1;
+    if (!text || !text[0])
+        return -1;
+    if (!XWaitLock(m_hLock, "XStringWList::Find"))
+        return -1;
     XReleaseLock unlock(m_hLock);
     int i = 0;
     for (POSITION pos = m_Elements.GetHeadPosition(); pos; ++i) {
         const XStringW* s = static_cast<const XStringW*>(m_Elements.GetNext(pos));
-        if ((ignoreCase ? _wcsicmp(s->GetBuffer(), text) : wcscmp(s->GetBuffer(), text)) == 0) return i;
+        if ((ignoreCase ? _wcsicmp(s->GetBuffer(), text) : wcscmp(s->GetBuffer(), text)) == 0)
+            return i;
     }
     return -1;
 }
 
 bool XStringWList::Copy(XStringWList& target) const {
-    if (&target == this) return true;
-    if (!target.RemoveAll()) return false;
+    if (&target == this)
+        return true;
+    if (!target.RemoveAll())
+        return false;
     // The source's lock once per element; its count is read again every round.
     for (int i = 0;; ++i) {
-        if (!XWaitLock(m_hLock, "XStringWList::Copy")) return false;
+        if (!XWaitLock(m_hLock, "XStringWList::Copy"))
+            return false;
         XStringW copy;
         {
             XReleaseLock unlock(m_hLock);
-            if (i >= (int)m_Elements.GetCount()) return true;
+            if (i >= (int)m_Elements.GetCount())
+                return true;
             copy = *static_cast<const XStringW*>(m_Elements.GetAt(m_Elements.FindIndex(i)));
         }
-        if (!target.Add(copy)) return false;
+        if (!target.Add(copy))
+            return false;
     }
 }
 
@@ -120,20 +145,26 @@ bool XStringWList::Copy(XStringWList& target) const {
 
 XStringAList::XStringAList() {}
 
-XStringAList::XStringAList(const XStringAList& other) : XStringListBase() { Copy(other); }
+XStringAList::XStringAList(const XStringAList& other) : XStringListBase() {
+    Copy(other);
+}
 
 XStringAList& XStringAList::operator=(const XStringAList& other) {
-    if (&other != this && RemoveAll()) Copy(other);
+    if (&other != this && RemoveAll())
+        Copy(other);
     return *this;
 }
 
 XStringAList::~XStringAList() {
     XWaitLock(m_hLock, "XStringAList::~XStringAList");
-    while (!m_Elements.IsEmpty()) DeleteElement(m_Elements.RemoveHead());
+    while (!m_Elements.IsEmpty())
+        DeleteElement(m_Elements.RemoveHead());
     ReleaseMutex(m_hLock);
 }
 
-void XStringAList::DeleteElement(void* element) const { delete static_cast<XStringA*>(element); }
+void XStringAList::DeleteElement(void* element) const {
+    delete static_cast<XStringA*>(element);
+}
 
 bool XStringAList::Add(const XStringA& s) {
     XStringA* copy = new XStringA(s.GetBuffer());
@@ -146,28 +177,35 @@ bool XStringAList::Add(const XStringA& s) {
     return true;
 }
 
-bool XStringAList::Add(const char* text) { return Add(XStringA(text)); }
+bool XStringAList::Add(const char* text) {
+    return Add(XStringA(text));
+}
 
 XStringA XStringAList::GetAt(int index) const {
-    if (!XWaitLock(m_hLock, "XStringAList::GetAt")) return XStringA();
+    if (!XWaitLock(m_hLock, "XStringAList::GetAt"))
+        return XStringA();
     XReleaseLock unlock(m_hLock);
     return *static_cast<XStringA*>(ElementPointer(index, "XStringAList::GetAt"));
 }
 
 XStringA* XStringAList::ElementAt(int index) {
-    if (!XWaitLock(m_hLock, "XStringAList::ElementAt")) return nullptr;
+    if (!XWaitLock(m_hLock, "XStringAList::ElementAt"))
+        return nullptr;
     XReleaseLock unlock(m_hLock);
     return static_cast<XStringA*>(ElementPointer(index, "XStringAList::ElementAt"));
 }
 
 int XStringAList::Find(const char* text, bool ignoreCase) const {
-    if (!text || !text[0]) return -1;
-    if (!XWaitLock(m_hLock, "XStringAList::Find")) return -1;
+    if (!text || !text[0])
+        return -1;
+    if (!XWaitLock(m_hLock, "XStringAList::Find"))
+        return -1;
     XReleaseLock unlock(m_hLock);
     int i = 0;
     for (POSITION pos = m_Elements.GetHeadPosition(); pos; ++i) {
         const XStringA* s = static_cast<const XStringA*>(m_Elements.GetNext(pos));
-        if ((ignoreCase ? _stricmp(s->GetBuffer(), text) : strcmp(s->GetBuffer(), text)) == 0) return i;
+        if ((ignoreCase ? _stricmp(s->GetBuffer(), text) : strcmp(s->GetBuffer(), text)) == 0)
+            return i;
     }
     return -1;
 }
@@ -175,16 +213,21 @@ int XStringAList::Find(const char* text, bool ignoreCase) const {
 bool XStringAList::Copy(const XStringAList& source) {
     // This list's lock for the whole copy; the source's once per element. The source's
     // count is taken first, so copying a list into itself doubles it once and ends.
-    if (!XWaitLock(m_hLock, "XStringAList::Copy")) return false;
+    if (!XWaitLock(m_hLock, "XStringAList::Copy"))
+        return false;
     XReleaseLock unlock(m_hLock);
     int count = source.GetCount();
     for (int i = 0; i < count; ++i) {
-        if (!XWaitLock(source.m_hLock, "XStringAList::Copy")) return false;
+        if (!XWaitLock(source.m_hLock, "XStringAList::Copy"))
+            return false;
         XStringA* copy;
         {
             XReleaseLock unlockSource(source.m_hLock);
-            if (i >= (int)source.m_Elements.GetCount()) return true;
-            copy = new XStringA(static_cast<const XStringA*>(source.m_Elements.GetAt(source.m_Elements.FindIndex(i)))->GetBuffer());
+            if (i >= (int)source.m_Elements.GetCount())
+                return true;
+            copy = new XStringA(static_cast<const XStringA*>(
+                                    source.m_Elements.GetAt(source.m_Elements.FindIndex(i)))
+                                    ->GetBuffer());
         }
         m_Elements.AddTail(copy);
     }

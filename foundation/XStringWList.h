@@ -29,8 +29,8 @@ protected:
     virtual void DeleteElement(void* element) const = 0;
     void* ElementPointer(int index, const char* operation) const;  // lock held by caller
 
-    CPtrList m_Elements;   // owned element pointers; guarded by m_hLock
-    HANDLE m_hLock;        // unnamed mutex, not initially owned
+    CPtrList m_Elements;  // owned element pointers; guarded by m_hLock
+    HANDLE m_hLock;       // unnamed mutex, not initially owned
 };
 
 class XStringWList : public XStringListBase {
@@ -48,7 +48,9 @@ public:
     XStringW* ElementAt(int index);
     // Index of the first element equal to text (whole text), -1 when none or text is empty.
     int Find(const wchar_t* text, bool ignoreCase = false) const;
-    int Find(const XStringW& text, bool ignoreCase = false) const { return Find(text.GetBuffer(), ignoreCase); }
+    int Find(const XStringW& text, bool ignoreCase = false) const {
+        return Find(text.GetBuffer(), ignoreCase);
+    }
     // Empties target and appends a copy of every element of this list, in order.
     bool Copy(XStringWList& target) const;
 

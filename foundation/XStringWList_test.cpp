@@ -18,7 +18,9 @@ public:
 };
 
 std::atomic<int> g_reports{0};
-void CountReport(const char*) { ++g_reports; }
+void CountReport(const char*) {
+    ++g_reports;
+}
 }  // namespace
 
 TEST(XStringWList, HoldsCopies) {
@@ -116,16 +118,19 @@ TEST(XStringWList, ManyThreadsAtOnceKeepTheCount) {
                 XStringW s;
                 s.Format(L"%d-%d", t, i);
                 list.Add(s);
-                if (i % 50 == 0) list.Find(s);
+                if (i % 50 == 0)
+                    list.Find(s);
             }
-            for (int i = 0; i < kRemoves; ++i) list.RemoveAt(0);
+            for (int i = 0; i < kRemoves; ++i)
+                list.RemoveAt(0);
             for (int i = 0; i < 1; ++i) {
                 XStringWList copy(list);
                 (void)copy.GetCount();
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(kThreads * (kAdds - kRemoves), list.GetCount());
 }
 

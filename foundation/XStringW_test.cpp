@@ -13,12 +13,17 @@
 
 namespace {
 
-std::wstring W(const XStringW& s) { return std::wstring(s.GetBuffer(), (size_t)s.GetLength()); }
-std::string A(const XStringA& s) { return std::string(s.GetBuffer(), (size_t)s.GetLength()); }
+std::wstring W(const XStringW& s) {
+    return std::wstring(s.GetBuffer(), (size_t)s.GetLength());
+}
+std::string A(const XStringA& s) {
+    return std::string(s.GetBuffer(), (size_t)s.GetLength());
+}
 
 std::vector<std::wstring> Items(const XStringWList& list) {
     std::vector<std::wstring> out;
-    for (int i = 0; i < list.GetCount(); ++i) out.push_back(W(list.GetAt(i)));
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(W(list.GetAt(i)));
     return out;
 }
 
@@ -134,7 +139,8 @@ TEST(XStringW, LeftMidRightSubstring) {
         {"Substring start at length", s.Substring(6, 7), L""},
         {"Substring end not above start", s.Substring(3, 3), L""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, W(c.result)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, W(c.result)) << c.what;
 }
 
 TEST(XStringW, FindComparesTheLowBytes) {
@@ -198,8 +204,10 @@ TEST(XStringW, NumbersAndHexText) {
         {L"-", 0, -1},      {L"-1", -1, -1}, {L" 1", -1, -1},  {L"0", 0, 0},
     };
     for (const IntCase& c : ints) {
-        EXPECT_EQ(c.toInt, XStringW(c.text).ToInt()) << "ToInt " << testing::PrintToString(std::wstring(c.text));
-        EXPECT_EQ(c.toNumber, XStringW(c.text).ToNumber()) << "ToNumber " << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(c.toInt, XStringW(c.text).ToInt())
+            << "ToInt " << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(c.toNumber, XStringW(c.text).ToNumber())
+            << "ToNumber " << testing::PrintToString(std::wstring(c.text));
     }
     EXPECT_EQ(-1, XStringW(L"4294967295").ToNumber());  // wcstoul's value as a signed 32-bit
     EXPECT_EQ(255, XStringW(L"255").ToNumber());
@@ -209,11 +217,20 @@ TEST(XStringW, NumbersAndHexText) {
         bool hex;
     };
     const HexCase hexes[] = {
-        {L"1B 40", true}, {L"1b40", true}, {L"1B4", false}, {L"  ", false},
-        {L"1G", false},   {L"", false},    {L" 1 B ", true}, {L"\x0131" L"1", false},
+        {L"1B 40", true},
+        {L"1b40", true},
+        {L"1B4", false},
+        {L"  ", false},
+        {L"1G", false},
+        {L"", false},
+        {L" 1 B ", true},
+        {L"\x0131"
+         L"1",
+         false},
     };
     for (const HexCase& c : hexes)
-        EXPECT_EQ(c.hex, XStringW(c.text).IsHexText()) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(c.hex, XStringW(c.text).IsHexText())
+            << testing::PrintToString(std::wstring(c.text));
 }
 
 TEST(XStringW, ComparisonAndCString) {
@@ -358,7 +375,8 @@ TEST(XStringFormat, WideConversions) {
         {"unknown letter", FormatW(L"a%qb"), L"a%qb"},
         {"mixed", FormatW(L"%s=%d;%@", L"k", 3, &obj), L"k=3;obj"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, W(c.got)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, W(c.got)) << c.what;
 }
 
 TEST(XStringFormat, NarrowConversions) {
@@ -380,7 +398,8 @@ TEST(XStringFormat, NarrowConversions) {
         {"%X", FormatA("%X", 0xAB), "AB"},
         {"%.2f", FormatA("%.2f", 2.345), "2.35"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, A(c.got)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, A(c.got)) << c.what;
 }
 
 TEST(XStringFormat, FormatReplacesAndAppendFormatAppends) {
@@ -426,7 +445,8 @@ TEST(XMemoryWipe, EveryFreedBlockIsAllZero) {
     XSetFreeHook(&CheckFreedBlock);
     {
         XStringW s(L"secret");
-        for (int i = 0; i < 200; ++i) s.Append(L"moresecret");  // many moves of the buffer
+        for (int i = 0; i < 200; ++i)
+            s.Append(L"moresecret");  // many moves of the buffer
         s.GetMultiByte(CP_ACP);
         s.GetMultiByte(CP_UTF8);  // replaces the cache
         XStringW t(s);
@@ -436,13 +456,15 @@ TEST(XMemoryWipe, EveryFreedBlockIsAllZero) {
         XStringW trimmed(L"  pad  ");
         trimmed.TrimLeft().TrimRight();
         XStringA a("narrow secret");
-        for (int i = 0; i < 100; ++i) a.Append("more");
+        for (int i = 0; i < 100; ++i)
+            a.Append("more");
         a.GetWide(CP_ACP);
         a.AppendWide(CString(L"wide"));
         a.Format("%ls", L"conv");
 
         CQVMQueue q;
-        for (int i = 0; i < 300; ++i) q.Push((BYTE)(i | 1));
+        for (int i = 0; i < 300; ++i)
+            q.Push((BYTE)(i | 1));
         BYTE buf[100];
         q.Read(buf, 100);
         q.Clear();

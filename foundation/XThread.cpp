@@ -18,14 +18,8 @@ unsigned __stdcall StartTrampoline(void* p) {
 }  // namespace
 
 XThread::XThread()
-    : m_bTerminateThread(false),
-      m_hWakeEvent(nullptr),
-      m_nState(STATE_NONE),
-      m_dwInterval(0),
-      m_pRoutine(nullptr),
-      m_hThread(nullptr),
-      m_dwThreadId(0),
-      m_pContext(nullptr) {
+    : m_bTerminateThread(false), m_hWakeEvent(nullptr), m_nState(STATE_NONE), m_dwInterval(0),
+      m_pRoutine(nullptr), m_hThread(nullptr), m_dwThreadId(0), m_pContext(nullptr) {
     InitializeCriticalSection(&m_HandleLock);
 }
 
@@ -36,25 +30,31 @@ XThread::~XThread() {
         Join();
     }
     CloseThreadHandle();
-    if (m_hWakeEvent) CloseHandle(m_hWakeEvent);
+    if (m_hWakeEvent)
+        CloseHandle(m_hWakeEvent);
     m_hWakeEvent = nullptr;
     m_pRoutine = nullptr;
     m_pContext = nullptr;
     DeleteCriticalSection(&m_HandleLock);
 }
 
-int XThread::Run() { return 0; }
+int XThread::Run() {
+    return 0;
+}
 
 void XThread::CloseThreadHandle() {
     EnterCriticalSection(&m_HandleLock);
-    if (m_hThread) CloseHandle(m_hThread);
+    if (m_hThread)
+        CloseHandle(m_hThread);
     m_hThread = nullptr;
     LeaveCriticalSection(&m_HandleLock);
 }
 
 HANDLE XThread::Start() {
-    if (!m_hWakeEvent) m_hWakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_hWakeEvent) ResetEvent(m_hWakeEvent);
+    if (!m_hWakeEvent)
+        m_hWakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_hWakeEvent)
+        ResetEvent(m_hWakeEvent);
     m_bTerminateThread = false;
     m_nState = STATE_RUNNING;
     CloseThreadHandle();  // of an earlier run; the thread itself is not affected
@@ -74,9 +74,11 @@ HANDLE XThread::Start() {
 }
 
 void XThread::Quit() {
-    if (m_nState == STATE_SUSPENDED) Resume();
+    if (m_nState == STATE_SUSPENDED)
+        Resume();
     m_bTerminateThread = true;
-    if (m_hWakeEvent) SetEvent(m_hWakeEvent);
+    if (m_hWakeEvent)
+        SetEvent(m_hWakeEvent);
 }
 
 void XThread::Join() {
@@ -84,7 +86,8 @@ void XThread::Join() {
     HANDLE h = m_hThread;
     bool self = GetCurrentThreadId() == m_dwThreadId;
     LeaveCriticalSection(&m_HandleLock);
-    if (!h || self) return;
+    if (!h || self)
+        return;
     WaitForSingleObject(h, INFINITE);
     EnterCriticalSection(&m_HandleLock);
     if (m_hThread == h) {
@@ -95,13 +98,15 @@ void XThread::Join() {
 }
 
 void XThread::Suspend() {
-    if (!m_hThread || m_nState == STATE_SUSPENDED) return;
+    if (!m_hThread || m_nState == STATE_SUSPENDED)
+        return;
     m_nState = STATE_SUSPENDED;
     SuspendThread(m_hThread);
 }
 
 void XThread::Resume() {
-    if (!m_hThread || m_nState == STATE_RUNNING) return;
+    if (!m_hThread || m_nState == STATE_RUNNING)
+        return;
     ResumeThread(m_hThread);
     m_nState = STATE_RUNNING;
 }
@@ -112,10 +117,12 @@ void XThread::StopThread() {
         SuspendThread(m_hThread);
     }
     m_bTerminateThread = true;
-    if (m_hWakeEvent) SetEvent(m_hWakeEvent);  // kept open: the event lives with the object
+    if (m_hWakeEvent)
+        SetEvent(m_hWakeEvent);  // kept open: the event lives with the object
     if (m_hThread) {
         DWORD code = 0;
-        if (GetExitCodeThread(m_hThread, &code) && code == STILL_ACTIVE) TerminateThread(m_hThread, 0);
+        if (GetExitCodeThread(m_hThread, &code) && code == STILL_ACTIVE)
+            TerminateThread(m_hThread, 0);
         CloseThreadHandle();
     }
     m_pRoutine = nullptr;
@@ -123,16 +130,24 @@ void XThread::StopThread() {
     m_nState = STATE_STOPPED;
 }
 
-unsigned int XThread::ThreadEntry(void* context) { return ThreadProc(static_cast<XThread*>(context)); }
+unsigned int XThread::ThreadEntry(void* context) {
+    return ThreadProc(static_cast<XThread*>(context));
+}
 
 unsigned int XThread::ThreadProc(XThread* thread) {
-    if (!thread) return 0;
+    if (!thread)
+        return 0;
     while (!thread->m_bTerminateThread) {
         thread->Run();
-        if (thread->m_bTerminateThread) break;
-        DWORD r = thread->m_hWakeEvent ? WaitForSingleObject(thread->m_hWakeEvent, thread->m_dwInterval) : WAIT_FAILED;
-        if (r == WAIT_OBJECT_0) break;
-        if (r == WAIT_FAILED) Sleep(thread->m_dwInterval ? thread->m_dwInterval : 1);
+        if (thread->m_bTerminateThread)
+            break;
+        DWORD r = thread->m_hWakeEvent
+                      ? WaitForSingleObject(thread->m_hWakeEvent, thread->m_dwInterval)
+                      : WAIT_FAILED;
+        if (r == WAIT_OBJECT_0)
+            break;
+        if (r == WAIT_FAILED)
+            Sleep(thread->m_dwInterval ? thread->m_dwInterval : 1);
     }
     // Handle and event stay with the owner side (see XThread.h).
     thread->m_nState = STATE_STOPPED;

@@ -57,13 +57,13 @@ public:
     DWORD GetThreadId() const { return m_dwThreadId; }
     bool IsTerminating() const { return m_bTerminateThread; }
 
-    XStringW m_Name;                          // trace lines only; set by the owner before Start
-    std::atomic<bool> m_bTerminateThread;     // quit flag: owner writes, worker reads
-    HANDLE m_hWakeEvent;                      // manual reset; created by the first Start
-    std::atomic<int> m_nState;                // STATE_*
-    DWORD m_dwInterval;                       // ms between two rounds
+    XStringW m_Name;                       // trace lines only; set by the owner before Start
+    std::atomic<bool> m_bTerminateThread;  // quit flag: owner writes, worker reads
+    HANDLE m_hWakeEvent;                   // manual reset; created by the first Start
+    std::atomic<int> m_nState;             // STATE_*
+    DWORD m_dwInterval;                    // ms between two rounds
     XThreadRoutine m_pRoutine;
-    HANDLE m_hThread;                         // owner side
+    HANDLE m_hThread;  // owner side
     DWORD m_dwThreadId;
     void* m_pContext;
 
@@ -72,5 +72,5 @@ private:
     XThread& operator=(const XThread&) = delete;
     void CloseThreadHandle();
 
-    CRITICAL_SECTION m_HandleLock;            // guards m_hThread between Join and Start
+    CRITICAL_SECTION m_HandleLock;  // guards m_hThread between Join and Start
 };

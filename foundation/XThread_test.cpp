@@ -32,7 +32,8 @@ public:
 bool WaitFor(const std::atomic<int>& value, int atLeast, DWORD ms) {
     DWORD start = GetTickCount();
     while (value.load() < atLeast) {
-        if (GetTickCount() - start > ms) return false;
+        if (GetTickCount() - start > ms)
+            return false;
         Sleep(1);
     }
     return true;
@@ -160,7 +161,8 @@ TEST(XThread, DestructorEndsARunningThreadFirst) {
         t->Start();
         ASSERT_TRUE(WaitFor(rounds, 1, 2000));
         HANDLE process = GetCurrentProcess();
-        ASSERT_TRUE(DuplicateHandle(process, t->GetThreadHandle(), process, &h, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+        ASSERT_TRUE(DuplicateHandle(process, t->GetThreadHandle(), process, &h,
+                                    SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
         // The thread pauses on its event; the destructor quits and joins it.
         delete t;
     }

@@ -38,7 +38,8 @@ XTrace* g_instance = nullptr;
 XStringW* g_homeFolder = new XStringW;  // test seam; empty = the program folder
 
 XStringW HomeFolderLocked() {
-    if (g_homeFolder->HasText()) return *g_homeFolder;
+    if (g_homeFolder->HasText())
+        return *g_homeFolder;
     return CWinHelper::GetModuleFolder();
 }
 
@@ -57,26 +58,28 @@ bool SwitchFileExists(const wchar_t* name) {
 
 struct XTrace::TraceInfo {
     int level;
-    XStringW traceName;     // base of the file names
-    XStringW currentFile;   // file in use, without folder; empty before the first write
+    XStringW traceName;    // base of the file names
+    XStringW currentFile;  // file in use, without folder; empty before the first write
 };
 
 struct XTrace::Impl {
-    std::map<int, int> levels;                 // id -> level
-    std::map<int, TraceInfo*> traces;          // id -> record (owned)
+    std::map<int, int> levels;         // id -> level
+    std::map<int, TraceInfo*> traces;  // id -> record (owned)
 };
 
 XTrace::XTrace()
     : m_pImpl(new Impl), m_nSizeLimit(kDefaultSizeLimitMiB), m_nAgeLimit(kDefaultAgeLimitHours) {}
 
 XTrace::~XTrace() {
-    for (auto& entry : m_pImpl->traces) delete entry.second;  // strings wipe themselves
+    for (auto& entry : m_pImpl->traces)
+        delete entry.second;  // strings wipe themselves
     delete m_pImpl;
 }
 
 XTrace* XTrace::GetInstance() {
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (!g_instance) g_instance = new XTrace;
+    if (!g_instance)
+        g_instance = new XTrace;
     return g_instance;
 }
 
@@ -84,13 +87,19 @@ void XTrace::StartDefault() {
     Open(LEVEL_INFO, APP_TRACE_ID, CWinHelper::GetModuleName(), XStringW(), false);
 }
 
-bool XTrace::LevelSwitchOn() { return SwitchFileExists(kLevelSwitchFile); }
-bool XTrace::DumpSwitchOn() { return SwitchFileExists(kDumpSwitchFile); }
+bool XTrace::LevelSwitchOn() {
+    return SwitchFileExists(kLevelSwitchFile);
+}
+bool XTrace::DumpSwitchOn() {
+    return SwitchFileExists(kDumpSwitchFile);
+}
 
 void XTrace::Open(int level, int id, const XStringW& name, const XStringW& folder,
                   bool honourSwitchFile) {
-    if (honourSwitchFile && LevelSwitchOn()) level = level + 1 > LEVEL_DEBUG ? LEVEL_DEBUG : level + 1;
-    if (level <= 0) return;
+    if (honourSwitchFile && LevelSwitchOn())
+        level = level + 1 > LEVEL_DEBUG ? LEVEL_DEBUG : level + 1;
+    if (level <= 0)
+        return;
     Register(id, level, name, folder);
 }
 
@@ -111,18 +120,21 @@ void XTrace::RegisterLocked(int id, int level, const XStringW& name, const XStri
             record->traceName = name;
         m_pImpl->traces[id] = record;
     }
-    if (m_pImpl->levels.find(id) == m_pImpl->levels.end()) m_pImpl->levels[id] = level;
+    if (m_pImpl->levels.find(id) == m_pImpl->levels.end())
+        m_pImpl->levels[id] = level;
 }
 
 void XTrace::SetFolder(const XStringW& folder) {
-    if (m_LogFolder.HasText()) return;
+    if (m_LogFolder.HasText())
+        return;
     XStringW text = folder.HasText() ? folder : XStringW(kDefaultFolder);
     if (text.Find(kAbsoluteMark) >= 0) {
         m_LogFolder = text;
         return;
     }
     const int length = text.GetLength();
-    if (length > 0 && text.c_str()[length - 1] == L'\\') text = text.Left(length - 1);
+    if (length > 0 && text.c_str()[length - 1] == L'\\')
+        text = text.Left(length - 1);
     XStringW home = HomeFolderLocked();
     m_LogFolder.Format(L"%@\\%@", &home, &text);
 }
@@ -148,7 +160,9 @@ void XTrace::Close(int id) {
     }
 }
 
-void XTrace::CloseDump(int id) { Close(id + DUMP_ID_OFFSET); }
+void XTrace::CloseDump(int id) {
+    Close(id + DUMP_ID_OFFSET);
+}
 
 int XTrace::LevelOf(int id) const {
     auto level = m_pImpl->levels.find(id);
@@ -176,12 +190,14 @@ void XTrace::LineV(int id, int minLevel, bool error, const XStringA& function, i
                    const wchar_t* format, va_list args) {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     XTrace* registry = GetInstance();
-    if (registry->LevelOf(id) < minLevel) return;
+    if (registry->LevelOf(id) < minLevel)
+        return;
     XStringW message;
     message.FormatV(format, args);
     XStringW prefix = MakePrefix(function, line);
     TraceInfo* record = registry->RecordOf(id);
-    if (!record || record->level < minLevel) return;
+    if (!record || record->level < minLevel)
+        return;
     registry->WriteLine(record->traceName, record->currentFile, prefix, error, message);
 }
 
@@ -238,17 +254,22 @@ void XTrace::Dump(int id, const void* data, int count) {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     XTrace* registry = GetInstance();
     const int dumpId = id + DUMP_ID_OFFSET;
-    if (registry->LevelOf(dumpId) < LEVEL_INFO || !data || count <= 0) return;
+    if (registry->LevelOf(dumpId) < LEVEL_INFO || !data || count <= 0)
+        return;
     TraceInfo* record = registry->RecordOf(dumpId);
-    if (!record || record->level <= 0) return;
+    if (!record || record->level <= 0)
+        return;
     HANDLE file = registry->OpenLogFile(record->traceName, record->currentFile, KIND_DUMP);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE)
+        return;
     DWORD written = 0;
     WriteFile(file, data, static_cast<DWORD>(count), &written, nullptr);
     CloseHandle(file);
 }
 
-void XTrace::Verbose(XStringA function) { (void)function; }
+void XTrace::Verbose(XStringA function) {
+    (void)function;
+}
 
 XStringW XTrace::MakePrefix(const XStringA& function, int line) {
     XStringA narrow(function);
@@ -262,12 +283,14 @@ XStringW XTrace::MakePrefix(const XStringA& function, int line) {
 void XTrace::WriteLine(const XStringW& traceName, XStringW& currentFile, const XStringW& prefix,
                        bool error, const XStringW& message) {
     HANDLE file = OpenLogFile(traceName, currentFile, KIND_TEXT);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE)
+        return;
     SYSTEMTIME now = {};
     XClock::Current().Now(&now);
     XStringW text;
     text.Format(kTimeStampFormat, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, &prefix);
-    if (error) text.Append(kErrorMark);
+    if (error)
+        text.Append(kErrorMark);
     text += message;
     text.Append(kLineEnd);
     DWORD written = 0;
@@ -290,34 +313,41 @@ HANDLE XTrace::OpenForAppend(const XStringW& currentFile) {
     path.Format(L"%@\\%@", &m_LogFolder, &currentFile);
     // Appends only; reading the attributes gives the size and creation time of the checks.
     return CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE XTrace::OpenLogFile(const XStringW& traceName, XStringW& currentFile, FileKind kind) {
-    if (!currentFile.HasText()) currentFile = FileNameNow(traceName, kind);
+    if (!currentFile.HasText())
+        currentFile = FileNameNow(traceName, kind);
     HANDLE file = OpenForAppend(currentFile);
-    if (file == INVALID_HANDLE_VALUE) return file;
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
     bool replace = false;
     if (m_nSizeLimit >= 0) {
         LARGE_INTEGER size = {};
-        if (GetFileSizeEx(file, &size) &&
-            static_cast<uint64_t>(size.QuadPart) / kBytesPerMiB >= static_cast<uint64_t>(m_nSizeLimit))
+        if (GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) / kBytesPerMiB >=
+                                              static_cast<uint64_t>(m_nSizeLimit))
             replace = true;
     }
-    if (!replace && !IsWithinTimeLimit(file)) replace = true;
-    if (!replace) return file;
+    if (!replace && !IsWithinTimeLimit(file))
+        replace = true;
+    if (!replace)
+        return file;
     CloseHandle(file);
     return CreateLogFile(traceName, currentFile, kind);
 }
 
 bool XTrace::IsWithinTimeLimit(HANDLE file) const {
     FILETIME created = {}, createdLocal = {};
-    if (!GetFileTime(file, &created, nullptr, nullptr)) return true;
-    if (!FileTimeToLocalFileTime(&created, &createdLocal)) return true;
+    if (!GetFileTime(file, &created, nullptr, nullptr))
+        return true;
+    if (!FileTimeToLocalFileTime(&created, &createdLocal))
+        return true;
     const uint64_t now = XClock::NowTicks();
     const uint64_t age = static_cast<uint64_t>(m_nAgeLimit) * 3600ull * kTicksPerSecond;
-    if (now < age) return true;
+    if (now < age)
+        return true;
     return XClock::ToTicks(createdLocal) >= now - age;
 }
 

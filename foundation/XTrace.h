@@ -29,10 +29,10 @@
 class XTrace {
 public:
     enum {
-        APP_TRACE_ID = 1000,        // the application's own trace
-        DUMP_ID_OFFSET = 10000,     // a port's dump trace is its id + this
-        LEVEL_INFO = 1,             // information and error lines
-        LEVEL_DEBUG = 2,            // also debug lines
+        APP_TRACE_ID = 1000,     // the application's own trace
+        DUMP_ID_OFFSET = 10000,  // a port's dump trace is its id + this
+        LEVEL_INFO = 1,          // information and error lines
+        LEVEL_DEBUG = 2,         // also debug lines
     };
 
     // The registry; created on the first call, destroyed when the last trace closes.
@@ -112,38 +112,38 @@ private:
     static XStringW FileNameNow(const XStringW& traceName, FileKind kind);
 
     struct Impl;
-    Impl* m_pImpl;            // the two maps; under the registry lock
-    XStringW m_LogFolder;     // set once; under the registry lock
-    int m_nSizeLimit;         // MiB; negative = none
-    int m_nAgeLimit;          // hours
+    Impl* m_pImpl;         // the two maps; under the registry lock
+    XStringW m_LogFolder;  // set once; under the registry lock
+    int m_nSizeLimit;      // MiB; negative = none
+    int m_nAgeLimit;       // hours
 };
 
 #define XTRACE_FUNCTION(cls) XTrace::FunctionName(#cls, __FUNCTION__)
 
-#define XTRACE_INFO(cls, ...)                                                       \
-    do {                                                                            \
-        if (XTrace::IsEnabled(XTrace::APP_TRACE_ID, XTrace::LEVEL_INFO))            \
-            XTrace::Info(XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);              \
+#define XTRACE_INFO(cls, ...)                                                                      \
+    do {                                                                                           \
+        if (XTrace::IsEnabled(XTrace::APP_TRACE_ID, XTrace::LEVEL_INFO))                           \
+            XTrace::Info(XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);                             \
     } while (0)
-#define XTRACE_ERROR(cls, ...)                                                      \
-    do {                                                                            \
-        if (XTrace::IsEnabled(XTrace::APP_TRACE_ID, XTrace::LEVEL_INFO))            \
-            XTrace::Error(XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);             \
+#define XTRACE_ERROR(cls, ...)                                                                     \
+    do {                                                                                           \
+        if (XTrace::IsEnabled(XTrace::APP_TRACE_ID, XTrace::LEVEL_INFO))                           \
+            XTrace::Error(XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);                            \
     } while (0)
-#define XTRACE_INFO_ID(id, cls, ...)                                                \
-    do {                                                                            \
-        if (XTrace::IsEnabled((id), XTrace::LEVEL_INFO))                            \
-            XTrace::InfoId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);      \
+#define XTRACE_INFO_ID(id, cls, ...)                                                               \
+    do {                                                                                           \
+        if (XTrace::IsEnabled((id), XTrace::LEVEL_INFO))                                           \
+            XTrace::InfoId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);                     \
     } while (0)
-#define XTRACE_ERROR_ID(id, cls, ...)                                               \
-    do {                                                                            \
-        if (XTrace::IsEnabled((id), XTrace::LEVEL_INFO))                            \
-            XTrace::ErrorId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);     \
+#define XTRACE_ERROR_ID(id, cls, ...)                                                              \
+    do {                                                                                           \
+        if (XTrace::IsEnabled((id), XTrace::LEVEL_INFO))                                           \
+            XTrace::ErrorId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);                    \
     } while (0)
-#define XTRACE_DEBUG_ID(id, cls, ...)                                               \
-    do {                                                                            \
-        if (XTrace::IsEnabled((id), XTrace::LEVEL_DEBUG))                           \
-            XTrace::DebugId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);     \
+#define XTRACE_DEBUG_ID(id, cls, ...)                                                              \
+    do {                                                                                           \
+        if (XTrace::IsEnabled((id), XTrace::LEVEL_DEBUG))                                          \
+            XTrace::DebugId((id), XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__);                    \
     } while (0)
 #define XTRACE_FATAL(cls, ...) XTrace::Fatal(XTRACE_FUNCTION(cls), __LINE__, __VA_ARGS__)
 #define XTRACE_VERBOSE(cls) XTrace::Verbose(XTRACE_FUNCTION(cls))

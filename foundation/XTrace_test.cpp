@@ -52,10 +52,12 @@ protected:
 // A caller of the class-carrying macros, as a port class would be.
 struct CPortNet {
     static int OpenPort() {
-        XTRACE_INFO(CPortNet, L"port %d open", 9100); return __LINE__;
+        XTRACE_INFO(CPortNet, L"port %d open", 9100);
+        return __LINE__;
     }
     static int ClosePort(int id) {
-        XTRACE_ERROR_ID(id, CPortNet, L"close failed"); return __LINE__;
+        XTRACE_ERROR_ID(id, CPortNet, L"close failed");
+        return __LINE__;
     }
 };
 
@@ -131,9 +133,9 @@ TEST_F(TraceTest, PortTraceAndItsBinaryDump) {
     XTrace::Dump(200, sent, 3);  // no dump trace for port 200
     XTrace::InfoId(100, "CPortNet::WritePort", 9, L"%d bytes", 7);
 
-    EXPECT_EQ((std::vector<unsigned char>{0x1D, 0x49, 0x43, 0x00, 0xFF, 0x0D, 0x0A, 0x1D, 0x49,
-                                          0x43}),
-              Bytes(LogFile(L"NetPRN_0307_0905.bin")));
+    EXPECT_EQ(
+        (std::vector<unsigned char>{0x1D, 0x49, 0x43, 0x00, 0xFF, 0x0D, 0x0A, 0x1D, 0x49, 0x43}),
+        Bytes(LogFile(L"NetPRN_0307_0905.bin")));
     EXPECT_EQ(Utf16(L"(09:05:03.007) CPortNet::WritePort(9) :  7 bytes\r\n"),
               Bytes(LogFile(L"NetPort_0307_0905.log")));
 
@@ -247,7 +249,8 @@ TEST_F(TraceTest, LinesOfSeveralThreadsLandWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) XTrace::Info("T::Run", t, L"line %04d of %d", i, t);
+            for (int i = 0; i < kLines; ++i)
+                XTrace::Info("T::Run", t, L"line %04d of %d", i, t);
         });
     // Open and close other traces meanwhile: the registry changes under the writers.
     for (int i = 0; i < 50; ++i) {
@@ -255,7 +258,8 @@ TEST_F(TraceTest, LinesOfSeveralThreadsLandWhole) {
         XTrace::InfoId(7, "C::D", i, L"churn");
         XTrace::Close(7);
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
 
     std::vector<unsigned char> bytes = Bytes(LogFile(L"threads_0307_0905.log"));
     std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);

@@ -17,17 +17,11 @@ const WORD kWinsockVersion = MAKEWORD(1, 1);
 }  // namespace
 
 XUdpSocket::XUdpSocket()
-    : m_Callbacks(),
-      m_bStop(false),
-      m_bLoopEnded(false),
-      m_nIndex(-1),
-      m_LocalAddress(0),
-      m_RemoteAddress(0),
-      m_Socket(0),
-      m_LocalEndpoint(),
-      m_RemoteEndpoint(),
+    : m_Callbacks(), m_bStop(false), m_bLoopEnded(false), m_nIndex(-1), m_LocalAddress(0),
+      m_RemoteAddress(0), m_Socket(0), m_LocalEndpoint(), m_RemoteEndpoint(),
       m_bWinsockStarted(false) {
-    for (auto& event : m_Events) event = WSA_INVALID_EVENT;
+    for (auto& event : m_Events)
+        event = WSA_INVALID_EVENT;
 }
 
 XUdpSocket::~XUdpSocket() {
@@ -36,7 +30,8 @@ XUdpSocket::~XUdpSocket() {
         m_Callbacks = Callbacks();
     }
     Close();
-    if (m_bWinsockStarted) WSACleanup();
+    if (m_bWinsockStarted)
+        WSACleanup();
 }
 
 bool XUdpSocket::Create(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
@@ -61,7 +56,8 @@ bool XUdpSocket::Create(uint32_t localAddress, uint16_t localPort, uint32_t remo
     BOOL on = TRUE;
     DWORD timeout = RECEIVE_TIMEOUT_MS;
     setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof(on));
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+               sizeof(timeout));
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
 
     m_LocalAddress = localAddress;
@@ -114,9 +110,11 @@ unsigned int XUdpSocket::ThreadRoutine(void* socket) {
 }
 
 int XUdpSocket::Send(const void* data, int count) {
-    if (!m_Socket || !data || count <= 0) return 0;
-    int sent = sendto(m_Socket, static_cast<const char*>(data), count, 0,
-                      reinterpret_cast<const sockaddr*>(&m_RemoteEndpoint), sizeof(m_RemoteEndpoint));
+    if (!m_Socket || !data || count <= 0)
+        return 0;
+    int sent =
+        sendto(m_Socket, static_cast<const char*>(data), count, 0,
+               reinterpret_cast<const sockaddr*>(&m_RemoteEndpoint), sizeof(m_RemoteEndpoint));
     if (sent == SOCKET_ERROR) {
         XTrace::Error(kSendName, __LINE__, L"Error :(%d)", static_cast<int>(GetLastError()));
         return -1;
@@ -128,14 +126,16 @@ int XUdpSocket::ReceiveAll(CQVMQueue& target) {
     char buffer[RECEIVE_CHUNK];
     for (;;) {
         ZeroMemory(buffer, sizeof(buffer));
-        if (!m_Socket) break;
+        if (!m_Socket)
+            break;
         int got = recv(m_Socket, buffer, sizeof(buffer), 0);
         if (got > 0) {
             target.Write(got, buffer);
             continue;
         }
-        if (got == 0) continue;  // an empty datagram
-        break;                   // normally WSAEWOULDBLOCK: nothing more waits
+        if (got == 0)
+            continue;  // an empty datagram
+        break;         // normally WSAEWOULDBLOCK: nothing more waits
     }
     XSecureZero(buffer, sizeof(buffer));
     return target.GetCount();
@@ -147,13 +147,15 @@ void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks) {
         sockaddr_in from = {};
         int fromLength = sizeof(from);
         int got = recvfrom(m_Socket, reinterpret_cast<char*>(buffer.data()),
-                           static_cast<int>(buffer.size()), 0,
-                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+                           static_cast<int>(buffer.size()), 0, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
         if (got == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEMSGSIZE) continue;  // dropped, the rest still waits
+            if (WSAGetLastError() == WSAEMSGSIZE)
+                continue;  // dropped, the rest still waits
             break;
         }
-        if (got == 0) continue;
+        if (got == 0)
+            continue;
         callbacks.datagram(buffer.data(), got, from.sin_addr.s_addr, ntohs(from.sin_port),
                            callbacks.dataUser, m_nIndex);
         XSecureZero(buffer.data(), static_cast<size_t>(got));
@@ -168,9 +170,11 @@ XUdpSocket::Callbacks XUdpSocket::SnapshotCallbacks() {
 void XUdpSocket::UdpThreadLoop() {
     while (!m_bStop) {
         DWORD wait = WSAWaitForMultipleEvents(1, m_Events, FALSE, WSA_INFINITE, FALSE);
-        if (m_bStop) break;
+        if (m_bStop)
+            break;
         if (wait == WSA_WAIT_FAILED) {
-            if (WSAGetLastError() == WSA_INVALID_HANDLE) break;  // the event was closed
+            if (WSAGetLastError() == WSA_INVALID_HANDLE)
+                break;  // the event was closed
             Sleep(THREAD_INTERVAL_MS);
             continue;
         }
@@ -189,8 +193,10 @@ void XUdpSocket::UdpThreadLoop() {
             }
             const Callbacks callbacks = SnapshotCallbacks();
             if (callbacks.ready || callbacks.indexedReady) {
-                if (callbacks.ready) callbacks.ready(callbacks.readyUser);
-                if (callbacks.indexedReady) callbacks.indexedReady(m_nIndex, callbacks.readyUser);
+                if (callbacks.ready)
+                    callbacks.ready(callbacks.readyUser);
+                if (callbacks.indexedReady)
+                    callbacks.indexedReady(m_nIndex, callbacks.readyUser);
                 continue;
             }
             if (callbacks.datagram) {
@@ -210,7 +216,8 @@ void XUdpSocket::UdpThreadLoop() {
         }
         if (events.lNetworkEvents & FD_CLOSE) {
             const int error = events.iErrorCode[FD_CLOSE_BIT];
-            if (error != 0) XTrace::Error(kLoopName, __LINE__, L"FD_CLOSE Event error=%d", error);
+            if (error != 0)
+                XTrace::Error(kLoopName, __LINE__, L"FD_CLOSE Event error=%d", error);
             XTrace::Info(kLoopName, __LINE__, L"Client closed the socket!!!");
             m_bStop = true;
             break;
@@ -229,7 +236,8 @@ void XUdpSocket::CloseSocketOnly() {
 void XUdpSocket::Close() {
     if (!m_bLoopEnded) {
         m_bStop = true;
-        if (m_Events[0] != WSA_INVALID_EVENT) WSASetEvent(m_Events[0]);
+        if (m_Events[0] != WSA_INVALID_EVENT)
+            WSASetEvent(m_Events[0]);
         m_UdpThread.Quit();
         m_UdpThread.Join();
     }
@@ -246,7 +254,8 @@ void XUdpSocket::Close() {
 }
 
 uint16_t XUdpSocket::GetLocalPort() const {
-    if (!m_Socket) return 0;
+    if (!m_Socket)
+        return 0;
     sockaddr_in bound = {};
     int length = sizeof(bound);
     if (getsockname(m_Socket, reinterpret_cast<sockaddr*>(&bound), &length) == SOCKET_ERROR)

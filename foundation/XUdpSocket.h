@@ -40,8 +40,8 @@ typedef void (*XUdpDatagramCallback)(const BYTE* data, int count, uint32_t fromA
 class XUdpSocket {
 public:
     enum {
-        RECEIVE_CHUNK = 1024,       // bytes per recv of ReceiveAll
-        DATAGRAM_MAX = 65536,       // bytes per datagram of the datagram callback
+        RECEIVE_CHUNK = 1024,  // bytes per recv of ReceiveAll
+        DATAGRAM_MAX = 65536,  // bytes per datagram of the datagram callback
         RECEIVE_TIMEOUT_MS = 500,
         THREAD_INTERVAL_MS = 10,
     };
@@ -97,7 +97,7 @@ private:
     void ReceiveDatagrams(const Callbacks& callbacks);
     void CloseSocketOnly();
 
-    std::mutex m_CallbackLock;   // guards m_Callbacks
+    std::mutex m_CallbackLock;  // guards m_Callbacks
     Callbacks m_Callbacks;
     XThread m_UdpThread;
     std::atomic<bool> m_bStop;       // owner (Close) or event thread (FD_CLOSE) writes
@@ -105,9 +105,9 @@ private:
     int m_nIndex;                    // set by the owner before the thread starts
     uint32_t m_LocalAddress;
     uint32_t m_RemoteAddress;
-    SOCKET m_Socket;                 // 0 when none; owner thread only
+    SOCKET m_Socket;                             // 0 when none; owner thread only
     WSAEVENT m_Events[WSA_MAXIMUM_WAIT_EVENTS];  // [0] is the socket's event
     sockaddr_in m_LocalEndpoint;
     sockaddr_in m_RemoteEndpoint;
-    bool m_bWinsockStarted;          // this object's WSAStartup succeeded
+    bool m_bWinsockStarted;  // this object's WSAStartup succeeded
 };

@@ -47,7 +47,8 @@ uint32_t AddressOf(const char* text) {
 TEST(UdpBroadcastTest, ProbeAndReplyRoundTrip) {
     const char* broadcast = std::getenv("NETNS_BROADCAST");
     const char* host = std::getenv("NETNS_HOST_ADDR");
-    if (!broadcast || !host) GTEST_SKIP() << "not inside netns-run";
+    if (!broadcast || !host)
+        GTEST_SKIP() << "not inside netns-run";
     // Never broadcast where a real network could hear it.
     ASSERT_TRUE(testenv::OnlyTestNetworks()) << "an interface lies outside 10.231.0.0/16";
     ASSERT_EQ(std::string("10.231.7.255"), broadcast);
@@ -55,8 +56,8 @@ TEST(UdpBroadcastTest, ProbeAndReplyRoundTrip) {
     XUdpSocket prober, responder;
     ASSERT_TRUE(prober.Create(AddressOf(host), 0, AddressOf(broadcast), kProbePort));
     // The responder answers the prober straight back (unicast).
-    ASSERT_TRUE(responder.Create(htonl(INADDR_ANY), kProbePort, AddressOf(host),
-                                 prober.GetLocalPort()));
+    ASSERT_TRUE(
+        responder.Create(htonl(INADDR_ANY), kProbePort, AddressOf(host), prober.GetLocalPort()));
     Seen probe, reply;
     responder.SetDatagramCallback(&OnDatagram);
     responder.SetDataUser(&probe);

@@ -75,7 +75,8 @@ void OnReady(void* user) {
 struct Pair {
     XUdpSocket receiver, sender;
     bool Open() {
-        if (!receiver.Create(kLoopback, 0, kLoopback, 0)) return false;
+        if (!receiver.Create(kLoopback, 0, kLoopback, 0))
+            return false;
         return sender.Create(kLoopback, 0, kLoopback, receiver.GetLocalPort());
     }
 };

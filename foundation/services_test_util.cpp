@@ -11,12 +11,15 @@ TempFolder::TempFolder(const wchar_t* stem) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     m_path = temp;
-    if (!m_path.empty() && m_path.back() == L'\\') m_path.pop_back();
+    if (!m_path.empty() && m_path.back() == L'\\')
+        m_path.pop_back();
     m_path += L"\\" + testenv::UniqueName(stem);
     CreateDirectoryW(m_path.c_str(), nullptr);
 }
 
-TempFolder::~TempFolder() { RemoveTree(m_path); }
+TempFolder::~TempFolder() {
+    RemoveTree(m_path);
+}
 
 void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
@@ -24,7 +27,8 @@ void RemoveTree(const std::wstring& folder) {
     if (find != INVALID_HANDLE_VALUE) {
         do {
             std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
+            if (name == L"." || name == L"..")
+                continue;
             std::wstring path = folder + L"\\" + name;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(path);
@@ -40,7 +44,8 @@ bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* bytes) 
     bytes->clear();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     unsigned char buffer[65536];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
@@ -51,7 +56,8 @@ bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* bytes) 
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE)
+        return;
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -67,7 +73,8 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder) {
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(data.cFileName);
         } while (FindNextFileW(find, &data));
         FindClose(find);
     }
@@ -84,10 +91,11 @@ std::vector<unsigned char> Utf16(const std::wstring& text) {
     return bytes;
 }
 
-FakeClock::FakeClock() { Set(2024, 3, 7, 9, 5, 3, 7); }
+FakeClock::FakeClock() {
+    Set(2024, 3, 7, 9, 5, 3, 7);
+}
 
-void FakeClock::Set(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
-                    WORD ms) {
+void FakeClock::Set(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms) {
     m_now = SYSTEMTIME();
     m_now.wYear = year;
     m_now.wMonth = month;

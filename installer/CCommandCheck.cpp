@@ -17,10 +17,12 @@ const wchar_t CCommandCheck::kToolName[] = L"Kestrion.exe";
 
 bool CCommandCheck::IsDottedIPv4(const XStringW& text) {
     const wchar_t* p = text.GetBuffer();
-    if (!p) return false;
+    if (!p)
+        return false;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (*p != L'.') return false;
+            if (*p != L'.')
+                return false;
             ++p;
         }
         int digits = 0;
@@ -29,21 +31,27 @@ bool CCommandCheck::IsDottedIPv4(const XStringW& text) {
         while (*p >= L'0' && *p <= L'9') {
             value = value * 10 + (*p - L'0');
             ++p;
-            if (++digits > 3) return false;
+            if (++digits > 3)
+                return false;
         }
-        if (digits == 0 || value > 255) return false;
-        if (digits > 1 && *start == L'0') return false;
+        if (digits == 0 || value > 255)
+            return false;
+        if (digits > 1 && *start == L'0')
+            return false;
     }
     return *p == 0;
 }
 
 bool CCommandCheck::IsSafeValue(const XStringW& text) {
     const int length = text.GetLength();
-    if (length <= 0 || length > kMaxValueLength) return false;
+    if (length <= 0 || length > kMaxValueLength)
+        return false;
     const wchar_t* p = text.GetBuffer();
     for (int i = 0; i < length; ++i) {
-        if (p[i] < 0x20 || p[i] == 0x7F) return false;
-        if (std::wcschr(kForbidden, p[i])) return false;
+        if (p[i] < 0x20 || p[i] == 0x7F)
+            return false;
+        if (std::wcschr(kForbidden, p[i]))
+            return false;
     }
     return true;
 }
@@ -51,7 +59,8 @@ bool CCommandCheck::IsSafeValue(const XStringW& text) {
 bool CCommandCheck::BuildInstallCommand(const XStringW& printerName, const XStringW& model,
                                         const XStringW& address, XStringW& out) {
     out.Empty();
-    if (!IsSafeValue(printerName) || !IsSafeValue(model) || !IsDottedIPv4(address)) return false;
+    if (!IsSafeValue(printerName) || !IsSafeValue(model) || !IsDottedIPv4(address))
+        return false;
     XStringW tool(kToolName);
     out.Format(kInstallFormat, &tool, &printerName, &model, &address);
     return true;
@@ -59,7 +68,8 @@ bool CCommandCheck::BuildInstallCommand(const XStringW& printerName, const XStri
 
 bool CCommandCheck::BuildRemovePrinterCommand(const XStringW& printerName, XStringW& out) {
     out.Empty();
-    if (!IsSafeValue(printerName)) return false;
+    if (!IsSafeValue(printerName))
+        return false;
     XStringW tool(kToolName);
     out.Format(kRemovePrinterFormat, &tool, &printerName);
     return true;
@@ -67,7 +77,8 @@ bool CCommandCheck::BuildRemovePrinterCommand(const XStringW& printerName, XStri
 
 bool CCommandCheck::BuildRemoveDriverCommand(const XStringW& driverName, XStringW& out) {
     out.Empty();
-    if (!IsSafeValue(driverName)) return false;
+    if (!IsSafeValue(driverName))
+        return false;
     XStringW tool(kToolName);
     out.Format(kRemoveDriverFormat, &tool, &driverName);
     return true;

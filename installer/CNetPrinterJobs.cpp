@@ -36,7 +36,9 @@ const wchar_t kStatusDriverDone[] = L"Uninstallation driver was successful";
 const wchar_t kCounterFormat[] = L"%d/%d";
 const wchar_t kCounterOne[] = L"1/1";
 
-XStringA Fn(const char* method) { return XTrace::FunctionName("CTrellmontDlg", method); }
+XStringA Fn(const char* method) {
+    return XTrace::FunctionName("CTrellmontDlg", method);
+}
 
 CSpooler MakeSpooler(CTrellmontDlg& dlg) {
     return CSpooler([&dlg](const wchar_t* text) { dlg.SetStatus(text); });
@@ -58,7 +60,8 @@ void DisableButtons(CTrellmontDlg& dlg) {
 XStringW JoinAddresses(const std::vector<XStringW>& addresses) {
     XStringW text;
     for (size_t i = 0; i < addresses.size(); ++i) {
-        if (i > 0) text += L", ";
+        if (i > 0)
+            text += L", ";
         text += addresses[i];
     }
     return text;
@@ -85,8 +88,10 @@ std::vector<CNetPrinterJobs::Record> CNetPrinterJobs::SelectedRecords(CTrellmont
     int item = -1;
     for (UINT i = 0; i < selected; ++i) {
         item = dlg.m_ListCtrlSearchedPrinter.GetNextItem(item, LVNI_SELECTED);
-        if (item < 0) break;
-        if (item >= dlg.m_PrinterList.GetCount()) continue;
+        if (item < 0)
+            break;
+        if (item >= dlg.m_PrinterList.GetCount())
+            continue;
         try {
             records.push_back(SplitRecord(dlg.m_PrinterList.GetAt(item)));
         } catch (CInvalidArgException* e) {
@@ -99,15 +104,18 @@ std::vector<CNetPrinterJobs::Record> CNetPrinterJobs::SelectedRecords(CTrellmont
 void CNetPrinterJobs::FindPrinters(CTrellmontDlg& dlg) {
     const XStringA fn = Fn("SearchPrinter");
     CSpooler spooler = MakeSpooler(dlg);
-    XStringWList addresses = m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
+    XStringWList addresses =
+        m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
     int row = -1;
     const int count = addresses.GetCount();
     for (int i = 0; i < count; ++i) {
         XStringW address = addresses.GetAt(i);
         XTrace::Info(fn, __LINE__, L"SearchedPrinterList : %@", &address);
-        XStringW model = CPrinterQuery::GetModelName(dlg.m_SupportedModels, address, m_options.queryPort);
+        XStringW model =
+            CPrinterQuery::GetModelName(dlg.m_SupportedModels, address, m_options.queryPort);
         XTrace::Info(fn, __LINE__, L"ModelName : %@", &model);
-        if (!model.HasText()) continue;
+        if (!model.HasText())
+            continue;
         XTrace::Info(fn, __LINE__, L"DriverName : %@", &model);
         ++row;
         XStringW number;
@@ -127,7 +135,8 @@ void CNetPrinterJobs::FindPrinters(CTrellmontDlg& dlg) {
             }
         } else {
             driverColumn = model;
-            if (n > 0) driverColumn.AppendFormat(L" #%d", n);
+            if (n > 0)
+                driverColumn.AppendFormat(L" #%d", n);
             record = model;
         }
         record += kRecordSeparator;
@@ -149,18 +158,21 @@ void CNetPrinterJobs::FindPrinters(CTrellmontDlg& dlg) {
 
 void CNetPrinterJobs::AddPorts(CTrellmontDlg& dlg) {
     for (const Record& r : SelectedRecords(dlg)) {
-        if (r.mark != kMarkNotInstalled) continue;
+        if (r.mark != kMarkNotInstalled)
+            continue;
         CPortMonitor::AddNetPort(r.address);
     }
 }
 
 XStringW CNetPrinterJobs::FreePrinterName(CSpooler& spooler, const XStringW& model, bool* traced) {
     *traced = true;
-    if (!spooler.IsDriverInstalled(model)) return model;
+    if (!spooler.IsDriverInstalled(model))
+        return model;
     for (int n = 2; n <= kMaxPrinterNumber; ++n) {
         XStringW name = model;
         name.AppendFormat(L" #%d", n);
-        if (!spooler.IsDriverInstalled(name)) return name;
+        if (!spooler.IsDriverInstalled(name))
+            return name;
     }
     *traced = false;
     return model;
@@ -173,16 +185,19 @@ void CNetPrinterJobs::InstallPrinters(CTrellmontDlg& dlg) {
     std::vector<Record> records = SelectedRecords(dlg);
     int total = 0;
     for (const Record& r : records)
-        if (r.mark == kMarkNotInstalled) ++total;
+        if (r.mark == kMarkNotInstalled)
+            ++total;
     SetCounter(dlg, 0, total);
     m_jobAddresses.clear();
     int k = 0;
     for (const Record& r : records) {
-        if (r.mark == kMarkInstalled) continue;
+        if (r.mark == kMarkInstalled)
+            continue;
         m_jobAddresses.push_back(r.address);
         bool traced = false;
         XStringW name = FreePrinterName(spooler, r.first, &traced);
-        if (traced) XTrace::Info(fn, __LINE__, L"driverName : %@", &name);
+        if (traced)
+            XTrace::Info(fn, __LINE__, L"driverName : %@", &name);
         XStringW command;
         if (!CCommandCheck::BuildInstallCommand(name, r.first, r.address, command)) {
             XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &name, &r.address);
@@ -203,7 +218,8 @@ void CNetPrinterJobs::InstallPrinters(CTrellmontDlg& dlg) {
 void CNetPrinterJobs::InstallSearched(CTrellmontDlg& dlg) {
     std::vector<XStringW> missing = JobRows(dlg, kMarkInstalled, false);
     XStringW status;
-    if (missing.empty()) status = kStatusInstallDone;
+    if (missing.empty())
+        status = kStatusInstallDone;
     else {
         XStringW list = JoinAddresses(missing);
         status.Format(kStatusInstallFailed, &list);
@@ -211,16 +227,19 @@ void CNetPrinterJobs::InstallSearched(CTrellmontDlg& dlg) {
     dlg.SetStatus(status.GetBuffer());
 }
 
-std::vector<XStringW> CNetPrinterJobs::JobRows(CTrellmontDlg& dlg, const wchar_t* mark, bool reading) {
+std::vector<XStringW> CNetPrinterJobs::JobRows(CTrellmontDlg& dlg, const wchar_t* mark,
+                                               bool reading) {
     std::vector<XStringW> rows;
     const int count = dlg.m_PrinterList.GetCount();
     for (const XStringW& address : m_jobAddresses) {
         bool found = false;
         for (int i = 0; i < count; ++i) {
             Record r = SplitRecord(dlg.m_PrinterList.GetAt(i));
-            if (r.address == address && r.mark == mark) found = true;
+            if (r.address == address && r.mark == mark)
+                found = true;
         }
-        if (found == reading) rows.push_back(address);
+        if (found == reading)
+            rows.push_back(address);
     }
     return rows;
 }
@@ -233,12 +252,14 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
     std::vector<Record> records = SelectedRecords(dlg);
     int total = 0;
     for (const Record& r : records)
-        if (r.mark == kMarkInstalled) ++total;
+        if (r.mark == kMarkInstalled)
+            ++total;
     SetCounter(dlg, 0, total);
     m_jobAddresses.clear();
     int k = 0;
     for (const Record& r : records) {
-        if (r.mark == kMarkNotInstalled) continue;
+        if (r.mark == kMarkNotInstalled)
+            continue;
         m_jobAddresses.push_back(r.address);
         XStringW driverName = r.first;
         int count = 0;
@@ -251,7 +272,8 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
         XStringW printerName = r.first;
         if (r.first.Find(L"#") < 0) {
             int n = spooler.IsDriverInstalled(r.first, r.address);
-            if (n > 0) printerName.AppendFormat(L" #%d", n);
+            if (n > 0)
+                printerName.AppendFormat(L" #%d", n);
         }
         XTrace::Info(fn, __LINE__, L"printerName : %@", &printerName);
         XStringW command;
@@ -261,22 +283,25 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
         }
         XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &command);
         bool timedOut = false;
-        bool started = CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
-            ++k;
-            XStringW status;
-            status.Format(kStatusUninstalling, &printerName, &r.address);
-            dlg.SetStatus(status.GetBuffer());
-            SetCounter(dlg, k, total);
-        });
+        bool started =
+            CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
+                ++k;
+                XStringW status;
+                status.Format(kStatusUninstalling, &printerName, &r.address);
+                dlg.SetStatus(status.GetBuffer());
+                SetCounter(dlg, k, total);
+            });
         if (!started) {
             XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
             continue;
         }
-        if (timedOut) XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
+        if (timedOut)
+            XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
         DeleteNetPort(dlg, spooler);
         XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
         if (count - 1 <= 0) {
-            if (printerName.Find(L"\\") >= 0) driverName = GetUninstallDriverName(printerName);
+            if (printerName.Find(L"\\") >= 0)
+                driverName = GetUninstallDriverName(printerName);
             UnInstallLabelWindowsDriver(dlg, driverName);
         }
     }
@@ -285,7 +310,8 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
 void CNetPrinterJobs::UninstallSearched(CTrellmontDlg& dlg) {
     std::vector<XStringW> left = JobRows(dlg, kMarkInstalled, true);
     XStringW status;
-    if (left.empty()) status = kStatusUninstallDone;
+    if (left.empty())
+        status = kStatusUninstallDone;
     else {
         XStringW list = JoinAddresses(left);
         status.Format(kStatusUninstallFailed, &list);
@@ -297,7 +323,8 @@ void CNetPrinterJobs::DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler) {
     const XStringA fn = Fn("DeleteNetPort");
     XTrace::Info(fn, __LINE__, L"DeleteNetPort Start");
     for (const Record& r : SelectedRecords(dlg)) {
-        if (r.mark == kMarkNotInstalled) continue;
+        if (r.mark == kMarkNotInstalled)
+            continue;
         if (spooler.CountPrintersOnPort(r.address) >= 1) {
             XTrace::Info(fn, __LINE__, L"%@ address is used", &r.address);
             continue;
@@ -320,7 +347,8 @@ void CNetPrinterJobs::DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler) {
             std::vector<BYTE> buffer(needed);
             EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &returned);
         }
-        XTrace::Info(fn, __LINE__, deleted > 0 ? L"Registry delete success" : L"Registry delete failed");
+        XTrace::Info(fn, __LINE__,
+                     deleted > 0 ? L"Registry delete success" : L"Registry delete failed");
     }
     XTrace::Info(fn, __LINE__, L"DeleteNetPort End");
 }
@@ -336,17 +364,19 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(CTrellmontDlg& dlg, const XStr
     }
     XTrace::Info(fn, __LINE__, L"Uninstall driver command : %@", &command);
     bool timedOut = false;
-    bool result = CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
-        XTrace::Info(fn, __LINE__, L"bResult : %d", 1);
-        XTrace::Info(fn, __LINE__, L"CreateProcess");
-        dlg.SetStatus(kStatusUninstallingDriver);
-    });
+    bool result =
+        CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
+            XTrace::Info(fn, __LINE__, L"bResult : %d", 1);
+            XTrace::Info(fn, __LINE__, L"CreateProcess");
+            dlg.SetStatus(kStatusUninstallingDriver);
+        });
     if (!result) {
         XTrace::Info(fn, __LINE__, L"bResult : %d", 0);
         XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
         return false;
     }
-    if (timedOut) XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
+    if (timedOut)
+        XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
     dlg.SetStatus(kStatusDriverDone);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &driverName);
     return true;
@@ -359,11 +389,14 @@ XStringW CNetPrinterJobs::GetUninstallDriverName(const XStringW& connectionName)
     if (share.Find(L"#") >= 0) {
         // Cut at the last " #": "QZ RV100 #12" keeps its model whole.
         int cut = -1;
-        for (int at = share.Find(L" #"); at >= 0; at = share.Find(L" #", at + 1)) cut = at;
+        for (int at = share.Find(L" #"); at >= 0; at = share.Find(L" #", at + 1))
+            cut = at;
         if (cut < 0)
-            for (int at = share.Find(L"#"); at >= 0; at = share.Find(L"#", at + 1)) cut = at;
+            for (int at = share.Find(L"#"); at >= 0; at = share.Find(L"#", at + 1))
+                cut = at;
         share = share.Left(cut);
     }
-    XTrace::Info(Fn("GetUninstallDriverName"), __LINE__, L"Server : %@, driverName : %@", &server, &share);
+    XTrace::Info(Fn("GetUninstallDriverName"), __LINE__, L"Server : %@, driverName : %@", &server,
+                 &share);
     return share;
 }

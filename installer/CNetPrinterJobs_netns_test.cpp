@@ -12,12 +12,14 @@ const wchar_t kPrinterAddress[] = L"10.231.7.2";
 
 int RowOf(DialogThread& run, const wchar_t* address) {
     for (int i = 0; i < run.Dlg().m_PrinterList.GetCount(); ++i)
-        if (run.Cell(i, 3) == address) return i;
+        if (run.Cell(i, 3) == address)
+            return i;
     return -1;
 }
 
 TEST_F(InstallJobTest, NetworkSearchInstallAndUninstallOfTheNamespacePrinter) {
-    if (!testenv::OnlyTestNetworks()) GTEST_SKIP() << "not inside the test namespaces: no broadcast";
+    if (!testenv::OnlyTestNetworks())
+        GTEST_SKIP() << "not inside the test namespaces: no broadcast";
     const std::wstring portKey = std::wstring(kPortsKey) + kPrinterAddress;
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);

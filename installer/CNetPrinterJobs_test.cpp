@@ -82,7 +82,9 @@ TEST_F(InstallJobTest, HostileModelReplyRunsNothing) {
     ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
     EXPECT_EQ(L"QZ RV200:127.0.0.1:Y", run.Record(0));
     std::string tool = ReadFile(m_toolLog);
-    EXPECT_NE(std::string::npos, tool.find("[/name:QZ RV200] [/model:QZ RV200] [/port:127.0.0.1] -> 0")) << tool;
+    EXPECT_NE(std::string::npos,
+              tool.find("[/name:QZ RV200] [/model:QZ RV200] [/port:127.0.0.1] -> 0"))
+        << tool;
     EXPECT_EQ(std::string::npos, tool.find("10.9.9.9")) << tool;
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str()));
     ASSERT_TRUE(run.RunJob(IDC_BUTTON_UNINSTALL, run.Dlg().m_bUnInstallIdle));

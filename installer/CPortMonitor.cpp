@@ -18,7 +18,9 @@ const uint32_t kVersion = 1;
 const uint32_t kProtocolRaw = 1;
 const uint32_t kSnmpDeviceIndex = 1;
 
-XStringA Fn() { return XTrace::FunctionName("CTrellmontDlg", "AddNetPort"); }
+XStringA Fn() {
+    return XTrace::FunctionName("CTrellmontDlg", "AddNetPort");
+}
 
 void CopyField(wchar_t* field, size_t capacity, const wchar_t* text) {
     wcsncpy(field, text, capacity - 1);
@@ -32,7 +34,8 @@ const wchar_t CPortMonitor::kPortsKey[] =
 
 bool CPortMonitor::FillPortData(const XStringW& address, PORT_DATA_1& data) {
     std::memset(&data, 0, sizeof(data));
-    if (!CCommandCheck::IsDottedIPv4(address)) return false;
+    if (!CCommandCheck::IsDottedIPv4(address))
+        return false;
     CopyField(data.sztPortName, 64, address.GetBuffer());
     data.dwVersion = kVersion;
     data.dwProtocol = kProtocolRaw;
@@ -59,11 +62,12 @@ bool CPortMonitor::AddNetPort(const XStringW& address) {
             std::memset(&output, 0, sizeof(output));
             DWORD needed = 0;
             DWORD monitorStatus = 0;
-            status = XcvDataW(monitor, kAddPort, reinterpret_cast<BYTE*>(&data), sizeof(data),
-                              reinterpret_cast<BYTE*>(&output), sizeof(output), &needed,
-                              &monitorStatus);
+            status =
+                XcvDataW(monitor, kAddPort, reinterpret_cast<BYTE*>(&data), sizeof(data),
+                         reinterpret_cast<BYTE*>(&output), sizeof(output), &needed, &monitorStatus);
             if (!status) {
-                XTrace::Info(Fn(), __LINE__, L"XcvData failed. (%d)", static_cast<int>(GetLastError()));
+                XTrace::Info(Fn(), __LINE__, L"XcvData failed. (%d)",
+                             static_cast<int>(GetLastError()));
             } else {
                 XTrace::Info(Fn(), __LINE__, L"Adding port, ipAddress : %@, xsPortNumber : %d",
                              &address, static_cast<int>(kRawPort));
@@ -77,7 +81,8 @@ bool CPortMonitor::AddNetPort(const XStringW& address) {
 }
 
 int CPortMonitor::DeletePortKey(const XStringW& address) {
-    if (!CCommandCheck::IsDottedIPv4(address)) return 0;
+    if (!CCommandCheck::IsDottedIPv4(address))
+        return 0;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPortsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return -1;

@@ -34,10 +34,12 @@ public:
         m_facade.SetUseKeepAlive(true);
     }
     ~CQueryPort() {
-        if (m_facade.IsOpened()) m_facade.Close();
+        if (m_facade.IsOpened())
+            m_facade.Close();
     }
     bool Open(const XStringW& portName) {
-        if (m_facade.Open(kPortTypeNetwork, portName)) return true;
+        if (m_facade.Open(kPortTypeNetwork, portName))
+            return true;
         return m_facade.Open(kPortTypeWireless, portName);
     }
     bool Send(const BYTE* bytes, int count) {
@@ -48,9 +50,8 @@ public:
     }
     int Receive(CQVMQueue& queue) {
         queue.Reset(kQueueSize);
-        return CPortListMng::GetInstance()->Read(m_facade.GetPortId(), queue,
-                                                  CPrinterQuery::kReadLength,
-                                                  CPrinterQuery::kReadTimeoutMs);
+        return CPortListMng::GetInstance()->Read(
+            m_facade.GetPortId(), queue, CPrinterQuery::kReadLength, CPrinterQuery::kReadTimeoutMs);
     }
 
 private:
@@ -59,8 +60,8 @@ private:
 
 }  // namespace
 
-const wchar_t* const CPrinterQuery::kSupportedModels[] = {
-    L"QZ RV100", L"QZ RV103", L"QZ RV200", L"QZ RV203", L"QZ RV300", L"QZ RV303"};
+const wchar_t* const CPrinterQuery::kSupportedModels[] = {L"QZ RV100", L"QZ RV103", L"QZ RV200",
+                                                          L"QZ RV203", L"QZ RV300", L"QZ RV303"};
 const int CPrinterQuery::kSupportedModelCount =
     sizeof(CPrinterQuery::kSupportedModels) / sizeof(CPrinterQuery::kSupportedModels[0]);
 
@@ -68,29 +69,39 @@ XStringW CPrinterQuery::MatchSupportedModel(const XStringWList& models, const XS
     const int count = models.GetCount();
     for (int i = 0; i < count; ++i) {
         XStringW model = models.GetAt(i);
-        if (model.HasText() && text.Find(model.GetBuffer()) >= 0) return model;
+        if (model.HasText() && text.Find(model.GetBuffer()) >= 0)
+            return model;
     }
     return XStringW();
 }
 
 XStringW CPrinterQuery::GetModelName(const XStringWList& models, const XStringW& address,
                                      int tcpPort) {
-    if (!CCommandCheck::IsDottedIPv4(address)) return XStringW();
+    if (!CCommandCheck::IsDottedIPv4(address))
+        return XStringW();
     XStringW portName = address;
-    if (tcpPort != kDefaultTcpPort) portName.AppendFormat(L":%d", tcpPort);
+    if (tcpPort != kDefaultTcpPort)
+        portName.AppendFormat(L":%d", tcpPort);
 
     CQueryPort port;
-    if (!port.Open(portName)) return XStringW();
+    if (!port.Open(portName))
+        return XStringW();
 
     CQVMQueue reply;
-    if (!port.Send(kQueryOtherKind, sizeof(kQueryOtherKind))) return XStringW();
-    if (port.Receive(reply) > 0) return XStringW();
+    if (!port.Send(kQueryOtherKind, sizeof(kQueryOtherKind)))
+        return XStringW();
+    if (port.Receive(reply) > 0)
+        return XStringW();
 
-    if (!port.Send(kQueryStatus, sizeof(kQueryStatus))) return XStringW();
-    if (port.Receive(reply) <= 0 || reply.GetCount() < 2) return XStringW();
-    if (reply.GetData()[0] != 0 || reply.GetData()[1] != 0) return XStringW();
+    if (!port.Send(kQueryStatus, sizeof(kQueryStatus)))
+        return XStringW();
+    if (port.Receive(reply) <= 0 || reply.GetCount() < 2)
+        return XStringW();
+    if (reply.GetData()[0] != 0 || reply.GetData()[1] != 0)
+        return XStringW();
 
-    if (!port.Send(kQueryModel, sizeof(kQueryModel))) return XStringW();
+    if (!port.Send(kQueryModel, sizeof(kQueryModel)))
+        return XStringW();
     port.Receive(reply);
     XStringW text(kModelPrefix);
     for (int i = 0; i < reply.GetCount(); ++i) {
@@ -98,7 +109,8 @@ XStringW CPrinterQuery::GetModelName(const XStringWList& models, const XStringW&
         text += c;
     }
     XStringW model = MatchSupportedModel(models, text);
-    if (!model.HasText()) return XStringW();
+    if (!model.HasText())
+        return XStringW();
     XTrace::Info(kFunction, __LINE__, L"QZ printer : %@", &text);
     // Only a trailing CR LF goes; a reply without one keeps its last characters. The text
     // itself is only traced: what goes on is the supported model's own name.

@@ -3,6 +3,7 @@
 
 #include "resource.h"
 
-CQVMDialog::CQVMDialog() : CDialog(IDD_TRELLMONT_DIALOG, nullptr), m_bTrayShown(false), m_bTrayEnabled(false) {}
+CQVMDialog::CQVMDialog()
+    : CDialog(IDD_TRELLMONT_DIALOG, nullptr), m_bTrayShown(false), m_bTrayEnabled(false) {}
 
 CQVMDialog::~CQVMDialog() {}

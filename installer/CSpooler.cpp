@@ -22,7 +22,9 @@ const DWORD kSpoolerUnavailable = 1722;  // RPC_S_SERVER_UNAVAILABLE
 std::mutex g_folderLock;  // guards g_systemFolder
 std::wstring g_systemFolder;
 
-XStringA Fn(const char* method) { return XTrace::FunctionName("CTrellmontDlg", method); }
+XStringA Fn(const char* method) {
+    return XTrace::FunctionName("CTrellmontDlg", method);
+}
 
 bool EqualsNoCase(const wchar_t* a, int aLength, const wchar_t* b) {
     return CompareStringOrdinal(a, aLength, b, -1, TRUE) == CSTR_EQUAL;
@@ -40,19 +42,23 @@ void CSpooler::SetSystemFolderForTests(const wchar_t* folder) {
 XStringW CSpooler::SystemFolder() {
     {
         std::lock_guard<std::mutex> lock(g_folderLock);
-        if (!g_systemFolder.empty()) return XStringW(g_systemFolder.c_str());
+        if (!g_systemFolder.empty())
+            return XStringW(g_systemFolder.c_str());
     }
     wchar_t folder[MAX_PATH] = {};
     UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return XStringW();
+    if (n == 0 || n >= MAX_PATH)
+        return XStringW();
     return XStringW(folder);
 }
 
 bool CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine, DWORD waitMs,
                          bool* timedOut, const std::function<void()>& started) {
-    if (timedOut) *timedOut = false;
+    if (timedOut)
+        *timedOut = false;
     XStringW folder = SystemFolder();
-    if (!folder.HasText()) return false;
+    if (!folder.HasText())
+        return false;
     XStringW application = folder + L"\\" + program;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
@@ -62,12 +68,15 @@ bool CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine, DW
     // CreateProcessW may write into the command line.
     wchar_t* line = nullptr;
     commandLine.CopyBuffer(&line);
-    if (!line) return false;
+    if (!line)
+        return false;
     BOOL ok = CreateProcessW(application.GetBuffer(), line, nullptr, nullptr, FALSE,
                              NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi);
     delete[] line;
-    if (!ok) return false;
-    if (started) started();
+    if (!ok)
+        return false;
+    if (started)
+        started();
     if (waitMs > 0 && WaitForSingleObject(pi.hProcess, waitMs) == WAIT_TIMEOUT && timedOut)
         *timedOut = true;
     CloseHandle(pi.hProcess);
@@ -103,7 +112,8 @@ void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
         if (needed > 0) {
             buffer.resize(needed);
             ok = EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned) != 0;
-            if (!ok) error = GetLastError();
+            if (!ok)
+                error = GetLastError();
         } else {
             ok = error != kSpoolerUnavailable;
             returned = 0;
@@ -119,9 +129,11 @@ void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
             }
             return;
         }
-        if (error != kSpoolerUnavailable || attempt > 0) return;
+        if (error != kSpoolerUnavailable || attempt > 0)
+            return;
         if (traceRestart) {
-            XTrace::Info(Fn(function), __LINE__, L"Spooler service is stopped : Start spooler service");
+            XTrace::Info(Fn(function), __LINE__,
+                         L"Spooler service is stopped : Start spooler service");
             SetStatus(kStatusSpoolerStopped);
         }
         DoStartSpooler();
@@ -130,13 +142,17 @@ void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
 
 bool CSpooler::PortListHasAddress(const XStringW& portList, const XStringW& address) {
     const wchar_t* p = portList.GetBuffer();
-    if (!p || !address.HasText()) return false;
+    if (!p || !address.HasText())
+        return false;
     while (*p) {
-        while (*p == L' ') ++p;
+        while (*p == L' ')
+            ++p;
         const wchar_t* end = p;
-        while (*end && *end != L',') ++end;
+        while (*end && *end != L',')
+            ++end;
         const wchar_t* last = end;
-        while (last > p && last[-1] == L' ') --last;
+        while (last > p && last[-1] == L' ')
+            --last;
         if (last > p && EqualsNoCase(p, static_cast<int>(last - p), address.GetBuffer()))
             return true;
         p = *end ? end + 1 : end;
@@ -148,11 +164,14 @@ int CSpooler::NumberAtEnd(const XStringW& name) {
     const wchar_t* p = name.GetBuffer();
     int length = name.GetLength();
     int i = length;
-    while (i > 0 && p[i - 1] >= L'0' && p[i - 1] <= L'9') --i;
-    if (i == length || i == 0 || p[i - 1] != L'#') return 0;
+    while (i > 0 && p[i - 1] >= L'0' && p[i - 1] <= L'9')
+        --i;
+    if (i == length || i == 0 || p[i - 1] != L'#')
+        return 0;
     int value = 0;
     for (int k = i; k < length; ++k) {
-        if (value > 100000000) return 0;
+        if (value > 100000000)
+            return 0;
         value = value * 10 + (p[k] - L'0');
     }
     return value;
@@ -162,10 +181,13 @@ int CSpooler::IsDriverInstalled(const XStringW& model, const XStringW& address) 
     std::vector<Printer> printers;
     Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers);
     for (const Printer& p : printers) {
-        if (p.name.Find(model.GetBuffer()) < 0 || !PortListHasAddress(p.port, address)) continue;
+        if (p.name.Find(model.GetBuffer()) < 0 || !PortListHasAddress(p.port, address))
+            continue;
         int n = NumberAtEnd(p.name);
-        if (n > 0) XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return number");
-        else XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return 0");
+        if (n > 0)
+            XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return number");
+        else
+            XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return 0");
         return n;
     }
     return -1;
@@ -175,7 +197,8 @@ bool CSpooler::IsDriverInstalled(const XStringW& name) {
     std::vector<Printer> printers;
     Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers);
     for (const Printer& p : printers)
-        if (p.name == name) return true;
+        if (p.name == name)
+            return true;
     return false;
 }
 
@@ -183,7 +206,8 @@ XStringW CSpooler::IsSharedPrinter(const XStringW& model, const XStringW& addres
     std::vector<Printer> printers;
     Enumerate(PRINTER_ENUM_CONNECTIONS, true, "IsSharedPrinter", printers);
     for (const Printer& p : printers)
-        if (p.name.Find(model.GetBuffer()) >= 0 && PortListHasAddress(p.port, address)) return p.name;
+        if (p.name.Find(model.GetBuffer()) >= 0 && PortListHasAddress(p.port, address))
+            return p.name;
     return XStringW();
 }
 
@@ -192,7 +216,8 @@ XStringWList* CSpooler::GetPortsOfDriver(const XStringW& text) {
     Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "GetPortsOfDriver", printers);
     XStringWList* ports = new XStringWList();
     for (const Printer& p : printers)
-        if (p.driver.Find(text.GetBuffer()) >= 0) ports->Add(p.port);
+        if (p.driver.Find(text.GetBuffer()) >= 0)
+            ports->Add(p.port);
     return ports;
 }
 
@@ -201,6 +226,7 @@ int CSpooler::CountPrintersOnPort(const XStringW& address) {
     Enumerate(PRINTER_ENUM_LOCAL, false, "CountPrintersOnPort", printers);
     int count = 0;
     for (const Printer& p : printers)
-        if (PortListHasAddress(p.port, address)) ++count;
+        if (PortListHasAddress(p.port, address))
+            ++count;
     return count;
 }

@@ -54,10 +54,10 @@ private:
         XStringW driver;
     };
     // Enumerates at level 2 with flags; starts the spooler once when it does not answer.
-    void Enumerate(DWORD flags, bool traceRestart, const char* function,
-                   std::vector<Printer>& out);
+    void Enumerate(DWORD flags, bool traceRestart, const char* function, std::vector<Printer>& out);
     void SetStatus(const wchar_t* text) {
-        if (m_status) m_status(text);
+        if (m_status)
+            m_status(text);
     }
 
     std::function<void(const wchar_t*)> m_status;

@@ -36,7 +36,8 @@ protected:
             ASSERT_EQ(0u, kestrion::InstallPrinter(p.name, p.driver, p.port, false)) << p.name;
     }
     static void TearDownTestSuite() {
-        for (const TestPrinter& p : kPrinters) kestrion::RemovePrinter(p.name);
+        for (const TestPrinter& p : kPrinters)
+            kestrion::RemovePrinter(p.name);
     }
     CSpooler spooler;
 };
@@ -47,14 +48,11 @@ TEST_F(SpoolerTest, NumberOfTheInstalledPrinterForModelAndAddress) {
         const wchar_t* address;
         int number;
     } cases[] = {
-        {L"QZ RV200", L"10.231.9.3", 3},
-        {L"QZ RV200", L"10.231.9.4", 12},
-        {L"QZ RV203", L"10.231.9.5", 0},
-        {L"QZ RV300", L"10.231.9.12", 0},
-        {L"QZ RV300", L"10.231.9.1", -1},   // a whole port name, not its beginning
-        {L"QZ RV300", L"10.231.9.1", -1},
-        {L"QZ RV100", L"10.231.9.6", -1},   // renamed by the user
-        {L"QZ RV303", L"10.231.9.8", 2},    // one of two ports
+        {L"QZ RV200", L"10.231.9.3", 3},  {L"QZ RV200", L"10.231.9.4", 12},
+        {L"QZ RV203", L"10.231.9.5", 0},  {L"QZ RV300", L"10.231.9.12", 0},
+        {L"QZ RV300", L"10.231.9.1", -1},  // a whole port name, not its beginning
+        {L"QZ RV300", L"10.231.9.1", -1}, {L"QZ RV100", L"10.231.9.6", -1},  // renamed by the user
+        {L"QZ RV303", L"10.231.9.8", 2},                                     // one of two ports
         {L"QZ RV203", L"10.231.9.3", -1},
     };
     for (const Case& c : cases)
@@ -78,10 +76,16 @@ TEST_F(SpoolerTest, ExactNamesPortsAndDrivers) {
 
 TEST_F(SpoolerTest, FreePrinterNameCountsUpFromTwo) {
     bool traced = false;
-    EXPECT_STREQ(L"QZ RV100", CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV100"), &traced).GetBuffer());
-    EXPECT_STREQ(L"QZ RV203 #2", CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV203"), &traced).GetBuffer());
+    EXPECT_STREQ(
+        L"QZ RV100",
+        CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV100"), &traced).GetBuffer());
+    EXPECT_STREQ(
+        L"QZ RV203 #2",
+        CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV203"), &traced).GetBuffer());
     ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV203 #2", L"QZ RV203", L"10.231.9.9", false));
-    EXPECT_STREQ(L"QZ RV203 #3", CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV203"), &traced).GetBuffer());
+    EXPECT_STREQ(
+        L"QZ RV203 #3",
+        CNetPrinterJobs::FreePrinterName(spooler, XStringW(L"QZ RV203"), &traced).GetBuffer());
     kestrion::RemovePrinter(L"QZ RV203 #2");
 }
 

@@ -10,7 +10,7 @@ const wchar_t kRegistryKey[] = L"Local AppWizard-Generated Applications";
 }
 
 BEGIN_MESSAGE_MAP(CTrellmontApp, CWinAppEx)
-    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CTrellmontApp::CTrellmontApp() : CWinAppEx(TRUE) {}

@@ -26,13 +26,14 @@ const wchar_t kCounterSearchEnd[] = L"0/0";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTrellmontDlg, CQVMDialog)
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_BN_CLICKED(IDC_BUTTON_SEARCH, &CTrellmontDlg::SearchPrinter)
-    ON_BN_CLICKED(IDC_BUTTON_INSTALL, &CTrellmontDlg::AddNetPort)
-    ON_BN_CLICKED(IDC_BUTTON_UNINSTALL, &CTrellmontDlg::OnBnClickedUninstall)
-    ON_BN_CLICKED(IDC_BUTTON_CLOSE, &CTrellmontDlg::OnBnClickedClose)
-    ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_SEARCHED_PRINTER, &CTrellmontDlg::OnSelItemChangeListCtrlSearchedPrinter)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_BUTTON_SEARCH, &CTrellmontDlg::SearchPrinter)
+ON_BN_CLICKED(IDC_BUTTON_INSTALL, &CTrellmontDlg::AddNetPort)
+ON_BN_CLICKED(IDC_BUTTON_UNINSTALL, &CTrellmontDlg::OnBnClickedUninstall)
+ON_BN_CLICKED(IDC_BUTTON_CLOSE, &CTrellmontDlg::OnBnClickedClose)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST_SEARCHED_PRINTER,
+          &CTrellmontDlg::OnSelItemChangeListCtrlSearchedPrinter)
 END_MESSAGE_MAP()
 
 CTrellmontDlg::CTrellmontDlg(CPrinterJobs* jobs)
@@ -80,7 +81,8 @@ BOOL CTrellmontDlg::OnInitDialog() {
 }
 
 void CTrellmontDlg::AddSupportedModels() {
-    for (const wchar_t* model : kSupportedModels) m_SupportedModels.Add(model);
+    for (const wchar_t* model : kSupportedModels)
+        m_SupportedModels.Add(model);
 }
 
 void CTrellmontDlg::SetupControls() {
@@ -89,10 +91,10 @@ void CTrellmontDlg::SetupControls() {
         int icon;
     };
     const ButtonIcon buttons[] = {
-        { &m_btnSearch, IDI_SEARCH },
-        { &m_btnInstall, IDI_INSTALL },
-        { &m_btnUninstall, IDI_UNINSTALL },
-        { &m_btnClose, IDI_CLOSE },
+        {&m_btnSearch, IDI_SEARCH},
+        {&m_btnInstall, IDI_INSTALL},
+        {&m_btnUninstall, IDI_UNINSTALL},
+        {&m_btnClose, IDI_CLOSE},
     };
     for (const ButtonIcon& b : buttons) {
         b.button->SetIcon(b.icon);
@@ -130,14 +132,17 @@ void CTrellmontDlg::OnPaint() {
     }
 }
 
-HCURSOR CTrellmontDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+HCURSOR CTrellmontDlg::OnQueryDragIcon() {
+    return (HCURSOR)m_hIcon;
+}
 
 bool CTrellmontDlg::IsWorkerRunning() const {
     return !(m_bInstallIdle && m_bUnInstallIdle && m_bSearchDone);
 }
 
 BOOL CTrellmontDlg::PreTranslateMessage(MSG* pMsg) {
-    if (!IsWorkerRunning()) return CQVMDialog::PreTranslateMessage(pMsg);
+    if (!IsWorkerRunning())
+        return CQVMDialog::PreTranslateMessage(pMsg);
     // While a job or the start-up search works on the rows, the list takes no clicks.
     if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN) &&
         pMsg->hwnd == m_ListCtrlSearchedPrinter.m_hWnd) {
@@ -149,25 +154,32 @@ BOOL CTrellmontDlg::PreTranslateMessage(MSG* pMsg) {
 // A worker that outlived the dialog would drive destroyed controls and members: the dialog
 // does not end while one runs (the buttons disable Close then; Escape and Enter get here).
 void CTrellmontDlg::OnOK() {
-    if (IsWorkerRunning()) return;
+    if (IsWorkerRunning())
+        return;
     CQVMDialog::OnOK();
 }
 
 void CTrellmontDlg::OnCancel() {
-    if (IsWorkerRunning()) return;
+    if (IsWorkerRunning())
+        return;
     CQVMDialog::OnCancel();
 }
 
-void CTrellmontDlg::OnBnClickedClose() { SendMessage(WM_CLOSE); }
+void CTrellmontDlg::OnBnClickedClose() {
+    SendMessage(WM_CLOSE);
+}
 
 void CTrellmontDlg::OnSelItemChangeListCtrlSearchedPrinter(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    if (!(m_bInstallIdle && m_bUnInstallIdle)) return;
+    if (!(m_bInstallIdle && m_bUnInstallIdle))
+        return;
     const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
-    if (!(change->uChanged & LVIF_STATE)) return;
+    if (!(change->uChanged & LVIF_STATE))
+        return;
     bool wasSelected = (change->uOldState & LVIS_SELECTED) != 0;
     bool isSelected = (change->uNewState & LVIS_SELECTED) != 0;
-    if (isSelected != wasSelected) ButtonChange();
+    if (isSelected != wasSelected)
+        ButtonChange();
 }
 
 void CTrellmontDlg::ButtonChange() {
@@ -177,9 +189,11 @@ void CTrellmontDlg::ButtonChange() {
     int item = -1;
     for (UINT i = 0; i < selected; ++i) {
         item = m_ListCtrlSearchedPrinter.GetNextItem(item, LVNI_SELECTED);
-        if (item < 0) break;
+        if (item < 0)
+            break;
         // During a search a row exists for a moment before its record.
-        if (item >= m_PrinterList.GetCount()) continue;
+        if (item >= m_PrinterList.GetCount())
+            continue;
         XStringW record;
         try {
             record = m_PrinterList.GetAt(item);
@@ -188,14 +202,18 @@ void CTrellmontDlg::ButtonChange() {
             continue;
         }
         XStringW mark = record.Right(1);
-        if (mark == L"Y") anyInstalled = true;
-        else if (mark == L"N") anyNotInstalled = true;
+        if (mark == L"Y")
+            anyInstalled = true;
+        else if (mark == L"N")
+            anyNotInstalled = true;
     }
     m_btnInstall.EnableWindow(anyNotInstalled);
     m_btnUninstall.EnableWindow(anyInstalled);
 }
 
-void CTrellmontDlg::SetCounter(const wchar_t* text) { SetDlgItemText(IDC_STATIC_COUNTER, text); }
+void CTrellmontDlg::SetCounter(const wchar_t* text) {
+    SetDlgItemText(IDC_STATIC_COUNTER, text);
+}
 
 void CTrellmontDlg::StartMarquee() {
     m_ProgressCtrl.ModifyStyle(0, PBS_MARQUEE);
@@ -222,7 +240,8 @@ void CTrellmontDlg::SearchPrinter() {
     if (m_ListCtrlSearchedPrinter.GetItemCount() > 0) {
         XTRACE_INFO(CTrellmontDlg, L"Auto select");
         m_ListCtrlSearchedPrinter.SetSelectionMark(0);
-        m_ListCtrlSearchedPrinter.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_ListCtrlSearchedPrinter.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED,
+                                               LVIS_SELECTED | LVIS_FOCUSED);
         m_ListCtrlSearchedPrinter.SetFocus();
         ButtonChange();
     }

@@ -50,7 +50,7 @@ public:
     CButtonST m_btnClose;
     CStatic m_StaticStatus;
     CProgressCtrl m_ProgressCtrl;
-    XStringWList m_PrinterList;      // one record per list row, same index
+    XStringWList m_PrinterList;  // one record per list row, same index
     XThread m_InstallThread;
     XThread m_UnInstallThread;
     XThread m_SearchThread;

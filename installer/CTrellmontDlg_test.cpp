@@ -32,12 +32,17 @@ struct FakePrinter {
 
 class Gate {
 public:
-    Gate() : m_open(::CreateEventW(nullptr, TRUE, TRUE, nullptr)), m_reached(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    Gate()
+        : m_open(::CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+          m_reached(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Gate() {
         ::CloseHandle(m_open);
         ::CloseHandle(m_reached);
     }
-    void Hold() { ::ResetEvent(m_open); ::ResetEvent(m_reached); }
+    void Hold() {
+        ::ResetEvent(m_open);
+        ::ResetEvent(m_reached);
+    }
     void Release() { ::SetEvent(m_open); }
     // Called by the worker: tells the test it got here, waits while held.
     void Pass() {
@@ -47,7 +52,7 @@ public:
     bool WaitReached() { return ::WaitForSingleObject(m_reached, kWaitMs) == WAIT_OBJECT_0; }
     // As WaitReached, but gives up at once when the other handle (a thread) ends.
     bool WaitReachedOr(HANDLE other) {
-        HANDLE handles[2] = { m_reached, other };
+        HANDLE handles[2] = {m_reached, other};
         return ::WaitForMultipleObjects(2, handles, FALSE, kWaitMs) == WAIT_OBJECT_0;
     }
 
@@ -78,8 +83,10 @@ public:
             dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 1, p.model);
             dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 2, p.driver);
             dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 3, p.address);
-            if (*p.record) dlg.m_PrinterList.Add(p.record);
-            else later.push_back(&p);
+            if (*p.record)
+                dlg.m_PrinterList.Add(p.record);
+            else
+                later.push_back(&p);
             ++row;
         }
         searchGate.Pass();
@@ -108,13 +115,16 @@ public:
     }
 };
 
-const FakePrinter kNotInstalled = { L"QZ RV100", L"Not Installed", L"10.231.7.2", L"QZ RV100:10.231.7.2:N" };
-const FakePrinter kInstalled = { L"QZ RV203", L"QZ RV203 #2", L"10.231.7.3", L"QZ RV203:10.231.7.3:Y" };
+const FakePrinter kNotInstalled = {L"QZ RV100", L"Not Installed", L"10.231.7.2",
+                                   L"QZ RV100:10.231.7.2:N"};
+const FakePrinter kInstalled = {L"QZ RV203", L"QZ RV203 #2", L"10.231.7.3",
+                                L"QZ RV203:10.231.7.3:Y"};
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
     DWORD start = ::GetTickCount();
     while (!done()) {
-        if (::GetTickCount() - start > timeoutMs) return false;
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
         ::Sleep(10);
     }
     return true;
@@ -126,7 +136,8 @@ std::atomic<bool> g_markerSeen{false};
 const UINT kMarker = WM_APP + 77;
 LRESULT CALLBACK MarkerHook(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && msg->message == kMarker) g_markerSeen = true;
+    if (code == HC_ACTION && msg->message == kMarker)
+        g_markerSeen = true;
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -140,9 +151,11 @@ public:
     // Starts the dialog; returns once its start-up search has reached the fake.
     bool Start() {
         m_thread = ::CreateThread(nullptr, 0, &DialogRun::ThreadMain, this, 0, &m_threadId);
-        if (!m_thread) return false;
+        if (!m_thread)
+            return false;
         // The dialog ends at once when it cannot be created (no display, say).
-        if (!jobs.searchGate.WaitReachedOr(m_thread)) return false;
+        if (!jobs.searchGate.WaitReachedOr(m_thread))
+            return false;
         m_hwnd = m_dlg->m_hWnd;
         m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &MarkerHook, nullptr, m_threadId);
         return m_hwnd != nullptr;
@@ -150,7 +163,8 @@ public:
 
     // Ends a dialog that still runs (releases every gate, then Close).
     void Stop() {
-        if (!m_thread) return;
+        if (!m_thread)
+            return;
         jobs.searchGate.Release();
         jobs.installGate.Release();
         jobs.uninstallGate.Release();
@@ -159,20 +173,23 @@ public:
             ::PostMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
             ::WaitForSingleObject(m_thread, kWaitMs);
         }
-        if (m_hook) ::UnhookWindowsHookEx(m_hook);
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
         ::CloseHandle(m_thread);
         m_thread = nullptr;
     }
 
     bool Running() const { return ::WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT; }
-    bool Ended(DWORD timeoutMs = kWaitMs) const { return ::WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0; }
+    bool Ended(DWORD timeoutMs = kWaitMs) const {
+        return ::WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0;
+    }
     INT_PTR Result() const { return m_result; }
     DWORD UiThreadId() const { return m_threadId; }
     // Why Start failed, for the test's message.
     std::string StartFailure() const {
         const char* display = getenv("DISPLAY");
-        return "dialog result " + std::to_string((long long)m_result) + ", error " + std::to_string(m_createError) +
-               ", DISPLAY " + (display ? display : "(none)");
+        return "dialog result " + std::to_string((long long)m_result) + ", error " +
+               std::to_string(m_createError) + ", DISPLAY " + (display ? display : "(none)");
     }
 
     CTrellmontDlg& Dlg() { return *m_dlg; }
@@ -194,7 +211,8 @@ public:
     // Posts the messages and waits until the UI thread has taken them from its queue.
     void PostAndDrain(const std::vector<MSG>& messages) {
         g_markerSeen = false;
-        for (const MSG& m : messages) ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+        for (const MSG& m : messages)
+            ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
         ::PostMessageW(m_hwnd, kMarker, 0, 0);
         WaitFor([] { return g_markerSeen.load(); });
         ::SendMessageW(m_hwnd, WM_NULL, 0, 0);
@@ -203,14 +221,14 @@ public:
         RECT rc = {};
         rc.left = LVIR_LABEL;
         ::SendMessageW(List(), LVM_GETITEMRECT, row, (LPARAM)&rc);
-        POINT pt = { rc.left + 4, (rc.top + rc.bottom) / 2 };
+        POINT pt = {rc.left + 4, (rc.top + rc.bottom) / 2};
         return pt;
     }
     void ClickRow(int row, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
         POINT pt = RowPoint(row);
         LPARAM at = MAKELPARAM(pt.x, pt.y);
         WPARAM keys = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
-        PostAndDrain({ { List(), down, keys, at, 0, {} }, { List(), up, 0, at, 0, {} } });
+        PostAndDrain({{List(), down, keys, at, 0, {}}, {List(), up, 0, at, 0, {}}});
     }
     bool Selected(int row) const {
         return (::SendMessageW(List(), LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -226,7 +244,9 @@ public:
             ::SendMessageW(List(), LVM_SETITEMSTATE, row, (LPARAM)&item);
         }
     }
-    bool Marquee() const { return (::GetWindowLongPtrW(Item(IDC_PROGRESS), GWL_STYLE) & PBS_MARQUEE) != 0; }
+    bool Marquee() const {
+        return (::GetWindowLongPtrW(Item(IDC_PROGRESS), GWL_STYLE) & PBS_MARQUEE) != 0;
+    }
 
 private:
     static DWORD WINAPI ThreadMain(void* context) {
@@ -235,7 +255,8 @@ private:
             CTrellmontDlg dlg(&run->jobs);
             run->m_dlg = &dlg;
             run->m_result = dlg.DoModal();
-            if (run->m_result == -1) run->m_createError = ::GetLastError();
+            if (run->m_result == -1)
+                run->m_createError = ::GetLastError();
         }
         run->m_dlg = nullptr;
         return 0;
@@ -253,7 +274,7 @@ private:
 class TrellmontDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX controls = { sizeof(controls), ICC_WIN95_CLASSES };
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&controls);
     }
 };
@@ -261,9 +282,9 @@ protected:
 // Pixels of a control placed in dialog units: origin and size convert apart, as the
 // dialog manager does it.
 RECT DialogUnits(HWND dlg, int x, int y, int cx, int cy) {
-    RECT units = { x, y, cx, cy };
+    RECT units = {x, y, cx, cy};
     ::MapDialogRect(dlg, &units);
-    RECT rc = { units.left, units.top, units.left + units.right, units.top + units.bottom };
+    RECT rc = {units.left, units.top, units.left + units.right, units.top + units.bottom};
     return rc;
 }
 
@@ -355,13 +376,14 @@ TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
     HWND list = run.List();
     RECT client;
     ::GetClientRect(list, &client);
-    const wchar_t* headers[] = { L"#", L"Model name", L"Driver name", L"IP Address" };
-    int widths[] = { 20, 100, 200, (int)(client.right - client.left) - 320 };
+    const wchar_t* headers[] = {L"#", L"Model name", L"Driver name", L"IP Address"};
+    int widths[] = {20, 100, 200, (int)(client.right - client.left) - 320};
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(ColumnText(list, c), headers[c]);
         EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0), widths[c]) << "column " << c;
     }
-    EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     LONG_PTR listStyle = ::GetWindowLongPtrW(list, GWL_STYLE);
     EXPECT_EQ(listStyle & LVS_TYPEMASK, LVS_REPORT);
     EXPECT_NE(listStyle & LVS_SHOWSELALWAYS, 0);
@@ -373,24 +395,28 @@ TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
     RECT expectDialog = DialogUnits(dlg, 0, 0, 373, 165);
     EXPECT_EQ(dialogClient.right, expectDialog.right);
     EXPECT_EQ(dialogClient.bottom, expectDialog.bottom);
-    struct Place { int id, x, y, cx, cy; } places[] = {
-        { IDC_LIST_SEARCHED_PRINTER, 9, 14, 275, 71 }, { IDC_BUTTON_SEARCH, 286, 14, 84, 21 },
-        { IDC_BUTTON_INSTALL, 286, 39, 84, 21 }, { IDC_BUTTON_UNINSTALL, 286, 64, 84, 21 },
-        { IDC_BUTTON_CLOSE, 286, 126, 84, 21 }, { IDC_PROGRESS, 8, 91, 362, 14 },
-        { IDC_STATIC_STATUS, 8, 108, 327, 18 }, { IDC_STATIC_COUNTER, 344, 108, 26, 10 },
-        { IDC_STATIC_NOTICE, 196, 152, 172, 10 },
+    struct Place {
+        int id, x, y, cx, cy;
+    } places[] = {
+        {IDC_LIST_SEARCHED_PRINTER, 9, 14, 275, 71}, {IDC_BUTTON_SEARCH, 286, 14, 84, 21},
+        {IDC_BUTTON_INSTALL, 286, 39, 84, 21},       {IDC_BUTTON_UNINSTALL, 286, 64, 84, 21},
+        {IDC_BUTTON_CLOSE, 286, 126, 84, 21},        {IDC_PROGRESS, 8, 91, 362, 14},
+        {IDC_STATIC_STATUS, 8, 108, 327, 18},        {IDC_STATIC_COUNTER, 344, 108, 26, 10},
+        {IDC_STATIC_NOTICE, 196, 152, 172, 10},
     };
     for (const Place& p : places) {
         RECT expect = DialogUnits(dlg, p.x, p.y, p.cx, p.cy);
         RECT got = ChildRect(dlg, run.Item(p.id));
         EXPECT_TRUE(::EqualRect(&expect, &got))
-            << "control " << p.id << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom
-            << " for " << expect.left << "," << expect.top << "," << expect.right << "," << expect.bottom;
+            << "control " << p.id << ": " << got.left << "," << got.top << "," << got.right << ","
+            << got.bottom << " for " << expect.left << "," << expect.top << "," << expect.right
+            << "," << expect.bottom;
     }
 
     // Search, not Uninstall, is the default button; the kit draws the buttons itself.
     EXPECT_EQ(::SendMessageW(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON_SEARCH, DC_HASDEFID));
-    EXPECT_EQ(::GetWindowLongPtrW(run.Item(IDC_BUTTON_SEARCH), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(::GetWindowLongPtrW(run.Item(IDC_BUTTON_SEARCH), GWL_STYLE) & BS_TYPEMASK,
+              BS_OWNERDRAW);
     EXPECT_NE(run.Dlg().m_btnUninstall.GetIconHandle(), nullptr);
     EXPECT_TRUE(run.Dlg().m_btnClose.GetDrawBorder() && run.Dlg().m_btnClose.GetDrawFlatFocus() &&
                 run.Dlg().m_btnClose.GetDrawTransparent());
@@ -412,7 +438,7 @@ TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
 
 TEST_F(TrellmontDialog, SelectionEnablesInstallAndUninstallFromTheRecords) {
     DialogRun run;
-    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.printers = {kNotInstalled, kInstalled};
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     // The search selects row 0 (not installed).
@@ -421,11 +447,14 @@ TEST_F(TrellmontDialog, SelectionEnablesInstallAndUninstallFromTheRecords) {
     EXPECT_TRUE(run.Enabled(IDC_BUTTON_INSTALL));
     EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
 
-    struct Case { std::vector<int> rows; bool install, uninstall; } cases[] = {
-        { { 0 }, true, false },
-        { { 1 }, false, true },
-        { { 0, 1 }, true, true },
-        { {}, false, false },
+    struct Case {
+        std::vector<int> rows;
+        bool install, uninstall;
+    } cases[] = {
+        {{0}, true, false},
+        {{1}, false, true},
+        {{0, 1}, true, true},
+        {{}, false, false},
     };
     for (const Case& c : cases) {
         run.Select(c.rows);
@@ -434,18 +463,20 @@ TEST_F(TrellmontDialog, SelectionEnablesInstallAndUninstallFromTheRecords) {
     }
 
     // Enter starts a search (the default button), not an uninstall.
-    run.Select({ 1 });
+    run.Select({1});
     ASSERT_TRUE(run.Enabled(IDC_BUTTON_UNINSTALL));
     int searches = run.jobs.searches;
-    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_RETURN, 1, 0, {} } });
-    EXPECT_TRUE(WaitFor([&] { return run.jobs.searches == searches + 1 && !run.Dlg().IsWorkerRunning(); }));
+    run.PostAndDrain({{run.List(), WM_KEYDOWN, VK_RETURN, 1, 0, {}}});
+    EXPECT_TRUE(
+        WaitFor([&] { return run.jobs.searches == searches + 1 && !run.Dlg().IsWorkerRunning(); }));
     EXPECT_EQ(run.jobs.uninstalls.load(), 0);
-    EXPECT_EQ(::SendMessageW(run.Hwnd(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON_SEARCH, DC_HASDEFID));
+    EXPECT_EQ(::SendMessageW(run.Hwnd(), DM_GETDEFID, 0, 0),
+              MAKELONG(IDC_BUTTON_SEARCH, DC_HASDEFID));
 }
 
 TEST_F(TrellmontDialog, ListTakesNoClicksWhileTheStartUpSearchRuns) {
     DialogRun run;
-    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.printers = {kNotInstalled, kInstalled};
     run.jobs.searchGate.Hold();
     ASSERT_TRUE(run.Start()) << run.StartFailure();
 
@@ -468,13 +499,13 @@ TEST_F(TrellmontDialog, ListTakesNoClicksWhileTheStartUpSearchRuns) {
 
 TEST_F(TrellmontDialog, RowWithoutItsRecordCountsAsNeither) {
     DialogRun run;
-    run.jobs.printers = { { L"QZ RV300", L"Not Installed", L"10.231.7.4", L"" } };
+    run.jobs.printers = {{L"QZ RV300", L"Not Installed", L"10.231.7.4", L""}};
     run.jobs.searchGate.Hold();
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     // The row is there, its record not yet: selecting it (by keyboard, say) must not read
     // past the records.
     ASSERT_EQ(run.Dlg().m_PrinterList.GetCount(), 0);
-    run.Select({ 0 });
+    run.Select({0});
     EXPECT_TRUE(run.Selected(0));
     EXPECT_FALSE(run.Enabled(IDC_BUTTON_INSTALL));
     EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
@@ -487,7 +518,7 @@ TEST_F(TrellmontDialog, RowWithoutItsRecordCountsAsNeither) {
 
 TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
     DialogRun run;
-    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.printers = {kNotInstalled, kInstalled};
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     EXPECT_FALSE(run.Marquee());
@@ -502,7 +533,7 @@ TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
     EXPECT_FALSE(run.Enabled(IDC_BUTTON_CLOSE));
 
     // Escape, cancel and close do not end the dialog under a running job.
-    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {} } });
+    run.PostAndDrain({{run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}}});
     run.Command(IDCANCEL);
     ::SendMessageW(run.Hwnd(), WM_CLOSE, 0, 0);
     run.PostAndDrain({});
@@ -511,7 +542,7 @@ TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
     // Nor does a click change the selection the job works on, nor a selection the buttons.
     run.ClickRow(1);
     EXPECT_FALSE(run.Selected(1));
-    run.Select({ 1 });
+    run.Select({1});
     EXPECT_FALSE(run.Enabled(IDC_BUTTON_UNINSTALL));
 
     run.jobs.installGate.Release();
@@ -528,10 +559,10 @@ TEST_F(TrellmontDialog, InstallJobRunsTheMarqueeAndKeepsTheDialogOpen) {
 
 TEST_F(TrellmontDialog, UninstallJobIgnoresCancelUntilItEnds) {
     DialogRun run;
-    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.printers = {kNotInstalled, kInstalled};
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
-    run.Select({ 1 });
+    run.Select({1});
 
     run.jobs.uninstallGate.Hold();
     run.Command(IDC_BUTTON_UNINSTALL);
@@ -556,7 +587,7 @@ TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
     run.jobs.searchGate.Hold();
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     // Escape during the start-up search is ignored.
-    run.PostAndDrain({ { run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {} } });
+    run.PostAndDrain({{run.List(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}}});
     EXPECT_FALSE(run.Ended(300));
     run.jobs.searchGate.Release();
     ASSERT_TRUE(run.WaitIdle());
@@ -568,11 +599,12 @@ TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
 
 TEST_F(TrellmontDialog, ScreenshotAfterASearchWithTwoPrinters) {
     DialogRun run;
-    run.jobs.printers = { kNotInstalled, kInstalled };
+    run.jobs.printers = {kNotInstalled, kInstalled};
     ASSERT_TRUE(run.Start()) << run.StartFailure();
     ASSERT_TRUE(run.WaitIdle());
     ::SetForegroundWindow(run.Hwnd());
-    ::RedrawWindow(run.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(run.Hwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::Sleep(500);
     std::wstring path = testenv::ArtifactsDir() + L"\\installer_dialog.bmp";
     EXPECT_TRUE(SaveWindowShot(run.Hwnd(), path));

@@ -26,9 +26,9 @@
 
 namespace installtest {
 
-
 const DWORD kWaitMs = 60000;
-const wchar_t kMonitorKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port";
+const wchar_t kMonitorKey[] =
+    L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port";
 const wchar_t kPortsKey[] =
     L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
@@ -36,7 +36,8 @@ template <class Pred>
 inline bool WaitFor(Pred pred, DWORD ms = kWaitMs) {
     DWORD start = GetTickCount();
     while (!pred()) {
-        if (GetTickCount() - start > ms) return false;
+        if (GetTickCount() - start > ms)
+            return false;
         Sleep(50);
     }
     return true;
@@ -59,16 +60,17 @@ inline std::string GoldenPortData(const wchar_t* address) {
         }
     };
     auto word = [&b](size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
     };
-    text(0, address);     // port name
-    word(128, 1);         // version
-    word(132, 1);         // raw TCP
-    word(136, 964);       // size
-    text(144, address);   // host address
-    text(242, L"public"); // SNMP community
-    word(952, 9100);      // port number
-    word(960, 1);         // SNMP device index
+    text(0, address);      // port name
+    word(128, 1);          // version
+    word(132, 1);          // raw TCP
+    word(136, 964);        // size
+    text(144, address);    // host address
+    text(242, L"public");  // SNMP community
+    word(952, 9100);       // port number
+    word(960, 1);          // SNMP device index
     return std::string(b.begin(), b.end());
 }
 
@@ -109,16 +111,19 @@ inline bool DriverInstalled(const wchar_t* name) {
     DWORD needed = 0, count = 0;
     EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count))
+        return false;
     const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (wcscmp(info[i].pName, name) == 0) return true;
+        if (wcscmp(info[i].pName, name) == 0)
+            return true;
     return false;
 }
 
 inline bool KeyExists(const wchar_t* path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(key);
     return true;
 }
@@ -131,13 +136,17 @@ public:
     ~DialogThread() {
         if (m_dlg) {
             WaitFor([this] { return m_dlg && !m_dlg.load()->IsWorkerRunning(); });
-            PostMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
+            PostMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED),
+                         0);
         }
         WaitForSingleObject(m_thread, 20000);
         CloseHandle(m_thread);
     }
     bool WaitSearched() {
-        return WaitFor([this] { return m_dlg && m_dlg.load()->m_hWnd && m_dlg.load()->m_bSearchDone && !m_dlg.load()->IsWorkerRunning(); });
+        return WaitFor([this] {
+            return m_dlg && m_dlg.load()->m_hWnd && m_dlg.load()->m_bSearchDone &&
+                   !m_dlg.load()->IsWorkerRunning();
+        });
     }
     CTrellmontDlg& Dlg() { return *m_dlg.load(); }
     HWND Item(int id) { return GetDlgItem(m_dlg.load()->m_hWnd, id); }
@@ -152,7 +161,8 @@ public:
         item.iSubItem = column;
         item.pszText = t;
         item.cchTextMax = 256;
-        SendMessageW(Item(IDC_LIST_SEARCHED_PRINTER), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(Item(IDC_LIST_SEARCHED_PRINTER), LVM_GETITEMTEXTW, row,
+                     reinterpret_cast<LPARAM>(&item));
         return t;
     }
     std::wstring Record(int row) {
@@ -161,7 +171,8 @@ public:
     }
     // Clicks a job's button and waits until its job and the closing search have ended.
     bool RunJob(int button, std::atomic<bool>& idle) {
-        SendMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(Item(button)));
+        SendMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(button)));
         return WaitFor([&idle] { return idle.load(); }, 180000);
     }
 
@@ -189,12 +200,14 @@ protected:
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
         std::wstring dll = testenv::ProgramDir() + L"\\tcpmon_fixture.dll";
-        ASSERT_TRUE(CopyFileW(dll.c_str(), (std::wstring(system) + L"\\tcpmon_fixture.dll").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(dll.c_str(), (std::wstring(system) + L"\\tcpmon_fixture.dll").c_str(),
+                              FALSE));
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMonitorKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMonitorKey, 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
         const wchar_t driver[] = L"tcpmon_fixture.dll";
-        RegSetValueExW(key, L"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof(driver));
+        RegSetValueExW(key, L"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver),
+                       sizeof(driver));
         RegCloseKey(key);
         SetEnvironmentVariableW(L"TCPMON_FIXTURE_DIR", m_artefacts.c_str());
         m_toolLog = m_artefacts + L"\\kestrion.log";
@@ -206,8 +219,10 @@ protected:
         // A system folder of our own: the real command processor, the recorder as net.exe.
         m_system = m_artefacts + L"\\system";
         CreateDirectoryW(m_system.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), (m_system + L"\\cmd.exe").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileW((testenv::ProgramDir() + L"\\netrec.exe").c_str(), (m_system + L"\\net.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(),
+                              (m_system + L"\\cmd.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((testenv::ProgramDir() + L"\\netrec.exe").c_str(),
+                              (m_system + L"\\net.exe").c_str(), FALSE));
         CSpooler::SetSystemFolderForTests(m_system.c_str());
         // The tool is found in the current folder, as beside the installer.
         SetCurrentDirectoryW(testenv::ProgramDir().c_str());

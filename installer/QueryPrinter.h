@@ -21,7 +21,8 @@ const std::string kStatusOk("\0\0\x01", 3);
 // left out) ends with a query, its reply goes back. Records whether the peer closed.
 class QueryPrinter {
 public:
-    explicit QueryPrinter(std::map<std::string, std::string> replies) : m_replies(std::move(replies)) {
+    explicit QueryPrinter(std::map<std::string, std::string> replies)
+        : m_replies(std::move(replies)) {
         m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in a = {};
         a.sin_family = AF_INET;
@@ -46,7 +47,8 @@ public:
     }
     bool WaitClosed(DWORD ms) const {
         DWORD start = GetTickCount();
-        while (!m_closed && GetTickCount() - start < ms) Sleep(20);
+        while (!m_closed && GetTickCount() - start < ms)
+            Sleep(20);
         return m_closed;
     }
 
@@ -54,14 +56,17 @@ private:
     void Serve() {
         while (!m_stop) {
             SOCKET c = accept(m_listen, nullptr, nullptr);
-            if (c == INVALID_SOCKET) return;
+            if (c == INVALID_SOCKET)
+                return;
             std::string tail;
             char buffer[256];
             for (;;) {
                 int n = recv(c, buffer, sizeof(buffer), 0);
-                if (n <= 0) break;
+                if (n <= 0)
+                    break;
                 for (int i = 0; i < n; ++i) {
-                    if (buffer[i] == 0) continue;
+                    if (buffer[i] == 0)
+                        continue;
                     tail += buffer[i];
                     std::lock_guard<std::mutex> lock(m_lock);
                     m_data += buffer[i];
@@ -88,4 +93,3 @@ private:
     std::string m_data;
     std::thread m_thread;
 };
-

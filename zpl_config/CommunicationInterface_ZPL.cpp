@@ -2,7 +2,8 @@
 #include "CommunicationInterface_ZPL.h"
 
 void* CommunicationInterface_ZPL::Create() {
-    return static_cast<CommunicationLayer::CommunicationInterface*>(new CommunicationInterface_ZPL());
+    return static_cast<CommunicationLayer::CommunicationInterface*>(
+        new CommunicationInterface_ZPL());
 }
 
 CommunicationInterface_ZPL::CommunicationInterface_ZPL() = default;

@@ -13,16 +13,24 @@ const wchar_t kModelKey[] = L"CONFIG_ZPL:PrinterModel";
 const wchar_t kProtocolInterfaceKey[] = L"CONFIG_ZPL:ProtocolInterface";
 const wchar_t kCommunicationInterfaceKey[] = L"CONFIG_ZPL:CommunicationInterface";
 
-void RegisterModelCreator() { DriverFactory::Register(kModelKey, &extmodel::Create); }
-void UnregisterModelCreator() { DriverFactory::Unregister(kModelKey); }
+void RegisterModelCreator() {
+    DriverFactory::Register(kModelKey, &extmodel::Create);
+}
+void UnregisterModelCreator() {
+    DriverFactory::Unregister(kModelKey);
+}
 void RegisterProtocolInterfaceCreator() {
     DriverFactory::Register(kProtocolInterfaceKey, &ProtocolInterface_ZPL::Create);
 }
-void UnregisterProtocolInterfaceCreator() { DriverFactory::Unregister(kProtocolInterfaceKey); }
+void UnregisterProtocolInterfaceCreator() {
+    DriverFactory::Unregister(kProtocolInterfaceKey);
+}
 void RegisterCommunicationInterfaceCreator() {
     DriverFactory::Register(kCommunicationInterfaceKey, &CommunicationInterface_ZPL::Create);
 }
-void UnregisterCommunicationInterfaceCreator() { DriverFactory::Unregister(kCommunicationInterfaceKey); }
+void UnregisterCommunicationInterfaceCreator() {
+    DriverFactory::Unregister(kCommunicationInterfaceKey);
+}
 
 // One registration: made at load, its counterpart run at unload. Objects of one translation
 // unit are built in definition order and destroyed in reverse.
@@ -40,7 +48,8 @@ private:
 };
 
 const ScopedRegistration s_model(&RegisterModelCreator, &UnregisterModelCreator);
-const ScopedRegistration s_protocol(&RegisterProtocolInterfaceCreator, &UnregisterProtocolInterfaceCreator);
+const ScopedRegistration s_protocol(&RegisterProtocolInterfaceCreator,
+                                    &UnregisterProtocolInterfaceCreator);
 const ScopedRegistration s_communication(&RegisterCommunicationInterfaceCreator,
                                          &UnregisterCommunicationInterfaceCreator);
 

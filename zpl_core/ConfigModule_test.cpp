@@ -63,10 +63,12 @@ TEST(ConfigModule, LoadingRegistersTheCreatorsAndUnloadingRemovesThem) {
 
         auto* protocol = DriverFactory::CreateAs<CommunicationLayer::ProtocolInterface>(kKeys[1]);
         ASSERT_NE(nullptr, protocol);
-        EXPECT_NE(std::string::npos, std::string(typeid(*protocol).name()).find("ProtocolInterface_ZPL"));
+        EXPECT_NE(std::string::npos,
+                  std::string(typeid(*protocol).name()).find("ProtocolInterface_ZPL"));
         delete protocol;
 
-        auto* communication = DriverFactory::CreateAs<CommunicationLayer::CommunicationInterface>(kKeys[2]);
+        auto* communication =
+            DriverFactory::CreateAs<CommunicationLayer::CommunicationInterface>(kKeys[2]);
         ASSERT_NE(nullptr, communication);
         EXPECT_NE(std::string::npos,
                   std::string(typeid(*communication).name()).find("CommunicationInterface_ZPL"));
@@ -79,8 +81,9 @@ TEST(ConfigModule, LoadingRegistersTheCreatorsAndUnloadingRemovesThem) {
         EXPECT_FALSE(DriverFactory::IsRegistered(key));
     // Registered in order at load, removed in reverse order at unload.
     const std::vector<std::wstring> expected = {
-        std::wstring(L"+") + kKeys[0], std::wstring(L"+") + kKeys[1], std::wstring(L"+") + kKeys[2],
-        std::wstring(L"-") + kKeys[2], std::wstring(L"-") + kKeys[1], std::wstring(L"-") + kKeys[0]};
+        std::wstring(L"+") + kKeys[0], std::wstring(L"+") + kKeys[1],
+        std::wstring(L"+") + kKeys[2], std::wstring(L"-") + kKeys[2],
+        std::wstring(L"-") + kKeys[1], std::wstring(L"-") + kKeys[0]};
     EXPECT_EQ(expected, g_events);
 
     // A second load registers again.

@@ -9,14 +9,14 @@
 
 class ExtModelView {
 public:
-  explicit ExtModelView(const PrinterModel& model);
-  ExtModelView(const ExtModelView&) = delete;
-  ExtModelView& operator=(const ExtModelView&) = delete;
+    explicit ExtModelView(const PrinterModel& model);
+    ExtModelView(const ExtModelView&) = delete;
+    ExtModelView& operator=(const ExtModelView&) = delete;
 
-  const extmodel& operator*() const { return *m_model; }
-  const extmodel* operator->() const { return m_model; }
+    const extmodel& operator*() const { return *m_model; }
+    const extmodel* operator->() const { return m_model; }
 
 private:
-  std::unique_ptr<extmodel> m_bound;
-  const extmodel* m_model;
+    std::unique_ptr<extmodel> m_bound;
+    const extmodel* m_model;
 };

@@ -78,7 +78,8 @@ TEST(ShippedModels, EveryEntryAnswersTheFrameworkFacts) {
         }
         EXPECT_NE(0u, model->GetGraphicsEncodings());
         // Every ESC/Label media setting entry has the form code ":" name.
-        for (const wchar_t* setting : {L"Coating", L"CoatMatteInk", L"Form", L"Shape", L"Source", L"Edge"}) {
+        for (const wchar_t* setting :
+             {L"Coating", L"CoatMatteInk", L"Form", L"Shape", L"Source", L"Edge"}) {
             OStringArray options;
             model->GetMediaSettingOptions(setting, options);
             for (const OString& option : options)
@@ -88,8 +89,8 @@ TEST(ShippedModels, EveryEntryAnswersTheFrameworkFacts) {
 }
 
 TEST(ShippedModels, TheInstallersModelsAndTheDefaultModelExist) {
-    for (const wchar_t* name : {L"QZ Default ZPL", L"QZ RV100", L"QZ RV103", L"QZ RV200", L"QZ RV203",
-                                L"QZ RV300", L"QZ RV303"}) {
+    for (const wchar_t* name : {L"QZ Default ZPL", L"QZ RV100", L"QZ RV103", L"QZ RV200",
+                                L"QZ RV203", L"QZ RV300", L"QZ RV303"}) {
         auto model = Shipped(name);
         ASSERT_NE(nullptr, model) << OString(name).ToUtf8();
         EXPECT_TRUE(model->IsNativeZPL());
@@ -99,26 +100,43 @@ TEST(ShippedModels, TheInstallersModelsAndTheDefaultModelExist) {
 }
 
 TEST(ShippedModels, EachBranchHasItsEntry) {
-    const struct { const wchar_t* name; std::function<bool(const extmodel&)> branch; } branches[] = {
-        {L"QZ Default ZPL", [](const extmodel& m) { return m.IsNativeZPL() && m.GetYResolution() == 203; }},
-        {L"QZ Industrial 300 RFID", [](const extmodel& m) {
-             return m.IsNativeZPL() && m.GetYResolution() == 300 && m.HasCutter() && m.SupportsRewindMode() &&
-                    m.SupportsApplicatorMode() && m.SupportsMarkSensor() && m.HasRFID();
+    const struct {
+        const wchar_t* name;
+        std::function<bool(const extmodel&)> branch;
+    } branches[] = {
+        {L"QZ Default ZPL",
+         [](const extmodel& m) { return m.IsNativeZPL() && m.GetYResolution() == 203; }},
+        {L"QZ Industrial 300 RFID",
+         [](const extmodel& m) {
+             return m.IsNativeZPL() && m.GetYResolution() == 300 && m.HasCutter() &&
+                    m.SupportsRewindMode() && m.SupportsApplicatorMode() &&
+                    m.SupportsMarkSensor() && m.HasRFID();
          }},
-        {L"QZ Kiosk 203", [](const extmodel& m) { return m.IsKioskPrinter() && m.SupportsPartialCut(); }},
-        {L"Argox PPLZ 203", [](const extmodel& m) { return m.IsArgoxPPLZ() && !m.IsNativeZPL() && m.SupportsPartialCut(); }},
-        {L"Citizen CPLZ 203", [](const extmodel& m) {
+        {L"QZ Kiosk 203",
+         [](const extmodel& m) { return m.IsKioskPrinter() && m.SupportsPartialCut(); }},
+        {L"Argox PPLZ 203",
+         [](const extmodel& m) {
+             return m.IsArgoxPPLZ() && !m.IsNativeZPL() && m.SupportsPartialCut();
+         }},
+        {L"Citizen CPLZ 203",
+         [](const extmodel& m) {
              return m.IsCPLZLanguage() && !m.IsNativeZPL() && m.GetDefaultFirmwareVersion() == 0 &&
                     !m.AcceptPortDevice(L"USB\\VID_0000&PID_0000", L"Citizen");
          }},
-        {L"Godex GZPL 203", [](const extmodel& m) { return m.IsGZPLLanguage() && m.IsGodexManufacturer(); }},
-        {L"Korrand ZPL 203", [](const extmodel& m) { return m.IsKorrandZPLLanguage() && !m.IsNativeZPL(); }},
-        {L"HPRT ZPL 203", [](const extmodel& m) { return m.IsHPRTZPLLanguage() && !m.IsNativeZPL(); }},
-        {L"Gprinter ZPL 203", [](const extmodel& m) { return m.IsGprinterZPLLanguage() && !m.IsNativeZPL(); }},
-        {L"Epson CW-C4000", [](const extmodel& m) {
+        {L"Godex GZPL 203",
+         [](const extmodel& m) { return m.IsGZPLLanguage() && m.IsGodexManufacturer(); }},
+        {L"Korrand ZPL 203",
+         [](const extmodel& m) { return m.IsKorrandZPLLanguage() && !m.IsNativeZPL(); }},
+        {L"HPRT ZPL 203",
+         [](const extmodel& m) { return m.IsHPRTZPLLanguage() && !m.IsNativeZPL(); }},
+        {L"Gprinter ZPL 203",
+         [](const extmodel& m) { return m.IsGprinterZPLLanguage() && !m.IsNativeZPL(); }},
+        {L"Epson CW-C4000",
+         [](const extmodel& m) {
              return m.IsESCLabelLanguage() && m.IsCWC4xxxModel() && m.IsInkjetPrinter();
          }},
-        {L"Epson CW-C6000", [](const extmodel& m) {
+        {L"Epson CW-C6000",
+         [](const extmodel& m) {
              return m.IsESCLabelLanguage() && m.IsCWC6xxxModel() && m.IsInkjetPrinter();
          }},
     };

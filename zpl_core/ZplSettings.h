@@ -18,58 +18,60 @@
 class ZplSettings {
 public:
     // Key texts.
-    static const wchar_t* const kFormatPrefix;           // byte, 94 "^"
-    static const wchar_t* const kControlPrefix;          // byte, 126 "~"
-    static const wchar_t* const kFieldHexPrefix;         // byte, 92 "\"
-    static const wchar_t* const kRequire7BitData;        // bool, false
-    static const wchar_t* const kFirmwareVersion;        // int, the model's default
-    static const wchar_t* const kReprintAfterError;      // bool, true
-    static const wchar_t* const kDetectMissingLabel;     // bool, false
-    static const wchar_t* const kTimeMode;               // DWORD, 1 (0, 1, 2)
-    static const wchar_t* const kUpdateTimeInterval;     // DWORD, 1 (1-999)
-    static const wchar_t* const kMediaFeedPowerUp;       // DWORD, 1 (0-3)
-    static const wchar_t* const kMediaFeedHeadClose;     // DWORD, 1 (0-3)
-    static const wchar_t* const kSeeThroughSensorLevel;  // text, empty
-    static const wchar_t* const kReflectSensorLevel;     // text, empty
-    static const wchar_t* const kEnableSleep;            // bool, false
-    static const wchar_t* const kLowVoltagePause;        // bool, true
-    static const wchar_t* const kForcedSleep;            // bool, false
-    static const wchar_t* const kSleepTimeout;           // int, 1
-    static const wchar_t* const kMemoryType;             // byte, 69 "E" ("R", "A", "B", "E")
-    static const wchar_t* const kInkModel;               // byte, 0
-    static const wchar_t* const kLogging;                // sub-keys
-    static const wchar_t* const kRfidTagType;                 // int, -1 (model default)
+    static const wchar_t* const kFormatPrefix;                  // byte, 94 "^"
+    static const wchar_t* const kControlPrefix;                 // byte, 126 "~"
+    static const wchar_t* const kFieldHexPrefix;                // byte, 92 "\"
+    static const wchar_t* const kRequire7BitData;               // bool, false
+    static const wchar_t* const kFirmwareVersion;               // int, the model's default
+    static const wchar_t* const kReprintAfterError;             // bool, true
+    static const wchar_t* const kDetectMissingLabel;            // bool, false
+    static const wchar_t* const kTimeMode;                      // DWORD, 1 (0, 1, 2)
+    static const wchar_t* const kUpdateTimeInterval;            // DWORD, 1 (1-999)
+    static const wchar_t* const kMediaFeedPowerUp;              // DWORD, 1 (0-3)
+    static const wchar_t* const kMediaFeedHeadClose;            // DWORD, 1 (0-3)
+    static const wchar_t* const kSeeThroughSensorLevel;         // text, empty
+    static const wchar_t* const kReflectSensorLevel;            // text, empty
+    static const wchar_t* const kEnableSleep;                   // bool, false
+    static const wchar_t* const kLowVoltagePause;               // bool, true
+    static const wchar_t* const kForcedSleep;                   // bool, false
+    static const wchar_t* const kSleepTimeout;                  // int, 1
+    static const wchar_t* const kMemoryType;                    // byte, 69 "E" ("R", "A", "B", "E")
+    static const wchar_t* const kInkModel;                      // byte, 0
+    static const wchar_t* const kLogging;                       // sub-keys
+    static const wchar_t* const kRfidTagType;                   // int, -1 (model default)
     static const wchar_t* const kRfidDefaultTransponderOffset;  // bool, true
-    static const wchar_t* const kRfidTransponderOffset;       // long, 0
-    static const wchar_t* const kRfidRetriesPerLabel;         // int, caller's default
-    static const wchar_t* const kRfidMaximumInvalidLabels;    // int, caller's default
-    static const wchar_t* const kRfidDefaultVoidPrintLength;  // bool, true
-    static const wchar_t* const kRfidVoidPrintLength;         // long, 0
-    static const wchar_t* const kRfidVoidPrintSpeed;          // int, caller's default
-    static const wchar_t* const kRfidFailureAction;           // int, 0
-    static const wchar_t* const kRfidValidateBeforeWrite;     // bool, false
-    static const wchar_t* const kRfidUseQuickWrite;           // bool, false
-    static const wchar_t* const kSpotColorTables;             // sub-keys "0000".."9999"
-    static const wchar_t* const kSampleHueStepSize;           // int, 5 (1-45)
-    static const wchar_t* const kSampleHueSteps;              // int, 1 (0-4)
-    static const wchar_t* const kSampleSaturationStepSize;    // int, 10 (1-25)
-    static const wchar_t* const kSampleSaturationSteps;       // int, 2 (0-4)
-    static const wchar_t* const kSampleLuminanceStepSize;     // int, 10 (1-25)
-    static const wchar_t* const kSampleLuminanceSteps;        // int, 2 (0-4)
-    static const wchar_t* const kSampleColorReferenceR;       // int, 127 (0-255)
-    static const wchar_t* const kSampleColorReferenceG;       // int, 127 (0-255)
-    static const wchar_t* const kSampleColorReferenceB;       // int, 127 (0-255)
-    static const wchar_t* const kSampleWarningThreshold;      // int, 3 (1-100)
+    static const wchar_t* const kRfidTransponderOffset;         // long, 0
+    static const wchar_t* const kRfidRetriesPerLabel;           // int, caller's default
+    static const wchar_t* const kRfidMaximumInvalidLabels;      // int, caller's default
+    static const wchar_t* const kRfidDefaultVoidPrintLength;    // bool, true
+    static const wchar_t* const kRfidVoidPrintLength;           // long, 0
+    static const wchar_t* const kRfidVoidPrintSpeed;            // int, caller's default
+    static const wchar_t* const kRfidFailureAction;             // int, 0
+    static const wchar_t* const kRfidValidateBeforeWrite;       // bool, false
+    static const wchar_t* const kRfidUseQuickWrite;             // bool, false
+    static const wchar_t* const kSpotColorTables;               // sub-keys "0000".."9999"
+    static const wchar_t* const kSampleHueStepSize;             // int, 5 (1-45)
+    static const wchar_t* const kSampleHueSteps;                // int, 1 (0-4)
+    static const wchar_t* const kSampleSaturationStepSize;      // int, 10 (1-25)
+    static const wchar_t* const kSampleSaturationSteps;         // int, 2 (0-4)
+    static const wchar_t* const kSampleLuminanceStepSize;       // int, 10 (1-25)
+    static const wchar_t* const kSampleLuminanceSteps;          // int, 2 (0-4)
+    static const wchar_t* const kSampleColorReferenceR;         // int, 127 (0-255)
+    static const wchar_t* const kSampleColorReferenceG;         // int, 127 (0-255)
+    static const wchar_t* const kSampleColorReferenceB;         // int, 127 (0-255)
+    static const wchar_t* const kSampleWarningThreshold;        // int, 3 (1-100)
 
     static const uint8_t kDefaultFormatPrefix = 94;
     static const uint8_t kDefaultControlPrefix = 126;
     static const uint8_t kDefaultFieldHexPrefix = 92;
     static const uint8_t kDefaultMemoryType = 69;
     // Sample-print step values the spot-colour controls offer.
-    struct Range { int32_t Default, Min, Max; };
+    struct Range {
+        int32_t Default, Min, Max;
+    };
     static const Range kHueStepSizeRange, kHueStepsRange, kSaturationStepSizeRange,
-        kSaturationStepsRange, kLuminanceStepSizeRange, kLuminanceStepsRange,
-        kColorReferenceRange, kWarningThresholdRange;
+        kSaturationStepsRange, kLuminanceStepSizeRange, kLuminanceStepsRange, kColorReferenceRange,
+        kWarningThresholdRange;
 
     explicit ZplSettings(const PrinterRegistry& registry) : m_registry(registry) {}
 
@@ -93,11 +95,11 @@ public:
     bool SetReprintAfterError(bool on);
     bool DetectMissingLabel() const;
     bool SetDetectMissingLabel(bool on);
-    uint32_t TimeMode() const;            // 0, 1 or 2
+    uint32_t TimeMode() const;  // 0, 1 or 2
     bool SetTimeMode(uint32_t mode);
     uint32_t UpdateTimeInterval() const;  // 1-999
     bool SetUpdateTimeInterval(uint32_t interval);
-    uint32_t MediaFeedPowerUp() const;    // 0-3
+    uint32_t MediaFeedPowerUp() const;  // 0-3
     bool SetMediaFeedPowerUp(uint32_t action);
     uint32_t MediaFeedHeadClose() const;  // 0-3
     bool SetMediaFeedHeadClose(uint32_t action);
@@ -107,7 +109,8 @@ public:
     bool SetReflectSensorLevel(const OString& level);
     // Heat-rate values: "Settings:" + set name + "DT High" / "DT Low" / "TT High" / "TT Low".
     static OString HeatRateKey(const OString& setName, bool thermalTransfer, bool high);
-    int32_t HeatRate(const OString& setName, bool thermalTransfer, bool high, int32_t defaultValue) const;
+    int32_t HeatRate(const OString& setName, bool thermalTransfer, bool high,
+                     int32_t defaultValue) const;
     bool SetHeatRate(const OString& setName, bool thermalTransfer, bool high, int32_t value);
 
     // --- power management ----------------------------------------------------------------

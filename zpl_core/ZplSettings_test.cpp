@@ -31,24 +31,38 @@ struct SettingRow {
 const std::vector<SettingRow>& Settings() {
     static const std::vector<SettingRow> rows = {
         {ZplSettings::kFormatPrefix, GET(FormatPrefix()), SET(SetFormatPrefix('$')), "36", "94"},
-        {ZplSettings::kControlPrefix, GET(ControlPrefix()), SET(SetControlPrefix('%')), "37", "126"},
-        {ZplSettings::kFieldHexPrefix, GET(FieldHexPrefix()), SET(SetFieldHexPrefix('_')), "95", "92"},
-        {ZplSettings::kRequire7BitData, GET(Require7BitData()), SET(SetRequire7BitData(true)), "1", "0"},
-        {ZplSettings::kFirmwareVersion, GET(FirmwareVersion(10)), SET(SetFirmwareVersion(14)), "14", "10"},
-        {ZplSettings::kReprintAfterError, GET(ReprintAfterError()), SET(SetReprintAfterError(false)), "0", "1"},
-        {ZplSettings::kDetectMissingLabel, GET(DetectMissingLabel()), SET(SetDetectMissingLabel(true)), "1", "0"},
+        {ZplSettings::kControlPrefix, GET(ControlPrefix()), SET(SetControlPrefix('%')), "37",
+         "126"},
+        {ZplSettings::kFieldHexPrefix, GET(FieldHexPrefix()), SET(SetFieldHexPrefix('_')), "95",
+         "92"},
+        {ZplSettings::kRequire7BitData, GET(Require7BitData()), SET(SetRequire7BitData(true)), "1",
+         "0"},
+        {ZplSettings::kFirmwareVersion, GET(FirmwareVersion(10)), SET(SetFirmwareVersion(14)), "14",
+         "10"},
+        {ZplSettings::kReprintAfterError, GET(ReprintAfterError()),
+         SET(SetReprintAfterError(false)), "0", "1"},
+        {ZplSettings::kDetectMissingLabel, GET(DetectMissingLabel()),
+         SET(SetDetectMissingLabel(true)), "1", "0"},
         {ZplSettings::kTimeMode, GET(TimeMode()), SET(SetTimeMode(2)), "2", "1"},
-        {ZplSettings::kUpdateTimeInterval, GET(UpdateTimeInterval()), SET(SetUpdateTimeInterval(999)), "999", "1"},
-        {ZplSettings::kMediaFeedPowerUp, GET(MediaFeedPowerUp()), SET(SetMediaFeedPowerUp(3)), "3", "1"},
-        {ZplSettings::kMediaFeedHeadClose, GET(MediaFeedHeadClose()), SET(SetMediaFeedHeadClose(0)), "0", "1"},
-        {ZplSettings::kSeeThroughSensorLevel, [](const ZplSettings& s) { return Text(s.SeeThroughSensorLevel()); },
+        {ZplSettings::kUpdateTimeInterval, GET(UpdateTimeInterval()),
+         SET(SetUpdateTimeInterval(999)), "999", "1"},
+        {ZplSettings::kMediaFeedPowerUp, GET(MediaFeedPowerUp()), SET(SetMediaFeedPowerUp(3)), "3",
+         "1"},
+        {ZplSettings::kMediaFeedHeadClose, GET(MediaFeedHeadClose()), SET(SetMediaFeedHeadClose(0)),
+         "0", "1"},
+        {ZplSettings::kSeeThroughSensorLevel,
+         [](const ZplSettings& s) { return Text(s.SeeThroughSensorLevel()); },
          SET(SetSeeThroughSensorLevel(L"2.5")), "2.5", ""},
-        {ZplSettings::kReflectSensorLevel, [](const ZplSettings& s) { return Text(s.ReflectSensorLevel()); },
+        {ZplSettings::kReflectSensorLevel,
+         [](const ZplSettings& s) { return Text(s.ReflectSensorLevel()); },
          SET(SetReflectSensorLevel(L"0.7")), "0.7", ""},
-        {L"Settings:FastDT High", GET(HeatRate(L"Fast", false, true, -1)), SET(SetHeatRate(L"Fast", false, true, 12)), "12", "-1"},
-        {L"Settings:FastTT Low", GET(HeatRate(L"Fast", true, false, -1)), SET(SetHeatRate(L"Fast", true, false, 3)), "3", "-1"},
+        {L"Settings:FastDT High", GET(HeatRate(L"Fast", false, true, -1)),
+         SET(SetHeatRate(L"Fast", false, true, 12)), "12", "-1"},
+        {L"Settings:FastTT Low", GET(HeatRate(L"Fast", true, false, -1)),
+         SET(SetHeatRate(L"Fast", true, false, 3)), "3", "-1"},
         {ZplSettings::kEnableSleep, GET(EnableSleep()), SET(SetEnableSleep(true)), "1", "0"},
-        {ZplSettings::kLowVoltagePause, GET(LowVoltagePause()), SET(SetLowVoltagePause(false)), "0", "1"},
+        {ZplSettings::kLowVoltagePause, GET(LowVoltagePause()), SET(SetLowVoltagePause(false)), "0",
+         "1"},
         {ZplSettings::kForcedSleep, GET(ForcedSleep()), SET(SetForcedSleep(true)), "1", "0"},
         {ZplSettings::kSleepTimeout, GET(SleepTimeout()), SET(SetSleepTimeout(30)), "30", "1"},
         {ZplSettings::kMemoryType, GET(MemoryType()), SET(SetMemoryType('B')), "66", "69"},
@@ -56,25 +70,35 @@ const std::vector<SettingRow>& Settings() {
         {ZplSettings::kRfidTagType, GET(RfidTagType()), SET(SetRfidTagType(8)), "8", "-1"},
         {ZplSettings::kRfidDefaultTransponderOffset, GET(RfidDefaultTransponderOffset()),
          SET(SetRfidDefaultTransponderOffset(false)), "0", "1"},
-        {ZplSettings::kRfidTransponderOffset, GET(RfidTransponderOffset()), SET(SetRfidTransponderOffset(-1500)), "-1500", "0"},
-        {ZplSettings::kRfidRetriesPerLabel, GET(RfidRetriesPerLabel(4)), SET(SetRfidRetriesPerLabel(6)), "6", "4"},
-        {ZplSettings::kRfidMaximumInvalidLabels, GET(RfidMaximumInvalidLabels(3)), SET(SetRfidMaximumInvalidLabels(9)), "9", "3"},
+        {ZplSettings::kRfidTransponderOffset, GET(RfidTransponderOffset()),
+         SET(SetRfidTransponderOffset(-1500)), "-1500", "0"},
+        {ZplSettings::kRfidRetriesPerLabel, GET(RfidRetriesPerLabel(4)),
+         SET(SetRfidRetriesPerLabel(6)), "6", "4"},
+        {ZplSettings::kRfidMaximumInvalidLabels, GET(RfidMaximumInvalidLabels(3)),
+         SET(SetRfidMaximumInvalidLabels(9)), "9", "3"},
         {ZplSettings::kRfidDefaultVoidPrintLength, GET(RfidDefaultVoidPrintLength()),
          SET(SetRfidDefaultVoidPrintLength(false)), "0", "1"},
-        {ZplSettings::kRfidVoidPrintLength, GET(RfidVoidPrintLength()), SET(SetRfidVoidPrintLength(2540)), "2540", "0"},
-        {ZplSettings::kRfidVoidPrintSpeed, GET(RfidVoidPrintSpeed(50800)), SET(SetRfidVoidPrintSpeed(25400)), "25400", "50800"},
-        {ZplSettings::kRfidFailureAction, GET(RfidFailureAction()), SET(SetRfidFailureAction(2)), "2", "0"},
-        {ZplSettings::kRfidValidateBeforeWrite, GET(RfidValidateBeforeWrite()), SET(SetRfidValidateBeforeWrite(true)), "1", "0"},
-        {ZplSettings::kRfidUseQuickWrite, GET(RfidUseQuickWrite()), SET(SetRfidUseQuickWrite(true)), "1", "0"},
+        {ZplSettings::kRfidVoidPrintLength, GET(RfidVoidPrintLength()),
+         SET(SetRfidVoidPrintLength(2540)), "2540", "0"},
+        {ZplSettings::kRfidVoidPrintSpeed, GET(RfidVoidPrintSpeed(50800)),
+         SET(SetRfidVoidPrintSpeed(25400)), "25400", "50800"},
+        {ZplSettings::kRfidFailureAction, GET(RfidFailureAction()), SET(SetRfidFailureAction(2)),
+         "2", "0"},
+        {ZplSettings::kRfidValidateBeforeWrite, GET(RfidValidateBeforeWrite()),
+         SET(SetRfidValidateBeforeWrite(true)), "1", "0"},
+        {ZplSettings::kRfidUseQuickWrite, GET(RfidUseQuickWrite()), SET(SetRfidUseQuickWrite(true)),
+         "1", "0"},
         {ZplSettings::kSampleHueStepSize, GET(SampleValue(ZplSettings::kSampleHueStepSize)),
          SET(SetSampleValue(ZplSettings::kSampleHueStepSize, 45)), "45", "5"},
         {ZplSettings::kSampleHueSteps, GET(SampleValue(ZplSettings::kSampleHueSteps)),
          SET(SetSampleValue(ZplSettings::kSampleHueSteps, 0)), "0", "1"},
-        {ZplSettings::kSampleSaturationStepSize, GET(SampleValue(ZplSettings::kSampleSaturationStepSize)),
+        {ZplSettings::kSampleSaturationStepSize,
+         GET(SampleValue(ZplSettings::kSampleSaturationStepSize)),
          SET(SetSampleValue(ZplSettings::kSampleSaturationStepSize, 25)), "25", "10"},
         {ZplSettings::kSampleSaturationSteps, GET(SampleValue(ZplSettings::kSampleSaturationSteps)),
          SET(SetSampleValue(ZplSettings::kSampleSaturationSteps, 4)), "4", "2"},
-        {ZplSettings::kSampleLuminanceStepSize, GET(SampleValue(ZplSettings::kSampleLuminanceStepSize)),
+        {ZplSettings::kSampleLuminanceStepSize,
+         GET(SampleValue(ZplSettings::kSampleLuminanceStepSize)),
          SET(SetSampleValue(ZplSettings::kSampleLuminanceStepSize, 1)), "1", "10"},
         {ZplSettings::kSampleLuminanceSteps, GET(SampleValue(ZplSettings::kSampleLuminanceSteps)),
          SET(SetSampleValue(ZplSettings::kSampleLuminanceSteps, 3)), "3", "2"},
@@ -84,7 +108,8 @@ const std::vector<SettingRow>& Settings() {
          SET(SetSampleValue(ZplSettings::kSampleColorReferenceG, 0)), "0", "127"},
         {ZplSettings::kSampleColorReferenceB, GET(SampleValue(ZplSettings::kSampleColorReferenceB)),
          SET(SetSampleValue(ZplSettings::kSampleColorReferenceB, 200)), "200", "127"},
-        {ZplSettings::kSampleWarningThreshold, GET(SampleValue(ZplSettings::kSampleWarningThreshold)),
+        {ZplSettings::kSampleWarningThreshold,
+         GET(SampleValue(ZplSettings::kSampleWarningThreshold)),
          SET(SetSampleValue(ZplSettings::kSampleWarningThreshold, 100)), "100", "3"},
     };
     return rows;
@@ -114,12 +139,13 @@ TEST(PrinterSettings, KeysLiveInTheirSections) {
     settings.SetRfidTagType(3);
     const std::wstring base = std::wstring(ORegistry::kDefaultBase) + L"\\" + printer.Name().str();
     DWORD value = 0, size = sizeof value;
-    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, (base + L"\\UserSettings").c_str(), L"Memory Type",
-                                          RRF_RT_REG_DWORD, nullptr, &value, &size));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegGetValueW(HKEY_CURRENT_USER, (base + L"\\UserSettings").c_str(), L"Memory Type",
+                           RRF_RT_REG_DWORD, nullptr, &value, &size));
     EXPECT_EQ(65u, value);
     size = sizeof value;
-    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, (base + L"\\Settings\\RFID").c_str(), L"Tag Type",
-                                          RRF_RT_REG_DWORD, nullptr, &value, &size));
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, (base + L"\\Settings\\RFID").c_str(),
+                                          L"Tag Type", RRF_RT_REG_DWORD, nullptr, &value, &size));
     EXPECT_EQ(3u, value);
 }
 
@@ -152,20 +178,31 @@ TEST(PrinterSettings, StoredValuesOutsideTheirRangeAreHandled) {
     ScratchPrinter printer;
     PrinterRegistry registry = printer.Registry();
     ZplSettings settings(registry);
-    const struct { const wchar_t* key; int32_t stored; std::function<int64_t()> get; int64_t read; } cases[] = {
+    const struct {
+        const wchar_t* key;
+        int32_t stored;
+        std::function<int64_t()> get;
+        int64_t read;
+    } cases[] = {
         {ZplSettings::kTimeMode, 7, [&] { return settings.TimeMode(); }, 1},
         {ZplSettings::kMediaFeedPowerUp, 4, [&] { return settings.MediaFeedPowerUp(); }, 1},
         {ZplSettings::kMediaFeedHeadClose, -1, [&] { return settings.MediaFeedHeadClose(); }, 1},
         {ZplSettings::kUpdateTimeInterval, 0, [&] { return settings.UpdateTimeInterval(); }, 1},
-        {ZplSettings::kUpdateTimeInterval, 5000, [&] { return settings.UpdateTimeInterval(); }, 999},
+        {ZplSettings::kUpdateTimeInterval, 5000, [&] { return settings.UpdateTimeInterval(); },
+         999},
         {ZplSettings::kMemoryType, 0, [&] { return settings.MemoryType(); }, 'E'},
         {ZplSettings::kMemoryType, 'C', [&] { return settings.MemoryType(); }, 'E'},
         {ZplSettings::kMemoryType, 'R', [&] { return settings.MemoryType(); }, 'R'},
-        {ZplSettings::kSampleWarningThreshold, 0, [&] { return settings.SampleValue(ZplSettings::kSampleWarningThreshold); }, 1},
-        {ZplSettings::kSampleWarningThreshold, 500, [&] { return settings.SampleValue(ZplSettings::kSampleWarningThreshold); }, 100},
-        {ZplSettings::kSampleHueStepSize, 46, [&] { return settings.SampleValue(ZplSettings::kSampleHueStepSize); }, 45},
-        {ZplSettings::kSampleColorReferenceR, -4, [&] { return settings.SampleValue(ZplSettings::kSampleColorReferenceR); }, 0},
-        {ZplSettings::kSampleLuminanceSteps, 9, [&] { return settings.SampleValue(ZplSettings::kSampleLuminanceSteps); }, 4},
+        {ZplSettings::kSampleWarningThreshold, 0,
+         [&] { return settings.SampleValue(ZplSettings::kSampleWarningThreshold); }, 1},
+        {ZplSettings::kSampleWarningThreshold, 500,
+         [&] { return settings.SampleValue(ZplSettings::kSampleWarningThreshold); }, 100},
+        {ZplSettings::kSampleHueStepSize, 46,
+         [&] { return settings.SampleValue(ZplSettings::kSampleHueStepSize); }, 45},
+        {ZplSettings::kSampleColorReferenceR, -4,
+         [&] { return settings.SampleValue(ZplSettings::kSampleColorReferenceR); }, 0},
+        {ZplSettings::kSampleLuminanceSteps, 9,
+         [&] { return settings.SampleValue(ZplSettings::kSampleLuminanceSteps); }, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Text(OString(c.key)) + " = " + std::to_string(c.stored));
@@ -221,7 +258,8 @@ TEST(SpotColorTables, SaveFindAndDelete) {
     ASSERT_TRUE(model->SaveSpotColorTable(1, L"Blue", sizeof blue, blue));
 
     PrinterRegistry registry = printer.Registry();
-    EXPECT_EQ("Red", Text(registry.GetString(L"Settings:Spot Color/Mapping Tables/0003/Name", OString())));
+    EXPECT_EQ("Red",
+              Text(registry.GetString(L"Settings:Spot Color/Mapping Tables/0003/Name", OString())));
     EXPECT_EQ(16u, registry.GetSize(L"Settings:Spot Color/Mapping Tables/0003/Data"));
 
     // Positions are those of the enumeration (0001 before 0003), not the index numbers.
@@ -262,7 +300,8 @@ TEST(SpotColorTables, LargeDataIsCappedAt256Bytes) {
     std::vector<uint8_t> big(300);
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<uint8_t>(i * 7);
-    ASSERT_TRUE(model->SaveSpotColorTable(0, L"Big", static_cast<uint32_t>(big.size()), big.data()));
+    ASSERT_TRUE(
+        model->SaveSpotColorTable(0, L"Big", static_cast<uint32_t>(big.size()), big.data()));
     std::vector<uint8_t> buffer(300, 0xEE);
     uint32_t size = 0;
     EXPECT_EQ(0, model->FindSpotColorTable(L"big", nullptr, &size, buffer.data()));

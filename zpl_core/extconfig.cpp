@@ -36,43 +36,46 @@ const int32_t kPackedM2 = 19762;  // "M2"
 
 // Speed list with the default print speed, read once per validation.
 struct SpeedRules {
-  std::vector<int32_t> list;
-  int32_t fallback;
-  int32_t limit;
+    std::vector<int32_t> list;
+    int32_t fallback;
+    int32_t limit;
 };
 
-bool IsCWC(const extmodel& em) { return em.IsCWC6xxxModel() || em.IsCWC4xxxModel(); }
+bool IsCWC(const extmodel& em) {
+    return em.IsCWC6xxxModel() || em.IsCWC4xxxModel();
+}
 
 // "<length>/sec" in microns per second (0 when it is no length).
 int32_t SpeedFromText(const OString& text) {
-  int end = text.Find(OString(kPerSecond));
-  Measurement length;
-  length.SetText((end >= 0 ? text.Left(end) : text).Trimmed(), true);
-  return length.Microns();
+    int end = text.Find(OString(kPerSecond));
+    Measurement length;
+    length.SetText((end >= 0 ? text.Left(end) : text).Trimmed(), true);
+    return length.Microns();
 }
 
 int32_t DotsToMicrons(int32_t dots, int32_t yResolution) {
-  return MathUtility::MulDivS(dots, kMicronsPerInch, yResolution);
+    return MathUtility::MulDivS(dots, kMicronsPerInch, yResolution);
 }
 
 void ClampMicrons(int32_t& value, int32_t minDots, int32_t maxDots, int32_t yResolution) {
-  prtconfig::validate_range(value, DotsToMicrons(minDots, yResolution), DotsToMicrons(maxDots, yResolution));
+    prtconfig::validate_range(value, DotsToMicrons(minDots, yResolution),
+                              DotsToMicrons(maxDots, yResolution));
 }
 
 template <size_t N>
 void CopyText(wchar_t (&field)[N], const wchar_t* text) {
-  std::memset(field, 0, sizeof(field));
-  wcsncpy(field, text, N - 1);
+    std::memset(field, 0, sizeof(field));
+    wcsncpy(field, text, N - 1);
 }
 
 template <size_t N>
 void SetCode(char (&field)[N], const char* code) {
-  std::memcpy(field, code, N);
+    std::memcpy(field, code, N);
 }
 
 template <size_t N>
 bool IsCode(const char (&field)[N], const char* code) {
-  return std::memcmp(field, code, N) == 0;
+    return std::memcmp(field, code, N) == 0;
 }
 
 }  // namespace
@@ -81,393 +84,496 @@ bool IsCode(const char (&field)[N], const char* code) {
 // Reset
 
 void extconfig::Reset(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  Framework.Reset(model);
-  Framework.DriverWord = kFrameworkWordValue;
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    Framework.Reset(model);
+    Framework.DriverWord = kFrameworkWordValue;
 
-  if (model.IsInkjetPrinter()) PrintMethod = 3;
-  else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"DT")) PrintMethod = 0;
-  else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"TT")) PrintMethod = 2;
-  else PrintMethod = -1;
+    if (model.IsInkjetPrinter())
+        PrintMethod = 3;
+    else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"DT"))
+        PrintMethod = 0;
+    else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"TT"))
+        PrintMethod = 2;
+    else
+        PrintMethod = -1;
 
-  FeedMode = static_cast<int16_t>(em.GetDefaultPostPrintAction());
-  MediaType = static_cast<int16_t>(em.GetDefaultMediaType());
-  BackFeed = 0;
+    FeedMode = static_cast<int16_t>(em.GetDefaultPostPrintAction());
+    MediaType = static_cast<int16_t>(em.GetDefaultMediaType());
+    BackFeed = 0;
 
-  if (!IsCWC(em)) SpeedPrint = SpeedSlew = SpeedBackfeed = em.GetDefaultPrintSpeed();
+    if (!IsCWC(em))
+        SpeedPrint = SpeedSlew = SpeedBackfeed = em.GetDefaultPrintSpeed();
 
-  RestPositionAdjustmentValue = model.GetPropertyInt(kModel, kRestDefault, 0);
-  Interval = 0;
-  BackfeedPercentage = 0;
-  DarknessLevelRelative = em.GetRelativeDarknessDefault();
-  DarknessLevelAbsolute = em.GetAbsoluteDarknessDefault();
+    RestPositionAdjustmentValue = model.GetPropertyInt(kModel, kRestDefault, 0);
+    Interval = 0;
+    BackfeedPercentage = 0;
+    DarknessLevelRelative = em.GetRelativeDarknessDefault();
+    DarknessLevelAbsolute = em.GetAbsoluteDarknessDefault();
 
-  Flags &= ~(kFlagPauseAfterCut | kFlagSetTopAdjustment);
-  TopAdjustmentValue = 0;
-  CutPause = 1;
-  NonCutPause = 0;
+    Flags &= ~(kFlagPauseAfterCut | kFlagSetTopAdjustment);
+    TopAdjustmentValue = 0;
+    CutPause = 1;
+    NonCutPause = 0;
 
-  Flags &= ~(kFlagSetRestPosition | kFlagOwnSpeeds | kFlagOwnDarkness | kFlagDarknessAbsolute);
-  if (model.GetPropertyBool(kModel, kRestDefaultEnable, false)) Flags |= kFlagSetRestPosition;
+    Flags &= ~(kFlagSetRestPosition | kFlagOwnSpeeds | kFlagOwnDarkness | kFlagDarknessAbsolute);
+    if (model.GetPropertyBool(kModel, kRestDefaultEnable, false))
+        Flags |= kFlagSetRestPosition;
 
-  GraphicsEncoding = em.IsGprinterZPLLanguage() ? 5 : 0;
-  Flags &= ~kFlagDoubleHeatMask;
+    GraphicsEncoding = em.IsGprinterZPLLanguage() ? 5 : 0;
+    Flags &= ~kFlagDoubleHeatMask;
 
-  CurrentPage = 0;
-  NewPage = 0;
-  CutMargin = 9;
-  UncutAmount = 10;
-  RetractTimeout = 0;
-  LoopLength = 400;
-  WallCompensation = 0;
-  PresentLength = 0;
+    CurrentPage = 0;
+    NewPage = 0;
+    CutMargin = 9;
+    UncutAmount = 10;
+    RetractTimeout = 0;
+    LoopLength = 400;
+    WallCompensation = 0;
+    PresentLength = 0;
 
-  if (em.IsESCLabelLanguage()) Framework.DitherMethod = kEscLabelWordValue;
+    if (em.IsESCLabelLanguage())
+        Framework.DitherMethod = kEscLabelWordValue;
 
-  EpsonFlags &= kEpsonDefaultCmy;
-  Flags &= ~kFlagBit11;
-  GapHeight = kGapHeightDefault;
+    EpsonFlags &= kEpsonDefaultCmy;
+    Flags &= ~kFlagBit11;
+    GapHeight = kGapHeightDefault;
 
-  ResetESCLabelSettings(model);
+    ResetESCLabelSettings(model);
 }
 
 void extconfig::ResetESCLabelSettings(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  ResetCoatMatteInk(model);
-  ResetCoating(model);
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    ResetCoatMatteInk(model);
+    ResetCoating(model);
 
-  SetCode(MediaFormCode, "PR");
-  SetCode(MediaSourceCode, "RI");
-  EpsonFlags &= ~kEpsonDefaultCmy;
-  LeftAdjust = 0;
-  MaintenanceMode = 2;
-  ColorCorrection = 1;
-  BlackToCMYRatio = 0;
-  BarWidth = 0;
-  BorderMargins[0] = 0;
+    SetCode(MediaFormCode, "PR");
+    SetCode(MediaSourceCode, "RI");
+    EpsonFlags &= ~kEpsonDefaultCmy;
+    LeftAdjust = 0;
+    MaintenanceMode = 2;
+    ColorCorrection = 1;
+    BlackToCMYRatio = 0;
+    BarWidth = 0;
+    BorderMargins[0] = 0;
 
-  Flags = (Flags & 0x08FF) | kFlagEscLabel | kFlagBidirectional | kFlagAutoSuction;
+    Flags = (Flags & 0x08FF) | kFlagEscLabel | kFlagBidirectional | kFlagAutoSuction;
 
-  ColorCorrectionMode = 0;
-  Brightness = Contrast = Saturation = Cyan = Magenta = Yellow = 0;
-  Intent = 0;
-  BorderMargins[1] = BorderMargins[2] = BorderMargins[3] = 0;
-  PaperFeedAdjustment = 0;
-  PrintQuality = 0;
-  InkDryingTime = 0;
-  SuctionStrength = 10;
+    ColorCorrectionMode = 0;
+    Brightness = Contrast = Saturation = Cyan = Magenta = Yellow = 0;
+    Intent = 0;
+    BorderMargins[1] = BorderMargins[2] = BorderMargins[3] = 0;
+    PaperFeedAdjustment = 0;
+    PrintQuality = 0;
+    InkDryingTime = 0;
+    SuctionStrength = 10;
 
-  if (IsCWC(em)) GapHeight = kGapHeightCWC;
+    if (IsCWC(em))
+        GapHeight = kGapHeightCWC;
 
-  CopyText(InputProfile, kInputProfileDefault);
-  CopyText(PrinterProfile, kPrinterProfileDefault);
-  std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
+    CopyText(InputProfile, kInputProfileDefault);
+    CopyText(PrinterProfile, kPrinterProfileDefault);
+    std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
 }
 
 int32_t PackMediaCode(const OString& code) {
-  int length = code.GetLength();
-  if (length < 2 || length > 3) return 0;
-  int32_t packed = 0;
-  for (int i = 0; i < length; ++i) packed = packed * 256 + (code.GetAt(i) & 0xFF);
-  return packed;
+    int length = code.GetLength();
+    if (length < 2 || length > 3)
+        return 0;
+    int32_t packed = 0;
+    for (int i = 0; i < length; ++i)
+        packed = packed * 256 + (code.GetAt(i) & 0xFF);
+    return packed;
 }
 
 void extconfig::ResetCoating(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  OString code = IsCWC(em) ? OString(L"M2") : em.GetDefaultCoating();
-  CoatingCode = static_cast<uint16_t>(code.GetLength() == 2 ? PackMediaCode(code) : kPackedM2);
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    OString code = IsCWC(em) ? OString(L"M2") : em.GetDefaultCoating();
+    CoatingCode = static_cast<uint16_t>(code.GetLength() == 2 ? PackMediaCode(code) : kPackedM2);
 }
 
 void extconfig::ResetCoatMatteInk(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  OString code;
-  if (em.IsCWC6xxxModel() && em.GetInkModel() == 1)
-    code = model.GetPropertyString(kFeatures, kCoatMatteInkDefault, L"M1");
-  else if (IsCWC(em))
-    code = em.GetDefaultCoating();
-  else
-    code = L"M1";
-  int32_t packed = PackMediaCode(code);
-  MediaCoatingCode = packed ? packed : kPackedM1;
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    OString code;
+    if (em.IsCWC6xxxModel() && em.GetInkModel() == 1)
+        code = model.GetPropertyString(kFeatures, kCoatMatteInkDefault, L"M1");
+    else if (IsCWC(em))
+        code = em.GetDefaultCoating();
+    else
+        code = L"M1";
+    int32_t packed = PackMediaCode(code);
+    MediaCoatingCode = packed ? packed : kPackedM1;
 }
 
 // ---------------------------------------------------------------------------------------
 // Validation
 
 void extconfig::Validate(const PrinterModel& model) {
-  // Stored texts may come without terminators: never let a reader run off the record.
-  InputProfile[127] = 0;
-  PrinterProfile[127] = 0;
-  SpotColorTable[63] = 0;
+    // Stored texts may come without terminators: never let a reader run off the record.
+    InputProfile[127] = 0;
+    PrinterProfile[127] = 0;
+    SpotColorTable[63] = 0;
 
-  Framework.Validate(model);
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  const int32_t yres = model.GetYResolution();
-  const bool cwc = IsCWC(em);
-  const bool escLabel = em.IsESCLabelLanguage();
+    Framework.Validate(model);
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    const int32_t yres = model.GetYResolution();
+    const bool cwc = IsCWC(em);
+    const bool escLabel = em.IsESCLabelLanguage();
 
-  // Feed mode and cutter.
-  if (em.HasCutter()) {
-    if (FeedMode == kFeedPartialCut && !em.SupportsPartialCut()) FeedMode = kFeedCut;
-    if (cwc && FeedMode == kFeedFurther) FeedMode = kFeedPrinter;
-  } else {
-    if (CutPause != 0) CutPause = 1;
-    if (FeedMode == kFeedCut || FeedMode == kFeedPartialCut) FeedMode = cwc ? kFeedPrinter : kFeedTear;
-    if (cwc && FeedMode == kFeedTear) FeedMode = kFeedPrinter;
-    Flags &= ~kFlagPauseAfterCut;
-  }
-  if (!em.SupportsRewindMode() && FeedMode == kFeedRewind) FeedMode = kFeedPrinter;
-
-  // Media type.
-  if (em.SupportsMarkSensor()) {
-    const bool cwc4 = em.IsCWC4xxxModel();
-    switch (MediaType) {
-      case -1: case 0: case 3: break;
-      case 1: case 7: if (!escLabel) MediaType = -1; break;
-      case 2: if (!em.SupportsNonContinuousWeb()) MediaType = -1; break;
-      case 4: if (!em.HasEdgeNotch()) MediaType = -1; break;
-      case 5: if (!em.HasCenterNotch()) MediaType = -1; break;
-      case 6: if (!em.SupportsMultiColumnMedia()) MediaType = -1; break;
-      case 8: if (!cwc4) MediaType = escLabel ? 3 : -1; break;
-      case 9: case 10: case 11: if (!cwc4) MediaType = -1; break;
-      default: MediaType = -1; break;
+    // Feed mode and cutter.
+    if (em.HasCutter()) {
+        if (FeedMode == kFeedPartialCut && !em.SupportsPartialCut())
+            FeedMode = kFeedCut;
+        if (cwc && FeedMode == kFeedFurther)
+            FeedMode = kFeedPrinter;
+    } else {
+        if (CutPause != 0)
+            CutPause = 1;
+        if (FeedMode == kFeedCut || FeedMode == kFeedPartialCut)
+            FeedMode = cwc ? kFeedPrinter : kFeedTear;
+        if (cwc && FeedMode == kFeedTear)
+            FeedMode = kFeedPrinter;
+        Flags &= ~kFlagPauseAfterCut;
     }
-  } else if (MediaType != -1 && MediaType != 0 && MediaType != 1) {
-    MediaType = -1;
-  }
+    if (!em.SupportsRewindMode() && FeedMode == kFeedRewind)
+        FeedMode = kFeedPrinter;
 
-  // Rest position (model limits are dots).
-  if (em.IsArgoxPPLZ()) {
-    if (FeedMode == kFeedTear)
-      ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
-    else if (FeedMode == kFeedPeel || FeedMode == kFeedCut || FeedMode == kFeedPartialCut)
-      ClampMicrons(RestPositionAdjustmentValue, em.GetCutPeelOffsetMin(), em.GetCutPeelOffsetMax(), yres);
-    else
-      Flags &= ~kFlagSetRestPosition;
-  } else if (em.IsCPLZLanguage() || em.SupportsTearOff() || em.HasCutter()) {
-    ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
-  }
-
-  prtconfig::validate_range(Interval, 0, 9999);
-  if ((FeedMode == kFeedCut || FeedMode == kFeedPartialCut) && CutPause == 0) CutPause = 1;
-
-  ClampMicrons(TopAdjustmentValue, em.GetLabelTopMin(), em.GetLabelTopMax(), yres);
-  prtconfig::validate_range(DarknessLevelAbsolute, em.GetAbsoluteDarknessMin(), em.GetAbsoluteDarknessMax());
-  prtconfig::validate_range(DarknessLevelRelative, em.GetRelativeDarknessMin(), em.GetRelativeDarknessMax());
-  if (!em.SupportsAbsoluteDarkness()) Flags &= ~kFlagDarknessAbsolute;
-
-  if (em.SupportsBackfeedPercentage()) {
-    prtconfig::validate_range(BackfeedPercentage, 0, 100);
-  } else if (BackFeed > 3) {
-    BackFeed = 0;
-    BackfeedPercentage = 0;
-  }
-
-  // Speeds.
-  if (!cwc) {
-    SpeedRules speeds;
-    em.GetPrintSpeeds(speeds.list);
-    speeds.fallback = em.GetDefaultPrintSpeed();
-    speeds.limit = 0;
-    for (auto it = speeds.list.rbegin(); it != speeds.list.rend(); ++it)
-      if (*it != 0) { speeds.limit = *it; break; }
-    prtconfig::validate_range(SpeedPrint, 0, speeds.limit);
-    prtconfig::validate_range(SpeedSlew, 0, speeds.limit);
-    prtconfig::validate_range(SpeedBackfeed, 0, speeds.limit);
-    auto settle = [&](int32_t& speed, bool nearest) {
-      if (speed == 0) speed = speeds.fallback;
-      else if (nearest) speed = FindNearestValue(speeds.list, speed, speeds.fallback);
-    };
-    settle(SpeedPrint, true);
-    settle(SpeedSlew, em.SupportsSlewSpeed());
-    settle(SpeedBackfeed, em.SupportsBackfeedSpeed());
-  } else {
-    if (PrintQuality > 5) PrintQuality = 0;
-    if (SuctionStrength < 1 || SuctionStrength > 10) SuctionStrength = 10;
-  }
-
-  // Print method.
-  if (model.IsInkjetPrinter()) {
-    PrintMethod = 3;
-  } else {
-    const bool tt = em.SupportsThermalTransfer(), dt = em.SupportsDirectThermal();
-    if (tt && !dt && PrintMethod == 0) PrintMethod = 2;
-    if (dt && !tt && PrintMethod == 2) PrintMethod = 0;
-  }
-
-  if (GraphicsEncoding < 0 || GraphicsEncoding > 5) GraphicsEncoding = 0;
-  if ((GraphicsEncoding == 3 || GraphicsEncoding == 4) && !(em.GetGraphicsEncodings() & 4)) GraphicsEncoding = 0;
-
-  if (escLabel) {
-    prtconfig::validate_range(LeftAdjust, em.GetLeftAdjustMin() * 1000, em.GetLeftAdjustMax() * 1000);
-    ValidateMediaCoating(model);
-    ValidateESCLabelMedia(model);
-    SpotColorTable[kSpotColorNameMax] = 0;
-    if (SpotColorTable[0] != 0 && em.FindSpotColorTable(SpotColorTable, nullptr, nullptr, nullptr) < 0)
-      std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
-    if (ColorCorrectionMode > 3) {
-      ColorCorrectionMode = 2;
-    } else if (ColorCorrectionMode == 3 &&
-               !(em.IsCWC4xxxModel() && MatchColorModeCode(MediaCoatingCode, PrintQuality))) {
-      ColorCorrectionMode = cwc ? 0 : 2;
+    // Media type.
+    if (em.SupportsMarkSensor()) {
+        const bool cwc4 = em.IsCWC4xxxModel();
+        switch (MediaType) {
+        case -1:
+        case 0:
+        case 3:
+            break;
+        case 1:
+        case 7:
+            if (!escLabel)
+                MediaType = -1;
+            break;
+        case 2:
+            if (!em.SupportsNonContinuousWeb())
+                MediaType = -1;
+            break;
+        case 4:
+            if (!em.HasEdgeNotch())
+                MediaType = -1;
+            break;
+        case 5:
+            if (!em.HasCenterNotch())
+                MediaType = -1;
+            break;
+        case 6:
+            if (!em.SupportsMultiColumnMedia())
+                MediaType = -1;
+            break;
+        case 8:
+            if (!cwc4)
+                MediaType = escLabel ? 3 : -1;
+            break;
+        case 9:
+        case 10:
+        case 11:
+            if (!cwc4)
+                MediaType = -1;
+            break;
+        default:
+            MediaType = -1;
+            break;
+        }
+    } else if (MediaType != -1 && MediaType != 0 && MediaType != 1) {
+        MediaType = -1;
     }
-  } else if (yres < 300) {
-    prtconfig::validate_range(GapHeight, 2002, 30030);
-  } else {
-    prtconfig::validate_range(GapHeight, 1524, 20320);
-  }
 
-  if (model.GetPropertyBool(kFeatures, kInkDryTime, false)) prtconfig::validate_range(InkDryingTime, 0, 5);
+    // Rest position (model limits are dots).
+    if (em.IsArgoxPPLZ()) {
+        if (FeedMode == kFeedTear)
+            ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
+        else if (FeedMode == kFeedPeel || FeedMode == kFeedCut || FeedMode == kFeedPartialCut)
+            ClampMicrons(RestPositionAdjustmentValue, em.GetCutPeelOffsetMin(),
+                         em.GetCutPeelOffsetMax(), yres);
+        else
+            Flags &= ~kFlagSetRestPosition;
+    } else if (em.IsCPLZLanguage() || em.SupportsTearOff() || em.HasCutter()) {
+        ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
+    }
+
+    prtconfig::validate_range(Interval, 0, 9999);
+    if ((FeedMode == kFeedCut || FeedMode == kFeedPartialCut) && CutPause == 0)
+        CutPause = 1;
+
+    ClampMicrons(TopAdjustmentValue, em.GetLabelTopMin(), em.GetLabelTopMax(), yres);
+    prtconfig::validate_range(DarknessLevelAbsolute, em.GetAbsoluteDarknessMin(),
+                              em.GetAbsoluteDarknessMax());
+    prtconfig::validate_range(DarknessLevelRelative, em.GetRelativeDarknessMin(),
+                              em.GetRelativeDarknessMax());
+    if (!em.SupportsAbsoluteDarkness())
+        Flags &= ~kFlagDarknessAbsolute;
+
+    if (em.SupportsBackfeedPercentage()) {
+        prtconfig::validate_range(BackfeedPercentage, 0, 100);
+    } else if (BackFeed > 3) {
+        BackFeed = 0;
+        BackfeedPercentage = 0;
+    }
+
+    // Speeds.
+    if (!cwc) {
+        SpeedRules speeds;
+        em.GetPrintSpeeds(speeds.list);
+        speeds.fallback = em.GetDefaultPrintSpeed();
+        speeds.limit = 0;
+        for (auto it = speeds.list.rbegin(); it != speeds.list.rend(); ++it)
+            if (*it != 0) {
+                speeds.limit = *it;
+                break;
+            }
+        prtconfig::validate_range(SpeedPrint, 0, speeds.limit);
+        prtconfig::validate_range(SpeedSlew, 0, speeds.limit);
+        prtconfig::validate_range(SpeedBackfeed, 0, speeds.limit);
+        auto settle = [&](int32_t& speed, bool nearest) {
+            if (speed == 0)
+                speed = speeds.fallback;
+            else if (nearest)
+                speed = FindNearestValue(speeds.list, speed, speeds.fallback);
+        };
+        settle(SpeedPrint, true);
+        settle(SpeedSlew, em.SupportsSlewSpeed());
+        settle(SpeedBackfeed, em.SupportsBackfeedSpeed());
+    } else {
+        if (PrintQuality > 5)
+            PrintQuality = 0;
+        if (SuctionStrength < 1 || SuctionStrength > 10)
+            SuctionStrength = 10;
+    }
+
+    // Print method.
+    if (model.IsInkjetPrinter()) {
+        PrintMethod = 3;
+    } else {
+        const bool tt = em.SupportsThermalTransfer(), dt = em.SupportsDirectThermal();
+        if (tt && !dt && PrintMethod == 0)
+            PrintMethod = 2;
+        if (dt && !tt && PrintMethod == 2)
+            PrintMethod = 0;
+    }
+
+    if (GraphicsEncoding < 0 || GraphicsEncoding > 5)
+        GraphicsEncoding = 0;
+    if ((GraphicsEncoding == 3 || GraphicsEncoding == 4) && !(em.GetGraphicsEncodings() & 4))
+        GraphicsEncoding = 0;
+
+    if (escLabel) {
+        prtconfig::validate_range(LeftAdjust, em.GetLeftAdjustMin() * 1000,
+                                  em.GetLeftAdjustMax() * 1000);
+        ValidateMediaCoating(model);
+        ValidateESCLabelMedia(model);
+        SpotColorTable[kSpotColorNameMax] = 0;
+        if (SpotColorTable[0] != 0 &&
+            em.FindSpotColorTable(SpotColorTable, nullptr, nullptr, nullptr) < 0)
+            std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
+        if (ColorCorrectionMode > 3) {
+            ColorCorrectionMode = 2;
+        } else if (ColorCorrectionMode == 3 &&
+                   !(em.IsCWC4xxxModel() && MatchColorModeCode(MediaCoatingCode, PrintQuality))) {
+            ColorCorrectionMode = cwc ? 0 : 2;
+        }
+    } else if (yres < 300) {
+        prtconfig::validate_range(GapHeight, 2002, 30030);
+    } else {
+        prtconfig::validate_range(GapHeight, 1524, 20320);
+    }
+
+    if (model.GetPropertyBool(kFeatures, kInkDryTime, false))
+        prtconfig::validate_range(InkDryingTime, 0, 5);
 }
 
 void extconfig::ValidateMediaCoating(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  const bool cwc = IsCWC(em);
-  OStringArray options;
-  em.GetMediaSettingOptions((em.IsCWC6xxxModel() && em.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating",
-                          options);
-  for (const OString& option : options) {
-    OStringArray parts;
-    option.Split(L":", parts);
-    if (parts.GetCount() != 2 || parts[0].GetLength() < 2) continue;
-    int32_t packed = PackMediaCode(parts[0].Left(3));
-    if (cwc ? packed == MediaCoatingCode : packed == CoatingCode) return;
-  }
-  if (cwc) ResetCoatMatteInk(model);
-  else ResetCoating(model);
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    const bool cwc = IsCWC(em);
+    OStringArray options;
+    em.GetMediaSettingOptions(
+        (em.IsCWC6xxxModel() && em.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating", options);
+    for (const OString& option : options) {
+        OStringArray parts;
+        option.Split(L":", parts);
+        if (parts.GetCount() != 2 || parts[0].GetLength() < 2)
+            continue;
+        int32_t packed = PackMediaCode(parts[0].Left(3));
+        if (cwc ? packed == MediaCoatingCode : packed == CoatingCode)
+            return;
+    }
+    if (cwc)
+        ResetCoatMatteInk(model);
+    else
+        ResetCoating(model);
 }
 
 void extconfig::ValidateESCLabelMedia(const PrinterModel& model) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  if (!IsCode(MediaSourceCode, "RE") && !IsCode(MediaSourceCode, "RI")) SetCode(MediaSourceCode, "RI");
-  if (IsCode(MediaFormCode, "PF")) {
-    if (IsCode(MediaSourceCode, "RI")) SetCode(MediaFormCode, "PR");
-  } else if (!IsCode(MediaFormCode, "PR")) {
-    SetCode(MediaFormCode, "PR");
-  }
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    if (!IsCode(MediaSourceCode, "RE") && !IsCode(MediaSourceCode, "RI"))
+        SetCode(MediaSourceCode, "RI");
+    if (IsCode(MediaFormCode, "PF")) {
+        if (IsCode(MediaSourceCode, "RI"))
+            SetCode(MediaFormCode, "PR");
+    } else if (!IsCode(MediaFormCode, "PR")) {
+        SetCode(MediaFormCode, "PR");
+    }
 
-  if (!em.IsCWC4xxxModel() && CoatingCode == kPackedM2) prtconfig::validate_range(DarknessLevelRelative, -6, 0);
-  if (MediaType == 7 || MediaType == 8) Flags &= ~kFlagFeatherEdges;
+    if (!em.IsCWC4xxxModel() && CoatingCode == kPackedM2)
+        prtconfig::validate_range(DarknessLevelRelative, -6, 0);
+    if (MediaType == 7 || MediaType == 8)
+        Flags &= ~kFlagFeatherEdges;
 
-  const bool allMargins = std::all_of(std::begin(BorderMargins), std::end(BorderMargins),
-                                      [](int32_t m) { return m != 0; });
-  const int32_t margin = (!(Flags & kFlagFeatherEdges) && MediaType != 9 && MediaType != 10 && allMargins)
-                             ? DotsToMicrons(kBorderMarginDots, model.GetYResolution())
-                             : 0;
-  std::fill(std::begin(BorderMargins), std::end(BorderMargins), margin);
+    const bool allMargins = std::all_of(std::begin(BorderMargins), std::end(BorderMargins),
+                                        [](int32_t m) { return m != 0; });
+    const int32_t margin =
+        (!(Flags & kFlagFeatherEdges) && MediaType != 9 && MediaType != 10 && allMargins)
+            ? DotsToMicrons(kBorderMarginDots, model.GetYResolution())
+            : 0;
+    std::fill(std::begin(BorderMargins), std::end(BorderMargins), margin);
 
-  prtconfig::validate_range(PaperFeedAdjustment, -99, 99);
-  if (MaintenanceMode > 2) MaintenanceMode = 2;
-  prtconfig::validate_range(GapHeight, 0, 6000);
+    prtconfig::validate_range(PaperFeedAdjustment, -99, 99);
+    if (MaintenanceMode > 2)
+        MaintenanceMode = 2;
+    prtconfig::validate_range(GapHeight, 0, 6000);
 }
 
 void extconfig::LoadStored(const void* bytes, size_t size, const PrinterModel& model) {
-  Reset(model);
-  if (bytes) std::memcpy(this, bytes, std::min(size, kRecordSize));
-  Validate(model);
+    Reset(model);
+    if (bytes)
+        std::memcpy(this, bytes, std::min(size, kRecordSize));
+    Validate(model);
 }
 
 // ---------------------------------------------------------------------------------------
 // Callbacks
 
 void* CreateDriverConfig(const PrinterModel* model, const void* copyFrom) {
-  void* block = MemoryUtility::Alloc(extconfig::kReportedSize);  // zero-filled
-  if (!block) throw std::bad_alloc();
-  extconfig* record = new (block) extconfig();
-  if (copyFrom) std::memcpy(record, copyFrom, extconfig::kRecordSize);
-  else if (model) record->Reset(*model);
-  return record;
+    void* block = MemoryUtility::Alloc(extconfig::kReportedSize);  // zero-filled
+    if (!block)
+        throw std::bad_alloc();
+    extconfig* record = new (block) extconfig();
+    if (copyFrom)
+        std::memcpy(record, copyFrom, extconfig::kRecordSize);
+    else if (model)
+        record->Reset(*model);
+    return record;
 }
 
-void FreeDriverConfig(void* record) { MemoryUtility::Free(record); }
+void FreeDriverConfig(void* record) {
+    MemoryUtility::Free(record);
+}
 
 void ResetDriverConfig(void* record, const PrinterModel* model) {
-  if (record && model) static_cast<extconfig*>(record)->Reset(*model);
+    if (record && model)
+        static_cast<extconfig*>(record)->Reset(*model);
 }
 
 void ValidateDriverConfig(void* record, const PrinterModel* model) {
-  if (record && model) static_cast<extconfig*>(record)->Validate(*model);
+    if (record && model)
+        static_cast<extconfig*>(record)->Validate(*model);
 }
 
-uint32_t GetDriverConfigSize() { return extconfig::kReportedSize; }
+uint32_t GetDriverConfigSize() {
+    return extconfig::kReportedSize;
+}
 
 extern "C" void GetDriverConfigDependencies(DriverConfigFunctions* table) {
-  if (!table) return;
-  table->Create = CreateDriverConfig;
-  table->Free = FreeDriverConfig;
-  table->Reset = ResetDriverConfig;
-  table->Validate = ValidateDriverConfig;
-  table->GetSize = GetDriverConfigSize;
+    if (!table)
+        return;
+    table->Create = CreateDriverConfig;
+    table->Free = FreeDriverConfig;
+    table->Reset = ResetDriverConfig;
+    table->Validate = ValidateDriverConfig;
+    table->GetSize = GetDriverConfigSize;
 }
 
 // ---------------------------------------------------------------------------------------
 // Shared rules
 
 OString GetPrintSpeedCode(int32_t speed, const PrinterModel& model) {
-  OStringArray entries;
-  model.GetPropertyStringArray(kModel, kSpeeds, entries);
-  for (const OString& entry : entries) {
-    OStringArray parts;
-    entry.Split(L":", parts);
-    if (parts.GetCount() == 2 && SpeedFromText(parts[1]) == speed) return parts[0].Trimmed();
-  }
-  return OString();
+    OStringArray entries;
+    model.GetPropertyStringArray(kModel, kSpeeds, entries);
+    for (const OString& entry : entries) {
+        OStringArray parts;
+        entry.Split(L":", parts);
+        if (parts.GetCount() == 2 && SpeedFromText(parts[1]) == speed)
+            return parts[0].Trimmed();
+    }
+    return OString();
 }
 
 int32_t FindNearestValue(const std::vector<int32_t>& list, int32_t wanted, int32_t fallback) {
-  if (wanted == fallback || list.empty()) return fallback;
-  int32_t best = list.front();
-  long long bestDistance = -1;
-  for (int32_t value : list) {
-    long long distance = std::llabs(static_cast<long long>(value) - wanted);
-    if (distance == 0) return value;
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = value;
-      bestDistance = distance;
+    if (wanted == fallback || list.empty())
+        return fallback;
+    int32_t best = list.front();
+    long long bestDistance = -1;
+    for (int32_t value : list) {
+        long long distance = std::llabs(static_cast<long long>(value) - wanted);
+        if (distance == 0)
+            return value;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = value;
+            bestDistance = distance;
+        }
     }
-  }
-  return best;
+    return best;
 }
 
 int32_t GetColorModeClass(int32_t code) {
-  const unsigned first = (static_cast<uint32_t>(code) >> 8) & 0xFF;
-  const unsigned higher = (static_cast<uint32_t>(code) >> 16) & 0xFF;
-  if (first == 'B' || first == 'P') return 2;
-  if (first == 'G') return 4;
-  if (first == 'S') return higher == 'G' ? 4 : 3;
-  return 3;
+    const unsigned first = (static_cast<uint32_t>(code) >> 8) & 0xFF;
+    const unsigned higher = (static_cast<uint32_t>(code) >> 16) & 0xFF;
+    if (first == 'B' || first == 'P')
+        return 2;
+    if (first == 'G')
+        return 4;
+    if (first == 'S')
+        return higher == 'G' ? 4 : 3;
+    return 3;
 }
 
 bool MatchColorModeCode(int32_t code, int32_t colorClass) {
-  if (colorClass == 0) colorClass = GetColorModeClass(code);
-  char text[5] = {};
-  uint32_t bits = static_cast<uint32_t>(code);
-  for (int i = 0; i < 4 && (bits & 0xFF); ++i, bits >>= 8) text[i] = static_cast<char>(bits & 0xFF);
-  static const struct { const char* reversed; int classes[2]; } kModes[] = {
-      {"1P", {1, 2}}, {"1M", {2, 3}}, {"1S", {2, 3}}, {"1BW", {2, 2}}, {"1G", {3, 3}}};
-  for (const auto& mode : kModes)
-    if (std::strcmp(text, mode.reversed) == 0) return colorClass == mode.classes[0] || colorClass == mode.classes[1];
-  return false;
+    if (colorClass == 0)
+        colorClass = GetColorModeClass(code);
+    char text[5] = {};
+    uint32_t bits = static_cast<uint32_t>(code);
+    for (int i = 0; i < 4 && (bits & 0xFF); ++i, bits >>= 8)
+        text[i] = static_cast<char>(bits & 0xFF);
+    static const struct {
+        const char* reversed;
+        int classes[2];
+    } kModes[] = {{"1P", {1, 2}}, {"1M", {2, 3}}, {"1S", {2, 3}}, {"1BW", {2, 2}}, {"1G", {3, 3}}};
+    for (const auto& mode : kModes)
+        if (std::strcmp(text, mode.reversed) == 0)
+            return colorClass == mode.classes[0] || colorClass == mode.classes[1];
+    return false;
 }
 
 bool IsPostPrintActionSupported(const PrinterModel& model, int32_t action) {
-  ExtModelView view(model);
-  const extmodel& em = *view;
-  if (em.IsCPLZLanguage() || em.IsESCLabelLanguage()) return true;
-  if (em.IsArgoxPPLZ()) {
-    if (action == extconfig::kFeedTear) return em.SupportsTearOff();
-    if (action == extconfig::kFeedCut || action == extconfig::kFeedPartialCut) return em.HasCutter();
-    if (action == extconfig::kFeedPeel) return em.SupportsPeelOffMode();
+    ExtModelView view(model);
+    const extmodel& em = *view;
+    if (em.IsCPLZLanguage() || em.IsESCLabelLanguage())
+        return true;
+    if (em.IsArgoxPPLZ()) {
+        if (action == extconfig::kFeedTear)
+            return em.SupportsTearOff();
+        if (action == extconfig::kFeedCut || action == extconfig::kFeedPartialCut)
+            return em.HasCutter();
+        if (action == extconfig::kFeedPeel)
+            return em.SupportsPeelOffMode();
+        return false;
+    }
+    if ((action == extconfig::kFeedTear || action == extconfig::kFeedPrinter) &&
+        em.SupportsTearOff())
+        return true;
+    if ((action == extconfig::kFeedCut || action == extconfig::kFeedPrinter) && em.HasCutter())
+        return true;
     return false;
-  }
-  if ((action == extconfig::kFeedTear || action == extconfig::kFeedPrinter) && em.SupportsTearOff()) return true;
-  if ((action == extconfig::kFeedCut || action == extconfig::kFeedPrinter) && em.HasCutter()) return true;
-  return false;
 }

@@ -15,111 +15,111 @@
 
 #pragma pack(push, 4)
 struct extconfig {
-  prtconfig Framework;                 // bytes 0-1059, the framework's
-  int16_t PrintMethod;                 // -1 printer, 0 direct thermal, 2 thermal transfer, 3 inkjet
-  int16_t MediaType;                   // -1 printer's setting, 0 continuous, 2 gap, 3 mark, ...
-  int32_t BackFeed;
-  int32_t BackfeedPercentage;
-  int32_t SpeedPrint;                  // microns per second
-  int32_t SpeedSlew;
-  int32_t SpeedBackfeed;
-  int32_t TopAdjustmentValue;          // microns
-  int32_t RestPositionAdjustmentValue; // microns
-  int32_t DarknessLevelRelative;
-  int32_t DarknessLevelAbsolute;
-  int16_t FeedMode;                    // post-print action, see the FeedMode constants
-  int16_t GraphicsEncoding;            // 0-5
-  int16_t CutPause;
-  int16_t NonCutPause;
-  int32_t Interval;                    // 0-9999
-  uint16_t Flags;                      // see the Flag constants
-  uint16_t EpsonFlags;                 // bit 0: use the printer's default CMY
-  int16_t CurrentPage;                 // kiosk
-  int16_t NewPage;                     // kiosk
-  int32_t CutMargin;                   // kiosk values in millimetres, as ^KV takes them
-  int32_t UncutAmount;
-  int32_t RetractTimeout;
-  int32_t LoopLength;
-  int32_t WallCompensation;
-  int32_t PresentLength;
-  uint16_t CoatingCode;                // packed, first character in the high byte
-  char MediaFormCode[2];               // two characters in reading order, no terminator
-  char MediaSourceCode[2];
-  int16_t ColorCorrection;
-  int16_t BlackToCMYRatio;
-  int16_t MaintenanceMode;             // at most 2
-  int32_t LeftAdjust;                  // model range times 1000
-  int32_t BorderMargins[4];            // microns; all 0 = borderless
-  int32_t PaperFeedAdjustment;         // -99..99
-  int32_t BarWidth;
-  int32_t GapHeight;                   // microns
-  int32_t MediaCoatingCode;            // packed, first character in the highest used byte
-  int32_t PrintQuality;
-  int32_t InkDryingTime;
-  int32_t SuctionStrength;
-  uint16_t ColorCorrectionMode;        // 0-3
-  int16_t Brightness;
-  int16_t Contrast;
-  int16_t Saturation;
-  int16_t Cyan;
-  int16_t Magenta;
-  int16_t Yellow;
-  int16_t Intent;
-  wchar_t InputProfile[128];           // zero-terminated UTF-16
-  wchar_t PrinterProfile[128];
-  wchar_t SpotColorTable[64];          // at most 24 characters kept
+    prtconfig Framework;  // bytes 0-1059, the framework's
+    int16_t PrintMethod;  // -1 printer, 0 direct thermal, 2 thermal transfer, 3 inkjet
+    int16_t MediaType;    // -1 printer's setting, 0 continuous, 2 gap, 3 mark, ...
+    int32_t BackFeed;
+    int32_t BackfeedPercentage;
+    int32_t SpeedPrint;  // microns per second
+    int32_t SpeedSlew;
+    int32_t SpeedBackfeed;
+    int32_t TopAdjustmentValue;           // microns
+    int32_t RestPositionAdjustmentValue;  // microns
+    int32_t DarknessLevelRelative;
+    int32_t DarknessLevelAbsolute;
+    int16_t FeedMode;          // post-print action, see the FeedMode constants
+    int16_t GraphicsEncoding;  // 0-5
+    int16_t CutPause;
+    int16_t NonCutPause;
+    int32_t Interval;     // 0-9999
+    uint16_t Flags;       // see the Flag constants
+    uint16_t EpsonFlags;  // bit 0: use the printer's default CMY
+    int16_t CurrentPage;  // kiosk
+    int16_t NewPage;      // kiosk
+    int32_t CutMargin;    // kiosk values in millimetres, as ^KV takes them
+    int32_t UncutAmount;
+    int32_t RetractTimeout;
+    int32_t LoopLength;
+    int32_t WallCompensation;
+    int32_t PresentLength;
+    uint16_t CoatingCode;   // packed, first character in the high byte
+    char MediaFormCode[2];  // two characters in reading order, no terminator
+    char MediaSourceCode[2];
+    int16_t ColorCorrection;
+    int16_t BlackToCMYRatio;
+    int16_t MaintenanceMode;      // at most 2
+    int32_t LeftAdjust;           // model range times 1000
+    int32_t BorderMargins[4];     // microns; all 0 = borderless
+    int32_t PaperFeedAdjustment;  // -99..99
+    int32_t BarWidth;
+    int32_t GapHeight;         // microns
+    int32_t MediaCoatingCode;  // packed, first character in the highest used byte
+    int32_t PrintQuality;
+    int32_t InkDryingTime;
+    int32_t SuctionStrength;
+    uint16_t ColorCorrectionMode;  // 0-3
+    int16_t Brightness;
+    int16_t Contrast;
+    int16_t Saturation;
+    int16_t Cyan;
+    int16_t Magenta;
+    int16_t Yellow;
+    int16_t Intent;
+    wchar_t InputProfile[128];  // zero-terminated UTF-16
+    wchar_t PrinterProfile[128];
+    wchar_t SpotColorTable[64];  // at most 24 characters kept
 
-  // Size of a record, and what the size callback reports: the allocation covers the larger
-  // figure (extra bytes zeroed), so a framework that trusts either never leaves the block.
-  static constexpr size_t kRecordSize = 1860;
-  static constexpr size_t kReportedSize = 1868;
+    // Size of a record, and what the size callback reports: the allocation covers the larger
+    // figure (extra bytes zeroed), so a framework that trusts either never leaves the block.
+    static constexpr size_t kRecordSize = 1860;
+    static constexpr size_t kReportedSize = 1868;
 
-  static constexpr uint32_t kFrameworkWordOffset = 1024;  // written by every reset
-  static constexpr uint32_t kFrameworkWordValue = 0x04040744;
-  static constexpr uint32_t kEscLabelWordOffset = 1036;   // 16-bit, ESC/Label reset only
-  static constexpr uint16_t kEscLabelWordValue = 5;
-  static constexpr size_t kSpotColorNameMax = 24;
+    static constexpr uint32_t kFrameworkWordOffset = 1024;  // written by every reset
+    static constexpr uint32_t kFrameworkWordValue = 0x04040744;
+    static constexpr uint32_t kEscLabelWordOffset = 1036;  // 16-bit, ESC/Label reset only
+    static constexpr uint16_t kEscLabelWordValue = 5;
+    static constexpr size_t kSpotColorNameMax = 24;
 
-  // FeedMode (post-print action) codes.
-  static constexpr int16_t kFeedPrinter = -1;
-  static constexpr int16_t kFeedTear = 0;
-  static constexpr int16_t kFeedPeel = 1;
-  static constexpr int16_t kFeedRewind = 2;
-  static constexpr int16_t kFeedCut = 3;
-  static constexpr int16_t kFeedApplicator = 4;
-  static constexpr int16_t kFeedPartialCut = 5;
-  static constexpr int16_t kFeedFurther = 6;
+    // FeedMode (post-print action) codes.
+    static constexpr int16_t kFeedPrinter = -1;
+    static constexpr int16_t kFeedTear = 0;
+    static constexpr int16_t kFeedPeel = 1;
+    static constexpr int16_t kFeedRewind = 2;
+    static constexpr int16_t kFeedCut = 3;
+    static constexpr int16_t kFeedApplicator = 4;
+    static constexpr int16_t kFeedPartialCut = 5;
+    static constexpr int16_t kFeedFurther = 6;
 
-  // Flags bits.
-  static constexpr uint16_t kFlagPauseAfterCut = 0x0001;
-  static constexpr uint16_t kFlagSetTopAdjustment = 0x0002;
-  static constexpr uint16_t kFlagSetRestPosition = 0x0004;
-  static constexpr uint16_t kFlagOwnSpeeds = 0x0008;
-  static constexpr uint16_t kFlagOwnDarkness = 0x0010;
-  static constexpr uint16_t kFlagDarknessAbsolute = 0x0020;
-  static constexpr uint16_t kFlagDoubleHeatMask = 0x00C0;
-  static constexpr uint16_t kFlagEscLabel = 0x0100;
-  static constexpr uint16_t kFlagOwnBarWidth = 0x0200;
-  static constexpr uint16_t kFlagFeatherEdges = 0x0400;
-  static constexpr uint16_t kFlagBit11 = 0x0800;
-  static constexpr uint16_t kFlagBeepAfterJob = 0x1000;
-  static constexpr uint16_t kFlagBidirectional = 0x2000;
-  static constexpr uint16_t kFlagAllProfiles = 0x4000;
-  static constexpr uint16_t kFlagAutoSuction = 0x8000;
+    // Flags bits.
+    static constexpr uint16_t kFlagPauseAfterCut = 0x0001;
+    static constexpr uint16_t kFlagSetTopAdjustment = 0x0002;
+    static constexpr uint16_t kFlagSetRestPosition = 0x0004;
+    static constexpr uint16_t kFlagOwnSpeeds = 0x0008;
+    static constexpr uint16_t kFlagOwnDarkness = 0x0010;
+    static constexpr uint16_t kFlagDarknessAbsolute = 0x0020;
+    static constexpr uint16_t kFlagDoubleHeatMask = 0x00C0;
+    static constexpr uint16_t kFlagEscLabel = 0x0100;
+    static constexpr uint16_t kFlagOwnBarWidth = 0x0200;
+    static constexpr uint16_t kFlagFeatherEdges = 0x0400;
+    static constexpr uint16_t kFlagBit11 = 0x0800;
+    static constexpr uint16_t kFlagBeepAfterJob = 0x1000;
+    static constexpr uint16_t kFlagBidirectional = 0x2000;
+    static constexpr uint16_t kFlagAllProfiles = 0x4000;
+    static constexpr uint16_t kFlagAutoSuction = 0x8000;
 
-  static constexpr uint16_t kEpsonDefaultCmy = 0x0001;
+    static constexpr uint16_t kEpsonDefaultCmy = 0x0001;
 
-  void Reset(const PrinterModel& model);
-  void Validate(const PrinterModel& model);
-  void ResetCoating(const PrinterModel& model);
-  void ResetCoatMatteInk(const PrinterModel& model);
-  void ResetESCLabelSettings(const PrinterModel& model);
-  void ValidateMediaCoating(const PrinterModel& model);
-  void ValidateESCLabelMedia(const PrinterModel& model);
+    void Reset(const PrinterModel& model);
+    void Validate(const PrinterModel& model);
+    void ResetCoating(const PrinterModel& model);
+    void ResetCoatMatteInk(const PrinterModel& model);
+    void ResetESCLabelSettings(const PrinterModel& model);
+    void ValidateMediaCoating(const PrinterModel& model);
+    void ValidateESCLabelMedia(const PrinterModel& model);
 
-  // A stored record of any size (older, newer or damaged): the bytes there are taken over
-  // the model's defaults, then the whole is validated. Never reads beyond size bytes.
-  void LoadStored(const void* bytes, size_t size, const PrinterModel& model);
+    // A stored record of any size (older, newer or damaged): the bytes there are taken over
+    // the model's defaults, then the whole is validated. Never reads beyond size bytes.
+    void LoadStored(const void* bytes, size_t size, const PrinterModel& model);
 };
 #pragma pack(pop)
 
@@ -190,21 +190,21 @@ typedef uint32_t (*GetDriverConfigSizeFn)();
 }
 
 struct DriverConfigFunctions {
-  CreateDriverConfigFn Create;
-  FreeDriverConfigFn Free;
-  ResetDriverConfigFn Reset;
-  ValidateDriverConfigFn Validate;
-  GetDriverConfigSizeFn GetSize;
+    CreateDriverConfigFn Create;
+    FreeDriverConfigFn Free;
+    ResetDriverConfigFn Reset;
+    ValidateDriverConfigFn Validate;
+    GetDriverConfigSizeFn GetSize;
 };
 
 // New record (zero-filled, kReportedSize bytes): a byte copy of copyFrom's record when
 // given, else the model's defaults (a null model leaves it zeroed). Throws std::bad_alloc
 // when memory runs out. The block comes from the framework's heap (MemoryUtility).
 void* CreateDriverConfig(const PrinterModel* model, const void* copyFrom);
-void FreeDriverConfig(void* record);                                  // null allowed
-void ResetDriverConfig(void* record, const PrinterModel* model);     // null record or model: nothing
+void FreeDriverConfig(void* record);                              // null allowed
+void ResetDriverConfig(void* record, const PrinterModel* model);  // null record or model: nothing
 void ValidateDriverConfig(void* record, const PrinterModel* model);  // likewise
-uint32_t GetDriverConfigSize();                                       // kReportedSize
+uint32_t GetDriverConfigSize();                                      // kReportedSize
 
 // Copies the module's callback table into the caller's; null is ignored. Both plug-ins
 // export it by this name.

@@ -153,8 +153,8 @@ void extmodel::GetSetClockCommand(OString& result, const SYSTEMTIME* time) const
         return;
     const OString eol = OString::EndOfLine;
     result = OString(kClockFormatStart) + eol + kClockSetCommand;
-    const int fields[][2] = {{time->wMonth, 2}, {time->wDay, 2}, {time->wYear, 4},
-                             {time->wHour, 2}, {time->wMinute, 2}, {time->wSecond, 2}};
+    const int fields[][2] = {{time->wMonth, 2}, {time->wDay, 2},    {time->wYear, 4},
+                             {time->wHour, 2},  {time->wMinute, 2}, {time->wSecond, 2}};
     for (const auto& field : fields)
         result += FormatFixedInt(field[0], field[1]) + L",";
     result += OString(kClock24Hour) + eol + kClockFormatEnd + eol;
@@ -162,22 +162,38 @@ void extmodel::GetSetClockCommand(OString& result, const SYSTEMTIME* time) const
 
 // --- printer language and dialect --------------------------------------------------------
 
-bool extmodel::IsArgoxPPLZ() const { return ModelBool(L"~ArgoxPPLZ", false); }
-bool extmodel::IsCPLZLanguage() const { return FeatureBool(L"~Language.CPLZ", false); }
-bool extmodel::IsGZPLLanguage() const { return FeatureBool(L"~Language.GZPL", false); }
-bool extmodel::IsKorrandZPLLanguage() const { return FeatureBool(L"~Language.KorrandZPL", false); }
-bool extmodel::IsHPRTZPLLanguage() const { return FeatureBool(L"~Language.HPRTZPL", false); }
-bool extmodel::IsGprinterZPLLanguage() const { return FeatureBool(L"~Language.GprinterZPL", false); }
-bool extmodel::IsESCLabelLanguage() const { return FeatureBool(L"~Language.ESCLabel", false); }
-bool extmodel::NeedsLanguageInitialize() const { return FeatureBool(L"~Language.Initialize", false); }
+bool extmodel::IsArgoxPPLZ() const {
+    return ModelBool(L"~ArgoxPPLZ", false);
+}
+bool extmodel::IsCPLZLanguage() const {
+    return FeatureBool(L"~Language.CPLZ", false);
+}
+bool extmodel::IsGZPLLanguage() const {
+    return FeatureBool(L"~Language.GZPL", false);
+}
+bool extmodel::IsKorrandZPLLanguage() const {
+    return FeatureBool(L"~Language.KorrandZPL", false);
+}
+bool extmodel::IsHPRTZPLLanguage() const {
+    return FeatureBool(L"~Language.HPRTZPL", false);
+}
+bool extmodel::IsGprinterZPLLanguage() const {
+    return FeatureBool(L"~Language.GprinterZPL", false);
+}
+bool extmodel::IsESCLabelLanguage() const {
+    return FeatureBool(L"~Language.ESCLabel", false);
+}
+bool extmodel::NeedsLanguageInitialize() const {
+    return FeatureBool(L"~Language.Initialize", false);
+}
 
 bool extmodel::IsNativeZPL() const {
     if (IsArgoxPPLZ())
         return false;
     // Asked in this order, stopping at the first dialect the model speaks.
-    static const wchar_t* const dialects[] = {
-        L"~Language.CPLZ", L"~Language.GZPL", L"~Language.KorrandZPL",
-        L"~Language.ESCLabel", L"~Language.HPRTZPL", L"~Language.GprinterZPL"};
+    static const wchar_t* const dialects[] = {L"~Language.CPLZ",       L"~Language.GZPL",
+                                              L"~Language.KorrandZPL", L"~Language.ESCLabel",
+                                              L"~Language.HPRTZPL",    L"~Language.GprinterZPL"};
     for (const wchar_t* key : dialects) {
         if (FeatureBool(key, false))
             return false;
@@ -190,37 +206,69 @@ bool extmodel::IsGodexManufacturer() const {
     return maker.EqualsNoCase(L"Godex") || maker.EqualsNoCase(L"Barcode Printer");
 }
 
-bool extmodel::IsCWC4xxxModel() const { return ModelBool(L"~CWC4xxxModel", false); }
-bool extmodel::IsCWC6xxxModel() const { return ModelBool(L"~CWC6xxxModel", false); }
-bool extmodel::IsGraphicsOnly() const { return ModelBool(L"~GraphicsOnly", false); }
-bool extmodel::IsKioskPrinter() const { return FeatureBool(L"~Mode.Kiosk", false); }
+bool extmodel::IsCWC4xxxModel() const {
+    return ModelBool(L"~CWC4xxxModel", false);
+}
+bool extmodel::IsCWC6xxxModel() const {
+    return ModelBool(L"~CWC6xxxModel", false);
+}
+bool extmodel::IsGraphicsOnly() const {
+    return ModelBool(L"~GraphicsOnly", false);
+}
+bool extmodel::IsKioskPrinter() const {
+    return FeatureBool(L"~Mode.Kiosk", false);
+}
 
 // --- commands and capabilities ---------------------------------------------------------------
 
-bool extmodel::SupportsJBCommand() const { return FeatureBool(L"~Command.JB", false); }
-bool extmodel::SupportsHHCommand() const { return FeatureBool(L"~Command.HH", false); }
-bool extmodel::SupportsHQCommand() const { return FeatureBool(L"~Command.HQ", false); }
-bool extmodel::SupportsJSCommand() const { return FeatureBool(L"~Command.JS", false); }
-bool extmodel::SupportsMLCommand() const { return FeatureBool(L"~Command.ML", true); }
-bool extmodel::SupportsDoubleHeat() const { return FeatureBool(L"~Command.DoubleHeat", false); }
+bool extmodel::SupportsJBCommand() const {
+    return FeatureBool(L"~Command.JB", false);
+}
+bool extmodel::SupportsHHCommand() const {
+    return FeatureBool(L"~Command.HH", false);
+}
+bool extmodel::SupportsHQCommand() const {
+    return FeatureBool(L"~Command.HQ", false);
+}
+bool extmodel::SupportsJSCommand() const {
+    return FeatureBool(L"~Command.JS", false);
+}
+bool extmodel::SupportsMLCommand() const {
+    return FeatureBool(L"~Command.ML", true);
+}
+bool extmodel::SupportsDoubleHeat() const {
+    return FeatureBool(L"~Command.DoubleHeat", false);
+}
 bool extmodel::SupportsCitizenFactoryReset() const {
     return FeatureBool(L"~Command.CitizenResetToFactoryDefaults", false);
 }
-bool extmodel::SupportsArgoxMediaFeed() const { return FeatureBool(L"~Command.Argox.MediaFeed", false); }
+bool extmodel::SupportsArgoxMediaFeed() const {
+    return FeatureBool(L"~Command.Argox.MediaFeed", false);
+}
 bool extmodel::SupportsOdometerQuery() const {
     return FeatureBool(L"~Command.SGD.odometer.total_label_count", false);
 }
 bool extmodel::SupportsBackfeedPercentage() const {
     return FeatureBool(L"~Command.JS.Options.SpecifiedPercentage", false);
 }
-bool extmodel::SupportsNoBackfeed() const { return FeatureBool(L"~Command.JS.Options.NoBackfeed", false); }
-bool extmodel::SupportsHexDump() const { return FeatureBool(L"~HexDump", true); }
-bool extmodel::SupportsPowerOptions() const { return FeatureBool(L"~Options.Power", false); }
+bool extmodel::SupportsNoBackfeed() const {
+    return FeatureBool(L"~Command.JS.Options.NoBackfeed", false);
+}
+bool extmodel::SupportsHexDump() const {
+    return FeatureBool(L"~HexDump", true);
+}
+bool extmodel::SupportsPowerOptions() const {
+    return FeatureBool(L"~Options.Power", false);
+}
 bool extmodel::SupportsInstalledFontOptions() const {
     return FeatureBool(L"~PossibleInstalledOptions.Fonts", false);
 }
-bool extmodel::SupportsLEDNotification() const { return FeatureBool(L"~LED.Notification", false); }
-bool extmodel::HasRealTimeClock() const { return FeatureBool(L"~RealTimeClock", false); }
+bool extmodel::SupportsLEDNotification() const {
+    return FeatureBool(L"~LED.Notification", false);
+}
+bool extmodel::HasRealTimeClock() const {
+    return FeatureBool(L"~RealTimeClock", false);
+}
 bool extmodel::SupportsClockUpdateInterval() const {
     return FeatureBool(L"~RealTimeClock.UpdateInterval", false);
 }
@@ -263,8 +311,12 @@ bool extmodel::SupportsHeatRateAdjustment() const {
 
 // --- media handling --------------------------------------------------------------------------
 
-bool extmodel::HasCutter() const { return ModelBool(L"~Cutter", false); }
-bool extmodel::HasFabulousCutter() const { return ModelBool(L"~Cutter.Fabulous", false); }
+bool extmodel::HasCutter() const {
+    return ModelBool(L"~Cutter", false);
+}
+bool extmodel::HasFabulousCutter() const {
+    return ModelBool(L"~Cutter.Fabulous", false);
+}
 
 bool extmodel::SupportsPartialCut() const {
     const int32_t kGuillotine = 1;
@@ -273,9 +325,15 @@ bool extmodel::SupportsPartialCut() const {
     return FeatureBool(L"~Mode.Kiosk", false);
 }
 
-bool extmodel::SupportsTearOff() const { return ModelBool(L"~TearOff", false); }
-int32_t extmodel::GetTearOffMax() const { return ModelInt(L"~TearOff.Max", 0); }
-int32_t extmodel::GetTearOffMin() const { return ModelInt(L"~TearOff.Min", 0); }
+bool extmodel::SupportsTearOff() const {
+    return ModelBool(L"~TearOff", false);
+}
+int32_t extmodel::GetTearOffMax() const {
+    return ModelInt(L"~TearOff.Max", 0);
+}
+int32_t extmodel::GetTearOffMin() const {
+    return ModelInt(L"~TearOff.Min", 0);
+}
 
 int32_t extmodel::OffsetOrFallback(const wchar_t* key, int32_t fallback) const {
     const OString text = GetPropertyString(kModel, key, OString());
@@ -288,19 +346,38 @@ int32_t extmodel::GetCutPeelOffsetMin() const {
     return OffsetOrFallback(L"~CutPeel.Offset.Min", GetTearOffMin());
 }
 
-int32_t extmodel::GetLabelTopMax() const { return ModelInt(L"~LabelTop.Max", 0); }
-int32_t extmodel::GetLabelTopMin() const { return ModelInt(L"~LabelTop.Min", 0); }
-bool extmodel::UsesPrintMethod() const { return ModelBool(L"~UsesPrintMethod", true); }
-bool extmodel::SupportsThermalTransfer() const { return GetPropertyFlag(kModel, L"~PrintMethod", L"TT"); }
-bool extmodel::SupportsDirectThermal() const { return GetPropertyFlag(kModel, L"~PrintMethod", L"DT"); }
-bool extmodel::UsesPostPrintAction() const { return ModelBool(L"~UsesPostPrintAction", true); }
-bool extmodel::UsesPostPrintActionPause() const { return ModelBool(L"~UsesPostPrintActionPause", true); }
+int32_t extmodel::GetLabelTopMax() const {
+    return ModelInt(L"~LabelTop.Max", 0);
+}
+int32_t extmodel::GetLabelTopMin() const {
+    return ModelInt(L"~LabelTop.Min", 0);
+}
+bool extmodel::UsesPrintMethod() const {
+    return ModelBool(L"~UsesPrintMethod", true);
+}
+bool extmodel::SupportsThermalTransfer() const {
+    return GetPropertyFlag(kModel, L"~PrintMethod", L"TT");
+}
+bool extmodel::SupportsDirectThermal() const {
+    return GetPropertyFlag(kModel, L"~PrintMethod", L"DT");
+}
+bool extmodel::UsesPostPrintAction() const {
+    return ModelBool(L"~UsesPostPrintAction", true);
+}
+bool extmodel::UsesPostPrintActionPause() const {
+    return ModelBool(L"~UsesPostPrintActionPause", true);
+}
 
 int32_t extmodel::GetDefaultPostPrintAction() const {
-    static const struct { const wchar_t* name; int32_t code; } actions[] = {
-        {L"Tear", PostPrintTear}, {L"Peel", PostPrintPeel}, {L"Rewind", PostPrintRewind},
-        {L"Cut", PostPrintCut}, {L"Applicator", PostPrintApplicator},
-        {L"PartialCut", PostPrintPartialCut}};
+    static const struct {
+        const wchar_t* name;
+        int32_t code;
+    } actions[] = {{L"Tear", PostPrintTear},
+                   {L"Peel", PostPrintPeel},
+                   {L"Rewind", PostPrintRewind},
+                   {L"Cut", PostPrintCut},
+                   {L"Applicator", PostPrintApplicator},
+                   {L"PartialCut", PostPrintPartialCut}};
     const OString text = GetPropertyString(kModel, L"~PostPrintAction.Default", OString());
     for (const auto& action : actions) {
         if (text.EqualsNoCase(action.name))
@@ -309,12 +386,18 @@ int32_t extmodel::GetDefaultPostPrintAction() const {
     return PostPrintNone;
 }
 
-bool extmodel::UsesMediaType() const { return ModelBool(L"~UsesMediaType", true); }
+bool extmodel::UsesMediaType() const {
+    return ModelBool(L"~UsesMediaType", true);
+}
 
 int32_t extmodel::GetDefaultMediaType() const {
-    static const struct { const wchar_t* flag; int32_t code; } types[] = {
-        {L"CURRENT_SETTING", MediaTypePrinter}, {L"Gap", MediaTypeGap},
-        {L"Mark", MediaTypeMark}, {L"Continuous", MediaTypeContinuous}};
+    static const struct {
+        const wchar_t* flag;
+        int32_t code;
+    } types[] = {{L"CURRENT_SETTING", MediaTypePrinter},
+                 {L"Gap", MediaTypeGap},
+                 {L"Mark", MediaTypeMark},
+                 {L"Continuous", MediaTypeContinuous}};
     for (const auto& type : types) {
         if (GetPropertyFlag(kModel, L"~MediaType.Default", type.flag))
             return type.code;
@@ -332,18 +415,42 @@ bool extmodel::GetMediaNotch(const OString& name) const {
     return false;
 }
 
-bool extmodel::HasEdgeNotch() const { return GetMediaNotch(L"Edge"); }
-bool extmodel::HasCenterNotch() const { return GetMediaNotch(L"Center"); }
-bool extmodel::SupportsMultiColumnMedia() const { return ModelBool(L"~Media.MultiColumn", false); }
-bool extmodel::SupportsNonContinuousWeb() const { return ModelBool(L"~Media.NonContinuousWeb", true); }
-bool extmodel::SupportsMarkSensor() const { return FeatureBool(L"~Sensor.Mark", false); }
-bool extmodel::SupportsApplicatorMode() const { return FeatureBool(L"~Mode.Applicator", false); }
-bool extmodel::SupportsRewindMode() const { return FeatureBool(L"~Mode.Rewind", false); }
-bool extmodel::SupportsPeelOffMode() const { return FeatureBool(L"~Mode.PeelOff", true); }
-bool extmodel::SupportsFullPeelOffMode() const { return FeatureBool(L"~Mode.fullPeelOff", false); }
-bool extmodel::SupportsBackfeedSpeed() const { return ModelBool(L"~Mode.Backfeed.Speed", false); }
-bool extmodel::SupportsSlewSpeed() const { return ModelBool(L"~Mode.Slew.Speed", false); }
-bool extmodel::SupportsMultiplePrintSpeeds() const { return ModelBool(L"~PrintSpeed.Multiple", true); }
+bool extmodel::HasEdgeNotch() const {
+    return GetMediaNotch(L"Edge");
+}
+bool extmodel::HasCenterNotch() const {
+    return GetMediaNotch(L"Center");
+}
+bool extmodel::SupportsMultiColumnMedia() const {
+    return ModelBool(L"~Media.MultiColumn", false);
+}
+bool extmodel::SupportsNonContinuousWeb() const {
+    return ModelBool(L"~Media.NonContinuousWeb", true);
+}
+bool extmodel::SupportsMarkSensor() const {
+    return FeatureBool(L"~Sensor.Mark", false);
+}
+bool extmodel::SupportsApplicatorMode() const {
+    return FeatureBool(L"~Mode.Applicator", false);
+}
+bool extmodel::SupportsRewindMode() const {
+    return FeatureBool(L"~Mode.Rewind", false);
+}
+bool extmodel::SupportsPeelOffMode() const {
+    return FeatureBool(L"~Mode.PeelOff", true);
+}
+bool extmodel::SupportsFullPeelOffMode() const {
+    return FeatureBool(L"~Mode.fullPeelOff", false);
+}
+bool extmodel::SupportsBackfeedSpeed() const {
+    return ModelBool(L"~Mode.Backfeed.Speed", false);
+}
+bool extmodel::SupportsSlewSpeed() const {
+    return ModelBool(L"~Mode.Slew.Speed", false);
+}
+bool extmodel::SupportsMultiplePrintSpeeds() const {
+    return ModelBool(L"~PrintSpeed.Multiple", true);
+}
 
 namespace {
 const wchar_t kPerSecond[] = L"/sec";
@@ -387,17 +494,33 @@ int32_t extmodel::GetDefaultPrintSpeed() const {
 bool extmodel::SupportsAbsoluteDarkness() const {
     return FeatureBool(L"~Darkness.Absolute.Supported", false);
 }
-int32_t extmodel::GetRelativeDarknessMax() const { return ModelInt(L"~Darkness.Relative.Maximum", 30); }
-int32_t extmodel::GetRelativeDarknessMin() const { return ModelInt(L"~Darkness.Relative.Minimum", -30); }
-int32_t extmodel::GetRelativeDarknessDefault() const { return ModelInt(L"~Darkness.Relative.Default", 0); }
-int32_t extmodel::GetAbsoluteDarknessMax() const { return ModelInt(L"~Darkness.Absolute.Maximum", 30); }
-int32_t extmodel::GetAbsoluteDarknessMin() const { return ModelInt(L"~Darkness.Absolute.Minimum", 0); }
-int32_t extmodel::GetAbsoluteDarknessDefault() const { return ModelInt(L"~Darkness.Absolute.Default", 12); }
+int32_t extmodel::GetRelativeDarknessMax() const {
+    return ModelInt(L"~Darkness.Relative.Maximum", 30);
+}
+int32_t extmodel::GetRelativeDarknessMin() const {
+    return ModelInt(L"~Darkness.Relative.Minimum", -30);
+}
+int32_t extmodel::GetRelativeDarknessDefault() const {
+    return ModelInt(L"~Darkness.Relative.Default", 0);
+}
+int32_t extmodel::GetAbsoluteDarknessMax() const {
+    return ModelInt(L"~Darkness.Absolute.Maximum", 30);
+}
+int32_t extmodel::GetAbsoluteDarknessMin() const {
+    return ModelInt(L"~Darkness.Absolute.Minimum", 0);
+}
+int32_t extmodel::GetAbsoluteDarknessDefault() const {
+    return ModelInt(L"~Darkness.Absolute.Default", 12);
+}
 
 // --- RFID ------------------------------------------------------------------------------------
 
-bool extmodel::SupportsEPCHF() const { return GetPropertyBool(kRfid, L"~EPC.HF", false); }
-bool extmodel::SupportsHFLetterCommand() const { return GetPropertyBool(kRfid, L"~Command.HF.Letter", false); }
+bool extmodel::SupportsEPCHF() const {
+    return GetPropertyBool(kRfid, L"~EPC.HF", false);
+}
+bool extmodel::SupportsHFLetterCommand() const {
+    return GetPropertyBool(kRfid, L"~Command.HF.Letter", false);
+}
 bool extmodel::SupportsMonzaR6PermaLock() const {
     return GetPropertyBool(kRfid, L"~Command.MonzaR6.PermaLock", false);
 }
@@ -407,15 +530,33 @@ bool extmodel::SupportsTransponderPosition() const {
 bool extmodel::SupportsValidateBeforeWrite() const {
     return GetPropertyBool(kRfid, L"~ValidateBeforeWrite", false);
 }
-bool extmodel::SupportsVoidPrintLength() const { return GetPropertyBool(kRfid, L"~VoidPrintLength", false); }
-bool extmodel::SupportsInvalidLabels() const { return GetPropertyBool(kRfid, L"~InvalidLabels", false); }
-bool extmodel::SupportsFailureAction() const { return GetPropertyBool(kRfid, L"~FailureAction", false); }
-bool extmodel::SupportsLabelRetries() const { return GetPropertyBool(kRfid, L"~LabelRetries", false); }
-int32_t extmodel::GetLabelRetriesDefault() const { return GetPropertyInt(kRfid, L"~LabelRetries.Default", 0); }
-int32_t extmodel::GetLabelRetriesMaximum() const { return GetPropertyInt(kRfid, L"~LabelRetries.Maximum", 0); }
-int32_t extmodel::GetInvalidLabelsDefault() const { return GetPropertyInt(kRfid, L"~InvalidLabels.Default", 0); }
-int32_t extmodel::GetInvalidLabelsMaximum() const { return GetPropertyInt(kRfid, L"~InvalidLabels.Maximum", 0); }
-bool extmodel::SupportsQuickWrite() const { return GetPropertyBool(kRfid, L"~SupportsQuickWrite", false); }
+bool extmodel::SupportsVoidPrintLength() const {
+    return GetPropertyBool(kRfid, L"~VoidPrintLength", false);
+}
+bool extmodel::SupportsInvalidLabels() const {
+    return GetPropertyBool(kRfid, L"~InvalidLabels", false);
+}
+bool extmodel::SupportsFailureAction() const {
+    return GetPropertyBool(kRfid, L"~FailureAction", false);
+}
+bool extmodel::SupportsLabelRetries() const {
+    return GetPropertyBool(kRfid, L"~LabelRetries", false);
+}
+int32_t extmodel::GetLabelRetriesDefault() const {
+    return GetPropertyInt(kRfid, L"~LabelRetries.Default", 0);
+}
+int32_t extmodel::GetLabelRetriesMaximum() const {
+    return GetPropertyInt(kRfid, L"~LabelRetries.Maximum", 0);
+}
+int32_t extmodel::GetInvalidLabelsDefault() const {
+    return GetPropertyInt(kRfid, L"~InvalidLabels.Default", 0);
+}
+int32_t extmodel::GetInvalidLabelsMaximum() const {
+    return GetPropertyInt(kRfid, L"~InvalidLabels.Maximum", 0);
+}
+bool extmodel::SupportsQuickWrite() const {
+    return GetPropertyBool(kRfid, L"~SupportsQuickWrite", false);
+}
 
 // --- memory, fonts, firmware -------------------------------------------------------------
 
@@ -433,15 +574,20 @@ void extmodel::GetMemoryOptions(OStringArray& out) const {
 }
 
 OString extmodel::GetDefaultOptionalFontLocation() const {
-    return GetPropertyString(kFeatures, L"~Memory.DefaultLocation.OptionalFonts", GetDefaultMemoryLocation());
+    return GetPropertyString(kFeatures, L"~Memory.DefaultLocation.OptionalFonts",
+                             GetDefaultMemoryLocation());
 }
 
 void extmodel::GetOptionalFontMemoryOptions(OStringArray& out) const {
     GetPropertyStringArray(kFeatures, L"~Memory.Options.OptionalFonts.Add", out);
 }
 
-bool extmodel::UsesDOSFontFileNames() const { return ModelBool(L"~DownloadFont.DOSFileName", false); }
-bool extmodel::UsesFNTFontExtension() const { return ModelBool(L"~Font.Extension.FNT", true); }
+bool extmodel::UsesDOSFontFileNames() const {
+    return ModelBool(L"~DownloadFont.DOSFileName", false);
+}
+bool extmodel::UsesFNTFontExtension() const {
+    return ModelBool(L"~Font.Extension.FNT", true);
+}
 
 int32_t extmodel::GetDefaultFirmwareVersion() const {
     const int32_t kNativeZplFirmware = 10;
@@ -454,13 +600,15 @@ int32_t extmodel::GetDefaultFirmwareVersion() const {
 // --- ESC/Label ------------------------------------------------------------------------------
 
 void extmodel::GetMediaSettingOptions(const OString& settingName, OStringArray& out) const {
-    static const struct { const wchar_t* name; const wchar_t* key; } settings[] = {
-        {L"Coating", L"~Media.Settings.Coating"},
-        {L"CoatMatteInk", L"~Media.Settings.CoatMatteInk"},
-        {L"Form", L"~Media.Settings.Form"},
-        {L"Shape", L"~Media.Settings.Shape"},
-        {L"Source", L"~Media.Settings.Source"},
-        {L"Edge", L"~Media.Settings.Edge"}};
+    static const struct {
+        const wchar_t* name;
+        const wchar_t* key;
+    } settings[] = {{L"Coating", L"~Media.Settings.Coating"},
+                    {L"CoatMatteInk", L"~Media.Settings.CoatMatteInk"},
+                    {L"Form", L"~Media.Settings.Form"},
+                    {L"Shape", L"~Media.Settings.Shape"},
+                    {L"Source", L"~Media.Settings.Source"},
+                    {L"Edge", L"~Media.Settings.Edge"}};
     out.RemoveAll();
     for (const auto& setting : settings) {
         if (settingName.EqualsNoCase(setting.name)) {
@@ -472,32 +620,61 @@ void extmodel::GetMediaSettingOptions(const OString& settingName, OStringArray& 
 
 OString extmodel::GetDefaultCoating() const {
     const bool colorWorks = IsCWC6xxxModel() || IsCWC4xxxModel();
-    return GetPropertyString(kFeatures, L"~Media.Settings.Coating.Default", colorWorks ? L"M1" : L"M2");
+    return GetPropertyString(kFeatures, L"~Media.Settings.Coating.Default",
+                             colorWorks ? L"M1" : L"M2");
 }
 
-int32_t extmodel::GetLeftAdjustMax() const { return FeatureInt(L"~Media.Settings.LeftAdjust.Max", 0); }
-int32_t extmodel::GetLeftAdjustMin() const { return FeatureInt(L"~Media.Settings.LeftAdjust.Min", 0); }
-int32_t extmodel::GetMediaTipAdjustMin() const { return FeatureInt(L"~Media.Settings.MediaTipAdjust.Min", 0); }
-int32_t extmodel::GetMediaTipAdjustMax() const { return FeatureInt(L"~Media.Settings.MediaTipAdjust.Max", 0); }
+int32_t extmodel::GetLeftAdjustMax() const {
+    return FeatureInt(L"~Media.Settings.LeftAdjust.Max", 0);
+}
+int32_t extmodel::GetLeftAdjustMin() const {
+    return FeatureInt(L"~Media.Settings.LeftAdjust.Min", 0);
+}
+int32_t extmodel::GetMediaTipAdjustMin() const {
+    return FeatureInt(L"~Media.Settings.MediaTipAdjust.Min", 0);
+}
+int32_t extmodel::GetMediaTipAdjustMax() const {
+    return FeatureInt(L"~Media.Settings.MediaTipAdjust.Max", 0);
+}
 int32_t extmodel::GetCutPositionAdjustMin() const {
     return FeatureInt(L"~Media.Settings.CutPositionAdjust.Min", 0);
 }
 int32_t extmodel::GetCutPositionAdjustMax() const {
     return FeatureInt(L"~Media.Settings.CutPositionAdjust.Max", 0);
 }
-int32_t extmodel::GetBlackToCMYMin() const { return FeatureInt(L"~Color.BlackToCMY.Min", 0); }
-int32_t extmodel::GetBlackToCMYMax() const { return FeatureInt(L"~Color.BlackToCMY.Max", 0); }
-int32_t extmodel::GetColorBarWidthMin() const { return FeatureInt(L"~Color.Bar.Width.Min", 0); }
-int32_t extmodel::GetColorBarWidthMax() const { return FeatureInt(L"~Color.Bar.Width.Max", 0); }
-int32_t extmodel::GetColorReductionMin() const { return FeatureInt(L"~Color.Reduction.Min", 0); }
-int32_t extmodel::GetColorReductionMax() const { return FeatureInt(L"~Color.Reduction.Max", 0); }
-bool extmodel::HasNoNozzleMode() const { return FeatureBool(L"~Nozzle.Mode.None", false); }
-int32_t extmodel::GetNozzleFailureThresholdMax() const { return FeatureInt(L"~Nozzle.FailureThreshold.Max", 10); }
+int32_t extmodel::GetBlackToCMYMin() const {
+    return FeatureInt(L"~Color.BlackToCMY.Min", 0);
+}
+int32_t extmodel::GetBlackToCMYMax() const {
+    return FeatureInt(L"~Color.BlackToCMY.Max", 0);
+}
+int32_t extmodel::GetColorBarWidthMin() const {
+    return FeatureInt(L"~Color.Bar.Width.Min", 0);
+}
+int32_t extmodel::GetColorBarWidthMax() const {
+    return FeatureInt(L"~Color.Bar.Width.Max", 0);
+}
+int32_t extmodel::GetColorReductionMin() const {
+    return FeatureInt(L"~Color.Reduction.Min", 0);
+}
+int32_t extmodel::GetColorReductionMax() const {
+    return FeatureInt(L"~Color.Reduction.Max", 0);
+}
+bool extmodel::HasNoNozzleMode() const {
+    return FeatureBool(L"~Nozzle.Mode.None", false);
+}
+int32_t extmodel::GetNozzleFailureThresholdMax() const {
+    return FeatureInt(L"~Nozzle.FailureThreshold.Max", 10);
+}
 int32_t extmodel::GetNozzleFailureThresholdDefault() const {
     return FeatureInt(L"~Nozzle.FailureThreshold.Default", 6);
 }
-int32_t extmodel::GetNozzleUpdateIntervalMin() const { return FeatureInt(L"~Nozzle.UpdateInterval.Min", 1); }
-int32_t extmodel::GetNozzleUpdateIntervalMax() const { return FeatureInt(L"~Nozzle.UpdateInterval.Max", 500); }
+int32_t extmodel::GetNozzleUpdateIntervalMin() const {
+    return FeatureInt(L"~Nozzle.UpdateInterval.Min", 1);
+}
+int32_t extmodel::GetNozzleUpdateIntervalMax() const {
+    return FeatureInt(L"~Nozzle.UpdateInterval.Max", 500);
+}
 int32_t extmodel::GetNozzleUpdateIntervalDefault() const {
     return FeatureInt(L"~Nozzle.UpdateInterval.Default", 500);
 }
@@ -516,17 +693,28 @@ OString extmodel::GetCitizenReflectDefault() const {
 
 // --- questions of the printing code ----------------------------------------------------------
 
-bool extmodel::SupportsHexFormat() const { return GetPropertyBool(kRfid, L"~HexFormat", false); }
-bool extmodel::SupportsRFCommand() const { return GetPropertyBool(kRfid, L"~Command.RF", false); }
-bool extmodel::SupportsFontByNameCommand() const { return FeatureBool(L"~Command.A@", false); }
-bool extmodel::UsesPrintWidthCommand() const { return FeatureBool(L"~Command.UsePrintWidth", false); }
+bool extmodel::SupportsHexFormat() const {
+    return GetPropertyBool(kRfid, L"~HexFormat", false);
+}
+bool extmodel::SupportsRFCommand() const {
+    return GetPropertyBool(kRfid, L"~Command.RF", false);
+}
+bool extmodel::SupportsFontByNameCommand() const {
+    return FeatureBool(L"~Command.A@", false);
+}
+bool extmodel::UsesPrintWidthCommand() const {
+    return FeatureBool(L"~Command.UsePrintWidth", false);
+}
 
 int32_t extmodel::GetQRCodePositionOffsetY() const {
     const int32_t kNativeZplOffset = 10;
-    return GetPropertyInt(kBarCode, L"~QRCode.PositionOffset.Y", IsNativeZPL() ? kNativeZplOffset : 0);
+    return GetPropertyInt(kBarCode, L"~QRCode.PositionOffset.Y",
+                          IsNativeZPL() ? kNativeZplOffset : 0);
 }
 
-bool extmodel::SupportsCI28Command() const { return FeatureBool(L"~Command.CI28", false); }
+bool extmodel::SupportsCI28Command() const {
+    return FeatureBool(L"~Command.CI28", false);
+}
 bool extmodel::SupportsDataMatrixAutoRowsColumns() const {
     return GetPropertyBool(kBarCode, L"~DataMatrix.AutoRowsColumns", false);
 }
@@ -591,7 +779,8 @@ int extmodel::FindSpotColorTable(const wchar_t* wantedName, OStringArray* names,
     return found;
 }
 
-bool extmodel::SaveSpotColorTable(int32_t index, const wchar_t* name, uint32_t size, const void* data) {
+bool extmodel::SaveSpotColorTable(int32_t index, const wchar_t* name, uint32_t size,
+                                  const void* data) {
     if (name == nullptr || name[0] == L'\0' || data == nullptr)
         return false;
     if (index < 0 || index > kSpotColorIndexMax)

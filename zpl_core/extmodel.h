@@ -33,12 +33,20 @@ public:
     };
     // Codes of GetDefaultPostPrintAction (-1: no default).
     enum PostPrintAction : int32_t {
-        PostPrintNone = -1, PostPrintTear = 0, PostPrintPeel = 1, PostPrintRewind = 2,
-        PostPrintCut = 3, PostPrintApplicator = 4, PostPrintPartialCut = 5,
+        PostPrintNone = -1,
+        PostPrintTear = 0,
+        PostPrintPeel = 1,
+        PostPrintRewind = 2,
+        PostPrintCut = 3,
+        PostPrintApplicator = 4,
+        PostPrintPartialCut = 5,
     };
     // Codes of GetDefaultMediaType (-1: keep the printer's setting).
     enum MediaTypeCode : int32_t {
-        MediaTypePrinter = -1, MediaTypeContinuous = 0, MediaTypeGap = 2, MediaTypeMark = 3,
+        MediaTypePrinter = -1,
+        MediaTypeContinuous = 0,
+        MediaTypeGap = 2,
+        MediaTypeMark = 3,
     };
     // Most bytes of a spot-colour table that are used.
     static const uint32_t kSpotColorTableMaxBytes = 256;

@@ -200,8 +200,10 @@ const char* OtherSection(const char* section) {
 TEST(ModelQuestions, EachQuestionReadsItsKeyAndFallsBackToItsDefault) {
     for (const QuestionRow& row : Questions()) {
         SCOPED_TRACE(std::string(row.section) + " " + row.key + " = " + row.value);
-        const std::string inSection = std::string("{\"") + row.section + "\": {\"" + row.key + "\": " + row.value + "}}";
-        const std::string elsewhere = std::string("{\"") + OtherSection(row.section) + "\": {\"" + row.key + "\": " + row.value + "}}";
+        const std::string inSection =
+            std::string("{\"") + row.section + "\": {\"" + row.key + "\": " + row.value + "}}";
+        const std::string elsewhere = std::string("{\"") + OtherSection(row.section) + "\": {\"" +
+                                      row.key + "\": " + row.value + "}}";
         EXPECT_EQ(row.answerWithKey, row.ask(*MakeModel(inSection)));
         EXPECT_EQ(row.answerWithoutKey, row.ask(*MakeModel("{}")));
         EXPECT_EQ(row.answerWithoutKey, row.ask(*MakeModel(elsewhere)));
@@ -209,12 +211,16 @@ TEST(ModelQuestions, EachQuestionReadsItsKeyAndFallsBackToItsDefault) {
 }
 
 TEST(ModelQuestions, GraphicsEncodingBitsFollowTheNamedEncodings) {
-    const struct { const char* value; uint32_t bits; } cases[] = {
-        {"hexcomp", 2}, {"zb64,hexcomp", 6}, {"hex,png", 9}, {"", 1}, {"bitmap,raw", 1},
-        {"HexComp,HEX", 3}, {"none", 16}, {"hex", 1}, {"hexc", 1}, {"zb64 png none", 28}};
+    const struct {
+        const char* value;
+        uint32_t bits;
+    } cases[] = {{"hexcomp", 2},    {"zb64,hexcomp", 6},  {"hex,png", 9}, {"", 1},
+                 {"bitmap,raw", 1}, {"HexComp,HEX", 3},   {"none", 16},   {"hex", 1},
+                 {"hexc", 1},       {"zb64 png none", 28}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        auto model = MakeModel(std::string("{\"Features\": {\"~Graphics.Encoding\": \"") + c.value + "\"}}");
+        auto model =
+            MakeModel(std::string("{\"Features\": {\"~Graphics.Encoding\": \"") + c.value + "\"}}");
         EXPECT_EQ(c.bits, model->GetGraphicsEncodings());
     }
 }
@@ -223,7 +229,8 @@ TEST(ModelQuestions, GraphicsEncodingsAreComputedOnceAndKept) {
     auto model = MakeModel("{\"Features\": {\"~Graphics.Encoding\": \"hexcomp\"}}");
     EXPECT_EQ(2u, model->GetGraphicsEncodings());
     ASSERT_TRUE(modeltest::Rebind(*model, "{\"Features\": {\"~Graphics.Encoding\": \"png\"}}"));
-    EXPECT_EQ(OString(L"png"), model->GetPropertyString(L"Features", L"~Graphics.Encoding", OString()));
+    EXPECT_EQ(OString(L"png"),
+              model->GetPropertyString(L"Features", L"~Graphics.Encoding", OString()));
     EXPECT_EQ(2u, model->GetGraphicsEncodings());
 
     // A fresh model reads the database afresh.
@@ -234,52 +241,71 @@ TEST(ModelQuestions, GraphicsEncodingsAreComputedOnceAndKept) {
 TEST(ModelQuestions, NativeZplIsFalseForEveryOtherDialect) {
     EXPECT_TRUE(MakeModel("{}")->IsNativeZPL());
     EXPECT_FALSE(MakeModel("{\"Model\": {\"~ArgoxPPLZ\": true}}")->IsNativeZPL());
-    for (const char* key : {"~Language.CPLZ", "~Language.GZPL", "~Language.KorrandZPL", "~Language.ESCLabel",
-                            "~Language.HPRTZPL", "~Language.GprinterZPL"}) {
+    for (const char* key : {"~Language.CPLZ", "~Language.GZPL", "~Language.KorrandZPL",
+                            "~Language.ESCLabel", "~Language.HPRTZPL", "~Language.GprinterZPL"}) {
         SCOPED_TRACE(key);
-        EXPECT_FALSE(MakeModel(std::string("{\"Features\": {\"") + key + "\": true}}")->IsNativeZPL());
-        EXPECT_TRUE(MakeModel(std::string("{\"Features\": {\"") + key + "\": false}}")->IsNativeZPL());
+        EXPECT_FALSE(
+            MakeModel(std::string("{\"Features\": {\"") + key + "\": true}}")->IsNativeZPL());
+        EXPECT_TRUE(
+            MakeModel(std::string("{\"Features\": {\"") + key + "\": false}}")->IsNativeZPL());
     }
     // A native model offsets QR codes by 10 dots, a dialect by none.
     EXPECT_EQ(10, MakeModel("{}")->GetQRCodePositionOffsetY());
-    EXPECT_EQ(0, MakeModel("{\"Features\": {\"~Language.CPLZ\": true}}")->GetQRCodePositionOffsetY());
+    EXPECT_EQ(0,
+              MakeModel("{\"Features\": {\"~Language.CPLZ\": true}}")->GetQRCodePositionOffsetY());
 }
 
 TEST(ModelQuestions, GodexIsTheManufacturerNameInAnyCase) {
-    const struct { const char* maker; bool godex; } cases[] = {
-        {"Godex", true}, {"GODEX", true}, {"barcode printer", true}, {"Godex Inc", false}, {"", false}};
+    const struct {
+        const char* maker;
+        bool godex;
+    } cases[] = {{"Godex", true},
+                 {"GODEX", true},
+                 {"barcode printer", true},
+                 {"Godex Inc", false},
+                 {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maker);
-        EXPECT_EQ(c.godex, MakeModel(std::string("{\"Model\": {\"Manufacturer\": \"") + c.maker + "\"}}")
-                               ->IsGodexManufacturer());
+        EXPECT_EQ(c.godex,
+                  MakeModel(std::string("{\"Model\": {\"Manufacturer\": \"") + c.maker + "\"}}")
+                      ->IsGodexManufacturer());
     }
 }
 
 TEST(ModelQuestions, DefaultPostPrintActionIgnoresCase) {
-    const struct { const char* text; int32_t code; } cases[] = {
-        {"Tear", 0}, {"peel", 1}, {"REWIND", 2}, {"Cut", 3}, {"applicator", 4}, {"partialcut", 5},
-        {"Tearoff", -1}, {"", -1}, {" Cut", -1}};
+    const struct {
+        const char* text;
+        int32_t code;
+    } cases[] = {{"Tear", 0},       {"peel", 1},     {"REWIND", 2}, {"Cut", 3},  {"applicator", 4},
+                 {"partialcut", 5}, {"Tearoff", -1}, {"", -1},      {" Cut", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.code, MakeModel(std::string("{\"Model\": {\"~PostPrintAction.Default\": \"") + c.text + "\"}}")
+        EXPECT_EQ(c.code, MakeModel(std::string("{\"Model\": {\"~PostPrintAction.Default\": \"") +
+                                    c.text + "\"}}")
                               ->GetDefaultPostPrintAction());
     }
 }
 
 TEST(ModelQuestions, DefaultMediaTypeTestsTheFlagsInOrder) {
-    const struct { const char* flags; int32_t code; } cases[] = {
-        {"[\"Gap\", \"CURRENT_SETTING\"]", -1}, {"[\"Continuous\", \"Mark\"]", 3}, {"\"gap,mark\"", 2},
-        {"[\"Continuous\"]", 0}, {"[\"Other\"]", -1}};
+    const struct {
+        const char* flags;
+        int32_t code;
+    } cases[] = {{"[\"Gap\", \"CURRENT_SETTING\"]", -1},
+                 {"[\"Continuous\", \"Mark\"]", 3},
+                 {"\"gap,mark\"", 2},
+                 {"[\"Continuous\"]", 0},
+                 {"[\"Other\"]", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        EXPECT_EQ(c.code, MakeModel(std::string("{\"Model\": {\"~MediaType.Default\": ") + c.flags + "}}")
-                              ->GetDefaultMediaType());
+        EXPECT_EQ(c.code,
+                  MakeModel(std::string("{\"Model\": {\"~MediaType.Default\": ") + c.flags + "}}")
+                      ->GetDefaultMediaType());
     }
 }
 
 TEST(ModelQuestions, PrintSpeedsAreAppendedAndBadEntriesSkipped) {
-    auto model = MakeModel(
-        "{\"Model\": {\"~Speeds.Print\": [\"1:1 in/sec\", \"bad\", \"3:3:3 in/sec\", \" 4 : 101.6 mm/sec\"]}}");
+    auto model = MakeModel("{\"Model\": {\"~Speeds.Print\": [\"1:1 in/sec\", \"bad\", \"3:3:3 "
+                           "in/sec\", \" 4 : 101.6 mm/sec\"]}}");
     std::vector<int32_t> speeds = {7};
     model->GetPrintSpeeds(speeds);
     EXPECT_EQ((std::vector<int32_t>{7, 25400, 101600}), speeds);
@@ -298,28 +324,40 @@ TEST(ModelQuestions, PrintSpeedsAreAppendedAndBadEntriesSkipped) {
 }
 
 TEST(ModelQuestions, CutPeelOffsetsFallBackToTheTearOffRange) {
-    auto model = MakeModel("{\"Model\": {\"~TearOff.Max\": 50, \"~TearOff.Min\": -50, \"~CutPeel.Offset.Min\": \"-20\"}}");
+    auto model = MakeModel("{\"Model\": {\"~TearOff.Max\": 50, \"~TearOff.Min\": -50, "
+                           "\"~CutPeel.Offset.Min\": \"-20\"}}");
     EXPECT_EQ(50, model->GetCutPeelOffsetMax());
     EXPECT_EQ(-20, model->GetCutPeelOffsetMin());
 }
 
 TEST(ModelQuestions, DefaultFirmwareVersionIsTenOnlyForNativeZpl) {
     EXPECT_EQ(10, MakeModel("{}")->GetDefaultFirmwareVersion());
-    EXPECT_EQ(10, MakeModel("{\"Model\": {\"~Firmware.Version.Default\": -3}}")->GetDefaultFirmwareVersion());
-    EXPECT_EQ(0, MakeModel("{\"Features\": {\"~Language.CPLZ\": true}}")->GetDefaultFirmwareVersion());
-    EXPECT_EQ(7, MakeModel("{\"Model\": {\"~Firmware.Version.Default\": 7}, \"Features\": {\"~Language.CPLZ\": true}}")
+    EXPECT_EQ(
+        10,
+        MakeModel("{\"Model\": {\"~Firmware.Version.Default\": -3}}")->GetDefaultFirmwareVersion());
+    EXPECT_EQ(0,
+              MakeModel("{\"Features\": {\"~Language.CPLZ\": true}}")->GetDefaultFirmwareVersion());
+    EXPECT_EQ(7, MakeModel("{\"Model\": {\"~Firmware.Version.Default\": 7}, \"Features\": "
+                           "{\"~Language.CPLZ\": true}}")
                      ->GetDefaultFirmwareVersion());
 }
 
 TEST(ModelQuestions, PartialCutOnAnArgoxGuillotineAsksTheCutterKey) {
-    const std::string guillotine = "\"Argox.GuillotineCutter\": true, \"~Cutter.Guillotine.PartialCut\": true";
-    EXPECT_TRUE(MakeModel("{\"Model\": {" + guillotine + ", \"Argox.CutterType.Default\": 1}}")->SupportsPartialCut());
+    const std::string guillotine =
+        "\"Argox.GuillotineCutter\": true, \"~Cutter.Guillotine.PartialCut\": true";
+    EXPECT_TRUE(MakeModel("{\"Model\": {" + guillotine + ", \"Argox.CutterType.Default\": 1}}")
+                    ->SupportsPartialCut());
     // Another cutter type selected: the kiosk key decides.
-    EXPECT_FALSE(MakeModel("{\"Model\": {" + guillotine + ", \"Argox.CutterType.Default\": 0}}")->SupportsPartialCut());
-    EXPECT_TRUE(MakeModel("{\"Model\": {" + guillotine + "}, \"Features\": {\"~Mode.Kiosk\": true}}")->SupportsPartialCut());
+    EXPECT_FALSE(MakeModel("{\"Model\": {" + guillotine + ", \"Argox.CutterType.Default\": 0}}")
+                     ->SupportsPartialCut());
+    EXPECT_TRUE(
+        MakeModel("{\"Model\": {" + guillotine + "}, \"Features\": {\"~Mode.Kiosk\": true}}")
+            ->SupportsPartialCut());
     // Guillotine selected but without partial cut, on a kiosk: the cutter key decides.
-    EXPECT_FALSE(MakeModel("{\"Model\": {\"Argox.GuillotineCutter\": true, \"Argox.CutterType.Default\": 1},"
-                           " \"Features\": {\"~Mode.Kiosk\": true}}")->SupportsPartialCut());
+    EXPECT_FALSE(
+        MakeModel("{\"Model\": {\"Argox.GuillotineCutter\": true, \"Argox.CutterType.Default\": 1},"
+                  " \"Features\": {\"~Mode.Kiosk\": true}}")
+            ->SupportsPartialCut());
 }
 
 TEST(ModelQuestions, MediaSettingOptionsEmptyTheListForAnUnknownName) {
@@ -338,7 +376,8 @@ TEST(ModelQuestions, DefaultCoatingDependsOnTheColorWorksFamily) {
     EXPECT_EQ("M1", Text(MakeModel("{\"Model\": {\"~CWC4xxxModel\": true}}")->GetDefaultCoating()));
     EXPECT_EQ("M2", Text(MakeModel("{}")->GetDefaultCoating()));
     EXPECT_EQ("M3", Text(MakeModel("{\"Model\": {\"~CWC4xxxModel\": true}, \"Features\": "
-                                   "{\"~Media.Settings.Coating.Default\": \"M3\"}}")->GetDefaultCoating()));
+                                   "{\"~Media.Settings.Coating.Default\": \"M3\"}}")
+                             ->GetDefaultCoating()));
 }
 
 TEST(ModelQuestions, RLCommandByFirmwareVersion) {
@@ -350,8 +389,13 @@ TEST(ModelQuestions, RLCommandByFirmwareVersion) {
 
 TEST(ModelOperations, FontRestrictionsForOcrAFonts) {
     auto model = MakeModel("{}");
-    const struct { const wchar_t* font; const wchar_t* restriction; } cases[] = {
-        {L"OCR-A", L"NoLowercase"}, {L"Font OCR-A Bold", L"NoLowercase"}, {L"ocr-a", L""}, {L"OCR-B", L""}};
+    const struct {
+        const wchar_t* font;
+        const wchar_t* restriction;
+    } cases[] = {{L"OCR-A", L"NoLowercase"},
+                 {L"Font OCR-A Bold", L"NoLowercase"},
+                 {L"ocr-a", L""},
+                 {L"OCR-B", L""}};
     for (const auto& c : cases) {
         OString result = L"old";
         model->GetFontRestrictions(result, c.font);
@@ -362,7 +406,11 @@ TEST(ModelOperations, FontRestrictionsForOcrAFonts) {
 TEST(ModelOperations, AcceptPortDeviceRefusesOnlyNamedCitizenDevicesOnCplz) {
     auto cplz = MakeModel("{\"Features\": {\"~Language.CPLZ\": true}}");
     auto plain = MakeModel("{}");
-    const struct { const wchar_t* id; const wchar_t* name; bool accepted; } cases[] = {
+    const struct {
+        const wchar_t* id;
+        const wchar_t* name;
+        bool accepted;
+    } cases[] = {
         {L"USB\\VID_1d90&PID_0001", L"Citizen", true},
         {L"USB\\VID_2730&PID_0fff", L"citizen", true},
         {L"USB\\VID_08bd&PID_0002", L"CITIZEN", true},
@@ -370,9 +418,9 @@ TEST(ModelOperations, AcceptPortDeviceRefusesOnlyNamedCitizenDevicesOnCplz) {
         {L"USB\\VID_04b8&PID_0001", L"CITIZEN", false},
         {L"USB\\VID_04b8&PID_0001", L"Citizen CL-S", true},
         {L"USB\\VID_04b8&PID_0001", L"Printer", true},
-        {L"USB\\VID_1D90&PID_0001", L"Citizen", false},   // the search is case-sensitive
-        {L"x1d90\\VID_1d90&PID_01", L"Citizen", false},   // only the first occurrence counts
-        {L"USB\\1d90", L"Citizen", false},                // not at the vendor-id place
+        {L"USB\\VID_1D90&PID_0001", L"Citizen", false},  // the search is case-sensitive
+        {L"x1d90\\VID_1d90&PID_01", L"Citizen", false},  // only the first occurrence counts
+        {L"USB\\1d90", L"Citizen", false},               // not at the vendor-id place
         {L"", L"Citizen", false},
     };
     for (const auto& c : cases) {
@@ -419,12 +467,15 @@ TEST(ModelOperations, ClockCapabilitiesAreFilledForAClockModel) {
     for (size_t position : {0, 16, 22, 52, 56, 88, 92, 96, 102}) {
         const size_t width = position == 22 || position == 102 ? 2 : 4;
         EXPECT_EQ(0, std::memcmp(reinterpret_cast<const uint8_t*>(&caps) + position,
-                                 reinterpret_cast<const uint8_t*>(&before) + position, width)) << position;
+                                 reinterpret_cast<const uint8_t*>(&before) + position, width))
+            << position;
     }
 }
 
 TEST(ModelOperations, ClockCapabilitiesAreLeftAloneWithoutAUsableClock) {
-    for (const char* json : {"{}", "{\"Features\": {\"~RealTimeClock\": true}, \"Model\": {\"~GraphicsOnly\": true}}"}) {
+    for (const char* json :
+         {"{}",
+          "{\"Features\": {\"~RealTimeClock\": true}, \"Model\": {\"~GraphicsOnly\": true}}"}) {
         ClockCapabilities caps = Filled();
         MakeModel(json)->GetClockCapabilities(caps);
         const ClockCapabilities before = Filled();
@@ -465,7 +516,9 @@ TEST(ModelOperations, SetClockCommandIsEmptyWithoutAUsableClock) {
     time.wYear = 2024;
     time.wMonth = 1;
     time.wDay = 1;
-    for (const char* json : {"{}", "{\"Features\": {\"~RealTimeClock\": true}, \"Model\": {\"~GraphicsOnly\": true}}"}) {
+    for (const char* json :
+         {"{}",
+          "{\"Features\": {\"~RealTimeClock\": true}, \"Model\": {\"~GraphicsOnly\": true}}"}) {
         OString command = L"old";
         MakeModel(json)->GetSetClockCommand(command, &time);
         EXPECT_TRUE(command.IsEmpty()) << json;
@@ -494,7 +547,8 @@ TEST(ModelOperations, DitherCapabilitiesOfEscLabelModels) {
     std::memcpy(&method, bytes + 8, sizeof method);
     EXPECT_EQ(5, method);
     // The rest is what the framework filled in.
-    EXPECT_EQ(0, std::memcmp(bytes + 12, reinterpret_cast<const uint8_t*>(&base) + 12, sizeof esc - 12));
+    EXPECT_EQ(
+        0, std::memcmp(bytes + 12, reinterpret_cast<const uint8_t*>(&base) + 12, sizeof esc - 12));
 }
 
 TEST(ModelOperations, CreateAndDeleteThis) {

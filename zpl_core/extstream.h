@@ -19,94 +19,94 @@ class TemplateParameters;  // the print framework's job template parameters
 
 // One RFID read-back request of a job (kept by the stream for the print module).
 struct ReadRFIDField {
-  OString Data;
-  int32_t Number = 0;
-  int32_t Segment = 0;
-  int32_t Bytes = 0;
+    OString Data;
+    int32_t Number = 0;
+    int32_t Segment = 0;
+    int32_t Bytes = 0;
 };
 
 class extstream : public prtstream {
 public:
-  static constexpr char kDefaultControlPrefix = '~';
-  static constexpr char kDefaultFormatPrefix = '^';
-  static constexpr char kDefaultFieldHexPrefix = '\\';
-  static constexpr uint8_t kStartOfFormat = 0x02;  // STX: a format without ZPL framing
-  static constexpr uint8_t kEndOfFormat = 0x03;    // ETX
-  static constexpr uint8_t kEndOfField = 0x0F;     // a field end without ZPL framing
+    static constexpr char kDefaultControlPrefix = '~';
+    static constexpr char kDefaultFormatPrefix = '^';
+    static constexpr char kDefaultFieldHexPrefix = '\\';
+    static constexpr uint8_t kStartOfFormat = 0x02;  // STX: a format without ZPL framing
+    static constexpr uint8_t kEndOfFormat = 0x03;    // ETX
+    static constexpr uint8_t kEndOfField = 0x0F;     // a field end without ZPL framing
 
-  extstream();
-  ~extstream() override;
+    extstream();
+    ~extstream() override;
 
-  // Per-job settings from the registry of the stream's model (none: defaults). The print
-  // module passes its print-system flag; the configuration module's form stores 0.
-  void LoadSettings();
-  void LoadSettings(uint8_t pctPrintSystem);
-  // The three prefixes, each defaulting to the stream's current character.
-  void LoadCommandPrefixes(const ORegistry& registry);
+    // Per-job settings from the registry of the stream's model (none: defaults). The print
+    // module passes its print-system flag; the configuration module's form stores 0.
+    void LoadSettings();
+    void LoadSettings(uint8_t pctPrintSystem);
+    // The three prefixes, each defaulting to the stream's current character.
+    void LoadCommandPrefixes(const ORegistry& registry);
 
-  // Format framing: prefix "XA"/"XZ" and an end of line, or one STX/ETX byte.
-  bool BeginFormat();
-  bool EndFormat();
-  // Field end: prefix "FS" and an end of line, or one 0x0F byte.
-  void EndField();
-  // Prefix then text, no end of line.
-  void WriteFormatCommand(const char* text);
-  void WriteControlCommand(const char* text);
-  // Calibrate and feed: begin, [~JSA on Argox PPLZ], ^MMK (kiosk) or ^MMC, ^PH, end.
-  void WriteFeedSequence();
-  // ^HW and the path, ",c" added for ESC/Label printers; no end of line.
-  void WriteDirectoryRequest(const char* path);
+    // Format framing: prefix "XA"/"XZ" and an end of line, or one STX/ETX byte.
+    bool BeginFormat();
+    bool EndFormat();
+    // Field end: prefix "FS" and an end of line, or one 0x0F byte.
+    void EndField();
+    // Prefix then text, no end of line.
+    void WriteFormatCommand(const char* text);
+    void WriteControlCommand(const char* text);
+    // Calibrate and feed: begin, [~JSA on Argox PPLZ], ^MMK (kiosk) or ^MMC, ^PH, end.
+    void WriteFeedSequence();
+    // ^HW and the path, ",c" added for ESC/Label printers; no end of line.
+    void WriteDirectoryRequest(const char* path);
 
-  // Field data escaping (bytes in the printer's code page).
-  bool NeedsHexEscape(const std::string& data) const;
-  void WriteEscaped(const std::string& data);
-  void WriteHexData(const std::string& data);
+    // Field data escaping (bytes in the printer's code page).
+    bool NeedsHexEscape(const std::string& data) const;
+    void WriteEscaped(const std::string& data);
+    void WriteHexData(const std::string& data);
 
-  // --- settings ---------------------------------------------------------------------
-  char GetControlPrefix() const { return m_controlPrefix; }
-  char GetFormatPrefix() const { return m_formatPrefix; }
-  char GetFieldHexPrefix() const { return m_fieldHexPrefix; }
-  bool IsZPLFraming() const { return m_bZPLFraming; }
-  // For printers that take formats in STX/ETX frames; nothing in the driver clears it.
-  void SetZPLFraming(bool on) { m_bZPLFraming = on; }
-  bool Is7BitDataRequired() const { return m_b7BitData; }
-  int32_t GetFirmwareVersion() const { return m_firmwareVersion; }
-  uint8_t GetPCTPrintSystem() const { return m_pctPrintSystem; }
-  // Code page of the field data, for double-byte characters (CP_ACP unless set).
-  void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
-  uint32_t GetCodePage() const { return m_codePage; }
+    // --- settings ---------------------------------------------------------------------
+    char GetControlPrefix() const { return m_controlPrefix; }
+    char GetFormatPrefix() const { return m_formatPrefix; }
+    char GetFieldHexPrefix() const { return m_fieldHexPrefix; }
+    bool IsZPLFraming() const { return m_bZPLFraming; }
+    // For printers that take formats in STX/ETX frames; nothing in the driver clears it.
+    void SetZPLFraming(bool on) { m_bZPLFraming = on; }
+    bool Is7BitDataRequired() const { return m_b7BitData; }
+    int32_t GetFirmwareVersion() const { return m_firmwareVersion; }
+    uint8_t GetPCTPrintSystem() const { return m_pctPrintSystem; }
+    // Code page of the field data, for double-byte characters (CP_ACP unless set).
+    void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
+    uint32_t GetCodePage() const { return m_codePage; }
 
-  // --- per-job state kept for the print module ------------------------------------------
-  // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value and
-  // the template parameters; the index is set to -1.
-  uint8_t m_jobFlag1 = 0;
-  uint8_t m_jobFlag2 = 0;
-  uint32_t m_jobCounter1 = 0;
-  uint32_t m_jobCounter2 = 0;
-  uint8_t m_jobFlag3 = 0;
-  uint16_t m_jobValue16 = 0;
-  uint8_t m_jobFlag4 = 0;
-  int32_t m_jobIndex = -1;
-  uint32_t m_jobValue = 0;
-  const TemplateParameters* m_templateParameters = nullptr;
-  // Kept across LoadSettings.
-  OStringArray m_textList;
-  int32_t m_horizontalOffset = 0;  // subtracted from every field origin's x
-  std::unique_ptr<std::map<uint32_t, int32_t>> m_nameMap;  // CRC-32 of a name -> field number
-  std::vector<std::unique_ptr<ReadRFIDField>> m_readRFIDFields;
-  OString m_rfidTidLogName;  // emptied by LoadSettings
+    // --- per-job state kept for the print module ------------------------------------------
+    // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value and
+    // the template parameters; the index is set to -1.
+    uint8_t m_jobFlag1 = 0;
+    uint8_t m_jobFlag2 = 0;
+    uint32_t m_jobCounter1 = 0;
+    uint32_t m_jobCounter2 = 0;
+    uint8_t m_jobFlag3 = 0;
+    uint16_t m_jobValue16 = 0;
+    uint8_t m_jobFlag4 = 0;
+    int32_t m_jobIndex = -1;
+    uint32_t m_jobValue = 0;
+    const TemplateParameters* m_templateParameters = nullptr;
+    // Kept across LoadSettings.
+    OStringArray m_textList;
+    int32_t m_horizontalOffset = 0;  // subtracted from every field origin's x
+    std::unique_ptr<std::map<uint32_t, int32_t>> m_nameMap;  // CRC-32 of a name -> field number
+    std::vector<std::unique_ptr<ReadRFIDField>> m_readRFIDFields;
+    OString m_rfidTidLogName;  // emptied by LoadSettings
 
 private:
-  void WritePrefixed(char prefix, const char* text);
-  void WriteHexEscape(uint8_t byte);
-  bool IsCommandByte(uint8_t byte) const;
+    void WritePrefixed(char prefix, const char* text);
+    void WriteHexEscape(uint8_t byte);
+    bool IsCommandByte(uint8_t byte) const;
 
-  uint8_t m_pctPrintSystem = 0;
-  bool m_bZPLFraming = true;
-  bool m_b7BitData = false;
-  char m_controlPrefix = kDefaultControlPrefix;
-  char m_formatPrefix = kDefaultFormatPrefix;
-  char m_fieldHexPrefix = kDefaultFieldHexPrefix;
-  int32_t m_firmwareVersion = 0;
-  uint32_t m_codePage = 0;  // CP_ACP
+    uint8_t m_pctPrintSystem = 0;
+    bool m_bZPLFraming = true;
+    bool m_b7BitData = false;
+    char m_controlPrefix = kDefaultControlPrefix;
+    char m_formatPrefix = kDefaultFormatPrefix;
+    char m_fieldHexPrefix = kDefaultFieldHexPrefix;
+    int32_t m_firmwareVersion = 0;
+    uint32_t m_codePage = 0;  // CP_ACP
 };

@@ -11,7 +11,8 @@ namespace {
 const wchar_t kModelName[] = L"Test Model";
 
 std::shared_ptr<const ModelDatabase> OneModel(const std::string& entryJson) {
-    return ModelDatabase::FromJson("{\"format\": 1, \"models\": {\"Test Model\": " + entryJson + "}}");
+    return ModelDatabase::FromJson("{\"format\": 1, \"models\": {\"Test Model\": " + entryJson +
+                                   "}}");
 }
 }  // namespace
 
@@ -26,11 +27,21 @@ bool Rebind(extmodel& model, const std::string& entryJson) {
     return model.Bind(OneModel(entryJson), kModelName, model.GetRegistry());
 }
 
-std::string Text(bool value) { return value ? "true" : "false"; }
-std::string Text(int32_t value) { return std::to_string(value); }
-std::string Text(uint32_t value) { return std::to_string(value); }
-std::string Text(const OString& value) { return value.ToUtf8(); }
-std::string Text(const OStringArray& values) { return values.Join(L",").ToUtf8(); }
+std::string Text(bool value) {
+    return value ? "true" : "false";
+}
+std::string Text(int32_t value) {
+    return std::to_string(value);
+}
+std::string Text(uint32_t value) {
+    return std::to_string(value);
+}
+std::string Text(const OString& value) {
+    return value.ToUtf8();
+}
+std::string Text(const OStringArray& values) {
+    return values.Join(L",").ToUtf8();
+}
 
 ScratchPrinter::ScratchPrinter() : m_name(testenv::UniqueName(L"zplmodel")) {}
 

@@ -14,7 +14,8 @@ namespace modeltest {
 
 // An extmodel bound to a one-model database whose entry is the given JSON object text
 // (sections and keys), with the given registry.
-std::unique_ptr<extmodel> MakeModel(const std::string& entryJson, const PrinterRegistry& registry = PrinterRegistry());
+std::unique_ptr<extmodel> MakeModel(const std::string& entryJson,
+                                    const PrinterRegistry& registry = PrinterRegistry());
 // Binds the model to a new one-model database (same registry).
 bool Rebind(extmodel& model, const std::string& entryJson);
 

@@ -18,8 +18,10 @@ std::string TranslateClockFormat(const std::string& format, char clockChar) {
             continue;
         }
         size_t letter = i + 1;
-        if (letter < format.size() && format[letter] == '#') ++letter;
-        if (letter >= format.size()) break;
+        if (letter < format.size() && format[letter] == '#')
+            ++letter;
+        if (letter >= format.size())
+            break;
         const char ch = format[letter];
         if (std::strchr(kClockLetters, ch)) {
             out += clockChar;
@@ -34,7 +36,8 @@ ExtFieldSubString::~ExtFieldSubString() = default;
 ExtFieldData::~ExtFieldData() = default;
 
 void ExtFieldData::AddSubString(const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     std::unique_ptr<ExtFieldSubString> piece(new ExtFieldSubString());
     piece->m_text = text;
     piece->m_flags = m_flags;
@@ -48,11 +51,16 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
         WriteSubStrings(stream, -41);
         stream.WriteFormatCommand("FN");
         stream << m_fieldNumber;
-        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags & 0x22);  // only ^F8 and its neighbour carry over
-        if (NewIsPCTData()) flags = static_cast<uint16_t>(flags + 1);
-        if (m_flags & FlagHexText) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexText);
-        if (m_hex) flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexEscapeAll);
-        ExtStreamWriters::WriteFieldData(stream, m_device.Model(), NewGetPrintData(), m_prompt, flags);
+        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags &
+                                               0x22);  // only ^F8 and its neighbour carry over
+        if (NewIsPCTData())
+            flags = static_cast<uint16_t>(flags + 1);
+        if (m_flags & FlagHexText)
+            flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexText);
+        if (m_hex)
+            flags = static_cast<uint16_t>(flags + ExtStreamWriters::kHexEscapeAll);
+        ExtStreamWriters::WriteFieldData(stream, m_device.Model(), NewGetPrintData(), m_prompt,
+                                         flags);
         stream.EndField();
         break;
     }
@@ -69,21 +77,26 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
 
 void ExtFieldData::WriteSubStrings(extstream& stream, int phase) {
     if (phase == -2) {
-        for (auto& piece : m_subStrings) piece->Init();
+        for (auto& piece : m_subStrings)
+            piece->Init();
         return;
     }
-    if (phase != -1 && phase != -41) return;
+    if (phase != -1 && phase != -41)
+        return;
     for (size_t i = 0; i < m_subStrings.size(); ++i) {
         ExtFieldSubString& piece = SubString(i);
         const ClockData* clock = piece.GetClock();
-        if (!clock || piece.m_clockDone) continue;
-        if (phase == -1) stream.WriteFormatCommand(kClockCharacters);
+        if (!clock || piece.m_clockDone)
+            continue;
+        if (phase == -1)
+            stream.WriteFormatCommand(kClockCharacters);
         piece.m_text = TranslateClockFormat(clock->Format, piece.m_clockPlaceholder);
     }
 }
 
 void ExtFieldData::AssignFieldNumber() {
-    for (auto& piece : m_subStrings) piece->Init();
+    for (auto& piece : m_subStrings)
+        piece->Init();
     if (m_flags & FlagNumbered) {
         m_fieldNumber = m_device.NextFieldNumber();
     } else if (NewIsPCTData()) {
@@ -105,10 +118,13 @@ void ExtFieldData::WriteData(extstream& stream) {
     }
     uint16_t flags = m_fieldDataFlags;
     const bool prompted = NewIsPCTData();
-    if (prompted) flags |= ExtStreamWriters::kUnchanged;
+    if (prompted)
+        flags |= ExtStreamWriters::kUnchanged;
     if (m_flags & FlagWritesData) {
-        if (m_hex) flags |= ExtStreamWriters::kHexEscapeAll;
-        if (m_flags & FlagHexText) flags |= ExtStreamWriters::kHexText;
+        if (m_hex)
+            flags |= ExtStreamWriters::kHexEscapeAll;
+        if (m_flags & FlagHexText)
+            flags |= ExtStreamWriters::kHexText;
         if (prompted) {
             stream.WriteFormatCommand("FN");
             stream << m_fieldNumber;
@@ -122,6 +138,7 @@ void ExtFieldData::WriteData(extstream& stream) {
         stream.WriteFormatCommand("FN");
         stream << m_fieldNumber;
     }
-    if (m_flags & FlagSerialized) ExtStreamWriters::WriteSerialField(stream, data, m_prompt, m_increment, flags);
+    if (m_flags & FlagSerialized)
+        ExtStreamWriters::WriteSerialField(stream, data, m_prompt, m_increment, flags);
     stream.EndField();
 }

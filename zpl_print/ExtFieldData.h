@@ -50,7 +50,9 @@ public:
     void AssignFieldNumber();
     void WriteData(extstream& stream);
 
-    ExtFieldSubString& SubString(size_t index) { return static_cast<ExtFieldSubString&>(*m_subStrings[index]); }
+    ExtFieldSubString& SubString(size_t index) {
+        return static_cast<ExtFieldSubString&>(*m_subStrings[index]);
+    }
 
     int32_t m_fieldNumber = 1;
     uint16_t m_fieldDataFlags = 0;

@@ -15,7 +15,9 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void Cmd(extstream& stream, const char* text) { stream.WriteFormatCommand(text); }
+void Cmd(extstream& stream, const char* text) {
+    stream.WriteFormatCommand(text);
+}
 
 // ^FH and the field-hex prefix.
 void FieldHex(extstream& stream) {
@@ -24,7 +26,8 @@ void FieldHex(extstream& stream) {
 }
 
 void HexEscape(extstream& stream, uint8_t byte) {
-    const char escape[3] = {stream.GetFieldHexPrefix(), kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+    const char escape[3] = {stream.GetFieldHexPrefix(), kHexDigits[byte >> 4],
+                            kHexDigits[byte & 0x0F]};
     stream.write(escape, sizeof(escape));
 }
 
@@ -66,7 +69,8 @@ bool HoldsCommandPrefix(const extstream& stream, const std::string& text) {
 }
 
 bool IsHexPairs(const std::string& text) {
-    return !text.empty() && text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), IsHexDigit);
+    return !text.empty() && text.size() % 2 == 0 &&
+           std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
 bool IsPromptedPCT(const extstream& stream) {
@@ -78,7 +82,8 @@ void WriteFieldData(extstream& stream, const extmodel& model, const std::string&
     const bool unchanged = (flags & kUnchanged) != 0;
     if (flags & kF8) {
         Cmd(stream, "F8");
-        const bool highOn7Bit = std::any_of(data.begin(), data.end(), [&](char c) { return IsHighOn7Bit(stream, c); });
+        const bool highOn7Bit =
+            std::any_of(data.begin(), data.end(), [&](char c) { return IsHighOn7Bit(stream, c); });
         if (HoldsCommandPrefix(stream, data) || highOn7Bit) {
             FieldHex(stream);
             Cmd(stream, "FD");
@@ -130,7 +135,8 @@ void WriteFieldData(extstream& stream, const extmodel& model, const std::string&
         FieldHex(stream);
         Cmd(stream, "FD");
         if (stream.GetPCTPrintSystem()) {
-            if (!prompt.empty()) stream.WriteEscaped(prompt);
+            if (!prompt.empty())
+                stream.WriteEscaped(prompt);
             stream.WriteEscaped(data);
         } else {
             WriteUnderFH(stream, prompt, true);
@@ -160,7 +166,8 @@ void WriteSerialField(extstream& stream, const std::string& data, const std::str
         stream.WriteHexData(data);
     } else if (!unchanged && (flags & kF8)) {
         Cmd(stream, "F8");
-        if (dangerous) FieldHex(stream);
+        if (dangerous)
+            FieldHex(stream);
         Cmd(stream, "SN");
         if (dangerous) {
             WriteUnderFH(stream, prompt, true);
@@ -190,8 +197,12 @@ void WriteSerialField(extstream& stream, const std::string& data, const std::str
     stream << "," << increment << ",Y";
 }
 
-void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FO", x, y); }
-void WriteTextOrigin(extstream& stream, int32_t x, int32_t y) { WriteOrigin(stream, "FT", x, y); }
+void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y) {
+    WriteOrigin(stream, "FO", x, y);
+}
+void WriteTextOrigin(extstream& stream, int32_t x, int32_t y) {
+    WriteOrigin(stream, "FT", x, y);
+}
 
 void WriteZeroOrigin(extstream& stream) {
     Cmd(stream, "FO0,0");
@@ -199,28 +210,35 @@ void WriteZeroOrigin(extstream& stream) {
 }
 
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus) {
-    if (value < 0) stream << '-';
-    else if (plus) stream << '+';
+    if (value < 0)
+        stream << '-';
+    else if (plus)
+        stream << '+';
     std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
     const size_t w = static_cast<size_t>(std::max(width, 1));
-    if (digits.size() > w) digits = digits.substr(digits.size() - w);
+    if (digits.size() > w)
+        digits = digits.substr(digits.size() - w);
     stream << std::string(w - digits.size(), '0') << digits;
 }
 
 void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots) {
-    if (!model.HasRFID()) return;
+    if (!model.HasRFID())
+        return;
     const ZplSettings settings(model.GetRegistry());
     stream.BeginFormat();
     Cmd(stream, "RS");
     const int32_t tagType = settings.RfidTagType();
     if (tagType == 64 || tagType == -1) {
         const OString text = model.GetPropertyString(L"RFID", L"~TagType.Default", OString());
-        if (!text.IsEmpty()) stream << static_cast<char>(text.GetAt(0));
+        if (!text.IsEmpty())
+            stream << static_cast<char>(text.GetAt(0));
     } else {
         stream << static_cast<char>(tagType);
     }
     const int32_t dpi = model.GetXResolution();
-    auto dots = [&](long microns) { return static_cast<int32_t>(static_cast<long long>(microns) * dpi / 25400); };
+    auto dots = [&](long microns) {
+        return static_cast<int32_t>(static_cast<long long>(microns) * dpi / 25400);
+    };
     int32_t offsetWritten = 0;
     if (model.SupportsTransponderPosition()) {
         stream << ",";
@@ -232,9 +250,11 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
     if (model.SupportsVoidPrintLength()) {
         stream << ",";
         if (!settings.RfidDefaultVoidPrintLength())
-            stream << std::min(dots(settings.RfidVoidPrintLength()), pageHeightDots - offsetWritten);
+            stream << std::min(dots(settings.RfidVoidPrintLength()),
+                               pageHeightDots - offsetWritten);
     }
-    if (model.SupportsInvalidLabels()) stream << "," << settings.RfidMaximumInvalidLabels(3);
+    if (model.SupportsInvalidLabels())
+        stream << "," << settings.RfidMaximumInvalidLabels(3);
     if (model.SupportsFailureAction()) {
         const int32_t action = settings.RfidFailureAction();
         stream << "," << (action == 1 ? "P" : action == 2 ? "E" : "N");
@@ -243,9 +263,13 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
     model.GetPrintSpeeds(speeds);
     int32_t firstSpeed = 0;
     for (int32_t s : speeds)
-        if (s != 0) { firstSpeed = s; break; }
+        if (s != 0) {
+            firstSpeed = s;
+            break;
+        }
     int32_t speed = settings.RfidVoidPrintSpeed(firstSpeed);
-    if (speed == 0) speed = firstSpeed;
+    if (speed == 0)
+        speed = firstSpeed;
     stream << ",,," << GetPrintSpeedCode(speed, model) << endl;
     if (model.SupportsLabelRetries()) {
         Cmd(stream, "RR");
@@ -257,10 +281,13 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
 void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
                       TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
                       bool templateFile, bool serial, bool maxQuantity) {
-    const bool cuts = record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
+    const bool cuts =
+        record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
     bool overrideAnswer;
-    if (cuts) overrideAnswer = (record.Flags & extconfig::kFlagPauseAfterCut) == 0;
-    else overrideAnswer = !(record.NonCutPause == 1 || record.NonCutPause == 2);
+    if (cuts)
+        overrideAnswer = (record.Flags & extconfig::kFlagPauseAfterCut) == 0;
+    else
+        overrideAnswer = !(record.NonCutPause == 1 || record.NonCutPause == 2);
     int32_t pause = (overrideAnswer && !cuts) ? 0 : record.Interval;
 
     if (pageEmpty && !templateFile) {
@@ -272,10 +299,12 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig&
     const bool kiosk = model.IsKioskPrinter();
     const bool escLabel = model.IsESCLabelLanguage();
     if (cuts) {
-        if (record.CutPause == 4) pause = quantity;
+        if (record.CutPause == 4)
+            pause = quantity;
         if (pause <= 0 && state.CutterMode) {
             Cmd(stream, kiosk ? "MMR" : escLabel ? "S(CMP,M,T" : "MMT");
-            if (!model.IsArgoxPPLZ()) Cmd(stream, "JSB");
+            if (!model.IsArgoxPPLZ())
+                Cmd(stream, "JSB");
             stream << endl;
             state.CutterMode = false;
         } else if (pause > 0 && !state.CutterMode) {
@@ -287,20 +316,24 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig&
     const int32_t replicates = (state.ClockInUse && !serial) ? 1 : copies;
     OString quantityText;
     if (maxQuantity)
-        quantityText = OString::FromInt(serial ? model.GetMaxSerializedQuantity() : model.GetMaxExtendedCopies());
+        quantityText = OString::FromInt(serial ? model.GetMaxSerializedQuantity()
+                                               : model.GetMaxExtendedCopies());
     else
         quantityText = stream.Tag_BatchCount(quantity);
     OString replicatesText;
     if (maxQuantity && !serial)
-        replicatesText = OString::FromInt(state.ClockInUse ? replicates : model.GetMaxExtendedCopies());
+        replicatesText =
+            OString::FromInt(state.ClockInUse ? replicates : model.GetMaxExtendedCopies());
     else
         replicatesText = stream.Tag_Copies(replicates);
     if (escLabel) {
         Cmd(stream, "S(CUB,S,");
-        stream << (((record.Flags & extconfig::kFlagBeepAfterJob) && quantity > 0) ? "L" : "N") << endl;
+        stream << (((record.Flags & extconfig::kFlagBeepAfterJob) && quantity > 0) ? "L" : "N")
+               << endl;
     }
     Cmd(stream, "PQ");
-    stream << quantityText << "," << pause << "," << replicatesText << (overrideAnswer ? ",Y" : ",N") << endl;
+    stream << quantityText << "," << pause << "," << replicatesText
+           << (overrideAnswer ? ",Y" : ",N") << endl;
 }
 
 }  // namespace ExtStreamWriters

@@ -52,8 +52,8 @@ bool IsPromptedPCT(const extstream& stream);
 void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots);
 
 struct TrailerState {
-    bool CutterMode = false;   // the stream's cutter-mode flag (job-long)
-    bool ClockInUse = false;   // a clock field is on the page
+    bool CutterMode = false;  // the stream's cutter-mode flag (job-long)
+    bool ClockInUse = false;  // a clock field is on the page
 };
 void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
                       TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,

@@ -95,9 +95,11 @@ TEST(FieldDataWriter, PromptedTemplateValuesAreQuoted) {
     TemplateParameters parameters;
     parameters.Mode = 1;
     f.device.Stream().m_templateParameters = &parameters;
-    W::WriteFieldData(f.device.Stream(), f.device.Model(), "Value", "Name", W::kPrompted | W::kUnchanged);
+    W::WriteFieldData(f.device.Stream(), f.device.Model(), "Value", "Name",
+                      W::kPrompted | W::kUnchanged);
     // A value with a prefix cannot be quoted safely: it goes under ^FH.
-    W::WriteFieldData(f.device.Stream(), f.device.Model(), "^XZ", "Name", W::kPrompted | W::kUnchanged);
+    W::WriteFieldData(f.device.Stream(), f.device.Model(), "^XZ", "Name",
+                      W::kPrompted | W::kUnchanged);
     EXPECT_EQ(f.Bytes(), "Name\"Value\"^FH\\^FDName\\5EXZ");
 }
 

@@ -14,8 +14,12 @@ namespace {
 
 const wchar_t kPrintModelKey[] = L"PRINT_ZPL:PrinterModel";
 
-void RegisterPrintModelCreator() { DriverFactory::Register(kPrintModelKey, &extmodel::Create); }
-void UnregisterPrintModelCreator() { DriverFactory::Unregister(kPrintModelKey); }
+void RegisterPrintModelCreator() {
+    DriverFactory::Register(kPrintModelKey, &extmodel::Create);
+}
+void UnregisterPrintModelCreator() {
+    DriverFactory::Unregister(kPrintModelKey);
+}
 
 class ScopedRegistration {
 public:
@@ -29,17 +33,23 @@ const ScopedRegistration s_printModel;
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}
 
 extern "C" PrinterModel* CreatePrinterModel(const PrinterInfo* info) {
     return PrinterModel::Create(info, PrinterModel::ModulePrint);
 }
 
-extern "C" void DestroyPrinterModel(PrinterModel** model) { PrinterModel::Destroy(model); }
+extern "C" void DestroyPrinterModel(PrinterModel** model) {
+    PrinterModel::Destroy(model);
+}
 
 // A member that throws while the device is built: what was built is destroyed, the memory
 // freed, and the exception passes on (new and the constructor see to all three).
-extern "C" extdev* CreatePrtDev(PrinterModel* model) { return new extdev(model); }
+extern "C" extdev* CreatePrtDev(PrinterModel* model) {
+    return new extdev(model);
+}
 
 extern "C" void DestroyPrtDev(extdev** device) {
     if (device && *device) {

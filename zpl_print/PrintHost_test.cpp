@@ -31,7 +31,9 @@ std::string ReadAll(const std::wstring& path) {
     return text.str();
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Runs the print host; answers its exit code, with what it printed in output.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
@@ -54,7 +56,8 @@ DWORD RunHost(const std::wstring& arguments, std::string& output) {
     output.clear();
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got) output.append(buffer, got);
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
+        output.append(buffer, got);
     CloseHandle(readEnd);
     DWORD code = 255;
     if (started) {
@@ -89,16 +92,19 @@ public:
         listen(m_listen, 1);
         m_thread = std::thread([this] {
             SOCKET peer = accept(m_listen, nullptr, nullptr);
-            if (peer == INVALID_SOCKET) return;
+            if (peer == INVALID_SOCKET)
+                return;
             char buffer[4096];
             int got;
-            while ((got = recv(peer, buffer, sizeof(buffer), 0)) > 0) m_bytes.append(buffer, got);
+            while ((got = recv(peer, buffer, sizeof(buffer), 0)) > 0)
+                m_bytes.append(buffer, got);
             closesocket(peer);
         });
     }
     ~LoopbackListener() {
         closesocket(m_listen);
-        if (m_thread.joinable()) m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         WSACleanup();
     }
     uint16_t Port() const { return m_port; }
@@ -120,8 +126,8 @@ TEST(PrintModule, ExportsHaveTheirOrdinalsAndTheKeyLivesWithTheModule) {
     HMODULE module = LoadLibraryW(kModule);
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(DriverFactory::IsRegistered(L"PRINT_ZPL:PrinterModel"));
-    const char* names[] = {"DllMain", "GetDriverConfigDependencies", "CreatePrinterModel",
-                           "CreatePrtDev", "DestroyPrinterModel", "DestroyPrtDev"};
+    const char* names[] = {"DllMain",      "GetDriverConfigDependencies", "CreatePrinterModel",
+                           "CreatePrtDev", "DestroyPrinterModel",         "DestroyPrtDev"};
     for (WORD ordinal = 1; ordinal <= 6; ++ordinal) {
         FARPROC byName = GetProcAddress(module, names[ordinal - 1]);
         EXPECT_NE(byName, nullptr) << names[ordinal - 1];
@@ -132,7 +138,8 @@ TEST(PrintModule, ExportsHaveTheirOrdinalsAndTheKeyLivesWithTheModule) {
 }
 
 TEST(PrintHost, SampleLabelToAFileAndTheSameJobToALoopbackPrinter) {
-    const std::wstring out = testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"sample") + L".zpl";
+    const std::wstring out =
+        testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"sample") + L".zpl";
     const std::wstring sample = SourcePath("zpl_print/samples/sample_label.json");
     std::string output;
     ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + sample + L"\"", output), 0u) << output;
@@ -152,14 +159,18 @@ TEST(PrintHost, SampleLabelToAFileAndTheSameJobToALoopbackPrinter) {
 TEST(PrintHost, WritesTheShapesPageForTheRenderedCheck) {
     const std::wstring out = testenv::ArtifactsDir() + L"\\fields_page.zpl";
     std::string output;
-    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + SourcePath("zpl_print/samples/shapes_page.json") + L"\"", output),
-              0u) << output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" +
+                          SourcePath("zpl_print/samples/shapes_page.json") + L"\"",
+                      output),
+              0u)
+        << output;
     const std::string page = ReadAll(out);
     // Text origins sit on the baseline: the top of the text plus its ascent.
     EXPECT_NE(page.find("^FT20,540\r\n^CI0\r\n^A0N,60,40^FDHELLO^FS"), std::string::npos) << page;
     EXPECT_NE(page.find("^FT740,450\r\n^A0B,60,40^FDROT^FS"), std::string::npos) << page;
     EXPECT_NE(page.find("^FO320,295\r\n^GB120,42,42^FS\r\n^FT320,330\r\n^A0N,40,30^FR^FDREV^FS"),
-              std::string::npos) << page;
+              std::string::npos)
+        << page;
 }
 
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
@@ -171,11 +182,15 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         {"{\"model\": \"No Such Model\"}", "model: unknown model \"No Such Model\""},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"circle\"}]}]}",
          "pages[0].objects[0].kind: unknown object kind \"circle\""},
-        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"copies\": \"two\"}]}", "pages[0].copies: expected an integer"},
-        {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}", "record.FeedMode: expected an integer"},
-        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{}, {\"objects\": [{\"kind\": \"rfid\", \"data\": \"AB\"}]}]}",
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"copies\": \"two\"}]}",
+         "pages[0].copies: expected an integer"},
+        {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}",
+         "record.FeedMode: expected an integer"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{}, {\"objects\": [{\"kind\": \"rfid\", "
+         "\"data\": \"AB\"}]}]}",
          "pages[1].objects[0]: objects of kind \"rfid\" are not supported"},
-        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"text\", \"parts\": "
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"text\", "
+         "\"parts\": "
          "[{\"text\": \"a\"}, {\"clock\": {\"language\": \"deu\"}}]}]}]}",
          "pages[0].objects[0].parts[1].clock.format: missing"},
     };
@@ -185,13 +200,15 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         const std::wstring description = WriteDescription(stem + L".json", c.text);
         const std::wstring out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
         std::string output;
-        EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 2u) << c.text;
+        EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 2u)
+            << c.text;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_FALSE(Exists(out)) << c.text;
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((out + L".part-*").c_str(), &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a partial file was left for " << c.text;
-        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
     }
 }
 

@@ -40,13 +40,17 @@ extdev::extdev(PrinterModel* model)
 
 extdev::~extdev() = default;
 
-void* extdev::GetDeviceData() { return &m_deviceByte; }
+void* extdev::GetDeviceData() {
+    return &m_deviceByte;
+}
 
 void extdev::InitConfigFunctions() {
-    if (GetConfigFunctions()) return;
+    if (GetConfigFunctions())
+        return;
     DriverConfigFunctions table{};
     GetDriverConfigDependencies(&table);
-    prtconfig_functions functions{table.Create, table.Free, table.Reset, table.Validate, table.GetSize};
+    prtconfig_functions functions{table.Create, table.Free, table.Reset, table.Validate,
+                                  table.GetSize};
     SetConfigFunctions(functions);
 }
 
@@ -55,10 +59,13 @@ extconfig& extdev::Config() {
     return record ? *reinterpret_cast<extconfig*>(record) : m_noRecord;
 }
 
-bool extdev::UsesESCLabel() const { return m_model->IsESCLabelLanguage(); }
+bool extdev::UsesESCLabel() const {
+    return m_model->IsESCLabelLanguage();
+}
 
 void extdev::SetLabelDesignCompatibility() {
-    if (IsQuillbornVersion(kQuillbornVersion)) return;
+    if (IsQuillbornVersion(kQuillbornVersion))
+        return;
     const ORegistry registry{OString()};  // system keys: a store without a printer
     OString version;
     bool readable = false;
@@ -72,7 +79,8 @@ void extdev::SetLabelDesignCompatibility() {
     }
     OStringArray parts;
     version.Split(L".", parts);
-    if (parts.GetCount() >= 3 && parts[2].ToInt() < 3) m_labelDesignCompat = 1;
+    if (parts.GetCount() >= 3 && parts[2].ToInt() < 3)
+        m_labelDesignCompat = 1;
 }
 
 int extdev::BeginJob() {
@@ -88,9 +96,11 @@ int extdev::BeginJob() {
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
         uint32_t size = 0;
-        result = m_model->FindSpotColorTable(Config().SpotColorTable, nullptr, &size, m_spotColorTable);
+        result =
+            m_model->FindSpotColorTable(Config().SpotColorTable, nullptr, &size, m_spotColorTable);
         m_spotColorBytes = static_cast<int32_t>(size);
-        if (m_spotColorBytes > 0 && result >= 0) SetOption(1, false);
+        if (m_spotColorBytes > 0 && result >= 0)
+            SetOption(1, false);
     }
     return result;
 }
@@ -100,7 +110,8 @@ bool extdev::StartDoc() {
     m_templateImageStored = 0;
     m_lastLabelLength = 0;
     m_pageSetupDeferred = 0;
-    if (!m_model->IsGraphicsOnly() && GetCodePageMapper().GetPreferredEncoding().EqualsNoCase(L"UTF-8")) {
+    if (!m_model->IsGraphicsOnly() &&
+        GetCodePageMapper().GetPreferredEncoding().EqualsNoCase(L"UTF-8")) {
         static const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
         m_stream.write(kBom, sizeof(kBom));
     }
@@ -112,24 +123,29 @@ bool extdev::StartDoc() {
 
 bool extdev::StartPage() {
     Config().Validate(*m_model);
-    if (IsVariablePageLength()) m_pageSetupDeferred = 1;
-    else WritePageSetup();
+    if (IsVariablePageLength())
+        m_pageSetupDeferred = 1;
+    else
+        WritePageSetup();
     return true;
 }
 
 void extdev::WritePageSetup() {
     Monitor_StartPage(0);
-    if (m_model->IsNativeZPL() && m_model->NeedsLanguageInitialize()) m_stream << kLanguageSwitch << endl;
+    if (m_model->IsNativeZPL() && m_model->NeedsLanguageInitialize())
+        m_stream << kLanguageSwitch << endl;
     m_stream.BeginFormat();
     if (!m_model->IsESCLabelLanguage()) {
-        const int32_t length = IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
+        const int32_t length =
+            IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
         m_lastLabelLength = length;
         m_stream.WriteFormatCommand("LH");
         if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
             m_stream << "0,0";
         } else {
             const long long offset =
-                (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) / 25400 -
+                (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) /
+                    25400 -
                 GetPrinterPageWidth();
             m_stream << offset << ",0";
         }
@@ -152,11 +168,11 @@ int32_t extdev::CopiesTimesSerial() const {
     return IsSerialized() ? GetCopyCount() * GetSerialCount() : GetCopyCount();
 }
 
-void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
-                     bool maxQuantity) {
+void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile,
+                     bool serial, bool maxQuantity) {
     m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
-    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity, copies, pageEmpty,
-                                   templateFile, serial, maxQuantity);
+    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity,
+                                       copies, pageEmpty, templateFile, serial, maxQuantity);
 }
 
 void extdev::FinishPrintedPage() {
@@ -178,7 +194,8 @@ bool extdev::EndPage() {
         const bool tidLogging = !m_stream.m_rfidTidLogName.IsEmpty();
         if (!tidLogging || IsTemplateFile() || IsFormatCaching()) {
             Monitor_StartPage(n);
-            if (IsVariablePageLength() && Config().MediaType == 0 && GetVariablePageLength() != m_lastLabelLength) {
+            if (IsVariablePageLength() && Config().MediaType == 0 &&
+                GetVariablePageLength() != m_lastLabelLength) {
                 m_stream.BeginFormat();
                 m_stream.WriteFormatCommand("LL");
                 m_stream << GetVariablePageLength() << endl;
@@ -282,7 +299,10 @@ void extdev::ReprintStoredFormat(int32_t pages) {
         FinishPrintedPage();
         int32_t number = 0;
         for (const auto& entry : m_stream.m_readRFIDFields)
-            if (entry->Segment == 512) { number = entry->Number; break; }
+            if (entry->Segment == 512) {
+                number = entry->Number;
+                break;
+            }
         RFIDLog_XPML_Write(m_stream.m_rfidTidLogName, number);
     }
     RFIDLog_XPML_End();
@@ -306,13 +326,15 @@ bool extdev::PrepareFormatCaching() {
         break;
     }
     const bool stored = IsTemplateStored();
-    if (stored) m_cacheEngine.SetFormatCaching(false);
+    if (stored)
+        m_cacheEngine.SetFormatCaching(false);
     return stored;
 }
 
 bool extdev::EndDoc() {
     extconfig& record = Config();
-    const bool cuts = record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
+    const bool cuts =
+        record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
     if (record.NonCutPause == 4 && !cuts) {
         m_stream.BeginFormat();
         m_stream.WriteFormatCommand("PP");
@@ -348,7 +370,8 @@ void extdev::ResetJobState() {
 }
 
 uint32_t extdev::VerifyOptimizations(uint32_t options) {
-    if ((options & 1) || (options & 4) || IsVariablePageLength()) return options & ~2u;
+    if ((options & 1) || (options & 4) || IsVariablePageLength())
+        return options & ~2u;
     return options;
 }
 
@@ -372,7 +395,8 @@ bool extdev::Draw(const TextData& data) {
 
 namespace {
 FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model) {
-    if (!fonts) fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
+    if (!fonts)
+        fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
     return *fonts;
 }
 }  // namespace
@@ -390,20 +414,25 @@ bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
     return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, data);
 }
 
-void extdev::CancelAll() { m_stream.WriteControlCommand("JA"); }
+void extdev::CancelAll() {
+    m_stream.WriteControlCommand("JA");
+}
 
 int32_t extdev::NextFieldNumber() {
-    if (m_fieldNumberCounter >= kFieldNumberLimit) m_fieldNumberCounter = 1;
+    if (m_fieldNumberCounter >= kFieldNumberLimit)
+        m_fieldNumberCounter = 1;
     return m_fieldNumberCounter++;
 }
 
 int32_t extdev::FieldNumberForName(const std::string& name) {
     const uint32_t crc = CRC32(name.c_str(), name.size() + 1, 0);
-    auto it = std::lower_bound(m_nameMap.begin(), m_nameMap.end(), crc,
-                               [](const auto& entry, uint32_t value) { return entry.first < value; });
+    auto it =
+        std::lower_bound(m_nameMap.begin(), m_nameMap.end(), crc,
+                         [](const auto& entry, uint32_t value) { return entry.first < value; });
     for (auto at = it; at != m_nameMap.end() && at->first == crc; ++at) {
         if (at->second.first == name) {
-            if (at->second.second != 0) return at->second.second;
+            if (at->second.second != 0)
+                return at->second.second;
             at->second.second = NextFieldNumber();
             return at->second.second;
         }
@@ -418,47 +447,83 @@ void extdev::GetConfiguration(UTPrinterConfiguration& config) {
     extconfig& record = Config();
     record.Validate(*m_model);
     const int16_t feed = record.FeedMode;
-    if (feed < -1 || feed > 5) return;
+    if (feed < -1 || feed > 5)
+        return;
     const bool pauseAfterCut = (record.Flags & extconfig::kFlagPauseAfterCut) != 0;
     if (feed == extconfig::kFeedCut || feed == extconfig::kFeedPartialCut) {
         config.Flags |= UTPrinterConfiguration::FlagCutSettings;
-        if (feed == extconfig::kFeedCut) config.CutType = pauseAfterCut ? 3 : 1;
-        else config.CutType = pauseAfterCut ? 6 : 5;
+        if (feed == extconfig::kFeedCut)
+            config.CutType = pauseAfterCut ? 3 : 1;
+        else
+            config.CutType = pauseAfterCut ? 6 : 5;
         switch (record.CutPause) {
-        case 1: config.Count = 1; break;
-        case 2: config.Count = record.Interval; break;
-        case 3: config.Count = -2; break;
-        case 4: config.Count = -1; break;
-        default: break;
+        case 1:
+            config.Count = 1;
+            break;
+        case 2:
+            config.Count = record.Interval;
+            break;
+        case 3:
+            config.Count = -2;
+            break;
+        case 4:
+            config.Count = -1;
+            break;
+        default:
+            break;
         }
         return;
     }
-    if (feed == -1 && record.NonCutPause == 0) return;
+    if (feed == -1 && record.NonCutPause == 0)
+        return;
     config.Flags |= UTPrinterConfiguration::FlagCutSettings;
     switch (record.NonCutPause) {
-    case 0: config.CutType = 0; config.Count = 0; break;
-    case 1: config.CutType = 2; config.Count = 1; break;
-    case 2: config.CutType = 2; config.Count = record.Interval; break;
-    case 3: config.CutType = 2; config.Count = -2; break;
-    case 4: config.CutType = 2; config.Count = -1; break;
-    default: break;
+    case 0:
+        config.CutType = 0;
+        config.Count = 0;
+        break;
+    case 1:
+        config.CutType = 2;
+        config.Count = 1;
+        break;
+    case 2:
+        config.CutType = 2;
+        config.Count = record.Interval;
+        break;
+    case 3:
+        config.CutType = 2;
+        config.Count = -2;
+        break;
+    case 4:
+        config.CutType = 2;
+        config.Count = -1;
+        break;
+    default:
+        break;
     }
 }
 
 void extdev::UpdateConfiguration(const UTPrinterConfiguration& config) {
     prtdev::UpdateConfiguration(config);
-    if (!(config.Flags & UTPrinterConfiguration::FlagCutSettings)) return;
+    if (!(config.Flags & UTPrinterConfiguration::FlagCutSettings))
+        return;
     extconfig& record = Config();
     int16_t* target = nullptr;
     switch (config.CutType) {
-    case 1: case 3: case 5: case 6:
-        if (config.CutType == 3 || config.CutType == 6) record.Flags |= extconfig::kFlagPauseAfterCut;
-        else record.Flags &= static_cast<uint16_t>(~extconfig::kFlagPauseAfterCut);
+    case 1:
+    case 3:
+    case 5:
+    case 6:
+        if (config.CutType == 3 || config.CutType == 6)
+            record.Flags |= extconfig::kFlagPauseAfterCut;
+        else
+            record.Flags &= static_cast<uint16_t>(~extconfig::kFlagPauseAfterCut);
         record.FeedMode = (config.CutType <= 3) ? extconfig::kFeedCut : extconfig::kFeedPartialCut;
         target = &record.CutPause;
         break;
     case 2:
-        if (record.FeedMode != 1 && record.FeedMode != 2 && record.FeedMode != 4) record.FeedMode = 0;
+        if (record.FeedMode != 1 && record.FeedMode != 2 && record.FeedMode != 4)
+            record.FeedMode = 0;
         target = &record.NonCutPause;
         break;
     default:
@@ -467,8 +532,10 @@ void extdev::UpdateConfiguration(const UTPrinterConfiguration& config) {
         record.NonCutPause = 0;
         return;
     }
-    if (config.Count == -2) *target = 3;
-    else if (config.Count == -1) *target = 4;
+    if (config.Count == -2)
+        *target = 3;
+    else if (config.Count == -1)
+        *target = 4;
     else {
         *target = 2;
         record.Interval = config.Count;

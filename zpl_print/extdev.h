@@ -31,7 +31,8 @@ public:
     static constexpr const wchar_t* kQuillbornUninstallKey =
         L"LOCAL_MACHINE:Software/Microsoft/Windows/CurrentVersion/Uninstall/Quillborn 11.2";
     static constexpr const wchar_t* kQuillbornDisplayVersion =
-        L"LOCAL_MACHINE:Software/Microsoft/Windows/CurrentVersion/Uninstall/Quillborn 11.2/DisplayVersion";
+        L"LOCAL_MACHINE:Software/Microsoft/Windows/CurrentVersion/Uninstall/Quillborn "
+        L"11.2/DisplayVersion";
 
     explicit extdev(PrinterModel* model);
     ~extdev() override;
@@ -77,7 +78,8 @@ public:
 private:
     void WritePageSetup();
     void DeferredSetup();
-    void Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial, bool maxQuantity);
+    void Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
+                 bool maxQuantity);
     void FinishPrintedPage();  // end format, user text 3, monitor
     void ReprintStoredFormat(int32_t pages);
     int32_t CopiesTimesSerial() const;
@@ -89,7 +91,8 @@ private:
     uint32_t m_fontDataLength = 0;
     extstream m_stream;
     int32_t m_fieldNumberCounter = 1;
-    std::vector<std::pair<uint32_t, std::pair<std::string, int32_t>>> m_nameMap;  // sorted by CRC-32
+    std::vector<std::pair<uint32_t, std::pair<std::string, int32_t>>>
+        m_nameMap;  // sorted by CRC-32
     uint8_t m_pageSetupDeferred = 0;
     int32_t m_lastLabelLength = 0;
     uint8_t m_deviceByte = 0;

@@ -48,18 +48,20 @@ TEST(ExtDev, EmptyNormalPagePrintsOneFillerLabel) {
 TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
     struct Case {
         int32_t type;
-        std::string page;   // after the setup block
-        std::string end;    // EndDoc
+        std::string page;  // after the setup block
+        std::string end;   // EndDoc
         size_t fieldsLeft;
     } cases[] = {
         {prtdev::PageNormal, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageTemplateSerial, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageFormatOnly, "^XA\r\n^DFR:FORMAT.ZPL^FS\r\n" + kField + "^XZ\r\n", "", 0},
-        {prtdev::PageRecall, "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {prtdev::PageRecall,
+         "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageStoreTemplate, "^XA\r\n" + kField + "^ISR:KT_TEMP.GRF,N^XZ\r\n",
          "^XA\r\n^IDR:KT_TEMP.GRF^XZ\r\n", 0},
         {prtdev::PageNothing, "", "", 1},
-        {prtdev::PageOverTemplate, "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+        {prtdev::PageOverTemplate,
+         "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {3, "", "", 0},
     };
     for (const Case& c : cases) {
@@ -162,7 +164,8 @@ TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
         f.device.StartPage();
         f.AddData("Hello");
         f.device.EndPage();
-        EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n") << c.flags << " " << c.cutPause;
+        EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n")
+            << c.flags << " " << c.cutPause;
     }
 }
 
@@ -177,8 +180,8 @@ TEST(ExtDev, JobEndPausesAndUserTexts) {
     f.device.Config().NonCutPause = 4;
     RunPage(f, prtdev::PageNormal);
     f.device.EndDoc();
-    EXPECT_EQ(f.Bytes(), "<start>" + kSetup + "^XA\r\n<fields>" + kFiller + "^PQ1,0,1,Y\r\n^XZ\r\n<page>" +
-                             "^XA\r\n^PP^XZ\r\n<end>");
+    EXPECT_EQ(f.Bytes(), "<start>" + kSetup + "^XA\r\n<fields>" + kFiller +
+                             "^PQ1,0,1,Y\r\n^XZ\r\n<page>" + "^XA\r\n^PP^XZ\r\n<end>");
 }
 
 TEST(ExtDev, Utf8JobsBeginWithAByteOrderMark) {
@@ -217,10 +220,8 @@ TEST(ExtDev, CutSettingsTravelBothWays) {
         uint32_t wantFlags;
         int32_t type, count;
     } gets[] = {
-        {3, 2, 0, 0, 7, 1, 1, 7},
-        {3, 3, 0, extconfig::kFlagPauseAfterCut, 0, 1, 3, -2},
-        {3, 4, 0, 0, 0, 1, 1, -1},
-        {0, 0, 2, 0, 9, 1, 2, 9},
+        {3, 2, 0, 0, 7, 1, 1, 7},  {3, 3, 0, extconfig::kFlagPauseAfterCut, 0, 1, 3, -2},
+        {3, 4, 0, 0, 0, 1, 1, -1}, {0, 0, 2, 0, 9, 1, 2, 9},
         {0, 0, 0, 0, 0, 1, 0, 0},
     };
     size_t checked = 0;
@@ -234,7 +235,8 @@ TEST(ExtDev, CutSettingsTravelBothWays) {
         UTPrinterConfiguration config;
         f.device.GetConfiguration(config);
         // Validate may move settings the model lacks; a cut model keeps all of these.
-        if (f.device.Config().FeedMode != g.feed) continue;
+        if (f.device.Config().FeedMode != g.feed)
+            continue;
         ++checked;
         EXPECT_EQ(config.Flags, g.wantFlags) << g.feed;
         EXPECT_EQ(config.CutType, g.type) << g.feed;
@@ -265,7 +267,8 @@ TEST(ExtDev, CutSettingsTravelBothWays) {
 TEST(ExtDev, FieldNumbersRunToNineThousandNineHundredNinetyNineAndWrap) {
     DeviceFixture f;
     f.device.ResetJobState();
-    for (int32_t i = 1; i <= 9999; ++i) ASSERT_EQ(f.device.FieldNumberForName("name" + std::to_string(i)), i);
+    for (int32_t i = 1; i <= 9999; ++i)
+        ASSERT_EQ(f.device.FieldNumberForName("name" + std::to_string(i)), i);
     EXPECT_EQ(f.device.FieldNumberForName("one more"), 1);
     EXPECT_EQ(f.device.FieldNumberForName("name17"), 17);  // a known name keeps its number
     f.device.ResetJobState();
@@ -281,8 +284,9 @@ TEST(ExtDev, PromptedFieldsOfOneNameShareANumber) {
     f.AddData("Other")->m_data.m_isPCT = true;
     f.AddData("Name")->m_data.m_isPCT = true;
     f.device.EndPage();
-    const std::string fields = "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n^FO10,20\r\n^FN2^FH\\^FDOther^FS\r\n"
-                               "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n";
+    const std::string fields =
+        "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n^FO10,20\r\n^FN2^FH\\^FDOther^FS\r\n"
+        "^FO10,20\r\n^FN1^FH\\^FDName^FS\r\n";
     EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + fields + "^PQ1,0,1,Y\r\n^XZ\r\n");
 }
 
@@ -327,9 +331,9 @@ TEST(ExtDev, TextFieldsWriteTheirDataThroughTheFieldData) {
     const std::string fields =
         "^FT10,20\r\n^CI0\r\n^A0N,30,30^FN1^FH\\^FDName^FS\r\n"
         "^FT10,20\r\n^A0N,30,30^FDabc^FN2^FS\r\n"
-        "^FT10,20\r\n^A0N,30,30^FN1^FH\\^FDName^FS\r\n"    // one prompted name, one number
+        "^FT10,20\r\n^A0N,30,30^FN1^FH\\^FDName^FS\r\n"  // one prompted name, one number
         "^FT10,20\r\n^A0N,30,30^SN001,5,Y^FS\r\n"
-        "^FT10,20\r\n^A0N,30,30^FN9^FS\r\n"                // the RFID read-back value
+        "^FT10,20\r\n^A0N,30,30^FN9^FS\r\n"  // the RFID read-back value
         "^SLT^FT10,20\r\n^A0N,30,30^FC%,$,#^FC%,$,#^FD%d.%m. at %H:%M^FS\r\n";
     EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + fields + "^PQ1,0,1,Y\r\n^XZ\r\n");
 }
@@ -355,16 +359,20 @@ TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
     unicode.CodePageSelect = "17;16";
     ASSERT_TRUE(f.device.Draw(unicode));
     f.device.EndPage();
-    EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
-                             "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n^FT10,20\r\n^CI17\r\n^A0N,30,30^FH\\^FD\\00\\41^FS\r\n"
-                             "^PQ1,0,1,Y\r\n^XZ\r\n");
+    EXPECT_EQ(
+        f.Bytes(),
+        kSetup + "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
+            "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n^FT10,20\r\n^CI17\r\n^A0N,30,30^FH\\^FD\\00\\41^FS\r\n"
+            "^PQ1,0,1,Y\r\n^XZ\r\n");
 }
 
 TEST(ExtDev, RfidModelsWriteTheJobHeader) {
-    DeviceFixture f(
-        "\"Model\":{\"RFID\":true,\"~Speeds.Print\":[\"A:2 in/sec\",\"B:4 in/sec\"]},\"Features\":{},"
-        "\"RFID\":{\"~TagType.Default\":\"8\",\"~TransponderPosition\":true,\"~VoidPrintLength\":true,"
-        "\"~InvalidLabels\":true,\"~FailureAction\":true,\"~LabelRetries\":true,\"~LabelRetries.Default\":4}");
+    DeviceFixture f("\"Model\":{\"RFID\":true,\"~Speeds.Print\":[\"A:2 in/sec\",\"B:4 "
+                    "in/sec\"]},\"Features\":{},"
+                    "\"RFID\":{\"~TagType.Default\":\"8\",\"~TransponderPosition\":true,\"~"
+                    "VoidPrintLength\":true,"
+                    "\"~InvalidLabels\":true,\"~FailureAction\":true,\"~LabelRetries\":true,\"~"
+                    "LabelRetries.Default\":4}");
     StartJob(f);
     EXPECT_EQ(f.Bytes(), "^XA\r\n^RS8,,,3,N,,,A\r\n^RR4\r\n^XZ\r\n");
 }
@@ -372,27 +380,27 @@ TEST(ExtDev, RfidModelsWriteTheJobHeader) {
 TEST(ExtDev, LabelDesignCompatibilityFollowsTheInstalledVersion) {
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillborn 11.2";
     struct Case {
-        const wchar_t* installed;   // null: no key
-        const wchar_t* framework;   // the framework's own version answer
+        const wchar_t* installed;  // null: no key
+        const wchar_t* framework;  // the framework's own version answer
         bool expected;
     } cases[] = {
-        {nullptr, L"", true},
-        {L"", L"", true},
-        {L"11.2.2", L"", true},
-        {L"11.2.3", L"", false},
+        {nullptr, L"", true},           {L"", L"", true},
+        {L"11.2.2", L"", true},         {L"11.2.3", L"", false},
         {nullptr, L"11.20.163", false},
     };
     for (const Case& c : cases) {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
         if (c.installed) {
             const DWORD bytes = static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t));
-            ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"DisplayVersion", REG_SZ, c.installed, bytes),
+            ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"DisplayVersion", REG_SZ,
+                                      c.installed, bytes),
                       ERROR_SUCCESS);
         }
         DeviceFixture f;
         f.device.SetQuillbornVersion(c.framework);
         f.device.BeginJob();
-        EXPECT_EQ(f.device.GetLabelDesignCompatibility(), c.expected) << (c.installed ? c.installed : L"(none)");
+        EXPECT_EQ(f.device.GetLabelDesignCompatibility(), c.expected)
+            << (c.installed ? c.installed : L"(none)");
     }
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
 }
@@ -403,7 +411,7 @@ TEST(ExtDev, FormatCachingFollowsThePageType) {
         int32_t type;
         bool stored;
         bool caching;
-    } cases[] = {{0, false, true}, {1, false, true}, {8, false, true}, {2, false, false},
+    } cases[] = {{0, false, true},  {1, false, true},   {8, false, true}, {2, false, false},
                  {4, false, false}, {16, false, false}, {0, true, false}};
     for (const auto& c : cases) {
         f.device.Page().Type = c.type;

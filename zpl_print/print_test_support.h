@@ -20,7 +20,8 @@ const char kNative[] = "\"Model\":{},\"Features\":{}";
 // A field at (10,20) whose data writes through ExtFieldData.
 class DataField : public prtfield {
 public:
-    DataField(extdev& device, const std::string& data, uint32_t baseFlags = FieldData::FlagWritesData)
+    DataField(extdev& device, const std::string& data,
+              uint32_t baseFlags = FieldData::FlagWritesData)
         : m_data(device) {
         m_data.m_data = data;
         m_data.m_flags = baseFlags;
@@ -28,7 +29,8 @@ public:
     }
     void Phase(prtstream& stream, int phase) override {
         extstream& out = static_cast<extstream&>(stream);
-        if (phase == -1) ExtStreamWriters::WriteFieldOrigin(out, 10, 20);
+        if (phase == -1)
+            ExtStreamWriters::WriteFieldOrigin(out, 10, 20);
         m_data.WritePhase(out, phase);
     }
     FieldData* GetFieldData() override { return &m_data; }
@@ -43,8 +45,8 @@ public:
         device.InitConfigFunctions();
         device.CreateConfiguration();
         extconfig& record = device.Config();
-        record.Framework.PaperWidth = 101600;   // 4 in
-        record.Framework.PaperLength = 50800;   // 2 in
+        record.Framework.PaperWidth = 101600;  // 4 in
+        record.Framework.PaperLength = 50800;  // 2 in
         record.FeedMode = extconfig::kFeedTear;
         record.NonCutPause = 0;
         record.CutPause = 0;

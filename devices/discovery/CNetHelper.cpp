@@ -21,13 +21,16 @@ const wchar_t kAddressDelimiters[] = L".";
 // Value of a part of decimal digits only, or -1.
 int PartValue(const XStringW& part) {
     int length = part.GetLength();
-    if (length == 0) return -1;
+    if (length == 0)
+        return -1;
     const wchar_t* text = part.GetBuffer();
     int value = 0;
     for (int i = 0; i < length; ++i) {
-        if (text[i] < L'0' || text[i] > L'9') return -1;
+        if (text[i] < L'0' || text[i] > L'9')
+            return -1;
         value = value * 10 + (text[i] - L'0');
-        if (value > 255) return -1;
+        if (value > 255)
+            return -1;
     }
     return value;
 }
@@ -36,10 +39,12 @@ int PartValue(const XStringW& part) {
 bool SplitAddress(const XStringW& text, int parts[4]) {
     XStringWList list;
     text.Split(list, kAddressDelimiters, true);
-    if (list.GetCount() != 4) return false;
+    if (list.GetCount() != 4)
+        return false;
     for (int i = 0; i < 4; ++i) {
         parts[i] = PartValue(list.GetAt(i));
-        if (parts[i] < 0) return false;
+        if (parts[i] < 0)
+            return false;
     }
     return true;
 }
@@ -75,8 +80,10 @@ int CNetHelper::GetNetworkInterfaceList(NetInterfaceRecord** records, int capaci
     for (size_t i = 0; i < entries && (!records || count < capacity); ++i) {
         const INTERFACE_INFO& entry = list[i];
         uint32_t address = entry.iiAddress.AddressIn.sin_addr.s_addr;
-        if ((entry.iiFlags & IFF_UP) == 0 || (entry.iiFlags & IFF_BROADCAST) == 0) continue;
-        if (address == htonl(INADDR_LOOPBACK) || address == htonl(INADDR_ANY)) continue;
+        if ((entry.iiFlags & IFF_UP) == 0 || (entry.iiFlags & IFF_BROADCAST) == 0)
+            continue;
+        if (address == htonl(INADDR_LOOPBACK) || address == htonl(INADDR_ANY))
+            continue;
         if (records) {
             NetInterfaceRecord* record = new NetInterfaceRecord;
             record->flags = entry.iiFlags;
@@ -98,7 +105,8 @@ bool CNetHelper::IsValidIpAddress(const XStringW& text) {
 
 bool CNetHelper::GetIpAddress(const XStringW& text, uint32_t& address) {
     int parts[4];
-    if (!SplitAddress(text, parts)) return false;
+    if (!SplitAddress(text, parts))
+        return false;
     uint32_t host = (uint32_t(parts[0]) << 24) | (uint32_t(parts[1]) << 16) |
                     (uint32_t(parts[2]) << 8) | uint32_t(parts[3]);
     address = htonl(host);

@@ -11,9 +11,9 @@
 
 // One usable interface; addresses in network order.
 struct NetInterfaceRecord {
-    uint32_t flags;       // IFF_UP 1, IFF_BROADCAST 2, ...
+    uint32_t flags;  // IFF_UP 1, IFF_BROADCAST 2, ...
     uint32_t address;
-    uint32_t broadcast;   // as the system reports it
+    uint32_t broadcast;  // as the system reports it
 };
 
 class CNetHelper {
@@ -24,8 +24,7 @@ public:
     // record per usable interface in the system's order, at most capacity of them; the
     // caller deletes them. The system's list holds at most kMaxInterfaces entries.
     enum : int { kMaxInterfaces = 64 };
-    static int GetNetworkInterfaceList(NetInterfaceRecord** records,
-                                       int capacity = kMaxInterfaces);
+    static int GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity = kMaxInterfaces);
 
     // Exactly four parts between "." (empty parts skipped), each a decimal number 0..255.
     static bool IsValidIpAddress(const XStringW& text);

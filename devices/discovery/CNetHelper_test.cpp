@@ -18,22 +18,14 @@ TEST(CNetHelper, ChecksFourDecimalPartsUpTo255) {
         bool valid;
     };
     const Case cases[] = {
-        {L"10.0.0.1", true},
-        {L"0.0.0.0", true},
-        {L"255.255.255.255", true},
-        {L"10..0.0.1", true},  // empty parts are skipped
-        {L".10.0.0.1.", true},
-        {L"192.168.0.256", false},
-        {L"10.0.0", false},
-        {L"10.0.0.1:9100", false},
-        {L"10.0.0.1.5", false},
-        {L"10.0.0.-1", false},
-        {L"10.0.0.a", false},
-        {L"10.0.0.1 ", false},
-        {L"10.0.0.0x1", false},
-        {L"", false},
-        {L"....", false},
-        {L"4294967306.0.0.1", false},  // wraps to 10 in 32 bits
+        {L"10.0.0.1", true},        {L"0.0.0.0", true},
+        {L"255.255.255.255", true}, {L"10..0.0.1", true},  // empty parts are skipped
+        {L".10.0.0.1.", true},      {L"192.168.0.256", false},
+        {L"10.0.0", false},         {L"10.0.0.1:9100", false},
+        {L"10.0.0.1.5", false},     {L"10.0.0.-1", false},
+        {L"10.0.0.a", false},       {L"10.0.0.1 ", false},
+        {L"10.0.0.0x1", false},     {L"", false},
+        {L"....", false},           {L"4294967306.0.0.1", false},  // wraps to 10 in 32 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.valid, CNetHelper::IsValidIpAddress(c.text)) << c.text;

@@ -17,39 +17,36 @@ const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
 }  // namespace
 
 CQVMUdpScanner::CQVMUdpScanner()
-    : m_pFoundCallback(nullptr),
-      m_pSockets(nullptr),
-      m_pCallbackContext(nullptr),
-      m_bNewDevicesOnly(true),
-      m_bScanning(false),
-      m_nBackgroundMask(0),
-      m_bBackgroundActive(false),
-      m_hLock(CreateMutexW(nullptr, FALSE, nullptr)),
-      m_nFoundCount(0),
-      m_nInterfaceCount(0) {
+    : m_pFoundCallback(nullptr), m_pSockets(nullptr), m_pCallbackContext(nullptr),
+      m_bNewDevicesOnly(true), m_bScanning(false), m_nBackgroundMask(0), m_bBackgroundActive(false),
+      m_hLock(CreateMutexW(nullptr, FALSE, nullptr)), m_nFoundCount(0), m_nInterfaceCount(0) {
     LoadInterfaces();
     m_pSockets = new SocketPair[m_nInterfaceCount > 0 ? m_nInterfaceCount : 1]();
 }
 
 CQVMUdpScanner::~CQVMUdpScanner() {
-    if (m_bBackgroundActive) StopBackgroundScan();
+    if (m_bBackgroundActive)
+        StopBackgroundScan();
     if (XWaitLock(m_hLock, kLockName)) {
         XReleaseLock release(m_hLock);
         m_pFoundCallback = nullptr;
         m_pCallbackContext = nullptr;
     }
-    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, PROBE_BOTH);
+    for (int i = 0; i < m_nInterfaceCount; ++i)
+        DetachAndClose(i, PROBE_BOTH);
     delete[] m_pSockets;
     m_pSockets = nullptr;
     ClearFoundDevices();
     m_Interfaces.RemoveAll();
-    if (m_hLock) CloseHandle(m_hLock);
+    if (m_hLock)
+        CloseHandle(m_hLock);
 }
 
 int CQVMUdpScanner::LoadInterfaces() {
     NetInterfaceRecord* records[CNetHelper::kMaxInterfaces] = {};
     int count = CNetHelper::GetNetworkInterfaceList(nullptr);
-    if (count <= 0) return m_nInterfaceCount = 0;
+    if (count <= 0)
+        return m_nInterfaceCount = 0;
     count = CNetHelper::GetNetworkInterfaceList(records);
     for (int i = 0; i < count; ++i) {
         m_Interfaces.SetAt(i, *records[i]);
@@ -59,7 +56,8 @@ int CQVMUdpScanner::LoadInterfaces() {
 }
 
 int CQVMUdpScanner::BuildProbe(char* buffer, int kind) {
-    if (!buffer) return 0;
+    if (!buffer)
+        return 0;
     if (kind == PROBE_FIND) {
         std::memcpy(buffer, kDiscoveryFindProbe, kDiscoveryFindProbeLength);
         return kDiscoveryFindProbeLength;
@@ -85,29 +83,34 @@ XUdpSocket* CQVMUdpScanner::MakeSocket(const NetInterfaceRecord& record, uint16_
 
 void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
     NetInterfaceRecord record;
-    if (!m_Interfaces.Lookup(interfaceNumber, record)) return;
-    if (!XWaitLock(m_hLock, kLockName)) return;
+    if (!m_Interfaces.Lookup(interfaceNumber, record))
+        return;
+    if (!XWaitLock(m_hLock, kLockName))
+        return;
     XReleaseLock release(m_hLock);
     SocketPair& pair = m_pSockets[interfaceNumber];
     if (!pair.a)
-        pair.a = MakeSocket(record, kDiscoveryFindLocalPort, kDiscoveryFindRemotePort,
-                            interfaceNumber);
+        pair.a =
+            MakeSocket(record, kDiscoveryFindLocalPort, kDiscoveryFindRemotePort, interfaceNumber);
     if (!pair.b)
         pair.b = MakeSocket(record, kDiscoveryRegisterLocalPort, kDiscoveryRegisterRemotePort,
                             interfaceNumber);
 }
 
 void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
-    if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets) return;
+    if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets)
+        return;
     XUdpSocket* closing[2] = {nullptr, nullptr};
-    if (!XWaitLock(m_hLock, kLockName)) return;
+    if (!XWaitLock(m_hLock, kLockName))
+        return;
     {
         XReleaseLock release(m_hLock);
         SocketPair& pair = m_pSockets[interfaceNumber];
         XUdpSocket** slots[2] = {&pair.a, &pair.b};
         for (int i = 0; i < 2; ++i) {
             XUdpSocket* s = *slots[i];
-            if (!(mask & (1u << i)) || !s) continue;
+            if (!(mask & (1u << i)) || !s)
+                continue;
             s->SetDatagramCallback(nullptr);
             s->SetDataUser(nullptr);
             closing[i] = s;
@@ -116,20 +119,23 @@ void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
     }
     // The event thread may be storing a reply, which needs m_hLock: join it unlocked.
     for (XUdpSocket* s : closing) {
-        if (!s) continue;
+        if (!s)
+            continue;
         s->Close();
         delete s;
     }
 }
 
 void CQVMUdpScanner::CloseInterfaceSockets(int interfaceNumber, uint32_t mask) {
-    if (m_bScanning) return;
+    if (m_bScanning)
+        return;
     DetachAndClose(interfaceNumber, mask);
 }
 
 void CQVMUdpScanner::SendProbes(uint32_t mask) {
     for (int i = 0; i < m_nInterfaceCount; ++i) {
-        if (!XWaitLock(m_hLock, kLockName)) return;
+        if (!XWaitLock(m_hLock, kLockName))
+            return;
         XReleaseLock release(m_hLock);
         const SocketPair& pair = m_pSockets[i];
         char buffer[kDiscoveryProbeBufferSize];
@@ -146,10 +152,13 @@ void CQVMUdpScanner::SendProbes(uint32_t mask) {
 
 int CQVMUdpScanner::Scan() {
     bool idle = false;
-    if (!m_bScanning.compare_exchange_strong(idle, true)) return 0;
+    if (!m_bScanning.compare_exchange_strong(idle, true))
+        return 0;
     ClearFoundDevices();
-    for (int i = 0; i < m_nInterfaceCount; ++i) OpenInterfaceSockets(i);
-    for (int round = 0; round < SCAN_ROUNDS; ++round) SendProbes(PROBE_BOTH);
+    for (int i = 0; i < m_nInterfaceCount; ++i)
+        OpenInterfaceSockets(i);
+    for (int round = 0; round < SCAN_ROUNDS; ++round)
+        SendProbes(PROBE_BOTH);
 
     ULONGLONG start = GetTickCount64();
     ULONGLONG firstReply = 0;
@@ -161,20 +170,24 @@ int CQVMUdpScanner::Scan() {
             answered = true;
             firstReply = now;
         }
-        if (answered && now - firstReply > AFTER_FIRST_REPLY_MS) break;
-        if (now - start > SCAN_LIMIT_MS) break;
+        if (answered && now - firstReply > AFTER_FIRST_REPLY_MS)
+            break;
+        if (now - start > SCAN_LIMIT_MS)
+            break;
     }
 
     // The sockets close before the flag clears, so a scan that starts right after this one
     // never has its fresh sockets closed under it.
-    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, PROBE_BOTH);
+    for (int i = 0; i < m_nInterfaceCount; ++i)
+        DetachAndClose(i, PROBE_BOTH);
     int found = m_nFoundCount.load();
     m_bScanning = false;
     return found;
 }
 
 void CQVMUdpScanner::ClearFoundDevices() {
-    if (!XWaitLock(m_hLock, kLockName)) return;
+    if (!XWaitLock(m_hLock, kLockName))
+        return;
     XReleaseLock release(m_hLock);
     m_Found.RemoveAll();
     m_nFoundCount = 0;
@@ -182,7 +195,8 @@ void CQVMUdpScanner::ClearFoundDevices() {
 
 XStringWList* CQVMUdpScanner::GetFoundIpList() {
     XStringWList* list = new XStringWList;
-    if (!XWaitLock(m_hLock, kLockName)) return list;
+    if (!XWaitLock(m_hLock, kLockName))
+        return list;
     XReleaseLock release(m_hLock);
     for (POSITION pos = m_Found.GetStartPosition(); pos;) {
         CString key;
@@ -198,14 +212,15 @@ XStringWList* CQVMUdpScanner::GetFoundIpList() {
 }
 
 bool CQVMUdpScanner::GetFoundRecord(const wchar_t* key, _DISCOVERY_DEVICE_INFO_& record) {
-    if (!XWaitLock(m_hLock, kLockName)) return false;
+    if (!XWaitLock(m_hLock, kLockName))
+        return false;
     XReleaseLock release(m_hLock);
     return m_Found.Lookup(key, record) != FALSE;
 }
 
-void CQVMUdpScanner::SetFoundCallback(FoundCallback callback, void* context,
-                                      bool newDevicesOnly) {
-    if (!XWaitLock(m_hLock, kLockName)) return;
+void CQVMUdpScanner::SetFoundCallback(FoundCallback callback, void* context, bool newDevicesOnly) {
+    if (!XWaitLock(m_hLock, kLockName))
+        return;
     XReleaseLock release(m_hLock);
     m_pFoundCallback = callback;
     m_pCallbackContext = context;
@@ -216,13 +231,15 @@ void CQVMUdpScanner::OnSocketData(const BYTE* data, int count, uint32_t senderAd
                                   uint16_t senderPort, void* dataUser, int index) {
     (void)senderPort;
     CQVMUdpScanner* scanner = static_cast<CQVMUdpScanner*>(dataUser);
-    if (scanner) scanner->OnReply(data, count, index, senderAddress);
+    if (scanner)
+        scanner->OnReply(data, count, index, senderAddress);
 }
 
 bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record) {
     wchar_t key[kDiscoveryKeyLength];
     DiscoveryDeviceKey(record, key);
-    if (!XWaitLock(m_hLock, kLockName)) return false;
+    if (!XWaitLock(m_hLock, kLockName))
+        return false;
     XReleaseLock release(m_hLock);
     _DISCOVERY_DEVICE_INFO_ known;
     bool isNew = !m_Found.Lookup(key, known);
@@ -235,13 +252,15 @@ bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record) {
 
 bool CQVMUdpScanner::OnReply(const uint8_t* data, int count, int interfaceNumber,
                              uint32_t senderAddress) {
-    if (!data || count <= 0) return false;
+    if (!data || count <= 0)
+        return false;
     bool stored = false;
     size_t remaining = static_cast<size_t>(count);
     // Datagrams that arrived together come as one block: walk it reply by reply.
     while (remaining > 0) {
         size_t extent = DiscoveryReplyExtent(data, remaining);
-        if (extent == 0) break;
+        if (extent == 0)
+            break;
         _DISCOVERY_DEVICE_INFO_ record;
         if (DecodeDiscoveryReply(data, extent, static_cast<uint8_t>(interfaceNumber), record)) {
             if (DiscoveryReplyAddress(record) == senderAddress) {
@@ -268,10 +287,12 @@ int CQVMUdpScanner::Run() {
 }
 
 void CQVMUdpScanner::StopBackgroundScan() {
-    if (!m_bBackgroundActive) return;
+    if (!m_bBackgroundActive)
+        return;
     Quit();
     Join();
-    for (int i = 0; i < m_nInterfaceCount; ++i) DetachAndClose(i, m_nBackgroundMask);
+    for (int i = 0; i < m_nInterfaceCount; ++i)
+        DetachAndClose(i, m_nBackgroundMask);
     m_nBackgroundMask = 0;
     m_bScanning = false;
     m_bBackgroundActive = false;

@@ -76,8 +76,8 @@ public:
 
 private:
     struct SocketPair {
-        XUdpSocket* a;   // "FIND"
-        XUdpSocket* b;   // register probe
+        XUdpSocket* a;  // "FIND"
+        XUdpSocket* b;  // register probe
     };
     typedef CMap<CString, LPCWSTR, _DISCOVERY_DEVICE_INFO_, const _DISCOVERY_DEVICE_INFO_&>
         FoundMap;
@@ -93,17 +93,17 @@ private:
     void SendProbes(uint32_t mask);
     bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record);
 
-    FoundCallback m_pFoundCallback;      // under m_hLock
-    SocketPair* m_pSockets;              // one per interface; entries under m_hLock
-    void* m_pCallbackContext;            // under m_hLock
-    bool m_bNewDevicesOnly;              // under m_hLock
-    std::atomic<bool> m_bScanning;       // set/cleared by the scanning thread
-    uint32_t m_nBackgroundMask;          // PROBE_*; nothing sets it
+    FoundCallback m_pFoundCallback;  // under m_hLock
+    SocketPair* m_pSockets;          // one per interface; entries under m_hLock
+    void* m_pCallbackContext;        // under m_hLock
+    bool m_bNewDevicesOnly;          // under m_hLock
+    std::atomic<bool> m_bScanning;   // set/cleared by the scanning thread
+    uint32_t m_nBackgroundMask;      // PROBE_*; nothing sets it
     std::atomic<bool> m_bBackgroundActive;
     HANDLE m_hLock;
-    FoundMap m_Found;                    // under m_hLock
-    std::atomic<int> m_nFoundCount;      // m_Found's size, written under m_hLock
-    InterfaceMap m_Interfaces;           // filled by the constructor, then read-only
+    FoundMap m_Found;                // under m_hLock
+    std::atomic<int> m_nFoundCount;  // m_Found's size, written under m_hLock
+    InterfaceMap m_Interfaces;       // filled by the constructor, then read-only
     int m_nInterfaceCount;
 };
 

@@ -23,16 +23,18 @@ bool InScenario(const char* name) {
     return scenario && std::string(scenario) == name;
 }
 
-#define NETNS_SCENARIO(name)                                                            \
-    do {                                                                                \
-        if (!InScenario(name)) GTEST_SKIP() << "runs in scenario " name;                \
-        ASSERT_TRUE(testenv::OnlyTestNetworks())                                        \
-            << "refusing to broadcast outside the test namespaces";                     \
+#define NETNS_SCENARIO(name)                                                                       \
+    do {                                                                                           \
+        if (!InScenario(name))                                                                     \
+            GTEST_SKIP() << "runs in scenario " name;                                              \
+        ASSERT_TRUE(testenv::OnlyTestNetworks())                                                   \
+            << "refusing to broadcast outside the test namespaces";                                \
     } while (0)
 
 std::vector<std::wstring> Entries(const XStringWList& list) {
     std::vector<std::wstring> out;
-    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetAt(i).GetBuffer());
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(list.GetAt(i).GetBuffer());
     return out;
 }
 
@@ -40,7 +42,8 @@ std::vector<std::wstring> Entries(const XStringWList& list) {
 // bucket the most recently added key first.
 unsigned Bucket(const std::wstring& key) {
     unsigned h = 0;
-    for (wchar_t c : key) h = h * 33 + (unsigned)(unsigned short)c;
+    for (wchar_t c : key)
+        h = h * 33 + (unsigned)(unsigned short)c;
     return h % 17;
 }
 
@@ -48,10 +51,12 @@ unsigned Bucket(const std::wstring& key) {
 std::vector<std::string> ProbeLog(const char* printer) {
     std::vector<std::string> lines;
     const char* work = std::getenv("DISCOVERY_WORK");
-    if (!work) return lines;
+    if (!work)
+        return lines;
     std::wstring path = testenv::FromUnixPath(std::string(work) + "/" + printer + ".log");
     std::ifstream in(path.c_str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -114,9 +119,12 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
     int finds = 0, registers = 0;
     for (size_t i = logged; i < log.size(); ++i) {
         const std::string& line = log[i];
-        if (line == "FIND 10.231.7.1:48780 48781") ++finds;
-        else if (line == "__[I_F]__[PRT_REG] 10.231.7.1:9000 3337") ++registers;
-        else ADD_FAILURE() << line;
+        if (line == "FIND 10.231.7.1:48780 48781")
+            ++finds;
+        else if (line == "__[I_F]__[PRT_REG] 10.231.7.1:9000 3337")
+            ++registers;
+        else
+            ADD_FAILURE() << line;
     }
     EXPECT_EQ(3, finds);
     EXPECT_EQ(3, registers);
@@ -133,7 +141,8 @@ TEST(NetnsOnePrinter, SecondScanWhileOneRunsReturnsAtOnce) {
     CQVMUdpScanner scanner;
     std::atomic<int> first(-1);
     std::thread worker([&] { first = scanner.Scan(); });
-    while (!scanner.IsScanning() && first.load() < 0) Sleep(1);
+    while (!scanner.IsScanning() && first.load() < 0)
+        Sleep(1);
     Timed second = TimedScan(scanner);
     worker.join();
     EXPECT_EQ(0, second.count);
@@ -155,9 +164,9 @@ TEST(NetnsTwoAddresses, OnePrinterWithTwoAddressesIsListedTwice) {
     delete list;
     std::wstring a = L"00:1B:2C:3D:4E:5F|10.231.7.2", b = L"00:1B:2C:3D:4E:5F|10.231.7.3";
     ASSERT_NE(Bucket(a), Bucket(b));
-    std::vector<std::wstring> expected = Bucket(a) < Bucket(b)
-        ? std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3"}
-        : std::vector<std::wstring>{L"10.231.7.3", L"10.231.7.2"};
+    std::vector<std::wstring> expected =
+        Bucket(a) < Bucket(b) ? std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3"}
+                              : std::vector<std::wstring>{L"10.231.7.3", L"10.231.7.2"};
     EXPECT_EQ(expected, got);
 
     _DISCOVERY_DEVICE_INFO_ record;

@@ -39,14 +39,16 @@ std::wstring Key(const uint8_t mac[6], const uint8_t ip[4]) {
 // newest key first.
 unsigned Bucket(const std::wstring& key) {
     unsigned h = 0;
-    for (wchar_t c : key) h = h * 33 + (unsigned)(unsigned short)c;
+    for (wchar_t c : key)
+        h = h * 33 + (unsigned)(unsigned short)c;
     return h % 17;
 }
 
 std::vector<std::wstring> FoundList(CQVMUdpScanner& scanner) {
     XStringWList* list = scanner.GetFoundIpList();
     std::vector<std::wstring> out;
-    for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->GetAt(i).GetBuffer());
+    for (int i = 0; i < list->GetCount(); ++i)
+        out.push_back(list->GetAt(i).GetBuffer());
     delete list;
     return out;
 }
@@ -65,7 +67,8 @@ TEST(CQVMUdpScanner, FoundListFollowsTheMapOrder) {
     CQVMUdpScanner scanner;
     // Twelve devices, among them at least one pair sharing a bucket, added in this order.
     std::vector<Device> devices;
-    for (int n = 0; n < 12; ++n) devices.push_back(MakeDevice(n));
+    for (int n = 0; n < 12; ++n)
+        devices.push_back(MakeDevice(n));
     std::vector<std::vector<int>> buckets(17);
     for (int n = 0; n < 12; ++n) {
         const Device& d = devices[n];
@@ -77,7 +80,8 @@ TEST(CQVMUdpScanner, FoundListFollowsTheMapOrder) {
     std::vector<std::wstring> expected;
     for (const std::vector<int>& bucket : buckets) {
         shared = shared || bucket.size() > 1;
-        for (int n : bucket) expected.push_back(L"10.231.7." + std::to_wstring(10 + n));
+        for (int n : bucket)
+            expected.push_back(L"10.231.7." + std::to_wstring(10 + n));
     }
     ASSERT_TRUE(shared) << "pick devices that share a bucket";
     EXPECT_EQ(expected, FoundList(scanner));
@@ -153,7 +157,8 @@ TEST(CQVMUdpScanner, FoundCallbackSeesNewKeysOrEveryReply) {
         scanner.SetFoundCallback(&Collect, &seen, newOnly);
         scanner.OnReply(one.data(), int(one.size()), 0, Addr(d.ip));
         scanner.OnReply(two.data(), int(two.size()), 0, Addr(d.ip));
-        const std::vector<uint8_t> expected = newOnly ? std::vector<uint8_t>{1} : std::vector<uint8_t>{1, 2};
+        const std::vector<uint8_t> expected =
+            newOnly ? std::vector<uint8_t>{1} : std::vector<uint8_t>{1, 2};
         EXPECT_EQ(expected, seen);
     }
 }

@@ -34,7 +34,8 @@ const size_t kKind2Lengths[] = {kDiscoveryKind2ExtendedLength, kDiscoveryKind2Mi
 }  // namespace
 
 uint8_t DiscoveryReplyKind(const uint8_t* data, size_t count) {
-    if (!data) return kDiscoveryKindNone;
+    if (!data)
+        return kDiscoveryKindNone;
     if (StartsWith(data, count, kDiscoveryHeaderImin, kDiscoveryKind1HeaderLength) ||
         StartsWith(data, count, kDiscoveryHeaderSetc, kDiscoveryKind1HeaderLength))
         return kDiscoveryKindFind;
@@ -46,17 +47,20 @@ uint8_t DiscoveryReplyKind(const uint8_t* data, size_t count) {
 
 size_t DiscoveryReplyExtent(const uint8_t* data, size_t count) {
     uint8_t kind = DiscoveryReplyKind(data, count);
-    if (kind == kDiscoveryKindNone) return 0;
+    if (kind == kDiscoveryKindNone)
+        return 0;
     const size_t* lengths = kind == kDiscoveryKindFind ? kKind1Lengths : kKind2Lengths;
     size_t lengthCount = kind == kDiscoveryKindFind ? 3 : 2;
     for (size_t i = 0; i < lengthCount; ++i)
-        if (lengths[i] == count) return count;
+        if (lengths[i] == count)
+            return count;
     for (size_t i = 0; i < lengthCount; ++i)
         if (lengths[i] < count && DiscoveryReplyKind(data + lengths[i], count - lengths[i]))
             return lengths[i];
     size_t shortest = lengths[lengthCount - 1];
     for (size_t at = shortest; at < count; ++at)
-        if (DiscoveryReplyKind(data + at, count - at)) return at;
+        if (DiscoveryReplyKind(data + at, count - at))
+            return at;
     return count;
 }
 
@@ -64,13 +68,15 @@ bool DecodeDiscoveryReply(const uint8_t* data, size_t count, uint8_t interfaceNu
                           _DISCOVERY_DEVICE_INFO_& record) {
     std::memset(&record, 0, sizeof(record));
     uint8_t kind = DiscoveryReplyKind(data, count);
-    if (kind == kDiscoveryKindNone) return false;
+    if (kind == kDiscoveryKindNone)
+        return false;
 
     uint8_t body[kDiscoveryBodyLength] = {};
     size_t headerLength;
     uint8_t lengthCode;
     if (kind == kDiscoveryKindFind) {
-        if (count < kDiscoveryKind1ShortLength) return false;
+        if (count < kDiscoveryKind1ShortLength)
+            return false;
         headerLength = kDiscoveryKind1HeaderLength;
         size_t bodyBytes;
         if (count == kDiscoveryKind1ShortLength) {
@@ -86,7 +92,8 @@ bool DecodeDiscoveryReply(const uint8_t* data, size_t count, uint8_t interfaceNu
         std::memcpy(body, data + headerLength, bodyBytes);
         record.rawLength = kDiscoveryRawLengthKind1;
     } else {
-        if (count < kDiscoveryKind2MinLength) return false;
+        if (count < kDiscoveryKind2MinLength)
+            return false;
         headerLength = kDiscoveryKind2HeaderLength;
         std::memcpy(body, data + headerLength, kBodyExtension);
         if ((body[kBodyValue9] & kBodyExtensionFlag) &&
@@ -99,7 +106,8 @@ bool DecodeDiscoveryReply(const uint8_t* data, size_t count, uint8_t interfaceNu
 
     std::memcpy(record.raw, body, kDiscoveryBodyLength);
     record.raw[kDiscoveryBodyLength] = interfaceNumber;
-    if (kind == kDiscoveryKindFind) record.raw[kDiscoveryBodyLength + 1] = lengthCode;
+    if (kind == kDiscoveryKindFind)
+        record.raw[kDiscoveryBodyLength + 1] = lengthCode;
     record.replyKind = kind;
     std::memcpy(record.header, data, headerLength);
     std::memcpy(record.mac, body + kBodyMac, sizeof(record.mac));

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 // Probes; sent without terminator.
-extern const char kDiscoveryFindProbe[];       // "FIND"
-extern const char kDiscoveryRegisterProbe[];   // "__[I_F]__[PRT_REG]"
+extern const char kDiscoveryFindProbe[];      // "FIND"
+extern const char kDiscoveryRegisterProbe[];  // "__[I_F]__[PRT_REG]"
 enum : int {
     kDiscoveryFindProbeLength = 4,
     kDiscoveryRegisterProbeLength = 18,
@@ -30,8 +30,8 @@ enum : uint16_t {
 // Reply kinds and their headers.
 enum : uint8_t {
     kDiscoveryKindNone = 0,
-    kDiscoveryKindFind = 1,       // "IMIN" / "SETC"
-    kDiscoveryKindRegister = 2,   // "__[I_F]__[REG_RSP]" / "__[I_F]__[SET_RSP]"
+    kDiscoveryKindFind = 1,      // "IMIN" / "SETC"
+    kDiscoveryKindRegister = 2,  // "__[I_F]__[REG_RSP]" / "__[I_F]__[SET_RSP]"
 };
 extern const char kDiscoveryHeaderImin[];
 extern const char kDiscoveryHeaderSetc[];
@@ -53,21 +53,30 @@ enum : int {
 
 // Body offsets.
 enum : int {
-    kBodyMac = 0, kBodyIp = 6, kBodyValue1 = 10, kBodyValue2 = 14, kBodyValue3 = 18,
-    kBodyValue4 = 20, kBodyValue5 = 21, kBodyValue6 = 23, kBodyValue7 = 24, kBodyValue8 = 26,
-    kBodyValue9 = 27, kBodyExtension = 29,
+    kBodyMac = 0,
+    kBodyIp = 6,
+    kBodyValue1 = 10,
+    kBodyValue2 = 14,
+    kBodyValue3 = 18,
+    kBodyValue4 = 20,
+    kBodyValue5 = 21,
+    kBodyValue6 = 23,
+    kBodyValue7 = 24,
+    kBodyValue8 = 26,
+    kBodyValue9 = 27,
+    kBodyExtension = 29,
 };
 enum : uint8_t { kBodyExtensionFlag = 0x80 };  // high bit of body byte 27 (kind 2)
 
 #pragma pack(push, 1)
 // One decoded reply; integers little-endian (the wire bytes as they come).
 struct _DISCOVERY_DEVICE_INFO_ {
-    uint8_t raw[512];          // body bytes 0..92, interface number, kind 1: length code
-    uint32_t rawLength;        // 95 kind 1, 94 kind 2
-    uint8_t replyKind;         // kDiscoveryKind*
-    char header[32];           // 4 or 18 characters, zero-filled
+    uint8_t raw[512];    // body bytes 0..92, interface number, kind 1: length code
+    uint32_t rawLength;  // 95 kind 1, 94 kind 2
+    uint8_t replyKind;   // kDiscoveryKind*
+    char header[32];     // 4 or 18 characters, zero-filled
     uint8_t mac[6];
-    uint8_t ip[4];             // in the order of the dotted form
+    uint8_t ip[4];  // in the order of the dotted form
     uint32_t value1;
     uint32_t value2;
     uint16_t value3;
@@ -78,8 +87,8 @@ struct _DISCOVERY_DEVICE_INFO_ {
     uint8_t value8;
     uint16_t value9;
     uint8_t extension[64];
-    uint8_t interfaceNumber;   // the interface whose socket received the reply
-    uint8_t lengthCode;        // kind 1: 30, 31 or 97; kind 2: 93
+    uint8_t interfaceNumber;  // the interface whose socket received the reply
+    uint8_t lengthCode;       // kind 1: 30, 31 or 97; kind 2: 93
 };
 #pragma pack(pop)
 static_assert(sizeof(_DISCOVERY_DEVICE_INFO_) == 644, "discovery record layout");

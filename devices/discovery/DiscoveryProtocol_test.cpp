@@ -19,14 +19,21 @@ Bytes Hex(const char* text) {
     for (const char* p = text; *p; ++p) {
         char c = *p;
         int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (d < 0) continue;
+        if (d < 0)
+            continue;
         value = value * 16 + d;
-        if (++digits == 2) { out.push_back(uint8_t(value)); value = 0; digits = 0; }
+        if (++digits == 2) {
+            out.push_back(uint8_t(value));
+            value = 0;
+            digits = 0;
+        }
     }
     return out;
 }
 
-Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+Bytes Text(const char* text) {
+    return Bytes(text, text + std::strlen(text));
+}
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -42,7 +49,8 @@ const Bytes kValue9Plain = Hex("11 92");
 const Bytes kValue9Flagged = Hex("91 92");
 Bytes Extension() {
     Bytes e;
-    for (int i = 0; i < 64; ++i) e.push_back(uint8_t(0xC0 + i));
+    for (int i = 0; i < 64; ++i)
+        e.push_back(uint8_t(0xC0 + i));
     return e;
 }
 
@@ -50,8 +58,8 @@ const Bytes kImin30 = Text("IMIN") + kUpToValue7;
 const Bytes kImin31 = Text("IMIN") + kUpToValue7 + kValue8;
 const Bytes kImin97 = Text("IMIN") + kUpToValue7 + kValue8 + kValue9Flagged + Extension();
 const Bytes kReg47 = Text("__[I_F]__[REG_RSP]") + kUpToValue7 + kValue8 + kValue9Plain;
-const Bytes kReg111 = Text("__[I_F]__[REG_RSP]") + kUpToValue7 + kValue8 + kValue9Flagged +
-                      Extension();
+const Bytes kReg111 =
+    Text("__[I_F]__[REG_RSP]") + kUpToValue7 + kValue8 + kValue9Flagged + Extension();
 
 bool Decode(const Bytes& b, _DISCOVERY_DEVICE_INFO_& r, uint8_t iface = 3) {
     return DecodeDiscoveryReply(b.data(), b.size(), iface, r);
@@ -59,7 +67,8 @@ bool Decode(const Bytes& b, _DISCOVERY_DEVICE_INFO_& r, uint8_t iface = 3) {
 
 bool AllZero(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
+        if (p[i])
+            return false;
     return true;
 }
 
@@ -169,13 +178,13 @@ TEST(DiscoveryReply, KindTwoTakesExtensionOnlyWhenFlaggedAndPresent) {
 
 TEST(DiscoveryReply, ShortAndForeignDatagramsAreRefused) {
     const Bytes cases[] = {
-        Bytes(kImin30.begin(), kImin30.end() - 1),          // 29 bytes of kind 1
-        Bytes(kReg47.begin(), kReg47.end() - 1),            // 46 bytes of kind 2
+        Bytes(kImin30.begin(), kImin30.end() - 1),  // 29 bytes of kind 1
+        Bytes(kReg47.begin(), kReg47.end() - 1),    // 46 bytes of kind 2
         Text("IMIN"),
         Text("__[I_F]__[REG_RSP]"),
-        Text("FIND"),                                       // the probes themselves
+        Text("FIND"),  // the probes themselves
         Text("__[I_F]__[PRT_REG]") + kUpToValue7 + kValue8 + kValue9Plain,
-        Text("imin") + kUpToValue7,                         // case matters
+        Text("imin") + kUpToValue7,  // case matters
         Text("IMI"),
         Text("__[I_F]__[REG_RS]") + kUpToValue7 + kValue8 + kValue9Plain,
         Hex("00 00 00 00") + kUpToValue7,
@@ -196,15 +205,13 @@ TEST(DiscoveryReply, BlockOfSeveralRepliesSplitsAtEachReply) {
         std::vector<const Bytes*> parts;
     };
     const Case cases[] = {
-        {{&kImin30, &kReg47}},
-        {{&kImin97, &kImin30}},
-        {{&kImin31, &kImin31, &kImin30}},
-        {{&kReg47, &kReg111}},
-        {{&kReg111, &kImin97, &kReg47}},
+        {{&kImin30, &kReg47}}, {{&kImin97, &kImin30}},          {{&kImin31, &kImin31, &kImin30}},
+        {{&kReg47, &kReg111}}, {{&kReg111, &kImin97, &kReg47}},
     };
     for (const Case& c : cases) {
         Bytes block;
-        for (const Bytes* p : c.parts) block = block + *p;
+        for (const Bytes* p : c.parts)
+            block = block + *p;
         size_t at = 0;
         for (const Bytes* p : c.parts) {
             ASSERT_LT(at, block.size());

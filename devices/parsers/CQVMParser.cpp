@@ -32,14 +32,17 @@ const int kWindowSpan = 10;
 template <size_t N>
 bool InSet(const uint8_t (&set)[N], uint8_t b) {
     for (size_t i = 0; i < N; ++i) {
-        if (set[i] == b) return true;
+        if (set[i] == b)
+            return true;
     }
     return false;
 }
 
 }  // namespace
 
-CQVMParser::CQVMParser() { InitDeviceTables(); }
+CQVMParser::CQVMParser() {
+    InitDeviceTables();
+}
 
 void CQVMParser::InitDeviceTables() {
     m_deviceCount = kDeviceCount;
@@ -86,17 +89,20 @@ CQVMParser::~CQVMParser() {
 void CQVMParser::Parse(const uint8_t*, int) {}
 
 void CQVMParser::EnqueueData(int deviceId, const uint8_t* data, int count) {
-    if (count <= 0 || data == nullptr || !IsValidId(deviceId)) return;
+    if (count <= 0 || data == nullptr || !IsValidId(deviceId))
+        return;
     if (m_dataCb[deviceId] == nullptr && m_dataCbCtx[deviceId] == nullptr) {
         m_dataQueue[deviceId]->Write(count, data);
-        XTRACE_INFO_ID(m_traceId, CQVMParser, L"input Queue Data : deviceId=%d, len=%d", deviceId, count);
+        XTRACE_INFO_ID(m_traceId, CQVMParser, L"input Queue Data : deviceId=%d, len=%d", deviceId,
+                       count);
         return;
     }
     if (m_bGatewayMode && (deviceId == 0 || deviceId == kDeviceCount - 1)) {
         m_dataQueue[deviceId]->Write(count, data);
         return;
     }
-    XTRACE_INFO_ID(m_traceId, CQVMParser, L"Fire DataEvent(deviceId : %d, len : %d)", deviceId, count);
+    XTRACE_INFO_ID(m_traceId, CQVMParser, L"Fire DataEvent(deviceId : %d, len : %d)", deviceId,
+                   count);
     if (m_dataCbCtx[deviceId] != nullptr) {
         m_dataCbCtx[deviceId](data, count, m_dataCtx[deviceId]);
     } else {
@@ -105,15 +111,18 @@ void CQVMParser::EnqueueData(int deviceId, const uint8_t* data, int count) {
 }
 
 void CQVMParser::EnqueueStatus(const uint8_t* status, int deviceId, int count) {
-    if (!IsValidId(deviceId)) return;
+    if (!IsValidId(deviceId))
+        return;
     // Every status event hands out four bytes: a shorter block would be read past its end.
     if (status == nullptr || count < kStatusBlockSize) {
-        XTRACE_ERROR_ID(m_traceId, CQVMParser, L"short status ignored : deviceId=%d, len=%d", deviceId, count);
+        XTRACE_ERROR_ID(m_traceId, CQVMParser, L"short status ignored : deviceId=%d, len=%d",
+                        deviceId, count);
         return;
     }
     if (m_statusCb[deviceId] != nullptr || m_statusCbCtx[deviceId] != nullptr) {
-        XTRACE_INFO_ID(m_traceId, CQVMParser, L"Fire StatusEvent : deviceId=%d (%02x %02x %02x %02x)", deviceId,
-                       status[0], status[1], status[2], status[3]);
+        XTRACE_INFO_ID(m_traceId, CQVMParser,
+                       L"Fire StatusEvent : deviceId=%d (%02x %02x %02x %02x)", deviceId, status[0],
+                       status[1], status[2], status[3]);
         if (m_statusCb[deviceId] != nullptr) {
             m_statusCb[deviceId](status);
         } else {
@@ -121,8 +130,8 @@ void CQVMParser::EnqueueStatus(const uint8_t* status, int deviceId, int count) {
         }
         return;
     }
-    XTRACE_INFO_ID(m_traceId, CQVMParser, L"Enqueue Status : deviceId=%d (%02x %02x %02x %02x)", deviceId, status[0],
-                   status[1], status[2], status[3]);
+    XTRACE_INFO_ID(m_traceId, CQVMParser, L"Enqueue Status : deviceId=%d (%02x %02x %02x %02x)",
+                   deviceId, status[0], status[1], status[2], status[3]);
     m_statusQueue[deviceId]->Write(count, status);
 }
 
@@ -153,26 +162,37 @@ bool CQVMParser::IsUseDevice(int deviceId) const {
 
 bool CQVMParser::IsStatusByte(uint8_t b, int position) {
     switch (position) {
-    case 0: return InSet(kFirstForm0, b);
-    case 1: return InSet(kFirstForm1, b);
-    case 2: return InSet(kFirstForm2, b);
-    case 3: return InSet(kFirstForm3, b);
-    default: return false;
+    case 0:
+        return InSet(kFirstForm0, b);
+    case 1:
+        return InSet(kFirstForm1, b);
+    case 2:
+        return InSet(kFirstForm2, b);
+    case 3:
+        return InSet(kFirstForm3, b);
+    default:
+        return false;
     }
 }
 
 bool CQVMParser::IsSecondStatusByte(uint8_t b, int position) {
     switch (position) {
-    case 0: return InSet(kSecondForm0, b);
-    case 1: return InSet(kSecondForm1, b);
-    case 2: return InSet(kSecondForm2, b);
-    case 3: return InSet(kSecondForm3, b);
-    default: return false;
+    case 0:
+        return InSet(kSecondForm0, b);
+    case 1:
+        return InSet(kSecondForm1, b);
+    case 2:
+        return InSet(kSecondForm2, b);
+    case 3:
+        return InSet(kSecondForm3, b);
+    default:
+        return false;
     }
 }
 
 void CQVMParser::SplitPrinterStatus(const uint8_t* data, int count, int deviceId) {
-    if (!IsValidId(deviceId) || data == nullptr || count <= 0) return;
+    if (!IsValidId(deviceId) || data == nullptr || count <= 0)
+        return;
     if (m_splitOutput[deviceId] == nullptr) {
         m_splitOutput[deviceId] = new CQVMQueue();
         m_splitOutput[deviceId]->Reset(kSplitOutputCapacity);
@@ -191,7 +211,8 @@ void CQVMParser::SplitPrinterStatus(const uint8_t* data, int count, int deviceId
     int windowLast = -1;
     int i = 0;
     while (i < count) {
-        if (window && i > windowLast) window = false;
+        if (window && i > windowLast)
+            window = false;
         if (!window && i + kWindowSpan < count && data[i] == kWindowFirst &&
             data[i + 1] == kWindowSecond && data[i + kWindowSpan] == kWindowLast) {
             window = true;
@@ -236,33 +257,42 @@ void CQVMParser::SplitPrinterStatus(const uint8_t* data, int count, int deviceId
 }
 
 void CQVMParser::SetDataCallback(int id, QVMDataCallback cb) {
-    if (IsValidId(id)) m_dataCb[id] = cb;
+    if (IsValidId(id))
+        m_dataCb[id] = cb;
 }
 void CQVMParser::SetStatusCallback(int id, QVMStatusCallback cb) {
-    if (IsValidId(id)) m_statusCb[id] = cb;
+    if (IsValidId(id))
+        m_statusCb[id] = cb;
 }
 void CQVMParser::SetPowerCallback(int id, QVMPowerCallback cb) {
-    if (IsValidId(id)) m_powerCb[id] = cb;
+    if (IsValidId(id))
+        m_powerCb[id] = cb;
 }
 void CQVMParser::SetDataCallbackCtx(int id, QVMDataCallbackCtx cb, void* context) {
-    if (!IsValidId(id)) return;
+    if (!IsValidId(id))
+        return;
     m_dataCtx[id] = context;
     m_dataCbCtx[id] = cb;
 }
 void CQVMParser::SetStatusCallbackCtx(int id, QVMStatusCallbackCtx cb, void* context) {
-    if (!IsValidId(id)) return;
+    if (!IsValidId(id))
+        return;
     m_statusCtx[id] = context;
     m_statusCbCtx[id] = cb;
 }
 void CQVMParser::SetPowerCallbackCtx(int id, QVMPowerCallbackCtx cb, void* context) {
-    if (!IsValidId(id)) return;
+    if (!IsValidId(id))
+        return;
     m_powerCtx[id] = context;
     m_powerCbCtx[id] = cb;
 }
 void CQVMParser::SetSplitPrinterStatus(int id, bool split) {
-    if (IsValidId(id)) m_bSplitStatus[id] = split;
+    if (IsValidId(id))
+        m_bSplitStatus[id] = split;
 }
-CQVMQueue* CQVMParser::GetDataQueue(int id) const { return IsValidId(id) ? m_dataQueue[id] : nullptr; }
+CQVMQueue* CQVMParser::GetDataQueue(int id) const {
+    return IsValidId(id) ? m_dataQueue[id] : nullptr;
+}
 CQVMQueue* CQVMParser::GetStatusQueue(int id) const {
     return IsValidId(id) ? m_statusQueue[id] : nullptr;
 }

@@ -91,7 +91,7 @@ protected:
     void* m_statusCtx[kDeviceCount];
     void* m_powerCtx[kDeviceCount];
     int32_t m_traceId;
-    bool m_bGatewayMode;        // set by the gateway parser's constructor only
+    bool m_bGatewayMode;  // set by the gateway parser's constructor only
     int32_t m_deviceCount;
     bool m_bSplitStatus[kDeviceCount];
     bool m_bUseDevice[kDeviceCount];  // written by the port manager, read by the read thread

@@ -14,29 +14,40 @@ typedef std::vector<uint8_t> Bytes;
 
 Bytes Take(CQVMQueue* q) {
     Bytes out(q->GetCount());
-    if (!out.empty()) q->Read(out.data(), static_cast<int>(out.size()));
+    if (!out.empty())
+        q->Read(out.data(), static_cast<int>(out.size()));
     return out;
 }
 
-void Feed(CQVMParser& p, const Bytes& b) { p.Parse(b.data(), static_cast<int>(b.size())); }
+void Feed(CQVMParser& p, const Bytes& b) {
+    p.Parse(b.data(), static_cast<int>(b.size()));
+}
 
 struct Recorder {
-    std::vector<std::pair<int, Bytes>> data;   // (tag, bytes)
+    std::vector<std::pair<int, Bytes>> data;  // (tag, bytes)
     std::vector<Bytes> status;
     std::vector<int> power;
 };
 Recorder* g_plain = nullptr;
 
-void PlainData(const uint8_t* d, int n) { g_plain->data.push_back({0, Bytes(d, d + n)}); }
-void PlainStatus(const uint8_t* s) { g_plain->status.push_back(Bytes(s, s + 4)); }
-void PlainPower(int on) { g_plain->power.push_back(on); }
+void PlainData(const uint8_t* d, int n) {
+    g_plain->data.push_back({0, Bytes(d, d + n)});
+}
+void PlainStatus(const uint8_t* s) {
+    g_plain->status.push_back(Bytes(s, s + 4));
+}
+void PlainPower(int on) {
+    g_plain->power.push_back(on);
+}
 void CtxData(const uint8_t* d, int n, void* ctx) {
     static_cast<Recorder*>(ctx)->data.push_back({1, Bytes(d, d + n)});
 }
 void CtxStatus(const uint8_t* s, void* ctx) {
     static_cast<Recorder*>(ctx)->status.push_back(Bytes(s, s + 4));
 }
-void CtxPower(int on, void* ctx) { static_cast<Recorder*>(ctx)->power.push_back(on + 10); }
+void CtxPower(int on, void* ctx) {
+    static_cast<Recorder*>(ctx)->power.push_back(on + 10);
+}
 
 // A printer parser whose device id 0 splits status blocks out of the stream.
 struct SplitParser : CPrinterParser {
@@ -83,35 +94,51 @@ struct SplitCase {
 
 TEST(PrinterParser, SplitsAutomaticStatusBlocksOutOfTheStream) {
     const std::vector<SplitCase> cases = {
-        {"first form between data", {{0x41, 0x14, 0x00, 0x00, 0x00, 0x42}},
-         {0x41, 0x42}, {0x14, 0x00, 0x00, 0x00}},
+        {"first form between data",
+         {{0x41, 0x14, 0x00, 0x00, 0x00, 0x42}},
+         {0x41, 0x42},
+         {0x14, 0x00, 0x00, 0x00}},
         {"second form alone", {{0x35, 0x40, 0x40, 0x00}}, {}, {0x35, 0x40, 0x40, 0x00}},
-        {"first form over two reads", {{0xAA, 0x14, 0x00}, {0x00, 0x00, 0xBB}},
-         {0xAA, 0xBB}, {0x14, 0x00, 0x00, 0x00}},
-        {"second form over three reads", {{0x35}, {0x4C, 0x42}, {0x00, 'z'}},
-         {'z'}, {0x35, 0x4C, 0x42, 0x00}},
+        {"first form over two reads",
+         {{0xAA, 0x14, 0x00}, {0x00, 0x00, 0xBB}},
+         {0xAA, 0xBB},
+         {0x14, 0x00, 0x00, 0x00}},
+        {"second form over three reads",
+         {{0x35}, {0x4C, 0x42}, {0x00, 'z'}},
+         {'z'},
+         {0x35, 0x4C, 0x42, 0x00}},
         {"broken block is data in order", {{0x14, 0x00, 0x05}}, {0x14, 0x00, 0x05}, {}},
-        {"broken over two reads", {{'a', 0x5C, 0x60}, {0x0F, 'b'}},
-         {'a', 0x5C, 0x60, 0x0F, 'b'}, {}},
+        {"broken over two reads",
+         {{'a', 0x5C, 0x60}, {0x0F, 'b'}},
+         {'a', 0x5C, 0x60, 0x0F, 'b'},
+         {}},
         {"other form's byte breaks the block", {{0x14, 0x35, 0x40}}, {0x14, 0x35, 0x40}, {}},
-        {"block right after a broken one", {{0x14, 0x07, 0x3C, 0x60, 0x80, 0x4F}},
-         {0x14, 0x07}, {0x3C, 0x60, 0x80, 0x4F}},
-        {"two blocks back to back", {{0x10, 0x01, 0x03, 0x0F, 0x35, 0x60, 0x41, 0x00}},
-         {}, {0x10, 0x01, 0x03, 0x0F, 0x35, 0x60, 0x41, 0x00}},
+        {"block right after a broken one",
+         {{0x14, 0x07, 0x3C, 0x60, 0x80, 0x4F}},
+         {0x14, 0x07},
+         {0x3C, 0x60, 0x80, 0x4F}},
+        {"two blocks back to back",
+         {{0x10, 0x01, 0x03, 0x0F, 0x35, 0x60, 0x41, 0x00}},
+         {},
+         {0x10, 0x01, 0x03, 0x0F, 0x35, 0x60, 0x41, 0x00}},
         {"11-byte record stays data",
          {{0x37, 0x21, 0x14, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x00}},
-         {0x37, 0x21, 0x14, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x00}, {}},
+         {0x37, 0x21, 0x14, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x00},
+         {}},
         {"record needs its closing zero",
          {{0x37, 0x21, 0x14, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x09}},
-         {0x37, 0x21, 0x01, 0x02, 0x03, 0x04, 0x09}, {0x14, 0x00, 0x00, 0x00}},
+         {0x37, 0x21, 0x01, 0x02, 0x03, 0x04, 0x09},
+         {0x14, 0x00, 0x00, 0x00}},
         {"block after the record",
          {{0x37, 0x21, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 0x18, 0x08, 0x0C, 0x00}},
-         {0x37, 0x21, 1, 2, 3, 4, 5, 6, 7, 8, 0x00}, {0x18, 0x08, 0x0C, 0x00}},
+         {0x37, 0x21, 1, 2, 3, 4, 5, 6, 7, 8, 0x00},
+         {0x18, 0x08, 0x0C, 0x00}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         SplitParser p;
-        for (const Bytes& r : c.reads) Feed(p, r);
+        for (const Bytes& r : c.reads)
+            Feed(p, r);
         EXPECT_EQ(c.data, Take(p.GetDataQueue(0)));
         EXPECT_EQ(c.status, Take(p.GetStatusQueue(0)));
     }
@@ -121,7 +148,8 @@ TEST(PrinterParser, StatusBytePositionsFollowTheFirstForm) {
     const int allowed[5] = {11, 8, 5, 3, 0};
     for (int pos = 0; pos < 5; ++pos) {
         int n = 0;
-        for (int b = 0; b < 256; ++b) n += CQVMParser::IsStatusByte(static_cast<uint8_t>(b), pos);
+        for (int b = 0; b < 256; ++b)
+            n += CQVMParser::IsStatusByte(static_cast<uint8_t>(b), pos);
         EXPECT_EQ(allowed[pos], n) << "position " << pos;
     }
     EXPECT_TRUE(CQVMParser::IsStatusByte(0x5C, 0));

@@ -4,7 +4,8 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 
-CPortFacade::CPortFacade() : m_nPortId(0), m_bOpened(false), m_bUsePing(true), m_bUseKeepAlive(true) {}
+CPortFacade::CPortFacade()
+    : m_nPortId(0), m_bOpened(false), m_bUsePing(true), m_bUseKeepAlive(true) {}
 
 CPortFacade::~CPortFacade() {
     if (CPortListMng::HasInstance() && CPortListMng::GetInstance()->GetPortCount() == 0) {

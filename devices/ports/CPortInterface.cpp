@@ -39,23 +39,12 @@ void CPortInterface::SetGatewayParserCreator(GatewayParserCreator creator) {
 }
 
 CPortInterface::CPortInterface()
-    : m_nPortType(0),
-      m_nPortId(0),
-      m_nCreateCount(0),
-      m_nOpenCount(0),
-      m_dwWriteChunkSize(kWriteChunkSize),
-      m_bOpen(false),
-      m_nStatus(PORTSTAT_INITIAL),
-      m_dwReadInterval(kDefaultReadIntervalMs),
-      m_bUseReadThread(true),
-      m_bUseOverlappedIO(true),
-      m_bUseWriteNullByte(true),
-      m_nDefaultWriteSleepMs(0),
-      m_bWriting(false),
-      m_nConnectMode(CONNECT_MODE_PRINTER),
-      m_hMutex(CreateMutexW(nullptr, FALSE, nullptr)),
-      m_pParser(nullptr),
-      m_dwWriteStallTimeoutMs(kDefaultWriteStallTimeoutMs) {}
+    : m_nPortType(0), m_nPortId(0), m_nCreateCount(0), m_nOpenCount(0),
+      m_dwWriteChunkSize(kWriteChunkSize), m_bOpen(false), m_nStatus(PORTSTAT_INITIAL),
+      m_dwReadInterval(kDefaultReadIntervalMs), m_bUseReadThread(true), m_bUseOverlappedIO(true),
+      m_bUseWriteNullByte(true), m_nDefaultWriteSleepMs(0), m_bWriting(false),
+      m_nConnectMode(CONNECT_MODE_PRINTER), m_hMutex(CreateMutexW(nullptr, FALSE, nullptr)),
+      m_pParser(nullptr), m_dwWriteStallTimeoutMs(kDefaultWriteStallTimeoutMs) {}
 
 CPortInterface::~CPortInterface() {
     // The manager's callers close the port first; the read thread no longer runs here.
@@ -71,7 +60,8 @@ CPortInterface::~CPortInterface() {
 CQVMParser* CPortInterface::CreateParser(int connectMode) {
     CQVMParser* parser = nullptr;
     if (connectMode == CONNECT_MODE_GATEWAY) {
-        if (g_gatewayParserCreator) parser = g_gatewayParserCreator();
+        if (g_gatewayParserCreator)
+            parser = g_gatewayParserCreator();
         if (!parser) {
             XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"no gateway parser");
             return nullptr;
@@ -85,7 +75,8 @@ CQVMParser* CPortInterface::CreateParser(int connectMode) {
 
 bool CPortInterface::OpenPort() {
     CQVMParser* parser = CreateParser(m_nConnectMode);
-    if (!parser) return false;
+    if (!parser)
+        return false;
     XWaitLock(m_hMutex, "CPortInterface::OpenPort");
     XReleaseLock unlock(m_hMutex);
     delete m_pParser;
@@ -101,10 +92,18 @@ void CPortInterface::ClosePort() {
     m_pParser = nullptr;
 }
 
-bool CPortInterface::CreateDeviceOption(int, const XStringW&) { return true; }
-int CPortInterface::ReadPort(uint8_t*, int) { return 0; }
-int CPortInterface::ReadPortAvailable() { return 0; }
-int CPortInterface::WritePort(const uint8_t*, int, int) { return 0; }
+bool CPortInterface::CreateDeviceOption(int, const XStringW&) {
+    return true;
+}
+int CPortInterface::ReadPort(uint8_t*, int) {
+    return 0;
+}
+int CPortInterface::ReadPortAvailable() {
+    return 0;
+}
+int CPortInterface::WritePort(const uint8_t*, int, int) {
+    return 0;
+}
 
 int CPortInterface::Run() {
     uint8_t buffer[kReadBufferSize];
@@ -113,7 +112,8 @@ int CPortInterface::Run() {
     if (n > 0) {
         XWaitLock(m_hMutex, "CPortInterface::Run");
         XReleaseLock unlock(m_hMutex);
-        if (m_pParser) m_pParser->Parse(buffer, n);
+        if (m_pParser)
+            m_pParser->Parse(buffer, n);
     }
     SecureZeroMemory(buffer, sizeof(buffer));
     return 0;
@@ -175,7 +175,8 @@ int CPortInterface::Read(CQVMQueue& queue, int length, int timeoutMs) {
         XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"-fail to invalid parameters");
         return 0;
     }
-    if (m_bUseReadThread) return ReadQueue(queue, length, timeoutMs);
+    if (m_bUseReadThread)
+        return ReadQueue(queue, length, timeoutMs);
 
     int total = 0;
     const DWORD start = GetTickCount();
@@ -187,15 +188,18 @@ int CPortInterface::Read(CQVMQueue& queue, int length, int timeoutMs) {
             {
                 XWaitLock(m_hMutex, "CPortInterface::Read");
                 XReleaseLock unlock(m_hMutex);
-                if (m_pParser) m_pParser->Parse(buffer, n);
+                if (m_pParser)
+                    m_pParser->Parse(buffer, n);
             }
             total += n;
-            if (total >= length) break;
+            if (total >= length)
+                break;
         }
         Sleep(PollSleep(timeoutMs));
     }
     SecureZeroMemory(buffer, sizeof(buffer));
-    if (total == 0) return 0;
+    if (total == 0)
+        return 0;
     return ReadQueue(queue, total, timeoutMs);
 }
 
@@ -205,7 +209,8 @@ int CPortInterface::ReadQueue(CQVMQueue& queue, int length, int timeoutMs) {
         XReleaseLock unlock(m_hMutex);
         return m_pParser ? m_pParser->GetDataQueue(0)->GetCount() : 0;
     };
-    if (held() < length) Sleep(kQueueFirstLookSleepMs);
+    if (held() < length)
+        Sleep(kQueueFirstLookSleepMs);
     const DWORD start = GetTickCount();
     int remaining = length;
     while (remaining > 0 && static_cast<int>(GetTickCount() - start) < timeoutMs) {
@@ -213,13 +218,16 @@ int CPortInterface::ReadQueue(CQVMQueue& queue, int length, int timeoutMs) {
         {
             XWaitLock(m_hMutex, "CPortInterface::ReadQueue");
             XReleaseLock unlock(m_hMutex);
-            if (m_pParser) moved = queue.MoveFrom(m_pParser->GetDataQueue(0), remaining);
+            if (m_pParser)
+                moved = queue.MoveFrom(m_pParser->GetDataQueue(0), remaining);
         }
         remaining -= moved;
-        if (moved == 0) Sleep(PollSleep(timeoutMs));
+        if (moved == 0)
+            Sleep(PollSleep(timeoutMs));
     }
     const int got = length - remaining;
-    if (got != length) XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"-fail (%d/%d)", got, length);
+    if (got != length)
+        XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"-fail (%d/%d)", got, length);
     return got;
 }
 
@@ -232,16 +240,19 @@ int CPortInterface::ReadResponse(uint8_t response[6]) {
 }
 
 void CPortInterface::CheckConnectionMode() {
-    if (m_nConnectMode != CONNECT_MODE_DETECT) return;
+    if (m_nConnectMode != CONNECT_MODE_DETECT)
+        return;
     XTRACE_INFO_ID(m_nPortId, CPortInterface, L"start");
     // The probe's answer arrives through device id 0 of the plain parser.
     SetParserUseDevice(true);
     Write(kProbeQuestion, sizeof(kProbeQuestion));
     uint8_t response[kProbeAnswerSize];
     ReadResponse(response);
-    if (response[0] != kGatewayAnswerMark || (response[4] & kGatewayAnswerBit) == 0) return;
+    if (response[0] != kGatewayAnswerMark || (response[4] & kGatewayAnswerBit) == 0)
+        return;
     CQVMParser* gateway = CreateParser(CONNECT_MODE_GATEWAY);
-    if (!gateway) return;  // stays in detect mode with the plain parser
+    if (!gateway)
+        return;  // stays in detect mode with the plain parser
     XWaitLock(m_hMutex, "CPortInterface::CheckConnectionMode");
     XReleaseLock unlock(m_hMutex);
     delete m_pParser;
@@ -253,7 +264,8 @@ void CPortInterface::CheckConnectionMode() {
 void CPortInterface::SetParserUseDevice(bool inUse) {
     // Every plain parser (printer and detect mode) reads device id 0; the gateway parser
     // has all its ids in use itself.
-    if (m_nConnectMode == CONNECT_MODE_GATEWAY || !m_pParser) return;
+    if (m_nConnectMode == CONNECT_MODE_GATEWAY || !m_pParser)
+        return;
     m_pParser->SetUseDevice(0, inUse);
 }
 
@@ -266,14 +278,18 @@ void CPortInterface::ReportLinkStatus(int status) {
     m_nStatus = status;
     XWaitLock(m_hMutex, "CPortInterface::ReportLinkStatus");
     XReleaseLock unlock(m_hMutex);
-    if (m_pParser) m_pParser->FirePowerStatusReceiver(status == PORTSTAT_ONLINE ? 1 : 0);
+    if (m_pParser)
+        m_pParser->FirePowerStatusReceiver(status == PORTSTAT_ONLINE ? 1 : 0);
 }
 
 void CPortInterface::StartReadThread() {
     m_bTerminateThread = false;
-    if (!m_bUseReadThread) return;
-    if (!m_pRoutine) m_pRoutine = &XThread::ThreadEntry;
-    if (!m_pContext) m_pContext = this;
+    if (!m_bUseReadThread)
+        return;
+    if (!m_pRoutine)
+        m_pRoutine = &XThread::ThreadEntry;
+    if (!m_pContext)
+        m_pContext = this;
     m_dwInterval = m_dwReadInterval;
     XStringW name;
     name.Format(L"PortReadThread %d", m_nPortId);
@@ -282,7 +298,8 @@ void CPortInterface::StartReadThread() {
 }
 
 void CPortInterface::StopReadThread() {
-    if (!m_bUseReadThread) return;
+    if (!m_bUseReadThread)
+        return;
     XTRACE_DEBUG_ID(m_nPortId, CPortInterface, L"stopReadThread : set to m_bTerminateThread flag");
     Quit();
     Join();
@@ -290,7 +307,8 @@ void CPortInterface::StopReadThread() {
 
 bool CPortInterface::SleepInterruptible(DWORD ms) {
     for (DWORD i = 0; i < ms / kSleepSliceMs; ++i) {
-        if (m_bTerminateThread) return true;
+        if (m_bTerminateThread)
+            return true;
         Sleep(kSleepSliceMs);
     }
     return false;

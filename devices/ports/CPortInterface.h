@@ -101,17 +101,17 @@ public:
     XStringW m_physicalPortName;  // what the device is opened by; set by CreateDeviceOption
     XStringW m_portName;          // the name the port was created with
     DWORD m_dwWriteChunkSize;
-    std::atomic<bool> m_bOpen;    // the device is open
-    std::atomic<int> m_nStatus;   // PORT_STATUS_*
-    DWORD m_dwReadInterval;       // ms between two read rounds; set by the subclass
+    std::atomic<bool> m_bOpen;   // the device is open
+    std::atomic<int> m_nStatus;  // PORT_STATUS_*
+    DWORD m_dwReadInterval;      // ms between two read rounds; set by the subclass
     bool m_bUseReadThread;
     bool m_bUseOverlappedIO;
     bool m_bUseWriteNullByte;
-    int m_nDefaultWriteSleepMs;   // pause after a write whose caller passed 0
-    std::atomic<bool> m_bWriting; // true while Write runs (caller's thread writes it)
-    int m_nConnectMode;           // CONNECT_MODE_*
-    HANDLE m_hMutex;              // guards the parser's data queues
-    CQVMParser* m_pParser;        // created by OpenPort, deleted by ClosePort
+    int m_nDefaultWriteSleepMs;    // pause after a write whose caller passed 0
+    std::atomic<bool> m_bWriting;  // true while Write runs (caller's thread writes it)
+    int m_nConnectMode;            // CONNECT_MODE_*
+    HANDLE m_hMutex;               // guards the parser's data queues
+    CQVMParser* m_pParser;         // created by OpenPort, deleted by ClosePort
     DWORD m_dwWriteStallTimeoutMs;
 
     CQVMParser* GetParser() const { return m_pParser; }

@@ -112,7 +112,9 @@ TEST(PortBase, PollingReadParsesOnTheCallersThread) {
 
 namespace {
 struct MarkedGatewayParser : CPrinterParser {};
-CQVMParser* MakeGatewayParser() { return new MarkedGatewayParser(); }
+CQVMParser* MakeGatewayParser() {
+    return new MarkedGatewayParser();
+}
 }  // namespace
 
 TEST(PortBase, DetectModeSwitchesToTheGatewayParserOnAGatewayAnswer) {
@@ -126,8 +128,10 @@ TEST(PortBase, DetectModeSwitchesToTheGatewayParserOnAGatewayAnswer) {
     const std::string gatewayAnswer("\x5F\x01\x02\x03\x10\x04", 6);
     const std::vector<Case> cases = {
         {"gateway answer", gatewayAnswer, true, CONNECT_MODE_GATEWAY, true},
-        {"bit 0x10 missing", std::string("\x5F\x01\x02\x03\x0F\x04", 6), true, CONNECT_MODE_DETECT, false},
-        {"wrong mark", std::string("\x5E\x01\x02\x03\x10\x04", 6), true, CONNECT_MODE_DETECT, false},
+        {"bit 0x10 missing", std::string("\x5F\x01\x02\x03\x0F\x04", 6), true, CONNECT_MODE_DETECT,
+         false},
+        {"wrong mark", std::string("\x5E\x01\x02\x03\x10\x04", 6), true, CONNECT_MODE_DETECT,
+         false},
         {"no answer", std::string(), true, CONNECT_MODE_DETECT, false},
         {"no gateway module", gatewayAnswer, false, CONNECT_MODE_DETECT, false},
     };

@@ -29,28 +29,38 @@ const int kRefusedTraceLevel = 1;
 
 int BitIndex(int typeBit) {
     for (int i = 0; i < kTypeBits; ++i) {
-        if (typeBit == (1 << i)) return i;
+        if (typeBit == (1 << i))
+            return i;
     }
     return -1;
 }
 
-bool Contains(const XStringW& text, const wchar_t* part) { return text.Find(part, 0) >= 0; }
-bool BeginsWith(const XStringW& text, const wchar_t* prefix) { return text.Left(3) == prefix; }
+bool Contains(const XStringW& text, const wchar_t* part) {
+    return text.Find(part, 0) >= 0;
+}
+bool BeginsWith(const XStringW& text, const wchar_t* prefix) {
+    return text.Left(3) == prefix;
+}
 // Local Windows printers sit on COM and LPT ports only.
 bool HoldsWindowsPrinters(const XStringW& portName) {
     return BeginsWith(portName, kNameCom) || BeginsWith(portName, kNameLpt);
 }
 
-CPortInterface* CreateNetPort(int) { return new CPortNet(); }
+CPortInterface* CreateNetPort(int) {
+    return new CPortNet();
+}
 
 }  // namespace
 
 CPortListMng* CPortListMng::GetInstance() {
-    if (!g_manager) g_manager = new CPortListMng();
+    if (!g_manager)
+        g_manager = new CPortListMng();
     return g_manager;
 }
 
-bool CPortListMng::HasInstance() { return g_manager != nullptr; }
+bool CPortListMng::HasInstance() {
+    return g_manager != nullptr;
+}
 
 void CPortListMng::DestroyInstance() {
     CPortListMng* m = g_manager;
@@ -60,68 +70,91 @@ void CPortListMng::DestroyInstance() {
 
 void CPortListMng::SetPortCreator(int portTypeBit, PortCreator creator) {
     const int i = BitIndex(portTypeBit);
-    if (i >= 0) g_creators[i] = creator;
+    if (i >= 0)
+        g_creators[i] = creator;
 }
 
-void CPortListMng::SetPrinterPortMover(const PrinterPortMover* mover) { g_printerMover = mover; }
+void CPortListMng::SetPrinterPortMover(const PrinterPortMover* mover) {
+    g_printerMover = mover;
+}
 
 CPortListMng::CPortListMng() : m_nNextId(kFirstPortId), m_nTraceLevel(0), m_bDump(false) {}
 
 CPortListMng::~CPortListMng() {
     // Normally empty; a port still held at exit is closed and goes with the manager.
     for (CPortInterface* port : m_ports) {
-        if (port->m_nOpenCount > 0) port->ClosePort();
+        if (port->m_nOpenCount > 0)
+            port->ClosePort();
         const int id = port->m_nPortId;
         delete port;
         XTrace::CloseDump(id);
         XTrace::Close(id);
     }
     m_ports.clear();
-    if (g_printerMover && g_printerMover->release) g_printerMover->release();
+    if (g_printerMover && g_printerMover->release)
+        g_printerMover->release();
 }
 
 XStringW CPortListMng::GetPortTag(int portType, const XStringW& portName) {
     switch (portType) {
     case PORTTYPE_WIRELESS:
-    case PORTTYPE_NETWORK: return XStringW(kTagNet);
+    case PORTTYPE_NETWORK:
+        return XStringW(kTagNet);
     case PORTTYPE_BLUETOOTH:
-    case PORTTYPE_SERIAL: return XStringW(Contains(portName, kNameCom) ? kTagCom : kTagRefused);
-    case PORTTYPE_USB: return XStringW(kTagUsb);
-    case PORTTYPE_PARALLEL: return XStringW(Contains(portName, kNameLpt) ? kTagLpt : kTagRefused);
-    default: return XStringW(kTagRefused);
+    case PORTTYPE_SERIAL:
+        return XStringW(Contains(portName, kNameCom) ? kTagCom : kTagRefused);
+    case PORTTYPE_USB:
+        return XStringW(kTagUsb);
+    case PORTTYPE_PARALLEL:
+        return XStringW(Contains(portName, kNameLpt) ? kTagLpt : kTagRefused);
+    default:
+        return XStringW(kTagRefused);
     }
 }
 
 XStringW CPortListMng::GetTracePrefix(int portType) {
     switch (portType) {
-    case PORTTYPE_WIRELESS: return XStringW(L"WiPRN");
-    case PORTTYPE_NETWORK: return XStringW(L"NetPRN");
-    case PORTTYPE_BLUETOOTH: return XStringW(L"BtPRN");
-    case PORTTYPE_BLUETOOTH_LE: return XStringW(L"BlePRN");
-    case PORTTYPE_USB: return XStringW(L"UsbPRN");
-    case PORTTYPE_SERIAL: return XStringW(L"ComPRN");
-    case PORTTYPE_PARALLEL: return XStringW(L"LptPRN");
-    default: return XStringW(L"PRN");
+    case PORTTYPE_WIRELESS:
+        return XStringW(L"WiPRN");
+    case PORTTYPE_NETWORK:
+        return XStringW(L"NetPRN");
+    case PORTTYPE_BLUETOOTH:
+        return XStringW(L"BtPRN");
+    case PORTTYPE_BLUETOOTH_LE:
+        return XStringW(L"BlePRN");
+    case PORTTYPE_USB:
+        return XStringW(L"UsbPRN");
+    case PORTTYPE_SERIAL:
+        return XStringW(L"ComPRN");
+    case PORTTYPE_PARALLEL:
+        return XStringW(L"LptPRN");
+    default:
+        return XStringW(L"PRN");
     }
 }
 
 void CPortListMng::CheckTraceFile() {
-    if (XTrace::DumpSwitchOn()) m_bDump = true;
+    if (XTrace::DumpSwitchOn())
+        m_bDump = true;
 }
 
 CPortInterface* CPortListMng::CreatePortObject(int portType) {
     const int i = BitIndex(portType);
-    if (i >= 0 && g_creators[i]) return g_creators[i](portType);
+    if (i >= 0 && g_creators[i])
+        return g_creators[i](portType);
     switch (portType) {
     case PORTTYPE_WIRELESS:
-    case PORTTYPE_NETWORK: return CreateNetPort(portType);
-    default: return nullptr;  // serial, USB and parallel ports register a creator
+    case PORTTYPE_NETWORK:
+        return CreateNetPort(portType);
+    default:
+        return nullptr;  // serial, USB and parallel ports register a creator
     }
 }
 
 CPortInterface* CPortListMng::FindPort(int portId) const {
     for (CPortInterface* port : m_ports) {
-        if (port->m_nPortId == portId) return port;
+        if (port->m_nPortId == portId)
+            return port;
     }
     return nullptr;
 }
@@ -135,14 +168,17 @@ CPortInterface* CPortListMng::SetObject(int portId, const char* caller) const {
 }
 
 int CPortListMng::Create(int portType, const XStringW& portName) {
-    if (!portName.HasText()) return 0;
+    if (!portName.HasText())
+        return 0;
     CheckTraceFile();
     for (CPortInterface* port : m_ports) {
         if (port->m_portName == portName) {
             ++port->m_nCreateCount;
             // A name that did not parse before gets another chance.
-            if (!port->m_physicalPortName.HasText()) port->CreateDeviceOption(portType, portName);
-            XTRACE_INFO_ID(port->m_nPortId, CPortListMng, L"-existing id used <%d>", port->m_nPortId);
+            if (!port->m_physicalPortName.HasText())
+                port->CreateDeviceOption(portType, portName);
+            XTRACE_INFO_ID(port->m_nPortId, CPortListMng, L"-existing id used <%d>",
+                           port->m_nPortId);
             return port->m_nPortId;
         }
     }
@@ -179,11 +215,13 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
 int CPortListMng::Remove(int portId) {
     XTRACE_INFO_ID(portId, CPortListMng, L"+<portId : %d,  deviceId : %d>", portId, 0);
     CPortInterface* port = FindPort(portId);
-    if (!port) return 0;
+    if (!port)
+        return 0;
     --port->m_nCreateCount;
     if (port->m_nCreateCount > 0) {
-        XTRACE_INFO_ID(portId, CPortListMng, L"-<deviceId=%d> : partial remove. remain port count:%d",
-                       0, port->m_nCreateCount);
+        XTRACE_INFO_ID(portId, CPortListMng,
+                       L"-<deviceId=%d> : partial remove. remain port count:%d", 0,
+                       port->m_nCreateCount);
         return port->m_nCreateCount;
     }
     XTRACE_INFO_ID(portId, CPortListMng, L"All Remove. delete port.");
@@ -195,28 +233,33 @@ int CPortListMng::Remove(int portId) {
 
 void CPortListMng::SetConnectMode(int portId, int connectMode) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetConnectMode");
-    if (!port) return;
+    if (!port)
+        return;
     port->m_nConnectMode = connectMode;
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, connectMode : %d>", portId, connectMode);
 }
 
 void CPortListMng::SetUseReadThread(int portId, bool flag) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseReadThread");
-    if (!port) return;
+    if (!port)
+        return;
     port->m_bUseReadThread = flag;
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, useThread : %d>", portId, flag ? 1 : 0);
 }
 
 void CPortListMng::SetUseOverlappedIO(int portId, bool flag) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseOverlappedIO");
-    if (!port) return;
+    if (!port)
+        return;
     port->m_bUseOverlappedIO = flag;
-    XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, useOverlapped : %d>", portId, flag ? 1 : 0);
+    XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, useOverlapped : %d>", portId,
+                   flag ? 1 : 0);
 }
 
 void CPortListMng::SetUseWriteNullByte(int portId, bool flag) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseWriteNullByte");
-    if (!port) return;
+    if (!port)
+        return;
     port->m_bUseWriteNullByte = flag;
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, useWriteNullByte : %d>", portId,
                    flag ? 1 : 0);
@@ -224,14 +267,16 @@ void CPortListMng::SetUseWriteNullByte(int portId, bool flag) {
 
 void CPortListMng::SetUsePing(int portId, bool flag) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUsePing");
-    if (!port) return;
+    if (!port)
+        return;
     port->SetUsePing(flag);
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, enable : %d>", portId, flag ? 1 : 0);
 }
 
 void CPortListMng::SetUseKeepAlive(int portId, bool flag) {
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseKeepAlive");
-    if (!port) return;
+    if (!port)
+        return;
     port->SetUseKeepAlive(flag);
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, enable : %d>", portId, flag ? 1 : 0);
 }
@@ -239,7 +284,8 @@ void CPortListMng::SetUseKeepAlive(int portId, bool flag) {
 int CPortListMng::OpenPort(int portId) {
     XTRACE_INFO_ID(portId, CPortListMng, L"+(portId : %d, deviceId : %d)", portId, 0);
     CPortInterface* port = SetObject(portId, "CPortListMng::OpenPort");
-    if (!port) return 0;
+    if (!port)
+        return 0;
     if (port->m_nOpenCount >= 1) {
         ++port->m_nOpenCount;
         port->SetParserUseDevice(true);
@@ -267,7 +313,8 @@ int CPortListMng::OpenPort(int portId) {
 int CPortListMng::ClosePort(int portId) {
     XTRACE_INFO_ID(portId, CPortListMng, L"+<portId : %d, deviceId : %d>", portId, 0);
     CPortInterface* port = SetObject(portId, "CPortListMng::ClosePort");
-    if (!port) return -1;
+    if (!port)
+        return -1;
     if (port->m_nOpenCount > 1) {
         // The other opens still read through device id 0.
         --port->m_nOpenCount;
@@ -288,7 +335,8 @@ int CPortListMng::ClosePort(int portId) {
 
 int CPortListMng::Read(int portId, CQVMQueue& queue, int length, int timeoutMs) {
     CPortInterface* port = SetObject(portId, "CPortListMng::Read");
-    if (!port) return 0;
+    if (!port)
+        return 0;
     const int got = port->Read(queue, length, timeoutMs);
     XTRACE_INFO_ID(portId, CPortListMng, L"-<portId : %d, deviceId : %d, request : %d, ret : %d>",
                    portId, 0, length, got);
@@ -297,7 +345,8 @@ int CPortListMng::Read(int portId, CQVMQueue& queue, int length, int timeoutMs) 
 
 int CPortListMng::Write(int portId, const CQVMQueue& queue) {
     CPortInterface* port = SetObject(portId, "CPortListMng::Write");
-    if (!port) return 0;
+    if (!port)
+        return 0;
     const int count = queue.GetCount();
     const int written = port->Write(queue.GetData(), count);
     if (written != count) {

@@ -28,11 +28,19 @@ struct ComStandIn : ScriptedPort {
         return true;
     }
 };
-CPortInterface* MakeComStandIn(int) { return new ComStandIn(); }
+CPortInterface* MakeComStandIn(int) {
+    return new ComStandIn();
+}
 
 std::vector<std::wstring> g_moves, g_restores;
-bool RecordMove(const XStringW& n) { g_moves.push_back(n.c_str()); return true; }
-bool RecordRestore(const XStringW& n) { g_restores.push_back(n.c_str()); return true; }
+bool RecordMove(const XStringW& n) {
+    g_moves.push_back(n.c_str());
+    return true;
+}
+bool RecordRestore(const XStringW& n) {
+    g_restores.push_back(n.c_str());
+    return true;
+}
 const CPortListMng::PrinterPortMover kRecorder = {RecordMove, RecordRestore, nullptr};
 
 // Each test starts with a fresh manager (ids from 100) and leaves none behind.
@@ -62,7 +70,9 @@ std::string BinaryFile(const std::wstring& path) {
     std::ifstream f(path.c_str(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
-void Touch(const std::wstring& path) { std::ofstream(path.c_str()) << "on"; }
+void Touch(const std::wstring& path) {
+    std::ofstream(path.c_str()) << "on";
+}
 
 std::wstring TraceFilePath(int id) {
     return std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
@@ -76,10 +86,12 @@ public:
                 std::to_wstring(GetTickCount());
         CreateDirectoryW(m_dir.c_str(), nullptr);
         Touch(m_dir + L"\\trace.txt");
-        if (dump) Touch(m_dir + L"\\trace.bin");
+        if (dump)
+            Touch(m_dir + L"\\trace.bin");
         XTrace::SetHomeFolder(XStringW(m_dir.c_str()));
         // A trace of our own keeps the registry (and its folder) alive over the test.
-        XTrace::Open(1, kKeepId, XStringW(L"ports_test"), XStringW((m_dir + L"\\Log").c_str()), false);
+        XTrace::Open(1, kKeepId, XStringW(L"ports_test"), XStringW((m_dir + L"\\Log").c_str()),
+                     false);
     }
     ~TraceHome() {
         XTrace::Close(kKeepId);
@@ -96,8 +108,11 @@ std::vector<std::wstring> FilesLike(const std::wstring& dir, const wchar_t* patt
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\" + pattern).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do out.push_back(dir + L"\\" + fd.cFileName); while (FindNextFileW(h, &fd));
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    do
+        out.push_back(dir + L"\\" + fd.cFileName);
+    while (FindNextFileW(h, &fd));
     FindClose(h);
     return out;
 }
@@ -132,22 +147,31 @@ TEST_F(PortManager, SharesOnePortObjectPerName) {
 
 TEST_F(PortManager, RefusesNamesAndTypesOfNoPortKind) {
     const TraceHome home(false);
-    struct Case { int type; const wchar_t* name; };
-    const Case refused[] = {
-        {PORTTYPE_BLUETOOTH_LE, L"BLE1"}, {PORTTYPE_SERIAL, L"ttyS0"},
-        {PORTTYPE_BLUETOOTH, L"com3"},    {PORTTYPE_PARALLEL, L"PRN"},
-        {3, L"10.0.0.1"},                  {128, L"X"},
-        {PORTTYPE_USB, L"USB01:"},        // no USB port kind registered yet
+    struct Case {
+        int type;
+        const wchar_t* name;
     };
-    for (const Case& c : refused) EXPECT_EQ(0, mng->Create(c.type, XStringW(c.name))) << c.type;
+    const Case refused[] = {
+        {PORTTYPE_BLUETOOTH_LE, L"BLE1"},
+        {PORTTYPE_SERIAL, L"ttyS0"},
+        {PORTTYPE_BLUETOOTH, L"com3"},
+        {PORTTYPE_PARALLEL, L"PRN"},
+        {3, L"10.0.0.1"},
+        {128, L"X"},
+        {PORTTYPE_USB, L"USB01:"},  // no USB port kind registered yet
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(0, mng->Create(c.type, XStringW(c.name))) << c.type;
     EXPECT_EQ(0, mng->Create(PORTTYPE_NETWORK, XStringW()));
     EXPECT_EQ(0, mng->GetPortCount());
     // The refusals of a tag "Port" went to trace 1.
     std::wstring text;  // one file per minute
-    for (const std::wstring& f : FilesLike(home.LogDir(), L"Port_*.log")) text += Utf16File(f);
+    for (const std::wstring& f : FilesLike(home.LogDir(), L"Port_*.log"))
+        text += Utf16File(f);
     size_t n = 0;
     for (size_t at = text.find(L"strPort is empty or invalid string."); at != std::wstring::npos;
-         at = text.find(L"strPort is empty or invalid string.", at + 1)) ++n;
+         at = text.find(L"strPort is empty or invalid string.", at + 1))
+        ++n;
     EXPECT_EQ(6u, n);  // the unregistered USB kind is refused later, with "pPortInterface is NULL"
 }
 
@@ -254,17 +278,29 @@ TEST_F(PortManager, NoDumpTraceWithoutTraceBin) {
 }
 
 TEST(PortManagerTags, TagAndDumpNameFollowTypeAndName) {
-    struct Case { int type; const wchar_t* name; const wchar_t* tag; const wchar_t* dump; };
+    struct Case {
+        int type;
+        const wchar_t* name;
+        const wchar_t* tag;
+        const wchar_t* dump;
+    };
     const Case cases[] = {
-        {1, L"10.0.0.1", L"PortNet", L"WiPRN"},  {2, L"10.0.0.1", L"PortNet", L"NetPRN"},
-        {4, L"COM4", L"PortCom", L"BtPRN"},      {4, L"BT", L"Port", L"BtPRN"},
-        {8, L"x", L"Port", L"BlePRN"},           {16, L"USB01:", L"PortUsb", L"UsbPRN"},
-        {32, L"xCOMy", L"PortCom", L"ComPRN"},   {32, L"com1", L"Port", L"ComPRN"},
-        {64, L"LPT1:", L"PortLpt", L"LptPRN"},   {64, L"lpt1", L"Port", L"LptPRN"},
-        {0, L"a", L"Port", L"PRN"},              {96, L"COM1", L"Port", L"PRN"},
+        {1, L"10.0.0.1", L"PortNet", L"WiPRN"},
+        {2, L"10.0.0.1", L"PortNet", L"NetPRN"},
+        {4, L"COM4", L"PortCom", L"BtPRN"},
+        {4, L"BT", L"Port", L"BtPRN"},
+        {8, L"x", L"Port", L"BlePRN"},
+        {16, L"USB01:", L"PortUsb", L"UsbPRN"},
+        {32, L"xCOMy", L"PortCom", L"ComPRN"},
+        {32, L"com1", L"Port", L"ComPRN"},
+        {64, L"LPT1:", L"PortLpt", L"LptPRN"},
+        {64, L"lpt1", L"Port", L"LptPRN"},
+        {0, L"a", L"Port", L"PRN"},
+        {96, L"COM1", L"Port", L"PRN"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(CPortListMng::GetPortTag(c.type, XStringW(c.name)) == c.tag) << c.type << " " << c.name;
+        EXPECT_TRUE(CPortListMng::GetPortTag(c.type, XStringW(c.name)) == c.tag)
+            << c.type << " " << c.name;
         EXPECT_TRUE(CPortListMng::GetTracePrefix(c.type) == c.dump) << c.type;
     }
 }

@@ -43,7 +43,7 @@ const ULONG kKeepAliveTimeMs = 1000;
 const ULONG kKeepAliveIntervalMs = 1000;
 const u_short kLingerSeconds = 5;
 const int kMaxTcpPort = 65535;
-const int kMsPerSleepUnit = 10;     // after a write: 10 ms per full 1000 bytes
+const int kMsPerSleepUnit = 10;  // after a write: 10 ms per full 1000 bytes
 const int kBytesPerSleepUnit = 1000;
 // Room for an ICMP error beside the echo reply record.
 const DWORD kIcmpErrorRoom = 8;
@@ -60,10 +60,12 @@ private:
 };
 
 bool AllDigits(const XStringW& text) {
-    if (!text.HasText()) return false;
+    if (!text.HasText())
+        return false;
     const wchar_t* p = text.c_str();
     for (int i = 0; i < text.GetLength(); ++i) {
-        if (p[i] < L'0' || p[i] > L'9') return false;
+        if (p[i] < L'0' || p[i] > L'9')
+            return false;
     }
     return true;
 }
@@ -72,7 +74,8 @@ bool AllDigits(const XStringW& text) {
 
 bool ParseNetOption(const XStringW& portName, XStringW& address, int& tcpPort) {
     address.Empty();
-    if (!portName.HasText()) return false;
+    if (!portName.HasText())
+        return false;
     const int colon = portName.Find(L":", 0);
     int port = CPortNet::kDefaultTcpPort;
     XStringW addr;
@@ -82,10 +85,12 @@ bool ParseNetOption(const XStringW& portName, XStringW& address, int& tcpPort) {
         addr = portName.Left(colon);
         const XStringW portText = portName.Mid(colon + 1);
         // Digits only, and a real TCP port: a longer number must not wrap into another port.
-        if (!AllDigits(portText) || portText.GetLength() > 5) return false;
+        if (!AllDigits(portText) || portText.GetLength() > 5)
+            return false;
         port = portText.ToInt();
     }
-    if (port <= 0 || port > kMaxTcpPort || !CNetHelper::IsValidIpAddress(addr)) return false;
+    if (port <= 0 || port > kMaxTcpPort || !CNetHelper::IsValidIpAddress(addr))
+        return false;
     address = addr;
     tcpPort = port;
     return true;
@@ -103,32 +108,38 @@ CIcmpHelper::CIcmpHelper() : m_bStarted(false) {
 }
 
 CIcmpHelper::~CIcmpHelper() {
-    if (m_bStarted) WSACleanup();
+    if (m_bStarted)
+        WSACleanup();
 }
 
 int CIcmpHelper::Ping(const XStringW& address) {
     m_address = address;
     const char* narrow = m_address.GetMultiByte(CP_ACP);
-    if (!narrow) return -1;
+    if (!narrow)
+        return -1;
     return SendEcho(narrow);
 }
 
 int CIcmpHelper::SendEcho(const char* address) {
-    if (!address) return -1;
+    if (!address)
+        return -1;
     const IPAddr target = inet_addr(address);
-    if (target == INADDR_NONE) return -1;
+    if (target == INADDR_NONE)
+        return -1;
     HANDLE icmp = IcmpCreateFile();
-    if (icmp == INVALID_HANDLE_VALUE) return -1;
+    if (icmp == INVALID_HANDLE_VALUE)
+        return -1;
     // The reply record differs between the builds: its size plus the (empty) echo data.
     const DWORD replySize = sizeof(ICMP_ECHO_REPLY) + kIcmpErrorRoom;
     std::vector<uint8_t> reply(replySize, 0);
     char request[1] = {0};
-    const DWORD n = IcmpSendEcho(icmp, target, request, 0, nullptr, reply.data(), replySize,
-                                 kEchoTimeoutMs);
+    const DWORD n =
+        IcmpSendEcho(icmp, target, request, 0, nullptr, reply.data(), replySize, kEchoTimeoutMs);
     int result = -1;
     if (n > 0) {
         const ICMP_ECHO_REPLY* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
-        if (r->Status == IP_SUCCESS && r->Address == target) result = static_cast<int>(r->RoundTripTime);
+        if (r->Status == IP_SUCCESS && r->Address == target)
+            result = static_cast<int>(r->RoundTripTime);
     }
     IcmpCloseHandle(icmp);
     return result;
@@ -137,26 +148,14 @@ int CIcmpHelper::SendEcho(const char* address) {
 // --- CPortNet -------------------------------------------------------------------------
 
 CPortNet::CPortNet()
-    : m_socket(INVALID_SOCKET),
-      m_nTcpPort(kDefaultTcpPort),
-      m_bIsAlive(false),
-      m_bReconnect(false),
-      m_hCloseEvent(WSA_INVALID_EVENT),
-      m_bUsePing(true),
-      m_bUseKeepAlive(true),
-      m_nPingRetryCount(kPingRetryCount),
-      m_nPingMaxRoundTripMs(kPingMaxRoundTripMs),
-      m_nConnectTimeoutMs(kConnectTimeoutMs),
-      m_nReadTimeoutMs(kReadTimeoutMs),
-      m_dwPingInterval(kPingIntervalMs),
-      m_dwLastPingTime(0),
-      m_dwLinkCheckInterval(kLinkCheckIntervalMs),
-      m_dwLastLinkCheckTime(0),
-      m_nWritableWaitMs(kWritableWaitMs),
-      m_nWriteTimeoutMs(kWriteTimeoutMs),
-      m_nSocketGeneration(0),
-      m_bPeerClosed(false),
-      m_bWsaStarted(false) {
+    : m_socket(INVALID_SOCKET), m_nTcpPort(kDefaultTcpPort), m_bIsAlive(false), m_bReconnect(false),
+      m_hCloseEvent(WSA_INVALID_EVENT), m_bUsePing(true), m_bUseKeepAlive(true),
+      m_nPingRetryCount(kPingRetryCount), m_nPingMaxRoundTripMs(kPingMaxRoundTripMs),
+      m_nConnectTimeoutMs(kConnectTimeoutMs), m_nReadTimeoutMs(kReadTimeoutMs),
+      m_dwPingInterval(kPingIntervalMs), m_dwLastPingTime(0),
+      m_dwLinkCheckInterval(kLinkCheckIntervalMs), m_dwLastLinkCheckTime(0),
+      m_nWritableWaitMs(kWritableWaitMs), m_nWriteTimeoutMs(kWriteTimeoutMs),
+      m_nSocketGeneration(0), m_bPeerClosed(false), m_bWsaStarted(false) {
     m_dwReadInterval = kReadIntervalMs;
     InitializeCriticalSection(&m_SocketLock);
     WSADATA data;
@@ -172,7 +171,8 @@ CPortNet::~CPortNet() {
     CloseSocketHandles(m_socket, m_hCloseEvent, false, m_nPortId);
     m_socket = INVALID_SOCKET;
     m_hCloseEvent = WSA_INVALID_EVENT;
-    if (m_bWsaStarted) WSACleanup();
+    if (m_bWsaStarted)
+        WSACleanup();
     DeleteCriticalSection(&m_SocketLock);
 }
 
@@ -212,7 +212,8 @@ bool CPortNet::SetNonBlockingSocket(SOCKET s) {
 
 bool CPortNet::SetTcpNoDelay(SOCKET s) {
     BOOL on = TRUE;
-    if (setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on)) != 0) {
+    if (setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on)) !=
+        0) {
         XTRACE_ERROR_ID(m_nPortId, CPortNet, L"setsockopt(TCP_NODELAY) failed with error code %d",
                         WSAGetLastError());
         return false;
@@ -253,7 +254,8 @@ bool CPortNet::AddFDCloseEventSelect(SOCKET s, WSAEVENT* outEvent) {
     WSAEVENT ev = WSACreateEvent();
     if (ev == WSA_INVALID_EVENT || WSAEventSelect(s, ev, FD_CLOSE) != 0) {
         XTRACE_ERROR_ID(m_nPortId, CPortNet, L"error=%d", WSAGetLastError());
-        if (ev != WSA_INVALID_EVENT) WSACloseEvent(ev);
+        if (ev != WSA_INVALID_EVENT)
+            WSACloseEvent(ev);
         return false;
     }
     *outEvent = ev;
@@ -288,8 +290,10 @@ void CPortNet::CloseSocketHandles(SOCKET s, WSAEVENT closeEvent, bool graceful, 
             linger l;
             l.l_onoff = 1;
             l.l_linger = kLingerSeconds;
-            if (setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof(l)) != 0) {
-                XTRACE_ERROR_ID(traceId, CPortNet, L"setsockopt(SO_LINGER) failed with error code %d",
+            if (setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l),
+                           sizeof(l)) != 0) {
+                XTRACE_ERROR_ID(traceId, CPortNet,
+                                L"setsockopt(SO_LINGER) failed with error code %d",
                                 WSAGetLastError());
             }
         }
@@ -298,7 +302,8 @@ void CPortNet::CloseSocketHandles(SOCKET s, WSAEVENT closeEvent, bool graceful, 
                             WSAGetLastError());
         }
     }
-    if (closeEvent != WSA_INVALID_EVENT) WSACloseEvent(closeEvent);
+    if (closeEvent != WSA_INVALID_EVENT)
+        WSACloseEvent(closeEvent);
 }
 
 bool CPortNet::ConnectSocket(SOCKET* outSocket, WSAEVENT* outCloseEvent) {
@@ -325,7 +330,8 @@ bool CPortNet::ConnectSocket(SOCKET* outSocket, WSAEVENT* outCloseEvent) {
     if (connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
         const int err = WSAGetLastError();
         if (err != WSAEWOULDBLOCK) {
-            XTRACE_ERROR_ID(m_nPortId, CPortNet, L"-(blocking mode=%d) : WSAGetLastError=%d", 0, err);
+            XTRACE_ERROR_ID(m_nPortId, CPortNet, L"-(blocking mode=%d) : WSAGetLastError=%d", 0,
+                            err);
             CloseSocketHandles(s, WSA_INVALID_EVENT, false, m_nPortId);
             return false;
         }
@@ -379,7 +385,8 @@ bool CPortNet::ReceiveFINPacket() {
     }
     if (events.lNetworkEvents & FD_CLOSE) {
         int code = WSAGetLastError();
-        if (code == 0) code = events.iErrorCode[FD_CLOSE_BIT];
+        if (code == 0)
+            code = events.iErrorCode[FD_CLOSE_BIT];
         XTRACE_ERROR_ID(m_nPortId, CPortNet, L"receive FIN packet=%d", code);
         return true;
     }
@@ -387,7 +394,8 @@ bool CPortNet::ReceiveFINPacket() {
 }
 
 bool CPortNet::OpenPort() {
-    if (!CPortInterface::OpenPort()) return false;
+    if (!CPortInterface::OpenPort())
+        return false;
     SOCKET s = INVALID_SOCKET;
     WSAEVENT ev = WSA_INVALID_EVENT;
     bool connected = ConnectSocket(&s, &ev);
@@ -399,7 +407,8 @@ bool CPortNet::OpenPort() {
             Sleep(kOpenRetrySleepMs);
             XTRACE_INFO_ID(m_nPortId, CPortNet, L"second call");
             connected = ConnectSocket(&s, &ev);
-            if (connected) InstallSocket(s, ev);
+            if (connected)
+                InstallSocket(s, ev);
         }
     }
     if (!connected) {
@@ -440,7 +449,8 @@ void CPortNet::ReportOffline() {
 int CPortNet::ReadPortAvailable() {
     LockGuard lock(m_SocketLock);
     u_long n = 0;
-    if (m_socket == INVALID_SOCKET || ioctlsocket(m_socket, FIONREAD, &n) != 0) return 0;
+    if (m_socket == INVALID_SOCKET || ioctlsocket(m_socket, FIONREAD, &n) != 0)
+        return 0;
     return static_cast<int>(n);
 }
 
@@ -450,7 +460,8 @@ bool CPortNet::ReconnectRound() {
     if (m_bOpen) {
         m_bOpen = false;
         XTRACE_INFO_ID(m_nPortId, CPortNet, L"Socket is close and sleep");
-        if (SleepInterruptible(kReconnectCloseSleepMs)) return false;
+        if (SleepInterruptible(kReconnectCloseSleepMs))
+            return false;
     }
     SOCKET s = INVALID_SOCKET;
     WSAEVENT ev = WSA_INVALID_EVENT;
@@ -465,14 +476,16 @@ bool CPortNet::ReconnectRound() {
     }
     InstallSocket(s, ev);
     m_bOpen = true;
-    if (SleepInterruptible(kReconnectSettleMs)) return false;
+    if (SleepInterruptible(kReconnectSettleMs))
+        return false;
     m_bOpen = true;
     if (ReceiveFINPacket()) {
         m_bReconnect = true;
         return false;
     }
     m_bReconnect = false;
-    if (!m_bUsePing) m_bIsAlive = true;
+    if (!m_bUsePing)
+        m_bIsAlive = true;
     XTRACE_INFO_ID(m_nPortId, CPortNet, L"Socket reopen success. power status on-line");
     ReportLinkStatus(PORTSTAT_ONLINE);
     return true;
@@ -497,24 +510,29 @@ int CPortNet::ReadPort(uint8_t* buffer, int length) {
                 break;
             }
         }
-        if (!m_bIsAlive) XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Ping fail.");
+        if (!m_bIsAlive)
+            XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Ping fail.");
     }
     // 2. A silent printer is reported off-line every round.
     if (!m_bIsAlive) {
-        if (m_nStatus == PORTSTAT_ONLINE) XTRACE_INFO_ID(m_nPortId, CPortNet, L"power status off-line");
+        if (m_nStatus == PORTSTAT_ONLINE)
+            XTRACE_INFO_ID(m_nPortId, CPortNet, L"power status off-line");
         ReportOffline();
         return 0;
     }
     // 3. Reconnect.
-    if (m_bReconnect && !ReconnectRound()) return 0;
+    if (m_bReconnect && !ReconnectRound())
+        return 0;
     // 4. The peer closed.
     if (ReceiveFINPacket()) {
         m_bReconnect = true;
         m_bOpen = true;  // so that the next round closes the socket first
         return 0;
     }
-    if (!m_bOpen || !m_bIsAlive) return 0;
-    if (m_bTerminateThread) return 0;
+    if (!m_bOpen || !m_bIsAlive)
+        return 0;
+    if (m_bTerminateThread)
+        return 0;
 
     // 7. Wait for data.
     SleepEx(0, TRUE);
@@ -533,7 +551,8 @@ int CPortNet::ReadPort(uint8_t* buffer, int length) {
     } else if (r > 0 && FD_ISSET(m_socket, &readable)) {
         const int n = recv(m_socket, reinterpret_cast<char*>(buffer),
                            std::min(length, static_cast<int>(kReadBufferSize)), 0);
-        if (n > 0) return n;
+        if (n > 0)
+            return n;
         if (n == 0) {
             m_bPeerClosed = true;  // orderly close: the next round reconnects
         } else {
@@ -554,7 +573,8 @@ int CPortNet::ReadPort(uint8_t* buffer, int length) {
         }
     }
     // 8. Idle: the NUL-byte link check.
-    if (m_bTerminateThread || m_bWriting) return 0;
+    if (m_bTerminateThread || m_bWriting)
+        return 0;
     if (GetTickCount() - m_dwLastLinkCheckTime >= m_dwLinkCheckInterval) {
         m_dwLastLinkCheckTime = GetTickCount();
         WriteNullByte();
@@ -563,22 +583,28 @@ int CPortNet::ReadPort(uint8_t* buffer, int length) {
 }
 
 bool CPortNet::WriteNullByte() {
-    if (!m_bOpen || !m_bIsAlive) return false;
-    if (!m_bUseWriteNullByte) return true;
+    if (!m_bOpen || !m_bIsAlive)
+        return false;
+    if (!m_bUseWriteNullByte)
+        return true;
     int sent = 0;
     int err = 0;
     {
         // Under the socket lock, so that the byte never lands inside a caller's write.
         LockGuard lock(m_SocketLock);
-        if (m_bWriting) return true;
+        if (m_bWriting)
+            return true;
         XTRACE_INFO_ID(m_nPortId, CPortNet, L"NULL byte write");
         const char nul = 0;
         sent = send(m_socket, &nul, 1, 0);
-        if (sent == SOCKET_ERROR) err = WSAGetLastError();
+        if (sent == SOCKET_ERROR)
+            err = WSAGetLastError();
     }
     if (sent == SOCKET_ERROR) {
-        if (err == WSAEWOULDBLOCK) return true;
-        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"NULL Write Fail. power status off-line. GLE=%d", err);
+        if (err == WSAEWOULDBLOCK)
+            return true;
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"NULL Write Fail. power status off-line. GLE=%d",
+                        err);
         m_bOpen = false;
         Sleep(kNullByteFailSleepMs);
         ReportOffline();
@@ -596,21 +622,36 @@ void CPortNet::EndWriteWait(SOCKET s, unsigned generation, WSAEVENT writeEvent) 
     if (m_socket == s && m_nSocketGeneration == generation) {
         WSANETWORKEVENTS events;
         std::memset(&events, 0, sizeof(events));
-        if (WSAEnumNetworkEvents(s, writeEvent, &events) == 0 && (events.lNetworkEvents & FD_CLOSE)) {
+        if (WSAEnumNetworkEvents(s, writeEvent, &events) == 0 &&
+            (events.lNetworkEvents & FD_CLOSE)) {
             m_bPeerClosed = true;
         }
-        if (m_hCloseEvent != WSA_INVALID_EVENT) WSAEventSelect(s, m_hCloseEvent, FD_CLOSE);
+        if (m_hCloseEvent != WSA_INVALID_EVENT)
+            WSAEventSelect(s, m_hCloseEvent, FD_CLOSE);
     }
     WSACloseEvent(writeEvent);
 }
 
 int CPortNet::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs) {
     bool bad = false;
-    if (!m_bOpen) { XTRACE_ERROR_ID(m_nPortId, CPortNet, L"m_open fail"); bad = true; }
-    if (!m_bIsAlive) { XTRACE_ERROR_ID(m_nPortId, CPortNet, L"m_bIsAlive fail"); bad = true; }
-    if (length <= 0) { XTRACE_ERROR_ID(m_nPortId, CPortNet, L"invalid writeLen : %d", length); bad = true; }
-    if (!buffer) { XTRACE_ERROR_ID(m_nPortId, CPortNet, L"writeBuffer is NULL"); bad = true; }
-    if (bad) return -1;
+    if (!m_bOpen) {
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"m_open fail");
+        bad = true;
+    }
+    if (!m_bIsAlive) {
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"m_bIsAlive fail");
+        bad = true;
+    }
+    if (length <= 0) {
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"invalid writeLen : %d", length);
+        bad = true;
+    }
+    if (!buffer) {
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"writeBuffer is NULL");
+        bad = true;
+    }
+    if (bad)
+        return -1;
 
     SOCKET s;
     unsigned generation;
@@ -632,16 +673,19 @@ int CPortNet::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs
                 break;
             }
             r = send(s, reinterpret_cast<const char*>(buffer + sent), length - sent, 0);
-            if (r == SOCKET_ERROR) err = WSAGetLastError();
+            if (r == SOCKET_ERROR)
+                err = WSAGetLastError();
         }
         if (r > 0) {
             sent += r;
             continue;
         }
-        if (r == 0) continue;
+        if (r == 0)
+            continue;
         if (err != WSAEWOULDBLOCK) {
-            XTRACE_ERROR_ID(m_nPortId, CPortNet, L"-Fail(%d/%d), WSAGLE=%d and connect status off-line",
-                            -1, length, err);
+            XTRACE_ERROR_ID(m_nPortId, CPortNet,
+                            L"-Fail(%d/%d), WSAGLE=%d and connect status off-line", -1, length,
+                            err);
             m_nStatus = PORTSTAT_OFFLINE;
             m_bReconnect = true;
             return -1;
@@ -715,7 +759,8 @@ int CPortNet::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs
         Sleep(static_cast<DWORD>(m_nDefaultWriteSleepMs));
     } else {
         const int units = length / kBytesPerSleepUnit;
-        if (units > 0) Sleep(static_cast<DWORD>(units * kMsPerSleepUnit));
+        if (units > 0)
+            Sleep(static_cast<DWORD>(units * kMsPerSleepUnit));
     }
     XTRACE_DEBUG_ID(m_nPortId, CPortNet, L"-Success write %d bytes", length);
     return length;

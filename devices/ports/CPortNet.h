@@ -88,12 +88,12 @@ private:
     // event (selecting FD_WRITE on the socket replaced that selection).
     void EndWriteWait(SOCKET s, unsigned generation, WSAEVENT writeEvent);
 
-    SOCKET m_socket;                    // under m_SocketLock
+    SOCKET m_socket;  // under m_SocketLock
     int m_nTcpPort;
     std::atomic<bool> m_bIsAlive;
     std::atomic<bool> m_bReconnect;
-    WSAEVENT m_hCloseEvent;             // under m_SocketLock; FD_CLOSE of m_socket
-    CQVMUdpScanner m_Scanner;           // only its background stop is used
+    WSAEVENT m_hCloseEvent;    // under m_SocketLock; FD_CLOSE of m_socket
+    CQVMUdpScanner m_Scanner;  // only its background stop is used
     bool m_bUsePing;
     bool m_bUseKeepAlive;
     int m_nPingRetryCount;
@@ -101,14 +101,14 @@ private:
     int m_nConnectTimeoutMs;
     int m_nReadTimeoutMs;
     DWORD m_dwPingInterval;
-    DWORD m_dwLastPingTime;             // read thread
+    DWORD m_dwLastPingTime;  // read thread
     DWORD m_dwLinkCheckInterval;
-    DWORD m_dwLastLinkCheckTime;        // read thread
+    DWORD m_dwLastLinkCheckTime;  // read thread
     int m_nWritableWaitMs;
     int m_nWriteTimeoutMs;
 
     CRITICAL_SECTION m_SocketLock;
-    unsigned m_nSocketGeneration;       // under m_SocketLock; grows with every socket change
-    std::atomic<bool> m_bPeerClosed;    // FIN seen outside ReceiveFINPacket (write wait, recv 0)
+    unsigned m_nSocketGeneration;     // under m_SocketLock; grows with every socket change
+    std::atomic<bool> m_bPeerClosed;  // FIN seen outside ReceiveFINPacket (write wait, recv 0)
     bool m_bWsaStarted;
 };

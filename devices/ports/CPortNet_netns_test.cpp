@@ -27,7 +27,8 @@ std::wstring PrinterAddress() {
 }  // namespace
 
 TEST(NetPortNamespace, APrinterThatIgnoresPingGoesOffLine) {
-    ASSERT_TRUE(testenv::OnlyTestNetworks()) << "refusing to reach a network outside the test namespaces";
+    ASSERT_TRUE(testenv::OnlyTestNetworks())
+        << "refusing to reach a network outside the test namespaces";
     const std::wstring address = PrinterAddress();
     ASSERT_EQ(0u, address.find(L"10.231.")) << "run through netns-run";
 
@@ -41,7 +42,8 @@ TEST(NetPortNamespace, APrinterThatIgnoresPingGoesOffLine) {
 
     // Three echoes of up to 2000 ms each, then the off-line report.
     const DWORD start = GetTickCount();
-    while (!log.Has(0) && GetTickCount() - start < 15000) Sleep(50);
+    while (!log.Has(0) && GetTickCount() - start < 15000)
+        Sleep(50);
     const DWORD took = GetTickCount() - start;
     EXPECT_TRUE(log.Has(0));
     EXPECT_EQ(PORTSTAT_OFFLINE, port->GetStatus());

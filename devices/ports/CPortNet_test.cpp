@@ -41,13 +41,18 @@ protected:
 }  // namespace
 
 TEST(NetPortName, ParsesAddressAndTcpPort) {
-    struct Case { const wchar_t* name; bool ok; const wchar_t* address; int port; };
+    struct Case {
+        const wchar_t* name;
+        bool ok;
+        const wchar_t* address;
+        int port;
+    };
     const Case cases[] = {
         {L"192.168.1.20", true, L"192.168.1.20", 9100},
         {L"192.168.1.20:9101", true, L"192.168.1.20", 9101},
         {L"10.0.0.1:65535", true, L"10.0.0.1", 65535},
-        {L"10.0.0.1:65536", false, L"", 0},   // would wrap to port 0
-        {L"10.0.0.1:74636", false, L"", 0},   // would wrap to 9100
+        {L"10.0.0.1:65536", false, L"", 0},  // would wrap to port 0
+        {L"10.0.0.1:74636", false, L"", 0},  // would wrap to 9100
         {L"10.0.0.1:4294976396", false, L"", 0},
         {L"10.0.0.1:0", false, L"", 0},
         {L"192.168.1.20:", false, L"", 0},
@@ -82,7 +87,8 @@ TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
     EXPECT_TRUE(Port()->IsConnected());
 
     std::string job;
-    for (int i = 0; i < 10000; ++i) job.push_back(static_cast<char>('A' + i % 26));
+    for (int i = 0; i < 10000; ++i)
+        job.push_back(static_cast<char>('A' + i % 26));
     job += "~HI";
     CQVMQueue out;
     out.Write(static_cast<int>(job.size()), job.data());
@@ -111,7 +117,8 @@ TEST_F(NetPort, SendsANulByteAboutEvery500MsWhileIdle) {
     const std::vector<DWORD> times = printer.NulTimes();
     EXPECT_GE(times.size(), 3u);
     EXPECT_LE(times.size(), 7u);
-    for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 400u);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 400u);
     EXPECT_EQ(std::string(), printer.Data());
     EXPECT_TRUE(Port()->IsConnected());  // loopback answers the pings
 }

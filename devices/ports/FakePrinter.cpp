@@ -6,13 +6,8 @@
 #include <cstring>
 
 FakePrinter::FakePrinter(int receiveBuffer)
-    : m_listen(INVALID_SOCKET),
-      m_port(0),
-      m_receiveBuffer(receiveBuffer),
-      m_stop(false),
-      m_reading(true),
-      m_closeRequest(false),
-      m_connections(0) {
+    : m_listen(INVALID_SOCKET), m_port(0), m_receiveBuffer(receiveBuffer), m_stop(false),
+      m_reading(true), m_closeRequest(false), m_connections(0) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -46,7 +41,9 @@ void FakePrinter::SetReply(const std::string& query, const std::string& reply) {
     m_reply = reply;
 }
 
-void FakePrinter::CloseConnection() { m_closeRequest = true; }
+void FakePrinter::CloseConnection() {
+    m_closeRequest = true;
+}
 
 std::string FakePrinter::Data() const {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -85,7 +82,8 @@ void FakePrinter::Serve() {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(m_listen, &rd);
-        if (conn != INVALID_SOCKET && m_reading) FD_SET(conn, &rd);
+        if (conn != INVALID_SOCKET && m_reading)
+            FD_SET(conn, &rd);
         timeval tv = {0, 20000};
         select(0, &rd, nullptr, nullptr, &tv);
         if (m_closeRequest.exchange(false) && conn != INVALID_SOCKET) {
@@ -96,13 +94,15 @@ void FakePrinter::Serve() {
         if (FD_ISSET(m_listen, &rd)) {
             SOCKET c = accept(m_listen, nullptr, nullptr);
             if (c != INVALID_SOCKET) {
-                if (conn != INVALID_SOCKET) closesocket(conn);
+                if (conn != INVALID_SOCKET)
+                    closesocket(conn);
                 conn = c;
                 ++m_connections;
             }
             continue;
         }
-        if (conn == INVALID_SOCKET || !m_reading || !FD_ISSET(conn, &rd)) continue;
+        if (conn == INVALID_SOCKET || !m_reading || !FD_ISSET(conn, &rd))
+            continue;
         const int n = recv(conn, buf, sizeof(buf), 0);
         if (n <= 0) {
             closesocket(conn);
@@ -126,9 +126,12 @@ void FakePrinter::Serve() {
                 reply = m_reply;
                 m_tail.clear();
             }
-            if (m_tail.size() > 4096) m_tail.erase(0, m_tail.size() - 64);
+            if (m_tail.size() > 4096)
+                m_tail.erase(0, m_tail.size() - 64);
         }
-        if (!reply.empty()) send(conn, reply.data(), static_cast<int>(reply.size()), 0);
+        if (!reply.empty())
+            send(conn, reply.data(), static_cast<int>(reply.size()), 0);
     }
-    if (conn != INVALID_SOCKET) closesocket(conn);
+    if (conn != INVALID_SOCKET)
+        closesocket(conn);
 }

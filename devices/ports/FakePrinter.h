@@ -56,7 +56,8 @@ template <class Pred>
 bool WaitUntil(Pred pred, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!pred()) {
-        if (GetTickCount() - start > timeoutMs) return false;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
         Sleep(20);
     }
     return true;

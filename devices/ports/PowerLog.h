@@ -15,7 +15,8 @@ struct PowerLog {
     int Count(int value) {
         std::lock_guard<std::mutex> g(lock);
         int n = 0;
-        for (int e : events) n += e == value;
+        for (int e : events)
+            n += e == value;
         return n;
     }
     bool Has(int value) { return Count(value) > 0; }

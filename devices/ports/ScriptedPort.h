@@ -15,7 +15,8 @@ public:
     ~ScriptedPort() override { ClosePort(); }
 
     bool OpenPort() override {
-        if (!CPortInterface::OpenPort()) return false;
+        if (!CPortInterface::OpenPort())
+            return false;
         m_bOpen = true;
         m_nStatus = PORTSTAT_ONLINE;
         StartReadThread();
@@ -29,7 +30,8 @@ public:
     int ReadPort(uint8_t* buffer, int length) override {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_readCalls;
-        if (m_incoming.empty()) return 0;
+        if (m_incoming.empty())
+            return 0;
         std::string block = m_incoming.front();
         m_incoming.pop_front();
         const int n = std::min(length, static_cast<int>(block.size()));
@@ -42,9 +44,11 @@ public:
         if (length == 3 && std::memcmp(buffer, "\x1D\x49\x04", 3) == 0 && !m_probeAnswer.empty()) {
             m_incoming.push_back(m_probeAnswer);
         }
-        if (m_script.empty()) return length;
+        if (m_script.empty())
+            return length;
         const int r = m_script.front();
-        if (m_script.size() > 1 || !m_repeatLast) m_script.pop_front();
+        if (m_script.size() > 1 || !m_repeatLast)
+            m_script.pop_front();
         return r;
     }
 

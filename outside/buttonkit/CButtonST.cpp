@@ -8,7 +8,8 @@ CButtonST::CButtonST()
 
 CButtonST::~CButtonST() {
     FreeBackground();
-    if (m_bOwnIcon && m_hIcon) ::DestroyIcon(m_hIcon);
+    if (m_bOwnIcon && m_hIcon)
+        ::DestroyIcon(m_hIcon);
 }
 
 DWORD CButtonST::SetIcon(int nIconId) {
@@ -16,14 +17,16 @@ DWORD CButtonST::SetIcon(int nIconId) {
     int cy = ::GetSystemMetrics(SM_CYSMICON);
     HICON icon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIconId), IMAGE_ICON,
                                      cx, cy, LR_DEFAULTCOLOR);
-    if (!icon) return BTNST_INVALIDRESOURCE;
+    if (!icon)
+        return BTNST_INVALIDRESOURCE;
     DWORD result = SetIcon(icon);
     m_bOwnIcon = true;
     return result;
 }
 
 DWORD CButtonST::SetIcon(HICON hIcon) {
-    if (m_bOwnIcon && m_hIcon) ::DestroyIcon(m_hIcon);
+    if (m_bOwnIcon && m_hIcon)
+        ::DestroyIcon(m_hIcon);
     m_bOwnIcon = false;
     m_hIcon = hIcon;
     m_cxIcon = m_cyIcon = 0;
@@ -37,8 +40,10 @@ DWORD CButtonST::SetIcon(HICON hIcon) {
             m_cxIcon = bm.bmWidth;
             m_cyIcon = bm.bmHeight / 2;
         }
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
-        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+        if (info.hbmMask)
+            ::DeleteObject(info.hbmMask);
     }
     Repaint(TRUE);
     return BTNST_OK;
@@ -64,12 +69,14 @@ DWORD CButtonST::DrawTransparent(BOOL bRepaint) {
 }
 
 void CButtonST::FreeBackground() {
-    if (m_hBackground) ::DeleteObject(m_hBackground);
+    if (m_hBackground)
+        ::DeleteObject(m_hBackground);
     m_hBackground = nullptr;
 }
 
 void CButtonST::Repaint(BOOL bRepaint) {
-    if (bRepaint && m_hWnd) Invalidate();
+    if (bRepaint && m_hWnd)
+        Invalidate();
 }
 
 void CButtonST::PreSubclassWindow() {
@@ -104,12 +111,13 @@ LRESULT CButtonST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CButtonST::PaintBackground(HDC hdc, const RECT& rc) {
-    SIZE size = { rc.right - rc.left, rc.bottom - rc.top };
+    SIZE size = {rc.right - rc.left, rc.bottom - rc.top};
     if (!m_bDrawTransparent) {
         ::FillRect(hdc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
         return;
     }
-    if (m_hBackground && (m_backgroundSize.cx != size.cx || m_backgroundSize.cy != size.cy)) FreeBackground();
+    if (m_hBackground && (m_backgroundSize.cx != size.cx || m_backgroundSize.cy != size.cy))
+        FreeBackground();
     if (!m_hBackground) {
         // The parent paints the background of its controls with the brush it returns for
         // WM_CTLCOLORBTN (the dialog brush when it does not answer).
@@ -117,10 +125,12 @@ void CButtonST::PaintBackground(HDC hdc, const RECT& rc) {
         HDC memory = ::CreateCompatibleDC(hdc);
         m_hBackground = ::CreateCompatibleBitmap(hdc, size.cx, size.cy);
         HGDIOBJ old = ::SelectObject(memory, m_hBackground);
-        HBRUSH brush = parent ? (HBRUSH)::SendMessageW(parent, WM_CTLCOLORBTN, (WPARAM)memory, (LPARAM)m_hWnd)
-                              : nullptr;
-        if (!brush) brush = ::GetSysColorBrush(COLOR_BTNFACE);
-        RECT whole = { 0, 0, size.cx, size.cy };
+        HBRUSH brush =
+            parent ? (HBRUSH)::SendMessageW(parent, WM_CTLCOLORBTN, (WPARAM)memory, (LPARAM)m_hWnd)
+                   : nullptr;
+        if (!brush)
+            brush = ::GetSysColorBrush(COLOR_BTNFACE);
+        RECT whole = {0, 0, size.cx, size.cy};
         ::FillRect(memory, &whole, brush);
         ::SelectObject(memory, old);
         ::DeleteDC(memory);
@@ -151,7 +161,8 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
     }
     RECT content = rc;
     ::InflateRect(&content, -4, -3);
-    if (pressed) ::OffsetRect(&content, 1, 1);
+    if (pressed)
+        ::OffsetRect(&content, 1, 1);
 
     if (m_hIcon) {
         int x = content.left + 2;

@@ -15,13 +15,14 @@ const wchar_t kDataType[] = L"RAW";
 const DWORD kDriverVersion = 3;
 
 template <class Info>
-std::vector<BYTE> Enumerate(BOOL (WINAPI* fn)(LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD),
+std::vector<BYTE> Enumerate(BOOL(WINAPI* fn)(LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD),
                             DWORD level, DWORD* count) {
     DWORD needed = 0;
     *count = 0;
     fn(nullptr, level, nullptr, 0, &needed, count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!fn(nullptr, level, buffer.data(), needed, &needed, count)) *count = 0;
+    if (!fn(nullptr, level, buffer.data(), needed, &needed, count))
+        *count = 0;
     return buffer;
 }
 
@@ -34,7 +35,8 @@ std::vector<BYTE> Printers(DWORD* count) {
     *count = 0;
     EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, count)) *count = 0;
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, count))
+        *count = 0;
     return buffer;
 }
 
@@ -42,20 +44,24 @@ bool DriverExists(const std::wstring& model) {
     DWORD needed = 0, count = 0;
     EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count))
+        return false;
     const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (info[i].pName && model == info[i].pName) return true;
+        if (info[i].pName && model == info[i].pName)
+            return true;
     return false;
 }
 
 // The driver's files: one small text file in the temporary folder, copied by the spooler.
 unsigned long AddDriver(const std::wstring& model) {
     wchar_t folder[MAX_PATH] = {};
-    if (!GetTempPathW(MAX_PATH, folder)) return GetLastError();
+    if (!GetTempPathW(MAX_PATH, folder))
+        return GetLastError();
     std::wstring file = std::wstring(folder) + kDriverFileName;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
     const char text[] = "driver stand-in\r\n";
     DWORD written = 0;
     WriteFile(h, text, sizeof(text) - 1, &written, nullptr);
@@ -79,7 +85,8 @@ bool PortExists(const std::wstring& port) {
     std::vector<BYTE> buffer = Enumerate<PORT_INFO_1W>(EnumPortsAdapter, 1, &count);
     const PORT_INFO_1W* info = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (info[i].pName && CompareStringOrdinal(port.c_str(), -1, info[i].pName, -1, TRUE) == CSTR_EQUAL)
+        if (info[i].pName &&
+            CompareStringOrdinal(port.c_str(), -1, info[i].pName, -1, TRUE) == CSTR_EQUAL)
             return true;
     return false;
 }
@@ -90,11 +97,14 @@ unsigned long InstallPrinter(const std::wstring& name, const std::wstring& model
     std::vector<BYTE> buffer = Printers(&count);
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pPrinterName && name == printers[i].pPrinterName) return ERROR_PRINTER_ALREADY_EXISTS;
-    if (checkPort && !PortExists(port)) return ERROR_UNKNOWN_PORT;
+        if (printers[i].pPrinterName && name == printers[i].pPrinterName)
+            return ERROR_PRINTER_ALREADY_EXISTS;
+    if (checkPort && !PortExists(port))
+        return ERROR_UNKNOWN_PORT;
     if (!DriverExists(model)) {
         unsigned long error = AddDriver(model);
-        if (error) return error;
+        if (error)
+            return error;
     }
     PRINTER_INFO_2W info = {};
     info.pPrinterName = const_cast<wchar_t*>(name.c_str());
@@ -104,7 +114,8 @@ unsigned long InstallPrinter(const std::wstring& name, const std::wstring& model
     info.pDatatype = const_cast<wchar_t*>(kDataType);
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-    if (!h) return GetLastError();
+    if (!h)
+        return GetLastError();
     ClosePrinter(h);
     return 0;
 }
@@ -112,7 +123,8 @@ unsigned long InstallPrinter(const std::wstring& name, const std::wstring& model
 unsigned long RemovePrinter(const std::wstring& name) {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &h, &defaults)) return GetLastError();
+    if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &h, &defaults))
+        return GetLastError();
     BOOL ok = DeletePrinter(h);
     unsigned long error = ok ? 0 : GetLastError();
     ClosePrinter(h);
@@ -124,8 +136,10 @@ unsigned long RemoveDriver(const std::wstring& driver) {
     std::vector<BYTE> buffer = Printers(&count);
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pDriverName && driver == printers[i].pDriverName) return ERROR_PRINTER_DRIVER_IN_USE;
-    if (!DeletePrinterDriverW(nullptr, nullptr, const_cast<wchar_t*>(driver.c_str()))) return GetLastError();
+        if (printers[i].pDriverName && driver == printers[i].pDriverName)
+            return ERROR_PRINTER_DRIVER_IN_USE;
+    if (!DeletePrinterDriverW(nullptr, nullptr, const_cast<wchar_t*>(driver.c_str())))
+        return GetLastError();
     return 0;
 }
 

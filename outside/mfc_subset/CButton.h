@@ -9,7 +9,9 @@ public:
     CButton();
     ~CButton() override;
 
-    HICON SetIcon(HICON hIcon) { return (HICON)SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)hIcon); }
+    HICON SetIcon(HICON hIcon) {
+        return (HICON)SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)hIcon);
+    }
     HICON GetIcon() const { return (HICON)SendMessage(BM_GETIMAGE, IMAGE_ICON); }
     UINT GetButtonStyle() const { return (UINT)GetStyle() & 0xFFFF; }
 

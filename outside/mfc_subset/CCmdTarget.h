@@ -65,36 +65,38 @@ protected:
     virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
-#define DECLARE_MESSAGE_MAP()                       \
-public:                                             \
-    static const AFX_MSGMAP* GetThisMessageMap();   \
-                                                    \
-protected:                                          \
+#define DECLARE_MESSAGE_MAP()                                                                      \
+public:                                                                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
+                                                                                                   \
+protected:                                                                                         \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                   \
-        [[maybe_unused]] typedef theClass ThisClass;                                    \
-        typedef baseClass TheBaseClass;                                                 \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                              \
+        [[maybe_unused]] typedef theClass ThisClass;                                               \
+        typedef baseClass TheBaseClass;                                                            \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                          \
-        { 0, 0, 0, nullptr } };                                                    \
-        static const AFX_MSGMAP messageMap = { &TheBaseClass::GetThisMessageMap,   \
-                                               &_messageEntries[0] };              \
-        return &messageMap;                                                        \
+#define END_MESSAGE_MAP()                                                                          \
+    { 0, 0, 0, nullptr }                                                                           \
+    }                                                                                              \
+    ;                                                                                              \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};  \
+    return &messageMap;                                                                            \
     }
 
-#define ON_COMMAND(id, memberFxn) { WM_COMMAND, 0, (UINT)(id), &AfxCall_vv<ThisClass, memberFxn> },
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, (UINT)(id), &AfxCall_vv<ThisClass, memberFxn>},
 
-#define ON_BN_CLICKED(id, memberFxn) \
-    { WM_COMMAND, (UINT)BN_CLICKED, (UINT)(id), &AfxCall_vv<ThisClass, memberFxn> },
+#define ON_BN_CLICKED(id, memberFxn)                                                               \
+    {WM_COMMAND, (UINT)BN_CLICKED, (UINT)(id), &AfxCall_vv<ThisClass, memberFxn>},
 
-#define ON_NOTIFY(code, id, memberFxn) \
-    { WM_NOTIFY, (UINT)(code), (UINT)(id), &AfxCall_vNMHDRpl<ThisClass, memberFxn> },
+#define ON_NOTIFY(code, id, memberFxn)                                                             \
+    {WM_NOTIFY, (UINT)(code), (UINT)(id), &AfxCall_vNMHDRpl<ThisClass, memberFxn>},
 
-#define ON_WM_PAINT() { WM_PAINT, 0, 0, &AfxCall_vv<ThisClass, &ThisClass::OnPaint> },
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &AfxCall_vv<ThisClass, &ThisClass::OnPaint>},
 
-#define ON_WM_QUERYDRAGICON() \
-    { WM_QUERYDRAGICON, 0, 0, &AfxCall_hv<ThisClass, &ThisClass::OnQueryDragIcon> },
+#define ON_WM_QUERYDRAGICON()                                                                      \
+    {WM_QUERYDRAGICON, 0, 0, &AfxCall_hv<ThisClass, &ThisClass::OnQueryDragIcon>},

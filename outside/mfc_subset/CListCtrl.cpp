@@ -1,7 +1,8 @@
 // CListCtrl of the class-library stand-in.
 #include "CListCtrl.h"
 
-int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
+int CListCtrl::InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat, int nWidth,
+                            int nSubItem) {
     LVCOLUMNW column = {};
     column.mask = LVCF_FMT | LVCF_TEXT;
     column.fmt = nFormat;

@@ -6,7 +6,12 @@
 class CRect : public RECT {
 public:
     CRect() { left = top = right = bottom = 0; }
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    CRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     CRect(const RECT& rc) { *static_cast<RECT*>(this) = rc; }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }

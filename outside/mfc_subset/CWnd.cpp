@@ -11,7 +11,8 @@ CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_currentMsg() {}
 
 CWnd::~CWnd() {
     // A window that outlives its object must not reach the object any more.
-    if (m_hWnd && ::IsWindow(m_hWnd)) Unbind();
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        Unbind();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
@@ -19,8 +20,10 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
-    if (!hWnd || m_hWnd || FromHandlePermanent(hWnd)) return FALSE;
-    if (!::SetPropW(hWnd, kWndProperty, this)) return FALSE;
+    if (!hWnd || m_hWnd || FromHandlePermanent(hWnd))
+        return FALSE;
+    if (!::SetPropW(hWnd, kWndProperty, this))
+        return FALSE;
     m_hWnd = hWnd;
     PreSubclassWindow();
     m_pfnSuper = (WNDPROC)::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
@@ -32,7 +35,8 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
 }
 
 void CWnd::Unbind() {
-    if (m_pfnSuper) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuper);
+    if (m_pfnSuper)
+        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuper);
     ::RemovePropW(m_hWnd, kWndProperty);
     m_pfnSuper = nullptr;
     m_hWnd = nullptr;
@@ -43,7 +47,8 @@ void CWnd::PostNcDestroy() {}
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-    if (!wnd) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    if (!wnd)
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
     MSG saved = wnd->m_currentMsg;
     wnd->m_currentMsg.hwnd = hWnd;
     wnd->m_currentMsg.message = message;
@@ -61,29 +66,35 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
     return result;
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     *pResult = 0;
-    if (message == WM_COMMAND) return OnCommand(wParam, lParam);
+    if (message == WM_COMMAND)
+        return OnCommand(wParam, lParam);
     if (message == WM_NOTIFY) {
         const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (!hdr) return FALSE;
+        if (!hdr)
+            return FALSE;
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_NOTIFY, hdr->code, (UINT)hdr->idFrom);
-        if (!e) return FALSE;
+        if (!e)
+            return FALSE;
         *pResult = e->pfn(this, wParam, lParam);
         return TRUE;
     }
     if (message == WM_DRAWITEM) {
         const DRAWITEMSTRUCT* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
-        if (child && child->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
+        if (child && child->OnChildNotify(message, wParam, lParam, pResult))
+            return TRUE;
         return FALSE;
     }
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message, 0, 0);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     *pResult = e->pfn(this, wParam, lParam);
     return TRUE;
 }
@@ -92,9 +103,13 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 void CWnd::DoDataExchange(CDataExchange*) {}
 
@@ -105,7 +120,8 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_pfnSuper) return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    if (m_pfnSuper)
+        return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
@@ -113,9 +129,13 @@ LRESULT CWnd::Default() {
     return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
 }
 
-void CWnd::OnPaint() { Default(); }
+void CWnd::OnPaint() {
+    Default();
+}
 
-HCURSOR CWnd::OnQueryDragIcon() { return (HCURSOR)Default(); }
+HCURSOR CWnd::OnQueryDragIcon() {
+    return (HCURSOR)Default();
+}
 
 void CWnd::GetWindowText(CString& rString) const {
     int length = ::GetWindowTextLengthW(m_hWnd);
@@ -124,12 +144,15 @@ void CWnd::GetWindowText(CString& rString) const {
     rString.ReleaseBuffer();
 }
 
-CWnd* CWnd::SetFocus() { return FromHandlePermanent(::SetFocus(m_hWnd)); }
+CWnd* CWnd::SetFocus() {
+    return FromHandlePermanent(::SetFocus(m_hWnd));
+}
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
     DWORD style = GetStyle();
     DWORD newStyle = (style & ~dwRemove) | dwAdd;
-    if (style == newStyle) return FALSE;
+    if (style == newStyle)
+        return FALSE;
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, (LONG_PTR)newStyle);
     if (nFlags != 0) {
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
@@ -143,5 +166,6 @@ BOOL CWnd::DestroyWindow() {
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
-    if (!rControl.m_hWnd) rControl.SubclassDlgItem((UINT)nIDC, pDX->m_pDlgWnd);
+    if (!rControl.m_hWnd)
+        rControl.SubclassDlgItem((UINT)nIDC, pDX->m_pDlgWnd);
 }

@@ -6,10 +6,10 @@
 #include <thread>
 
 TEST(TestBed, ExceptionsAndThreadsWork) {
-  EXPECT_THROW(throw std::runtime_error("x"), std::runtime_error);
-  int value = 0;
-  std::thread t([&] { value = 42; });
-  t.join();
-  EXPECT_EQ(value, 42);
-  EXPECT_EQ(sizeof(void*), 8u);
+    EXPECT_THROW(throw std::runtime_error("x"), std::runtime_error);
+    int value = 0;
+    std::thread t([&] { value = 42; });
+    t.join();
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(sizeof(void*), 8u);
 }

@@ -11,52 +11,58 @@
 namespace testenv {
 
 std::wstring FromUnixPath(const std::string& unixPath) {
-  std::wstring out = L"Z:";
-  for (char c : unixPath) out += (c == '/') ? L'\\' : static_cast<wchar_t>(c);
-  return out;
+    std::wstring out = L"Z:";
+    for (char c : unixPath)
+        out += (c == '/') ? L'\\' : static_cast<wchar_t>(c);
+    return out;
 }
 
 static std::wstring FromEnv(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return FromUnixPath(value && *value ? value : fallback);
+    const char* value = std::getenv(name);
+    return FromUnixPath(value && *value ? value : fallback);
 }
 
-std::wstring FixturesDir() { return FromEnv("SUITE_FIXTURES", "/tmp"); }
+std::wstring FixturesDir() {
+    return FromEnv("SUITE_FIXTURES", "/tmp");
+}
 
 std::wstring ArtifactsDir() {
-  std::wstring dir = FromEnv("SUITE_ARTIFACTS", "/tmp/suite-artifacts");
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir;
+    std::wstring dir = FromEnv("SUITE_ARTIFACTS", "/tmp/suite-artifacts");
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
 }
 
 std::wstring ProgramDir() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir = path;
-  return dir.substr(0, dir.find_last_of(L"\\/"));
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir = path;
+    return dir.substr(0, dir.find_last_of(L"\\/"));
 }
 
 bool OnlyTestNetworks() {
-  ULONG size = 0;
-  GetAdaptersAddresses(AF_INET, 0, nullptr, nullptr, &size);
-  std::vector<unsigned char> buffer(size ? size : 1);
-  auto* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-  if (GetAdaptersAddresses(AF_INET, 0, nullptr, list, &size) != NO_ERROR) return false;
-  for (auto* a = list; a; a = a->Next) {
-    for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {
-      auto* in = reinterpret_cast<sockaddr_in*>(u->Address.lpSockaddr);
-      unsigned long host = ntohl(in->sin_addr.s_addr);
-      if ((host >> 24) == 127) continue;
-      if ((host >> 16) != ((10u << 8) | 231u)) return false;
+    ULONG size = 0;
+    GetAdaptersAddresses(AF_INET, 0, nullptr, nullptr, &size);
+    std::vector<unsigned char> buffer(size ? size : 1);
+    auto* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+    if (GetAdaptersAddresses(AF_INET, 0, nullptr, list, &size) != NO_ERROR)
+        return false;
+    for (auto* a = list; a; a = a->Next) {
+        for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {
+            auto* in = reinterpret_cast<sockaddr_in*>(u->Address.lpSockaddr);
+            unsigned long host = ntohl(in->sin_addr.s_addr);
+            if ((host >> 24) == 127)
+                continue;
+            if ((host >> 16) != ((10u << 8) | 231u))
+                return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
 std::wstring UniqueName(const wchar_t* stem) {
-  static long counter = 0;
-  return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-         std::to_wstring(InterlockedIncrement(&counter));
+    static long counter = 0;
+    return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(InterlockedIncrement(&counter));
 }
 
 }  // namespace testenv

@@ -14,46 +14,47 @@
 
 class extstream;
 
-BoxShape BoxShapeFrom(const UTBoxData& data);      // Rounding > 0: corner radius in dots
-LineShape LineShapeFrom(const UTLineData& data);   // neither level nor upright: diagonal
+BoxShape BoxShapeFrom(const UTBoxData& data);     // Rounding > 0: corner radius in dots
+LineShape LineShapeFrom(const UTLineData& data);  // neither level nor upright: diagonal
 
 class ZplBoxField : public prtfield {
 public:
-  ZplBoxField(extstream& stream, const BoxShape& shape, const FieldOptions& options)
-      : m_stream(stream), m_field(shape, options.EscLabel), m_options(options) {}
-  void Phase(prtstream& stream, int phase) override;
+    ZplBoxField(extstream& stream, const BoxShape& shape, const FieldOptions& options)
+        : m_stream(stream), m_field(shape, options.EscLabel), m_options(options) {}
+    void Phase(prtstream& stream, int phase) override;
 
 private:
-  extstream& m_stream;
-  field_box m_field;
-  FieldOptions m_options;
+    extstream& m_stream;
+    field_box m_field;
+    FieldOptions m_options;
 };
 
 class ZplLineField : public prtfield {
 public:
-  ZplLineField(extstream& stream, const LineShape& shape, const FieldOptions& options)
-      : m_stream(stream), m_field(shape, options.EscLabel), m_options(options) {}
-  void Phase(prtstream& stream, int phase) override;
+    ZplLineField(extstream& stream, const LineShape& shape, const FieldOptions& options)
+        : m_stream(stream), m_field(shape, options.EscLabel), m_options(options) {}
+    void Phase(prtstream& stream, int phase) override;
 
 private:
-  extstream& m_stream;
-  field_line m_field;
-  FieldOptions m_options;
+    extstream& m_stream;
+    field_line m_field;
+    FieldOptions m_options;
 };
 
 // job: the device's per-job field state, which outlives the page; fields: its ^FN numbers.
 class ZplTextField : public prtfield {
 public:
-  ZplTextField(extstream& stream, FieldJobState& job, FieldNumbering& fields, const TextData& text,
-               const FieldOptions& options)
-      : m_stream(stream), m_job(job), m_field(text, fields, stream, options), m_options(options) {}
-  void Phase(prtstream& stream, int phase) override;
-  FieldData* GetFieldData() override { return &m_field.Data(); }
-  const field_text& Text() const { return m_field; }
+    ZplTextField(extstream& stream, FieldJobState& job, FieldNumbering& fields,
+                 const TextData& text, const FieldOptions& options)
+        : m_stream(stream), m_job(job), m_field(text, fields, stream, options), m_options(options) {
+    }
+    void Phase(prtstream& stream, int phase) override;
+    FieldData* GetFieldData() override { return &m_field.Data(); }
+    const field_text& Text() const { return m_field; }
 
 private:
-  extstream& m_stream;
-  FieldJobState& m_job;
-  field_text m_field;
-  FieldOptions m_options;
+    extstream& m_stream;
+    FieldJobState& m_job;
+    field_text m_field;
+    FieldOptions m_options;
 };

@@ -15,19 +15,19 @@ class extstream;
 
 // Model and printer answers for the fields of one job.
 struct FieldOptions {
-  bool EscLabel = false;            // the model speaks ESC/Label
-  int32_t ColorMode = 0;            // the device's colour mode; 2 prints colour
-  bool FontByName = false;          // the model selects fonts by name with ^A@
-  bool TakesCI28 = false;           // Unicode text may use ^CI28
-  bool ClockUpdateInterval = false; // the model takes ^SL1 (clock updated per second)
-  uint32_t TimeMode = 1;            // printer setting: 0, 1 or 2
-  uint32_t UpdateTimeInterval = 1;  // printer setting for mode 2
-  int32_t Dpi = 203;                // the stream's resolution
-  int32_t PageType = 0;             // 8: the page stores a template image
-  // Full path of an optional font ("#" fonts); absent: the name is used as it is.
-  std::function<std::string(const std::string&)> OptionalFontPath;
+    bool EscLabel = false;             // the model speaks ESC/Label
+    int32_t ColorMode = 0;             // the device's colour mode; 2 prints colour
+    bool FontByName = false;           // the model selects fonts by name with ^A@
+    bool TakesCI28 = false;            // Unicode text may use ^CI28
+    bool ClockUpdateInterval = false;  // the model takes ^SL1 (clock updated per second)
+    uint32_t TimeMode = 1;             // printer setting: 0, 1 or 2
+    uint32_t UpdateTimeInterval = 1;   // printer setting for mode 2
+    int32_t Dpi = 203;                 // the stream's resolution
+    int32_t PageType = 0;              // 8: the page stores a template image
+    // Full path of an optional font ("#" fonts); absent: the name is used as it is.
+    std::function<std::string(const std::string&)> OptionalFontPath;
 
-  bool Monochrome() const { return ColorMode != 2; }
+    bool Monochrome() const { return ColorMode != 2; }
 };
 
 // Reads the options from the model, its printer settings and the stream's firmware version.
@@ -36,24 +36,24 @@ FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream);
 // Per-job state shared by the fields; Reset at job start.
 class FieldJobState {
 public:
-  static constexpr int32_t kNoCodePage = -1;
-  static constexpr const char* kFontLetters = "IJKLMNOPQRSTUVWXYZ123456789ABCDEF0";
-  static constexpr size_t kFontLetterCount = 34;
+    static constexpr int32_t kNoCodePage = -1;
+    static constexpr const char* kFontLetters = "IJKLMNOPQRSTUVWXYZ123456789ABCDEF0";
+    static constexpr size_t kFontLetterCount = 34;
 
-  void Reset();
+    void Reset();
 
-  // The ^CW alias of a font; writes ^CW (and an end of line) when the alias is new or reused.
-  char AssignFontLetter(extstream& stream, const std::string& fontName);
-  // The clock character of an offset text: "$", then "#"; 0 when both are taken. A new text
-  // writes ^SO2 or ^SO3 and the text, without an end of line.
-  char WriteClockOffsets(extstream& stream, const std::string& offsetText);
+    // The ^CW alias of a font; writes ^CW (and an end of line) when the alias is new or reused.
+    char AssignFontLetter(extstream& stream, const std::string& fontName);
+    // The clock character of an offset text: "$", then "#"; 0 when both are taken. A new text
+    // writes ^SO2 or ^SO3 and the text, without an end of line.
+    char WriteClockOffsets(extstream& stream, const std::string& offsetText);
 
-  int32_t CurrentCodePage = kNoCodePage;
-  bool ClockSettingsWritten = false;
-  bool ClockInUse = false;  // the page trailer prints 1 replicate
+    int32_t CurrentCodePage = kNoCodePage;
+    bool ClockSettingsWritten = false;
+    bool ClockInUse = false;  // the page trailer prints 1 replicate
 
 private:
-  std::vector<std::pair<std::string, char>> m_fontAliases;
-  size_t m_nextAliasSlot = 0;
-  std::vector<std::pair<std::string, char>> m_clockOffsets;
+    std::vector<std::pair<std::string, char>> m_fontAliases;
+    size_t m_nextAliasSlot = 0;
+    std::vector<std::pair<std::string, char>> m_clockOffsets;
 };

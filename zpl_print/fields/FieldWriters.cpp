@@ -15,60 +15,62 @@ const int32_t kFullTurn = 3600;
 const char kWildcards[] = "*?";
 
 int32_t Grey(uint32_t color) {
-  int32_t grey = MulDiv(color & 0xFF, 30, 100) + MulDiv((color >> 8) & 0xFF, 59, 100) +
-                 MulDiv((color >> 16) & 0xFF, 11, 100);
-  return std::min(grey, 255);
+    int32_t grey = MulDiv(color & 0xFF, 30, 100) + MulDiv((color >> 8) & 0xFF, 59, 100) +
+                   MulDiv((color >> 16) & 0xFF, 11, 100);
+    return std::min(grey, 255);
 }
 
 void WriteColorTriple(extstream& stream, uint32_t color, bool monochrome) {
-  color &= kWhite;
-  if (monochrome) {
-    int32_t g = Grey(color);
-    stream << g << "," << g << "," << g << ",";
-  } else {
-    stream << static_cast<int32_t>(color & 0xFF) << "," << static_cast<int32_t>((color >> 8) & 0xFF) << ","
-           << static_cast<int32_t>((color >> 16) & 0xFF) << ",";
-  }
+    color &= kWhite;
+    if (monochrome) {
+        int32_t g = Grey(color);
+        stream << g << "," << g << "," << g << ",";
+    } else {
+        stream << static_cast<int32_t>(color & 0xFF) << ","
+               << static_cast<int32_t>((color >> 8) & 0xFF) << ","
+               << static_cast<int32_t>((color >> 16) & 0xFF) << ",";
+    }
 }
 
 }  // namespace
 
 std::string CheckObjectName(const extstream& stream, const std::string& name) {
-  if (name.empty())
-    return "Font name is empty";
-  const char prefixes[] = {stream.GetFormatPrefix(), stream.GetControlPrefix(), stream.GetFieldHexPrefix(),
-                           extstream::kDefaultFormatPrefix, extstream::kDefaultControlPrefix,
-                           extstream::kDefaultFieldHexPrefix};
-  for (char ch : name) {
-    const uint8_t byte = static_cast<uint8_t>(ch);
-    if (byte < 0x20 || byte >= 0x7F)
-      return "Font name \"" + name + "\" holds a control or non-ASCII byte";
-    for (const char* w = kWildcards; *w; ++w)
-      if (ch == *w)
-        return "Font name \"" + name + "\" holds a wildcard";
-    for (char prefix : prefixes)
-      if (ch == prefix)
-        return "Font name \"" + name + "\" holds a command prefix";
-    if (ch == ',')
-      return "Font name \"" + name + "\" holds a parameter separator";
-  }
-  return std::string();
+    if (name.empty())
+        return "Font name is empty";
+    const char prefixes[] = {stream.GetFormatPrefix(),         stream.GetControlPrefix(),
+                             stream.GetFieldHexPrefix(),       extstream::kDefaultFormatPrefix,
+                             extstream::kDefaultControlPrefix, extstream::kDefaultFieldHexPrefix};
+    for (char ch : name) {
+        const uint8_t byte = static_cast<uint8_t>(ch);
+        if (byte < 0x20 || byte >= 0x7F)
+            return "Font name \"" + name + "\" holds a control or non-ASCII byte";
+        for (const char* w = kWildcards; *w; ++w)
+            if (ch == *w)
+                return "Font name \"" + name + "\" holds a wildcard";
+        for (char prefix : prefixes)
+            if (ch == prefix)
+                return "Font name \"" + name + "\" holds a command prefix";
+        if (ch == ',')
+            return "Font name \"" + name + "\" holds a parameter separator";
+    }
+    return std::string();
 }
 
 char RotationLetter(int32_t tenthsOfDegree) {
-  int32_t angle = tenthsOfDegree % kFullTurn;
-  if (angle < 0)
-    angle += kFullTurn;
-  return kRotationLetters[((angle + 450) / 900) % 4];
+    int32_t angle = tenthsOfDegree % kFullTurn;
+    if (angle < 0)
+        angle += kFullTurn;
+    return kRotationLetters[((angle + 450) / 900) % 4];
 }
 
 void WriteFieldColor(extstream& stream, uint32_t color, uint32_t background, int32_t alpha,
                      bool monochrome) {
-  stream.WriteFormatCommand("F(C");
-  WriteColorTriple(stream, color, monochrome);
-  stream << "255" << ",D,";
-  WriteColorTriple(stream, background, monochrome);
-  stream << alpha << ",D";
+    stream.WriteFormatCommand("F(C");
+    WriteColorTriple(stream, color, monochrome);
+    stream << "255"
+           << ",D,";
+    WriteColorTriple(stream, background, monochrome);
+    stream << alpha << ",D";
 }
 
 }  // namespace fieldwrite

@@ -16,31 +16,31 @@ class extmodel;
 class extstream;
 
 struct FontDownloadOptions {
-  bool EscLabel = false;
-  bool Korrand = false;  // ends a download with ^XA^XZ
-  bool Z64 = false;      // the model's graphics encodings allow :Z64:
+    bool EscLabel = false;
+    bool Korrand = false;  // ends a download with ^XA^XZ
+    bool Z64 = false;      // the model's graphics encodings allow :Z64:
 };
 FontDownloadOptions ReadFontDownloadOptions(const extmodel& model);
 
 class FontDownload {
 public:
-  explicit FontDownload(const FontDownloadOptions& options) : m_options(options) {}
+    explicit FontDownload(const FontDownloadOptions& options) : m_options(options) {}
 
-  // False (nothing written, LastError set) for an unknown type or a refused name.
-  bool DownloadFont(extstream& stream, const FontDownloadData& request);
-  void DownloadFontData(const void* bytes, uint32_t count);
-  bool DownloadFontCharacter(extstream& stream, const FontCharacterData& character);
-  void WriteFontData(extstream& stream);
+    // False (nothing written, LastError set) for an unknown type or a refused name.
+    bool DownloadFont(extstream& stream, const FontDownloadData& request);
+    void DownloadFontData(const void* bytes, uint32_t count);
+    bool DownloadFontCharacter(extstream& stream, const FontCharacterData& character);
+    void WriteFontData(extstream& stream);
 
-  // Empty when the name may be written; otherwise why it may not.
-  static std::string CheckFontName(const extstream& stream, const std::string& name);
-  const std::string& LastError() const { return m_lastError; }
-  size_t BufferedBytes() const { return m_buffer.size(); }
+    // Empty when the name may be written; otherwise why it may not.
+    static std::string CheckFontName(const extstream& stream, const std::string& name);
+    const std::string& LastError() const { return m_lastError; }
+    size_t BufferedBytes() const { return m_buffer.size(); }
 
 private:
-  void WriteDeletePrefix(extstream& stream, const std::string& name);
+    void WriteDeletePrefix(extstream& stream, const std::string& name);
 
-  FontDownloadOptions m_options;
-  ByteBuffer m_buffer;
-  std::string m_lastError;
+    FontDownloadOptions m_options;
+    ByteBuffer m_buffer;
+    std::string m_lastError;
 };

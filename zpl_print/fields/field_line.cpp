@@ -11,33 +11,33 @@
 using namespace fieldwrite;
 
 void field_line::Phase(int32_t phase, extstream& stream, const FieldOptions& options) const {
-  if (phase == -1)
-    Write(stream, options);
+    if (phase == -1)
+        Write(stream, options);
 }
 
 void field_line::Write(extstream& stream, const FieldOptions& options) const {
-  const LineShape& l = m_shape;
-  const bool white = static_cast<uint32_t>(l.Color) == kWhite;
-  if (l.Diagonal) {
-    const int32_t left = std::min(l.X, l.X2), top = std::min(l.Y, l.Y2);
-    const bool cornerIsEnd = (left == l.X && top == l.Y) || (left == l.X2 && top == l.Y2);
-    ExtStreamWriters::WriteFieldOrigin(stream, left, top);
-    stream.WriteFormatCommand("GD");
-    stream << std::abs(l.X2 - l.X) << "," << std::abs(l.Y2 - l.Y) << "," << l.Thickness << ","
-           << (white ? "W" : "B") << (cornerIsEnd ? ",L" : ",R");
-  } else {
-    ExtStreamWriters::WriteFieldOrigin(stream, l.X, l.Y);
-    stream.WriteFormatCommand("GB");
-    if (l.Vertical)
-      stream << "0," << l.Length << "," << l.Thickness;
-    else
-      stream << l.Length << ",0," << l.Thickness;
-    if (white)
-      stream << ",W";
-  }
-  if (m_escLabel)
-    WriteFieldColor(stream, static_cast<uint32_t>(l.Color), kWhite, 0, options.Monochrome());
-  if (l.Color == kReverseColor)
-    stream.WriteFormatCommand("FR");
-  stream.EndField();
+    const LineShape& l = m_shape;
+    const bool white = static_cast<uint32_t>(l.Color) == kWhite;
+    if (l.Diagonal) {
+        const int32_t left = std::min(l.X, l.X2), top = std::min(l.Y, l.Y2);
+        const bool cornerIsEnd = (left == l.X && top == l.Y) || (left == l.X2 && top == l.Y2);
+        ExtStreamWriters::WriteFieldOrigin(stream, left, top);
+        stream.WriteFormatCommand("GD");
+        stream << std::abs(l.X2 - l.X) << "," << std::abs(l.Y2 - l.Y) << "," << l.Thickness << ","
+               << (white ? "W" : "B") << (cornerIsEnd ? ",L" : ",R");
+    } else {
+        ExtStreamWriters::WriteFieldOrigin(stream, l.X, l.Y);
+        stream.WriteFormatCommand("GB");
+        if (l.Vertical)
+            stream << "0," << l.Length << "," << l.Thickness;
+        else
+            stream << l.Length << ",0," << l.Thickness;
+        if (white)
+            stream << ",W";
+    }
+    if (m_escLabel)
+        WriteFieldColor(stream, static_cast<uint32_t>(l.Color), kWhite, 0, options.Monochrome());
+    if (l.Color == kReverseColor)
+        stream.WriteFormatCommand("FR");
+    stream.EndField();
 }

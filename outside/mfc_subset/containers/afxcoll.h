@@ -30,17 +30,20 @@ class CUIntArray : public CArray<UINT, UINT> {};
 
 class CMapStringToPtr : public CMap<CString, LPCWSTR, void*, void*> {
 public:
-    explicit CMapStringToPtr(INT_PTR blockSize = 10) : CMap<CString, LPCWSTR, void*, void*>(blockSize) {}
+    explicit CMapStringToPtr(INT_PTR blockSize = 10)
+        : CMap<CString, LPCWSTR, void*, void*>(blockSize) {}
 };
 
 class CMapStringToOb : public CMap<CString, LPCWSTR, CObject*, CObject*> {
 public:
-    explicit CMapStringToOb(INT_PTR blockSize = 10) : CMap<CString, LPCWSTR, CObject*, CObject*>(blockSize) {}
+    explicit CMapStringToOb(INT_PTR blockSize = 10)
+        : CMap<CString, LPCWSTR, CObject*, CObject*>(blockSize) {}
 };
 
 class CMapStringToString : public CMap<CString, LPCWSTR, CString, LPCWSTR> {
 public:
-    explicit CMapStringToString(INT_PTR blockSize = 10) : CMap<CString, LPCWSTR, CString, LPCWSTR>(blockSize) {}
+    explicit CMapStringToString(INT_PTR blockSize = 10)
+        : CMap<CString, LPCWSTR, CString, LPCWSTR>(blockSize) {}
 };
 
 class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {
@@ -60,5 +63,6 @@ public:
 
 class CMapWordToOb : public CMap<WORD, WORD, CObject*, CObject*> {
 public:
-    explicit CMapWordToOb(INT_PTR blockSize = 10) : CMap<WORD, WORD, CObject*, CObject*>(blockSize) {}
+    explicit CMapWordToOb(INT_PTR blockSize = 10)
+        : CMap<WORD, WORD, CObject*, CObject*>(blockSize) {}
 };

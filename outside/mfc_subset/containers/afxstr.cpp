@@ -9,13 +9,21 @@
 #include <vector>
 
 template <>
-wchar_t CStringT<wchar_t>::ToUpper(wchar_t c) { return (wchar_t)towupper(c); }
+wchar_t CStringT<wchar_t>::ToUpper(wchar_t c) {
+    return (wchar_t)towupper(c);
+}
 template <>
-wchar_t CStringT<wchar_t>::ToLower(wchar_t c) { return (wchar_t)towlower(c); }
+wchar_t CStringT<wchar_t>::ToLower(wchar_t c) {
+    return (wchar_t)towlower(c);
+}
 template <>
-char CStringT<char>::ToUpper(char c) { return (char)toupper((unsigned char)c); }
+char CStringT<char>::ToUpper(char c) {
+    return (char)toupper((unsigned char)c);
+}
 template <>
-char CStringT<char>::ToLower(char c) { return (char)tolower((unsigned char)c); }
+char CStringT<char>::ToLower(char c) {
+    return (char)tolower((unsigned char)c);
+}
 
 template <>
 int CStringT<wchar_t>::CompareTexts(const wchar_t* a, const wchar_t* b, bool noCase) {
@@ -29,7 +37,8 @@ int CStringT<char>::CompareTexts(const char* a, const char* b, bool noCase) {
 template <>
 void CStringT<wchar_t>::AssignOther(const char* text, int length) {
     int n = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     std::vector<wchar_t> buf((size_t)n + 1, 0);
     MultiByteToWideChar(CP_ACP, 0, text, length, buf.data(), n);
     m_text = buf.data();
@@ -37,7 +46,8 @@ void CStringT<wchar_t>::AssignOther(const char* text, int length) {
 template <>
 void CStringT<char>::AssignOther(const wchar_t* text, int length) {
     int n = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     std::vector<char> buf((size_t)n + 1, 0);
     WideCharToMultiByte(CP_ACP, 0, text, length, buf.data(), n, nullptr, nullptr);
     m_text = buf.data();
@@ -47,14 +57,16 @@ template <>
 BOOL CStringT<wchar_t>::LoadStringFromModule(UINT id) {
     const wchar_t* res = nullptr;
     int n = ::LoadStringW(GetModuleHandleW(nullptr), id, (LPWSTR)&res, 0);
-    if (n <= 0 || !res) return FALSE;
+    if (n <= 0 || !res)
+        return FALSE;
     m_text.assign(res, (size_t)n);
     return TRUE;
 }
 template <>
 BOOL CStringT<char>::LoadStringFromModule(UINT id) {
     CStringT<wchar_t> wide;
-    if (!wide.LoadString(id)) return FALSE;
+    if (!wide.LoadString(id))
+        return FALSE;
     m_text.clear();
     AssignOther(wide.GetString(), -1);
     return TRUE;
@@ -73,7 +85,8 @@ int FormatInto(char* buf, size_t size, const char* format, va_list args) {
 // Grows the scratch buffer until the text fits (at most 16 M characters), then appends it.
 template <class T>
 void AppendFormatted(std::basic_string<T>& text, const T* format, va_list args) {
-    if (!format) return;
+    if (!format)
+        return;
     std::vector<T> buf(256);
     for (;;) {
         va_list copy;
@@ -84,7 +97,8 @@ void AppendFormatted(std::basic_string<T>& text, const T* format, va_list args) 
             text.append(buf.data(), (size_t)n);
             return;
         }
-        if (buf.size() > (1u << 24)) return;
+        if (buf.size() > (1u << 24))
+            return;
         buf.assign(buf.size() * 2, 0);
     }
 }

@@ -22,23 +22,49 @@ inline UINT HashKey(ARG_KEY key) {
 inline UINT HashText(const wchar_t* key) {
     UINT h = 0;
     if (key)
-        while (*key) h = h * 33 + (UINT)(unsigned short)*key++;
+        while (*key)
+            h = h * 33 + (UINT)(unsigned short)*key++;
     return h;
 }
 inline UINT HashText(const char* key) {
     UINT h = 0;
     if (key)
-        while (*key) h = h * 33 + (UINT)(unsigned char)*key++;
+        while (*key)
+            h = h * 33 + (UINT)(unsigned char)*key++;
     return h;
 }
-template <> inline UINT HashKey<const wchar_t*>(const wchar_t* key) { return HashText(key); }
-template <> inline UINT HashKey<wchar_t*>(wchar_t* key) { return HashText(key); }
-template <> inline UINT HashKey<const char*>(const char* key) { return HashText(key); }
-template <> inline UINT HashKey<char*>(char* key) { return HashText(key); }
-template <> inline UINT HashKey<CStringW>(CStringW key) { return HashText(key.GetString()); }
-template <> inline UINT HashKey<const CStringW&>(const CStringW& key) { return HashText(key.GetString()); }
-template <> inline UINT HashKey<CStringA>(CStringA key) { return HashText(key.GetString()); }
-template <> inline UINT HashKey<const CStringA&>(const CStringA& key) { return HashText(key.GetString()); }
+template <>
+inline UINT HashKey<const wchar_t*>(const wchar_t* key) {
+    return HashText(key);
+}
+template <>
+inline UINT HashKey<wchar_t*>(wchar_t* key) {
+    return HashText(key);
+}
+template <>
+inline UINT HashKey<const char*>(const char* key) {
+    return HashText(key);
+}
+template <>
+inline UINT HashKey<char*>(char* key) {
+    return HashText(key);
+}
+template <>
+inline UINT HashKey<CStringW>(CStringW key) {
+    return HashText(key.GetString());
+}
+template <>
+inline UINT HashKey<const CStringW&>(const CStringW& key) {
+    return HashText(key.GetString());
+}
+template <>
+inline UINT HashKey<CStringA>(CStringA key) {
+    return HashText(key.GetString());
+}
+template <>
+inline UINT HashKey<const CStringA&>(const CStringA& key) {
+    return HashText(key.GetString());
+}
 
 template <class TYPE, class ARG_TYPE>
 inline BOOL CompareElements(const TYPE* element1, const ARG_TYPE* element2) {
@@ -55,18 +81,38 @@ public:
     INT_PTR GetCount() const { return (INT_PTR)m_items.size(); }
     BOOL IsEmpty() const { return m_items.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
-    void SetSize(INT_PTR newSize, INT_PTR growBy = -1) { (void)growBy; m_items.resize(newSize > 0 ? (size_t)newSize : 0); }
+    void SetSize(INT_PTR newSize, INT_PTR growBy = -1) {
+        (void)growBy;
+        m_items.resize(newSize > 0 ? (size_t)newSize : 0);
+    }
     void RemoveAll() { m_items.clear(); }
     void FreeExtra() { m_items.shrink_to_fit(); }
 
-    const TYPE& GetAt(INT_PTR i) const { Check(i); return m_items[(size_t)i]; }
-    TYPE& GetAt(INT_PTR i) { Check(i); return m_items[(size_t)i]; }
-    TYPE& ElementAt(INT_PTR i) { Check(i); return m_items[(size_t)i]; }
-    const TYPE& ElementAt(INT_PTR i) const { Check(i); return m_items[(size_t)i]; }
-    void SetAt(INT_PTR i, ARG_TYPE item) { Check(i); m_items[(size_t)i] = item; }
+    const TYPE& GetAt(INT_PTR i) const {
+        Check(i);
+        return m_items[(size_t)i];
+    }
+    TYPE& GetAt(INT_PTR i) {
+        Check(i);
+        return m_items[(size_t)i];
+    }
+    TYPE& ElementAt(INT_PTR i) {
+        Check(i);
+        return m_items[(size_t)i];
+    }
+    const TYPE& ElementAt(INT_PTR i) const {
+        Check(i);
+        return m_items[(size_t)i];
+    }
+    void SetAt(INT_PTR i, ARG_TYPE item) {
+        Check(i);
+        m_items[(size_t)i] = item;
+    }
     void SetAtGrow(INT_PTR i, ARG_TYPE item) {
-        if (i < 0) AfxThrowInvalidArgException();
-        if ((size_t)i >= m_items.size()) m_items.resize((size_t)i + 1);
+        if (i < 0)
+            AfxThrowInvalidArgException();
+        if ((size_t)i >= m_items.size())
+            m_items.resize((size_t)i + 1);
         m_items[(size_t)i] = item;
     }
     const TYPE& operator[](INT_PTR i) const { return GetAt(i); }
@@ -74,21 +120,37 @@ public:
     const TYPE* GetData() const { return m_items.empty() ? nullptr : m_items.data(); }
     TYPE* GetData() { return m_items.empty() ? nullptr : m_items.data(); }
 
-    INT_PTR Add(ARG_TYPE item) { m_items.push_back(item); return GetSize() - 1; }
-    INT_PTR Append(const CArray& src) { INT_PTR old = GetSize(); m_items.insert(m_items.end(), src.m_items.begin(), src.m_items.end()); return old; }
-    void Copy(const CArray& src) { if (&src != this) m_items = src.m_items; }
+    INT_PTR Add(ARG_TYPE item) {
+        m_items.push_back(item);
+        return GetSize() - 1;
+    }
+    INT_PTR Append(const CArray& src) {
+        INT_PTR old = GetSize();
+        m_items.insert(m_items.end(), src.m_items.begin(), src.m_items.end());
+        return old;
+    }
+    void Copy(const CArray& src) {
+        if (&src != this)
+            m_items = src.m_items;
+    }
     void InsertAt(INT_PTR i, ARG_TYPE item, INT_PTR count = 1) {
-        if (i < 0) AfxThrowInvalidArgException();
-        if ((size_t)i > m_items.size()) m_items.resize((size_t)i);
+        if (i < 0)
+            AfxThrowInvalidArgException();
+        if ((size_t)i > m_items.size())
+            m_items.resize((size_t)i);
         m_items.insert(m_items.begin() + i, count > 0 ? (size_t)count : 0, item);
     }
     void RemoveAt(INT_PTR i, INT_PTR count = 1) {
-        if (i < 0 || count < 0 || i + count > GetSize()) AfxThrowInvalidArgException();
+        if (i < 0 || count < 0 || i + count > GetSize())
+            AfxThrowInvalidArgException();
         m_items.erase(m_items.begin() + i, m_items.begin() + i + count);
     }
 
 private:
-    void Check(INT_PTR i) const { if (i < 0 || i >= GetSize()) AfxThrowInvalidArgException(); }
+    void Check(INT_PTR i) const {
+        if (i < 0 || i >= GetSize())
+            AfxThrowInvalidArgException();
+    }
     std::vector<TYPE> m_items;
 };
 
@@ -110,41 +172,91 @@ public:
     INT_PTR GetSize() const { return m_count; }
     BOOL IsEmpty() const { return m_count == 0; }
 
-    TYPE& GetHead() { Need(m_head); return m_head->data; }
-    const TYPE& GetHead() const { Need(m_head); return m_head->data; }
-    TYPE& GetTail() { Need(m_tail); return m_tail->data; }
-    const TYPE& GetTail() const { Need(m_tail); return m_tail->data; }
+    TYPE& GetHead() {
+        Need(m_head);
+        return m_head->data;
+    }
+    const TYPE& GetHead() const {
+        Need(m_head);
+        return m_head->data;
+    }
+    TYPE& GetTail() {
+        Need(m_tail);
+        return m_tail->data;
+    }
+    const TYPE& GetTail() const {
+        Need(m_tail);
+        return m_tail->data;
+    }
 
-    TYPE RemoveHead() { Need(m_head); TYPE v = m_head->data; Unlink(m_head); return v; }
-    TYPE RemoveTail() { Need(m_tail); TYPE v = m_tail->data; Unlink(m_tail); return v; }
+    TYPE RemoveHead() {
+        Need(m_head);
+        TYPE v = m_head->data;
+        Unlink(m_head);
+        return v;
+    }
+    TYPE RemoveTail() {
+        Need(m_tail);
+        TYPE v = m_tail->data;
+        Unlink(m_tail);
+        return v;
+    }
     POSITION AddHead(ARG_TYPE item) { return Link(item, nullptr, m_head); }
     POSITION AddTail(ARG_TYPE item) { return Link(item, m_tail, nullptr); }
-    void AddHead(const CList* other) { for (CNode* n = other->m_tail; n; n = n->pPrev) AddHead(n->data); }
-    void AddTail(const CList* other) { for (CNode* n = other->m_head; n; n = n->pNext) AddTail(n->data); }
+    void AddHead(const CList* other) {
+        for (CNode* n = other->m_tail; n; n = n->pPrev)
+            AddHead(n->data);
+    }
+    void AddTail(const CList* other) {
+        for (CNode* n = other->m_head; n; n = n->pNext)
+            AddTail(n->data);
+    }
     void RemoveAll() {
         CNode* n = m_head;
-        while (n) { CNode* next = n->pNext; delete n; n = next; }
+        while (n) {
+            CNode* next = n->pNext;
+            delete n;
+            n = next;
+        }
         m_head = m_tail = nullptr;
         m_count = 0;
     }
 
     POSITION GetHeadPosition() const { return Pos(m_head); }
     POSITION GetTailPosition() const { return Pos(m_tail); }
-    TYPE& GetNext(POSITION& pos) { CNode* n = Node(pos); pos = Pos(n->pNext); return n->data; }
-    const TYPE& GetNext(POSITION& pos) const { CNode* n = Node(pos); pos = Pos(n->pNext); return n->data; }
-    TYPE& GetPrev(POSITION& pos) { CNode* n = Node(pos); pos = Pos(n->pPrev); return n->data; }
-    const TYPE& GetPrev(POSITION& pos) const { CNode* n = Node(pos); pos = Pos(n->pPrev); return n->data; }
+    TYPE& GetNext(POSITION& pos) {
+        CNode* n = Node(pos);
+        pos = Pos(n->pNext);
+        return n->data;
+    }
+    const TYPE& GetNext(POSITION& pos) const {
+        CNode* n = Node(pos);
+        pos = Pos(n->pNext);
+        return n->data;
+    }
+    TYPE& GetPrev(POSITION& pos) {
+        CNode* n = Node(pos);
+        pos = Pos(n->pPrev);
+        return n->data;
+    }
+    const TYPE& GetPrev(POSITION& pos) const {
+        CNode* n = Node(pos);
+        pos = Pos(n->pPrev);
+        return n->data;
+    }
     TYPE& GetAt(POSITION pos) { return Node(pos)->data; }
     const TYPE& GetAt(POSITION pos) const { return Node(pos)->data; }
     void SetAt(POSITION pos, ARG_TYPE item) { Node(pos)->data = item; }
     void RemoveAt(POSITION pos) { Unlink(Node(pos)); }
     POSITION InsertBefore(POSITION pos, ARG_TYPE item) {
-        if (!pos) return AddHead(item);
+        if (!pos)
+            return AddHead(item);
         CNode* n = Node(pos);
         return Link(item, n->pPrev, n);
     }
     POSITION InsertAfter(POSITION pos, ARG_TYPE item) {
-        if (!pos) return AddTail(item);
+        if (!pos)
+            return AddTail(item);
         CNode* n = Node(pos);
         return Link(item, n, n->pNext);
     }
@@ -152,33 +264,52 @@ public:
         CNode* n = startAfter ? Node(startAfter)->pNext : m_head;
         const TYPE wanted(value);
         for (; n; n = n->pNext)
-            if (CompareElements<TYPE, TYPE>(&n->data, &wanted)) return Pos(n);
+            if (CompareElements<TYPE, TYPE>(&n->data, &wanted))
+                return Pos(n);
         return nullptr;
     }
     POSITION FindIndex(INT_PTR index) const {
-        if (index < 0 || index >= m_count) return nullptr;
+        if (index < 0 || index >= m_count)
+            return nullptr;
         CNode* n = m_head;
-        while (index-- > 0) n = n->pNext;
+        while (index-- > 0)
+            n = n->pNext;
         return Pos(n);
     }
 
 private:
     static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
     static CNode* Node(POSITION pos) {
-        if (!pos) AfxThrowInvalidArgException();
+        if (!pos)
+            AfxThrowInvalidArgException();
         return reinterpret_cast<CNode*>(pos);
     }
-    static void Need(const CNode* n) { if (!n) AfxThrowInvalidArgException(); }
+    static void Need(const CNode* n) {
+        if (!n)
+            AfxThrowInvalidArgException();
+    }
     POSITION Link(ARG_TYPE item, CNode* prev, CNode* next) {
         CNode* n = new CNode{next, prev, item};
-        if (prev) prev->pNext = n; else m_head = n;
-        if (next) next->pPrev = n; else m_tail = n;
+        if (prev)
+            prev->pNext = n;
+        else
+            m_head = n;
+        if (next)
+            next->pPrev = n;
+        else
+            m_tail = n;
         ++m_count;
         return Pos(n);
     }
     void Unlink(CNode* n) {
-        if (n->pPrev) n->pPrev->pNext = n->pNext; else m_head = n->pNext;
-        if (n->pNext) n->pNext->pPrev = n->pPrev; else m_tail = n->pPrev;
+        if (n->pPrev)
+            n->pPrev->pNext = n->pNext;
+        else
+            m_head = n->pNext;
+        if (n->pNext)
+            n->pNext->pPrev = n->pPrev;
+        else
+            m_tail = n->pPrev;
         --m_count;
         delete n;
     }
@@ -229,7 +360,8 @@ public:
 
     BOOL Lookup(ARG_KEY key, VALUE& value) const {
         const CAssoc* a = Find(key);
-        if (!a) return FALSE;
+        if (!a)
+            return FALSE;
         value = a->value;
         return TRUE;
     }
@@ -237,9 +369,11 @@ public:
     const CPair* PLookup(ARG_KEY key) const { return Find(key); }
 
     VALUE& operator[](ARG_KEY key) {
-        if (CAssoc* found = Find(key)) return found->value;
+        if (CAssoc* found = Find(key))
+            return found->value;
         UINT h = HashKey<ARG_KEY>(key);
-        if (m_table.empty()) m_table.assign(m_hashSize, nullptr);
+        if (m_table.empty())
+            m_table.assign(m_hashSize, nullptr);
         UINT b = h % m_hashSize;
         CAssoc* a = new CAssoc(key, h);
         a->pNext = m_table[b];
@@ -250,7 +384,8 @@ public:
     void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
 
     BOOL RemoveKey(ARG_KEY key) {
-        if (m_table.empty()) return FALSE;
+        if (m_table.empty())
+            return FALSE;
         UINT b = HashKey<ARG_KEY>(key) % m_hashSize;
         const KEY k(key);
         for (CAssoc** link = &m_table[b]; *link; link = &(*link)->pNext) {
@@ -266,7 +401,11 @@ public:
     }
     void RemoveAll() {
         for (CAssoc*& head : m_table) {
-            while (head) { CAssoc* next = head->pNext; delete head; head = next; }
+            while (head) {
+                CAssoc* next = head->pNext;
+                delete head;
+                head = next;
+            }
         }
         m_table.clear();
         m_count = 0;
@@ -281,29 +420,38 @@ public:
     }
     // Pair-wise iteration: the first pair, then the one after a given pair; null at the end.
     CPair* PGetFirstAssoc() { return m_count == 0 ? nullptr : FirstFrom(0); }
-    CPair* PGetNextAssoc(const CPair* pair) { return pair ? Next(static_cast<const CAssoc*>(pair)) : nullptr; }
+    CPair* PGetNextAssoc(const CPair* pair) {
+        return pair ? Next(static_cast<const CAssoc*>(pair)) : nullptr;
+    }
 
 private:
     CAssoc* Find(ARG_KEY key) const {
-        if (m_table.empty()) return nullptr;
+        if (m_table.empty())
+            return nullptr;
         UINT b = HashKey<ARG_KEY>(key) % m_hashSize;
         const KEY k(key);
         for (CAssoc* a = m_table[b]; a; a = a->pNext)
-            if (CompareElements<KEY, KEY>(&a->key, &k)) return a;
+            if (CompareElements<KEY, KEY>(&a->key, &k))
+                return a;
         return nullptr;
     }
     CAssoc* FirstFrom(UINT bucket) const {
         for (UINT b = bucket; b < m_table.size(); ++b)
-            if (m_table[b]) return m_table[b];
+            if (m_table[b])
+                return m_table[b];
         return nullptr;
     }
     CAssoc* Next(const CAssoc* a) const {
-        if (a->pNext) return a->pNext;
+        if (a->pNext)
+            return a->pNext;
         return FirstFrom(a->nHashValue % m_hashSize + 1);
     }
-    static POSITION Pos(const CAssoc* a) { return reinterpret_cast<POSITION>(const_cast<CAssoc*>(a)); }
+    static POSITION Pos(const CAssoc* a) {
+        return reinterpret_cast<POSITION>(const_cast<CAssoc*>(a));
+    }
     static const CAssoc* Assoc(POSITION pos) {
-        if (!pos) AfxThrowInvalidArgException();
+        if (!pos)
+            AfxThrowInvalidArgException();
         return reinterpret_cast<const CAssoc*>(pos);
     }
 

@@ -24,7 +24,8 @@ std::vector<Key> Order(const Map& map) {
 
 std::vector<std::wstring> Texts(const std::vector<CString>& keys) {
     std::vector<std::wstring> out;
-    for (const CString& k : keys) out.push_back(k.GetString());
+    for (const CString& k : keys)
+        out.push_back(k.GetString());
     return out;
 }
 
@@ -33,12 +34,15 @@ std::vector<std::wstring> ExpectedOrder(const std::vector<std::wstring>& inserti
     std::vector<std::vector<std::wstring>> buckets(17);
     for (const std::wstring& key : insertion) {
         unsigned long long h = 0;
-        for (wchar_t c : key) h = (h * 33 + (unsigned short)c) & 0xFFFFFFFFull;
+        for (wchar_t c : key)
+            h = (h * 33 + (unsigned short)c) & 0xFFFFFFFFull;
         auto& b = buckets[h % 17];
-        if (std::find(b.begin(), b.end(), key) == b.end()) b.insert(b.begin(), key);
+        if (std::find(b.begin(), b.end(), key) == b.end())
+            b.insert(b.begin(), key);
     }
     std::vector<std::wstring> out;
-    for (auto& b : buckets) out.insert(out.end(), b.begin(), b.end());
+    for (auto& b : buckets)
+        out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 
@@ -52,7 +56,8 @@ TEST(CMap, TextKeysIterateByBucketNewestFirst) {
     map.SetAt(L"r", 3);
     map.SetAt(L"ab", 4);
     map.SetAt(L"a", 5);  // a known key keeps its place
-    EXPECT_EQ((std::vector<std::wstring>{L"ab", L"r", L"a", L"b"}), Texts(Order<decltype(map), CString, int>(map)));
+    EXPECT_EQ((std::vector<std::wstring>{L"ab", L"r", L"a", L"b"}),
+              Texts(Order<decltype(map), CString, int>(map)));
     int v = 0;
     EXPECT_TRUE(map.Lookup(L"a", v));
     EXPECT_EQ(5, v);
@@ -69,7 +74,8 @@ TEST(CMap, DiscoveryKeysFollowTheRule) {
     }
     keys.push_back(keys[3]);  // a repeated reply
     CMapStringToPtr map;
-    for (const std::wstring& k : keys) map.SetAt(k.c_str(), nullptr);
+    for (const std::wstring& k : keys)
+        map.SetAt(k.c_str(), nullptr);
     EXPECT_EQ(40, map.GetCount());
     EXPECT_EQ(ExpectedOrder(keys), Texts(Order<CMapStringToPtr, CString, void*>(map)));
 
@@ -85,7 +91,8 @@ TEST(CMap, DiscoveryKeysFollowTheRule) {
 TEST(CMap, IntegerKeys) {
     CMap<int, int, int, int> levels;
     levels.InitHashTable(64);
-    for (int id : {1000, 100, 10100, 101}) levels[id] = id % 7;
+    for (int id : {1000, 100, 10100, 101})
+        levels[id] = id % 7;
     int level = -1;
     EXPECT_TRUE(levels.Lookup(10100, level));
     EXPECT_EQ(10100 % 7, level);
@@ -94,7 +101,8 @@ TEST(CMap, IntegerKeys) {
     EXPECT_EQ(3, levels.GetCount());
     // Integer keys hash to themselves: numbers below the table size iterate in order.
     CMap<int, int, int, int> small;
-    for (int i : {3, 0, 2, 1}) small[i] = i;
+    for (int i : {3, 0, 2, 1})
+        small[i] = i;
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), (Order<decltype(small), int, int>(small)));
 }
 
@@ -106,7 +114,8 @@ TEST(CPtrList, OrderAndPositions) {
     POSITION pa = list.Find(&a);
     list.InsertBefore(pa, &c);
     std::vector<void*> seen;
-    for (POSITION p = list.GetHeadPosition(); p;) seen.push_back(list.GetNext(p));
+    for (POSITION p = list.GetHeadPosition(); p;)
+        seen.push_back(list.GetNext(p));
     EXPECT_EQ((std::vector<void*>{&b, &c, &a}), seen);
     EXPECT_EQ(&c, list.GetAt(list.FindIndex(1)));
     EXPECT_EQ(nullptr, list.FindIndex(3));
@@ -175,7 +184,8 @@ TEST(CString, FormatAndEditing) {
     CString csv(L"a,,b");
     int pos = 0;
     std::vector<std::wstring> tokens;
-    for (CString tok = csv.Tokenize(L",", pos); pos >= 0; tok = csv.Tokenize(L",", pos)) tokens.push_back(tok.GetString());
+    for (CString tok = csv.Tokenize(L",", pos); pos >= 0; tok = csv.Tokenize(L",", pos))
+        tokens.push_back(tok.GetString());
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b"}), tokens);
 
     CString fromNarrow("abc");

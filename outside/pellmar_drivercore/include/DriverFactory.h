@@ -28,5 +28,7 @@ public:
     // creator pass on.
     static void* Create(const OString& key);
     template <class T>
-    static T* CreateAs(const OString& key) { return static_cast<T*>(Create(key)); }
+    static T* CreateAs(const OString& key) {
+        return static_cast<T*>(Create(key));
+    }
 };

@@ -6,17 +6,19 @@
 
 class PELLMAR_CORE_API MemoryUtility {
 public:
-    static void* Alloc(size_t bytes);                // zero-filled; null on failure
-    static void* Realloc(void* block, size_t bytes); // null on failure, block then untouched
-    static void Free(void* block);                   // null allowed
+    static void* Alloc(size_t bytes);                 // zero-filled; null on failure
+    static void* Realloc(void* block, size_t bytes);  // null on failure, block then untouched
+    static void Free(void* block);                    // null allowed
 
     // Resizes p to count elements; new bytes are NOT cleared. On failure p is untouched and
     // the answer is false.
     template <class T>
     static bool TMemRealloc(T*& p, size_t count) {
-        if (count > static_cast<size_t>(-1) / sizeof(T)) return false;
+        if (count > static_cast<size_t>(-1) / sizeof(T))
+            return false;
         void* q = Realloc(p, count * sizeof(T));
-        if (!q && count) return false;
+        if (!q && count)
+            return false;
         p = static_cast<T*>(q);
         return true;
     }

@@ -58,9 +58,12 @@ public:
 
     // Raw lookups with inheritance; false when the key is not defined.
     bool GetBool(const OString& model, const OString& section, const OString& key, bool& out) const;
-    bool GetInt(const OString& model, const OString& section, const OString& key, int32_t& out) const;
-    bool GetString(const OString& model, const OString& section, const OString& key, OString& out) const;
-    bool GetStringArray(const OString& model, const OString& section, const OString& key, OStringArray& out) const;
+    bool GetInt(const OString& model, const OString& section, const OString& key,
+                int32_t& out) const;
+    bool GetString(const OString& model, const OString& section, const OString& key,
+                   OString& out) const;
+    bool GetStringArray(const OString& model, const OString& section, const OString& key,
+                        OStringArray& out) const;
     bool HasKey(const OString& model, const OString& section, const OString& key) const;
     bool GetFontProperty(const OString& model, const OString& group, const OString& font,
                          const OString& property, OString& out) const;

@@ -21,7 +21,7 @@ public:
     static const wchar_t* const EndOfLine;  // L"\r\n"
 
     OString() = default;
-    OString(const wchar_t* text);            // null gives the empty text
+    OString(const wchar_t* text);  // null gives the empty text
     OString(const wchar_t* text, size_t length);
     OString(const std::wstring& text) : m_text(text) {}
     OString(std::wstring&& text) : m_text(std::move(text)) {}
@@ -80,11 +80,23 @@ public:
     // Cuts at any of the delimiter characters; empty parts are dropped; out is cleared first.
     void Split(const OString& delimiters, OStringArray& out) const;
 
-    OString& operator+=(const OString& other) { m_text += other.m_text; return *this; }
-    OString& operator+=(wchar_t ch) { m_text += ch; return *this; }
-    friend OString operator+(const OString& a, const OString& b) { return OString(a.m_text + b.m_text); }
-    friend OString operator+(const OString& a, const wchar_t* b) { return OString(a.m_text + (b ? b : L"")); }
-    friend OString operator+(const wchar_t* a, const OString& b) { return OString((a ? a : L"") + b.m_text); }
+    OString& operator+=(const OString& other) {
+        m_text += other.m_text;
+        return *this;
+    }
+    OString& operator+=(wchar_t ch) {
+        m_text += ch;
+        return *this;
+    }
+    friend OString operator+(const OString& a, const OString& b) {
+        return OString(a.m_text + b.m_text);
+    }
+    friend OString operator+(const OString& a, const wchar_t* b) {
+        return OString(a.m_text + (b ? b : L""));
+    }
+    friend OString operator+(const wchar_t* a, const OString& b) {
+        return OString((a ? a : L"") + b.m_text);
+    }
     friend OString operator+(const OString& a, wchar_t b) { return OString(a.m_text + b); }
     friend bool operator==(const OString& a, const OString& b) { return a.m_text == b.m_text; }
     friend bool operator!=(const OString& a, const OString& b) { return a.m_text != b.m_text; }
@@ -104,7 +116,7 @@ public:
 
     int Add(const OString& text);  // position of the new entry
     void InsertAt(int index, const OString& text);
-    void RemoveAt(int index);      // std::out_of_range outside the list
+    void RemoveAt(int index);  // std::out_of_range outside the list
     void RemoveAll() { m_items.clear(); }
     const OString& GetAt(int index) const;  // std::out_of_range outside the list
     void SetAt(int index, const OString& text);

@@ -37,12 +37,12 @@ class ModelDatabase;
 
 // What the framework knows about an installed printer when it asks for its model.
 struct PELLMAR_CORE_API PrinterInfo {
-    OString PrinterName;   // printer (queue) name: the registry's root; empty: no registry
-    OString ModelName;     // entry of the model database
-    OString PortName;      // e.g. "IP_10.0.0.5", "USB001"
+    OString PrinterName;           // printer (queue) name: the registry's root; empty: no registry
+    OString ModelName;             // entry of the model database
+    OString PortName;              // e.g. "IP_10.0.0.5", "USB001"
     bool ConnectorDriver = false;  // the driver runs as a connector driver
     std::shared_ptr<const ModelDatabase> Database;  // null: the shipped database
-    OString RegistryBase;  // empty: ORegistry::kDefaultBase
+    OString RegistryBase;                           // empty: ORegistry::kDefaultBase
 };
 
 // Real-time-clock capability record handed to the framework (byte layout fixed here).
@@ -74,10 +74,10 @@ static_assert(offsetof(ClockCapabilities, Version) == 100, "clock record layout"
 
 // Dithering capability record: seven method flags, then the default method at byte 8.
 struct DitherCapabilities {
-    uint8_t Flags[7];        // 0: custom dithering allowed; 1..6 one flag per method
-    uint8_t Reserved0;       // 7
-    int32_t DefaultMethod;   // 8
-    int32_t Reserved1;       // 12
+    uint8_t Flags[7];       // 0: custom dithering allowed; 1..6 one flag per method
+    uint8_t Reserved0;      // 7
+    int32_t DefaultMethod;  // 8
+    int32_t Reserved1;      // 12
 };
 static_assert(sizeof(DitherCapabilities) == 16, "dither record layout");
 static_assert(offsetof(DitherCapabilities, DefaultMethod) == 8, "dither record layout");
@@ -85,8 +85,8 @@ static_assert(offsetof(DitherCapabilities, DefaultMethod) == 8, "dither record l
 class PELLMAR_CORE_API PrinterModel {
 public:
     enum ModuleType { ModuleConfig = 0, ModulePrint = 1 };
-    static const wchar_t* const kConfigModelKey;  // L"CONFIG_ZPL:PrinterModel"
-    static const wchar_t* const kPrintModelKey;   // L"PRINT_ZPL:PrinterModel"
+    static const wchar_t* const kConfigModelKey;               // L"CONFIG_ZPL:PrinterModel"
+    static const wchar_t* const kPrintModelKey;                // L"PRINT_ZPL:PrinterModel"
     static const wchar_t* const pFontRestrictionsNone;         // L""
     static const wchar_t* const pFontRestrictionsNoLowercase;  // L"NoLowercase"
 
@@ -112,9 +112,11 @@ public:
     // --- model database -------------------------------------------------------------
     bool GetPropertyBool(const OString& section, const OString& key, bool defaultValue) const;
     int32_t GetPropertyInt(const OString& section, const OString& key, int32_t defaultValue) const;
-    OString GetPropertyString(const OString& section, const OString& key, const OString& defaultValue) const;
+    OString GetPropertyString(const OString& section, const OString& key,
+                              const OString& defaultValue) const;
     // Appends nothing when the key is missing; out is cleared first.
-    void GetPropertyStringArray(const OString& section, const OString& key, OStringArray& out) const;
+    void GetPropertyStringArray(const OString& section, const OString& key,
+                                OStringArray& out) const;
     bool GetPropertyFlag(const OString& section, const OString& key, const OString& flag) const;
     bool HasProperty(const OString& section, const OString& key) const;
     const std::shared_ptr<const ModelDatabase>& GetDatabase() const { return m_database; }
@@ -137,12 +139,13 @@ public:
     virtual int32_t GetMaxCopies() const;
     virtual int32_t GetMaxExtendedCopies() const;
     virtual int32_t GetMaxSerializedQuantity() const;
-    virtual int32_t GetPaperWidthMin() const;   // microns
+    virtual int32_t GetPaperWidthMin() const;  // microns
     virtual int32_t GetPaperWidthMax() const;
     virtual int32_t GetPaperLengthMin() const;
     virtual int32_t GetPaperLengthMax() const;
     virtual bool SupportsOptionalFonts() const;
-    virtual OString GetFontPropertyValue(const OString& group, const OString& font, const OString& property) const;
+    virtual OString GetFontPropertyValue(const OString& group, const OString& font,
+                                         const OString& property) const;
     void SetExpansionFontGroups(const OStringArray& groups) { m_expansionFontGroups = groups; }
     const OStringArray& GetExpansionFontGroups() const { return m_expansionFontGroups; }
 

@@ -45,7 +45,9 @@ public:
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
                   uint32_t timeoutMs, std::string& reply) override;
 
-    void SetReply(const std::string& request, const std::string& reply) { m_replies[request] = reply; }
+    void SetReply(const std::string& request, const std::string& reply) {
+        m_replies[request] = reply;
+    }
     void FailNextWrites(bool fail) { m_failWrites = fail; }
     const std::vector<Job>& Jobs() const { return m_jobs; }
     const std::vector<std::string>& Requests() const { return m_requests; }
@@ -62,7 +64,8 @@ private:
 // Appends (or, with append false, writes each job anew) to a file.
 class PELLMAR_CORE_API FileSpooler : public SpoolerInterface {
 public:
-    explicit FileSpooler(const OString& path, bool append = true) : m_path(path), m_append(append) {}
+    explicit FileSpooler(const OString& path, bool append = true)
+        : m_path(path), m_append(append) {}
     ~FileSpooler() override;
     bool StartDocument(const OString& jobName) override;
     bool WriteData(const void* data, size_t length) override;
@@ -80,7 +83,8 @@ private:
 class PELLMAR_CORE_API TcpSpooler : public SpoolerInterface {
 public:
     enum : uint16_t { kDefaultPort = 9100 };
-    explicit TcpSpooler(const OString& host, uint16_t port = kDefaultPort, uint32_t connectTimeoutMs = 5000);
+    explicit TcpSpooler(const OString& host, uint16_t port = kDefaultPort,
+                        uint32_t connectTimeoutMs = 5000);
     // "host" or "host:port" (IPv6 as "[addr]:port").
     static TcpSpooler* FromAddress(const OString& address);
     ~TcpSpooler() override;

@@ -21,24 +21,24 @@ struct PELLMAR_CORE_API prtconfig {
     enum : int { kUserCommandChars = 120 };  // UTF-16 units, zero-terminated
     enum : int32_t { kOptionReversed = 4 };  // Options bit: print the label reversed
 
-    uint32_t Size;              // 0: kSize
-    uint32_t Version;           // 4: kVersion
-    int32_t PaperWidth;         // 8
-    int32_t PaperLength;        // 12
-    int16_t Orientation;        // 16: 0 portrait, 1 landscape
-    int16_t Copies;             // 18: 1 .. model's GetMaxCopies (at most 32767)
-    int32_t ResolutionX;        // 20: dots per inch
-    int32_t ResolutionY;        // 24
-    int32_t Options;            // 28: bit set (kOptionReversed, ...)
-    int32_t OffsetX;            // 32
-    int32_t OffsetY;            // 36
-    uint8_t Reserved0[24];      // 40
+    uint32_t Size;          // 0: kSize
+    uint32_t Version;       // 4: kVersion
+    int32_t PaperWidth;     // 8
+    int32_t PaperLength;    // 12
+    int16_t Orientation;    // 16: 0 portrait, 1 landscape
+    int16_t Copies;         // 18: 1 .. model's GetMaxCopies (at most 32767)
+    int32_t ResolutionX;    // 20: dots per inch
+    int32_t ResolutionY;    // 24
+    int32_t Options;        // 28: bit set (kOptionReversed, ...)
+    int32_t OffsetX;        // 32
+    int32_t OffsetY;        // 36
+    uint8_t Reserved0[24];  // 40
     char16_t UserCommands[kUserCommandPoints][kUserCommandChars];  // 64
-    uint32_t DriverWord;        // 1024: set by the driver's reset
-    int32_t Reserved1[2];       // 1028
-    uint16_t DitherMethod;      // 1036: set by the driver's reset (e.g. 5 for colour models)
-    uint16_t Reserved2;         // 1038
-    uint8_t Reserved3[20];      // 1040
+    uint32_t DriverWord;    // 1024: set by the driver's reset
+    int32_t Reserved1[2];   // 1028
+    uint16_t DitherMethod;  // 1036: set by the driver's reset (e.g. 5 for colour models)
+    uint16_t Reserved2;     // 1038
+    uint8_t Reserved3[20];  // 1040
 
     // Defaults for the model: sizes from the model's paper limits, its resolution, 1 copy,
     // no user commands; DriverWord and the dither word 0.

@@ -72,12 +72,24 @@ public:
     void write_hex(const void* bytes, size_t length);  // upper-case, two digits per byte
     void WriteBYTE(uint8_t byte) { write_packet(&byte, 1); }
 
-    prtstream& operator<<(char ch) { write_packet(&ch, 1); return *this; }
-    prtstream& operator<<(signed char ch) { write_packet(&ch, 1); return *this; }
-    prtstream& operator<<(unsigned char ch) { write_packet(&ch, 1); return *this; }
+    prtstream& operator<<(char ch) {
+        write_packet(&ch, 1);
+        return *this;
+    }
+    prtstream& operator<<(signed char ch) {
+        write_packet(&ch, 1);
+        return *this;
+    }
+    prtstream& operator<<(unsigned char ch) {
+        write_packet(&ch, 1);
+        return *this;
+    }
     prtstream& operator<<(wchar_t ch);
     prtstream& operator<<(const char* text);
-    prtstream& operator<<(const std::string& text) { write_packet(text.data(), text.size()); return *this; }
+    prtstream& operator<<(const std::string& text) {
+        write_packet(text.data(), text.size());
+        return *this;
+    }
     prtstream& operator<<(const wchar_t* text);
     prtstream& operator<<(const OString& text);
     prtstream& operator<<(short value) { return WriteNumber(value); }
@@ -122,7 +134,10 @@ public:
     uint64_t GetBytesDelivered() const { return m_bytesDelivered; }
 
 private:
-    template <class T> prtstream& WriteNumber(T value) { return WriteSigned(static_cast<long long>(value)); }
+    template <class T>
+    prtstream& WriteNumber(T value) {
+        return WriteSigned(static_cast<long long>(value));
+    }
     prtstream& WriteSigned(long long value);
     prtstream& WriteUnsigned(unsigned long long value);
     bool Flush();
@@ -140,17 +155,17 @@ private:
     OEventLog* m_eventLog = nullptr;
     OString m_jobName;
     bool m_jobOpen = false;
-    bool m_docStarted = false;   // the sink's StartDoc ran for this job
+    bool m_docStarted = false;  // the sink's StartDoc ran for this job
     bool m_jobFailed = false;
-    std::string m_buffer;        // job bytes not yet delivered
+    std::string m_buffer;  // job bytes not yet delivered
     bool m_caching = false;
     ByteBuffer m_cache;
     std::vector<CacheActionRecord> m_cacheActions;
     // query batch state
     int m_batchHandle = 0;
     int m_nextHandle = 1;
-    bool m_batchOpen = false;    // between QueryStart and QueryEnd: writes go to requests
-    bool m_batchReady = false;   // QueryEnd ran
+    bool m_batchOpen = false;   // between QueryStart and QueryEnd: writes go to requests
+    bool m_batchReady = false;  // QueryEnd ran
     OString m_batchName;
     std::vector<QueryRequestEntry> m_requests;
     std::vector<std::pair<OString, std::string>> m_replies;

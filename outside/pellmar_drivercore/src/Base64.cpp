@@ -5,11 +5,16 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Value(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 }  // namespace
@@ -47,7 +52,8 @@ void Base64::Encode(ByteBuffer& buffer) {
 }
 
 bool Base64::Decode(ByteBuffer& buffer) {
-    if (buffer.size() % 4 != 0) return false;
+    if (buffer.size() % 4 != 0)
+        return false;
     ByteBuffer out;
     out.reserve(buffer.size() / 4 * 3);
     for (size_t i = 0; i < buffer.size(); i += 4) {
@@ -64,8 +70,10 @@ bool Base64::Decode(ByteBuffer& buffer) {
         }
         uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
         out.push_back(static_cast<uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<uint8_t>(n));
+        if (pad < 2)
+            out.push_back(static_cast<uint8_t>(n >> 8));
+        if (pad < 1)
+            out.push_back(static_cast<uint8_t>(n));
     }
     buffer.swap(out);
     return true;

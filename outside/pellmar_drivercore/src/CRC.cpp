@@ -9,7 +9,8 @@ struct Crc16Table {
     Crc16Table() {
         for (int i = 0; i < 256; ++i) {
             uint16_t c = static_cast<uint16_t>(i << 8);
-            for (int b = 0; b < 8; ++b) c = static_cast<uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
+            for (int b = 0; b < 8; ++b)
+                c = static_cast<uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
             t[i] = c;
         }
     }
@@ -20,7 +21,8 @@ const Crc16Table kCrc16;
 uint16_t CRC16(const void* data, size_t length, uint16_t seed) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint16_t crc = seed;
-    for (size_t i = 0; i < length; ++i) crc = static_cast<uint16_t>((crc << 8) ^ kCrc16.t[((crc >> 8) ^ p[i]) & 0xFF]);
+    for (size_t i = 0; i < length; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ kCrc16.t[((crc >> 8) ^ p[i]) & 0xFF]);
     return crc;
 }
 

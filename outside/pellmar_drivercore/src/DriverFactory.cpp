@@ -23,7 +23,8 @@ bool DriverFactory::Register(const OString& key, Creator creator) {
     std::lock_guard<std::mutex> lock(t.mutex);
     bool fresh = t.creators.count(key.str()) == 0;
     t.creators[key.str()] = creator;
-    if (t.listener) t.listener(key, true);
+    if (t.listener)
+        t.listener(key, true);
     return fresh;
 }
 
@@ -31,7 +32,8 @@ bool DriverFactory::Unregister(const OString& key) {
     Table& t = GetTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     bool removed = t.creators.erase(key.str()) != 0;
-    if (removed && t.listener) t.listener(key, false);
+    if (removed && t.listener)
+        t.listener(key, false);
     return removed;
 }
 
@@ -53,7 +55,8 @@ void* DriverFactory::Create(const OString& key) {
         Table& t = GetTable();
         std::lock_guard<std::mutex> lock(t.mutex);
         auto it = t.creators.find(key.str());
-        if (it != t.creators.end()) creator = it->second;
+        if (it != t.creators.end())
+            creator = it->second;
     }
     return creator ? creator() : nullptr;
 }

@@ -9,7 +9,8 @@ namespace {
 const char kMagic[4] = {'P', 'L', 'Z', '1'};
 
 void PutLE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 uint32_t GetLE32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -17,12 +18,13 @@ uint32_t GetLE32(const uint8_t* p) {
 }  // namespace
 
 bool LZ77::Encode(ByteBuffer& buffer) {
-    if (buffer.size() > 0xFFFFFFFFu / 2) return false;
+    if (buffer.size() > 0xFFFFFFFFu / 2)
+        return false;
     uLong bound = compressBound(static_cast<uLong>(buffer.size()));
     ByteBuffer out(kHeaderSize + bound);
     uLongf packed = bound;
-    if (compress2(out.data() + kHeaderSize, &packed, buffer.data(), static_cast<uLong>(buffer.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(out.data() + kHeaderSize, &packed, buffer.data(),
+                  static_cast<uLong>(buffer.size()), Z_BEST_COMPRESSION) != Z_OK)
         return false;
     std::memcpy(out.data(), kMagic, 4);
     PutLE32(out.data() + 4, static_cast<uint32_t>(buffer.size()));
@@ -33,13 +35,17 @@ bool LZ77::Encode(ByteBuffer& buffer) {
 }
 
 bool LZ77::Decode(ByteBuffer& buffer) {
-    if (buffer.size() < kHeaderSize || std::memcmp(buffer.data(), kMagic, 4) != 0) return false;
+    if (buffer.size() < kHeaderSize || std::memcmp(buffer.data(), kMagic, 4) != 0)
+        return false;
     uint32_t original = GetLE32(buffer.data() + 4);
     uint32_t packed = GetLE32(buffer.data() + 8);
-    if (packed != buffer.size() - kHeaderSize) return false;
+    if (packed != buffer.size() - kHeaderSize)
+        return false;
     ByteBuffer out(original ? original : 1);
     uLongf size = original;
-    if (uncompress(out.data(), &size, buffer.data() + kHeaderSize, packed) != Z_OK || size != original) return false;
+    if (uncompress(out.data(), &size, buffer.data() + kHeaderSize, packed) != Z_OK ||
+        size != original)
+        return false;
     out.resize(original);
     buffer.swap(out);
     return true;

@@ -17,19 +17,23 @@ bool MemorySpooler::WriteData(const void* data, size_t length) {
 }
 
 bool MemorySpooler::EndDocument() {
-    if (!m_open) return false;
+    if (!m_open)
+        return false;
     m_jobs.back().Finished = true;
     m_open = false;
     return true;
 }
 
-void MemorySpooler::AbortDocument() { m_open = false; }
+void MemorySpooler::AbortDocument() {
+    m_open = false;
+}
 
-bool MemorySpooler::Transact(const std::string& request, const std::string& /*endText*/, bool readReply,
-                             uint32_t /*timeoutMs*/, std::string& reply) {
+bool MemorySpooler::Transact(const std::string& request, const std::string& /*endText*/,
+                             bool readReply, uint32_t /*timeoutMs*/, std::string& reply) {
     m_requests.push_back(request);
     reply.clear();
-    if (!readReply) return true;
+    if (!readReply)
+        return true;
     auto it = m_replies.find(request);
     if (it == m_replies.end()) {
         m_lastError = L"no reply";
@@ -42,6 +46,7 @@ bool MemorySpooler::Transact(const std::string& request, const std::string& /*en
 std::string MemorySpooler::AllBytes() const {
     std::string all;
     for (const Job& j : m_jobs)
-        if (j.Finished) all += j.Bytes;
+        if (j.Finished)
+            all += j.Bytes;
     return all;
 }

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
-void* MemoryUtility::Alloc(size_t bytes) { return std::calloc(bytes ? bytes : 1, 1); }
+void* MemoryUtility::Alloc(size_t bytes) {
+    return std::calloc(bytes ? bytes : 1, 1);
+}
 void* MemoryUtility::Realloc(void* block, size_t bytes) {
     if (bytes == 0) {
         std::free(block);
@@ -11,4 +13,6 @@ void* MemoryUtility::Realloc(void* block, size_t bytes) {
     }
     return std::realloc(block, bytes);
 }
-void MemoryUtility::Free(void* block) { std::free(block); }
+void MemoryUtility::Free(void* block) {
+    std::free(block);
+}

@@ -4,7 +4,8 @@
 #include <windows.h>
 
 void OEventLog::LogErrorEvent(const OString& message) {
-    if (!IsLogEnabled(kErrors)) return;
+    if (!IsLogEnabled(kErrors))
+        return;
     OutputDebugStringW((message + OString::EndOfLine).c_str());
     std::lock_guard<std::mutex> lock(m_mutex);
     m_events.Add(message);

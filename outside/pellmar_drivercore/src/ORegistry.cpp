@@ -25,15 +25,18 @@ struct Location {
 class Key {
 public:
     Key() = default;
-    ~Key() { if (m_key) RegCloseKey(m_key); }
+    ~Key() {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
     bool Open(HKEY hive, const std::wstring& path, REGSAM access) {
         return RegOpenKeyExW(hive, path.c_str(), 0, access, &m_key) == ERROR_SUCCESS;
     }
     bool Create(HKEY hive, const std::wstring& path) {
-        return RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key,
-                               nullptr) == ERROR_SUCCESS;
+        return RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                               &m_key, nullptr) == ERROR_SUCCESS;
     }
     HKEY get() const { return m_key; }
 
@@ -42,31 +45,40 @@ private:
 };
 
 std::wstring JoinPath(const std::wstring& a, const std::wstring& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
     return a + L"\\" + b;
 }
 }  // namespace
 
 ORegistry::ORegistry(const OString& printerName, const OString& basePath)
-    : m_printerName(printerName), m_base(basePath.IsEmpty() ? OString(kDefaultBase) : basePath), m_hasStore(true) {}
+    : m_printerName(printerName), m_base(basePath.IsEmpty() ? OString(kDefaultBase) : basePath),
+      m_hasStore(true) {}
 
 // Resolves a key text; false when the registry has no store for its section.
-static bool Resolve(const OString& printerName, const OString& base, bool hasStore, const OString& key,
-                    Location& loc) {
-    if (!hasStore) return false;
+static bool Resolve(const OString& printerName, const OString& base, bool hasStore,
+                    const OString& key, Location& loc) {
+    if (!hasStore)
+        return false;
     int colon = key.Find(L':');
-    if (colon <= 0) return false;
+    if (colon <= 0)
+        return false;
     OString section = key.Left(colon);
     std::wstring path = key.Mid(colon + 1).str();
     for (auto& c : path)
-        if (c == L'/') c = L'\\';
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    while (!path.empty() && path.front() == L'\\') path.erase(0, 1);
+        if (c == L'/')
+            c = L'\\';
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    while (!path.empty() && path.front() == L'\\')
+        path.erase(0, 1);
 
     std::wstring root;
     if (section == OString(kSettings) || section == OString(kUserSettings)) {
-        if (printerName.IsEmpty() || printerName.Find(L'\\') >= 0 || printerName.Find(L'/') >= 0) return false;
+        if (printerName.IsEmpty() || printerName.Find(L'\\') >= 0 || printerName.Find(L'/') >= 0)
+            return false;
         loc.hive = section == OString(kSettings) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
         root = JoinPath(JoinPath(base.str(), printerName.str()), section.str());
     } else if (section == OString(kLocalMachine)) {
@@ -77,10 +89,12 @@ static bool Resolve(const OString& printerName, const OString& base, bool hasSto
         return false;
     }
     // ".." parts would leave the printer's own key.
-    if (path == L".." || path.find(L"..\\") == 0 || path.find(L"\\..") != std::wstring::npos) return false;
+    if (path == L".." || path.find(L"..\\") == 0 || path.find(L"\\..") != std::wstring::npos)
+        return false;
     size_t slash = path.rfind(L'\\');
     loc.valueName = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    loc.keyPath = JoinPath(root, slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+    loc.keyPath =
+        JoinPath(root, slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
     loc.fullPath = JoinPath(root, path);
     return true;
 }
@@ -89,18 +103,23 @@ namespace {
 // Reads a value's type and bytes; false when absent.
 bool ReadRaw(const Location& loc, DWORD& type, std::vector<BYTE>& data) {
     Key k;
-    if (!k.Open(loc.hive, loc.keyPath, KEY_READ)) return false;
+    if (!k.Open(loc.hive, loc.keyPath, KEY_READ))
+        return false;
     DWORD size = 0;
-    if (RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return false;
     for (int attempt = 0; attempt < 4; ++attempt) {
         data.resize(size);
         DWORD got = size;
-        LONG rc = RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &got);
+        LONG rc = RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, &type,
+                                   data.empty() ? nullptr : data.data(), &got);
         if (rc == ERROR_SUCCESS) {
             data.resize(got);
             return true;
         }
-        if (rc != ERROR_MORE_DATA) return false;
+        if (rc != ERROR_MORE_DATA)
+            return false;
         size = got;
     }
     return false;
@@ -108,28 +127,37 @@ bool ReadRaw(const Location& loc, DWORD& type, std::vector<BYTE>& data) {
 
 bool WriteRaw(const Location& loc, DWORD type, const void* data, DWORD size) {
     Key k;
-    if (!k.Create(loc.hive, loc.keyPath)) return false;
-    return RegSetValueExW(k.get(), loc.valueName.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    if (!k.Create(loc.hive, loc.keyPath))
+        return false;
+    return RegSetValueExW(k.get(), loc.valueName.c_str(), 0, type, static_cast<const BYTE*>(data),
+                          size) == ERROR_SUCCESS;
 }
 
 // A number from a REG_DWORD or a REG_SZ holding a decimal (or 0x hex) number.
 bool ReadNumber(const Location& loc, long long& out) {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!ReadRaw(loc, type, data)) return false;
+    if (!ReadRaw(loc, type, data))
+        return false;
     if (type == REG_DWORD && data.size() == 4) {
-        out = static_cast<int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24));
+        out = static_cast<int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                   (static_cast<uint32_t>(data[3]) << 24));
         return true;
     }
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        std::wstring s(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
-        while (!s.empty() && s.back() == L'\0') s.pop_back();
+        std::wstring s(reinterpret_cast<const wchar_t*>(data.data()),
+                       data.size() / sizeof(wchar_t));
+        while (!s.empty() && s.back() == L'\0')
+            s.pop_back();
         const wchar_t* begin = s.c_str();
         wchar_t* end = nullptr;
         long long v = std::wcstoll(begin, &end, 0);
-        if (end == begin) return false;
-        while (*end == L' ') ++end;
-        if (*end) return false;
+        if (end == begin)
+            return false;
+        while (*end == L' ')
+            ++end;
+        if (*end)
+            return false;
         out = v;
         return true;
     }
@@ -137,9 +165,10 @@ bool ReadNumber(const Location& loc, long long& out) {
 }
 }  // namespace
 
-#define RESOLVE_OR(key, fallback)                                   \
-    Location loc;                                                   \
-    if (!Resolve(m_printerName, m_base, m_hasStore, key, loc)) return fallback
+#define RESOLVE_OR(key, fallback)                                                                  \
+    Location loc;                                                                                  \
+    if (!Resolve(m_printerName, m_base, m_hasStore, key, loc))                                     \
+    return fallback
 
 bool ORegistry::GetBool(const OString& key, bool defaultValue) const {
     RESOLVE_OR(key, defaultValue);
@@ -173,22 +202,33 @@ OString ORegistry::GetString(const OString& key, const OString& defaultValue) co
     RESOLVE_OR(key, defaultValue);
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!ReadRaw(loc, type, data)) return defaultValue;
+    if (!ReadRaw(loc, type, data))
+        return defaultValue;
     if (type == REG_DWORD && data.size() == 4) {
         long long v;
         return ReadNumber(loc, v) ? OString::FromInt(v) : defaultValue;
     }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return defaultValue;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return defaultValue;
     std::wstring s(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
     size_t nul = s.find(L'\0');
-    if (nul != std::wstring::npos) s.resize(nul);
+    if (nul != std::wstring::npos)
+        s.resize(nul);
     return OString(std::move(s));
 }
 
-bool ORegistry::SetBool(const OString& key, bool value) { return SetDWORD(key, value ? 1u : 0u); }
-bool ORegistry::SetByte(const OString& key, uint8_t value) { return SetDWORD(key, value); }
-bool ORegistry::SetInt(const OString& key, int32_t value) { return SetDWORD(key, static_cast<uint32_t>(value)); }
-bool ORegistry::SetLong(const OString& key, long value) { return SetDWORD(key, static_cast<uint32_t>(value)); }
+bool ORegistry::SetBool(const OString& key, bool value) {
+    return SetDWORD(key, value ? 1u : 0u);
+}
+bool ORegistry::SetByte(const OString& key, uint8_t value) {
+    return SetDWORD(key, value);
+}
+bool ORegistry::SetInt(const OString& key, int32_t value) {
+    return SetDWORD(key, static_cast<uint32_t>(value));
+}
+bool ORegistry::SetLong(const OString& key, long value) {
+    return SetDWORD(key, static_cast<uint32_t>(value));
+}
 
 bool ORegistry::SetDWORD(const OString& key, uint32_t value) {
     RESOLVE_OR(key, false);
@@ -198,32 +238,40 @@ bool ORegistry::SetDWORD(const OString& key, uint32_t value) {
 
 bool ORegistry::SetString(const OString& key, const OString& value) {
     RESOLVE_OR(key, false);
-    return WriteRaw(loc, REG_SZ, value.c_str(), static_cast<DWORD>((value.str().size() + 1) * sizeof(wchar_t)));
+    return WriteRaw(loc, REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.str().size() + 1) * sizeof(wchar_t)));
 }
 
 uint32_t ORegistry::GetSize(const OString& key) const {
     RESOLVE_OR(key, 0);
     Key k;
-    if (!k.Open(loc.hive, loc.keyPath, KEY_READ)) return 0;
+    if (!k.Open(loc.hive, loc.keyPath, KEY_READ))
+        return 0;
     DWORD size = 0;
-    if (RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return 0;
+    if (RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return 0;
     return size;
 }
 
 uint32_t ORegistry::GetBinary(const OString& key, void* buffer, uint32_t size) const {
     RESOLVE_OR(key, 0);
-    if (!buffer) return 0;
+    if (!buffer)
+        return 0;
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!ReadRaw(loc, type, data)) return 0;
+    if (!ReadRaw(loc, type, data))
+        return 0;
     uint32_t n = data.size() < size ? static_cast<uint32_t>(data.size()) : size;
-    if (n) memcpy(buffer, data.data(), n);
+    if (n)
+        memcpy(buffer, data.data(), n);
     return n;
 }
 
 bool ORegistry::SetBinary(const OString& key, const void* data, uint32_t size) {
     RESOLVE_OR(key, false);
-    if (!data && size) return false;
+    if (!data && size)
+        return false;
     return WriteRaw(loc, REG_BINARY, data, size);
 }
 
@@ -231,13 +279,16 @@ bool ORegistry::EnumKeys(const OString& key, OStringArray& out) const {
     out.RemoveAll();
     RESOLVE_OR(key, false);
     Key k;
-    if (!k.Open(loc.hive, loc.fullPath, KEY_READ)) return false;
+    if (!k.Open(loc.hive, loc.fullPath, KEY_READ))
+        return false;
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof(name) / sizeof(name[0]);
         LONG rc = RegEnumKeyExW(k.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        if (rc != ERROR_SUCCESS) return false;
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return false;
         out.Add(OString(name, len));
     }
     return true;
@@ -247,13 +298,16 @@ bool ORegistry::EnumValues(const OString& key, OStringArray& out) const {
     out.RemoveAll();
     RESOLVE_OR(key, false);
     Key k;
-    if (!k.Open(loc.hive, loc.fullPath, KEY_READ)) return false;
+    if (!k.Open(loc.hive, loc.fullPath, KEY_READ))
+        return false;
     wchar_t name[16384];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof(name) / sizeof(name[0]);
         LONG rc = RegEnumValueW(k.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        if (rc != ERROR_SUCCESS) return false;
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return false;
         out.Add(OString(name, len));
     }
     return true;
@@ -261,13 +315,16 @@ bool ORegistry::EnumValues(const OString& key, OStringArray& out) const {
 
 bool ORegistry::DeletePattern(const OString& key) {
     RESOLVE_OR(key, false);
-    if (loc.valueName.empty()) return false;  // never the section's own root
+    if (loc.valueName.empty())
+        return false;  // never the section's own root
     Key parent;
-    if (!parent.Open(loc.hive, loc.keyPath, KEY_READ | KEY_WRITE)) return false;
+    if (!parent.Open(loc.hive, loc.keyPath, KEY_READ | KEY_WRITE))
+        return false;
     Key probe;
     if (probe.Open(parent.get(), loc.valueName, KEY_READ)) {
         // RegDeleteTreeW empties the key; the key itself goes with RegDeleteKeyW.
-        if (RegDeleteTreeW(parent.get(), loc.valueName.c_str()) != ERROR_SUCCESS) return false;
+        if (RegDeleteTreeW(parent.get(), loc.valueName.c_str()) != ERROR_SUCCESS)
+            return false;
         LONG rc = RegDeleteKeyW(parent.get(), loc.valueName.c_str());
         return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
     }
@@ -277,7 +334,8 @@ bool ORegistry::DeletePattern(const OString& key) {
 bool ORegistry::DeleteValue(const OString& key) {
     RESOLVE_OR(key, false);
     Key k;
-    if (!k.Open(loc.hive, loc.keyPath, KEY_WRITE)) return false;
+    if (!k.Open(loc.hive, loc.keyPath, KEY_WRITE))
+        return false;
     return RegDeleteValueW(k.get(), loc.valueName.c_str()) == ERROR_SUCCESS;
 }
 
@@ -290,6 +348,8 @@ bool ORegistry::KeyExists(const OString& key) const {
 bool ORegistry::ValueExists(const OString& key) const {
     RESOLVE_OR(key, false);
     Key k;
-    if (!k.Open(loc.hive, loc.keyPath, KEY_READ)) return false;
-    return RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    if (!k.Open(loc.hive, loc.keyPath, KEY_READ))
+        return false;
+    return RegQueryValueExW(k.get(), loc.valueName.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
 }

@@ -3,16 +3,21 @@
 
 #include <regex>
 
-bool RegEx::Match(const OString& text, const OString& pattern, uint32_t flags, OStringArray* groups) {
-    if (groups) groups->RemoveAll();
+bool RegEx::Match(const OString& text, const OString& pattern, uint32_t flags,
+                  OStringArray* groups) {
+    if (groups)
+        groups->RemoveAll();
     try {
         auto options = std::regex_constants::ECMAScript;
-        if (flags & IgnoreCase) options |= std::regex_constants::icase;
+        if (flags & IgnoreCase)
+            options |= std::regex_constants::icase;
         std::wregex re(pattern.str(), options);
         std::wsmatch m;
-        if (!std::regex_search(text.str(), m, re)) return false;
+        if (!std::regex_search(text.str(), m, re))
+            return false;
         if (groups)
-            for (size_t i = 0; i < m.size(); ++i) groups->Add(OString(m[i].str()));
+            for (size_t i = 0; i < m.size(); ++i)
+                groups->Add(OString(m[i].str()));
         return true;
     } catch (const std::regex_error&) {
         return false;

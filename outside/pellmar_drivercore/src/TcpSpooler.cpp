@@ -7,7 +7,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-
 namespace {
 const uint32_t kCloseWaitMs = 2000;
 const size_t kMaxReplyBytes = 16u << 20;  // a peer that never stops talking is cut off
@@ -21,7 +20,8 @@ bool StartWinsock() {
 }
 
 void CloseSocket(uintptr_t& s) {
-    if (static_cast<SOCKET>(s) != INVALID_SOCKET) closesocket(static_cast<SOCKET>(s));
+    if (static_cast<SOCKET>(s) != INVALID_SOCKET)
+        closesocket(static_cast<SOCKET>(s));
     s = static_cast<uintptr_t>(INVALID_SOCKET);
 }
 
@@ -38,7 +38,8 @@ bool SendAll(SOCKET s, const char* p, size_t length) {
     while (length > 0) {
         int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
         int n = send(s, p, chunk, 0);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         p += n;
         length -= static_cast<size_t>(n);
     }
@@ -48,19 +49,22 @@ bool SendAll(SOCKET s, const char* p, size_t length) {
 // Half-closes and waits for the peer's close, discarding what it still sends.
 void FinishConnection(uintptr_t& sock) {
     SOCKET s = static_cast<SOCKET>(sock);
-    if (s == INVALID_SOCKET) return;
+    if (s == INVALID_SOCKET)
+        return;
     shutdown(s, SD_SEND);
     char scratch[512];
     DWORD start = GetTickCount();
     while (GetTickCount() - start < kCloseWaitMs && WaitReadable(s, 100)) {
-        if (recv(s, scratch, sizeof(scratch), 0) <= 0) break;
+        if (recv(s, scratch, sizeof(scratch), 0) <= 0)
+            break;
     }
     CloseSocket(sock);
 }
 }  // namespace
 
 TcpSpooler::TcpSpooler(const OString& host, uint16_t port, uint32_t connectTimeoutMs)
-    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs), m_sock(static_cast<uintptr_t>(INVALID_SOCKET)) {
+    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs),
+      m_sock(static_cast<uintptr_t>(INVALID_SOCKET)) {
     StartWinsock();
 }
 
@@ -70,8 +74,10 @@ TcpSpooler* TcpSpooler::FromAddress(const OString& address) {
     OString portText;
     if (host.StartsWith(L"[")) {
         int close = host.Find(L']');
-        if (close < 0) return nullptr;
-        if (host[close + 1] == L':') portText = host.Mid(close + 2);
+        if (close < 0)
+            return nullptr;
+        if (host[close + 1] == L':')
+            portText = host.Mid(close + 2);
         host = host.Mid(1, close - 1);
     } else if (host.Find(L':') >= 0 && host.Find(L':') == host.ReverseFind(L':')) {
         int colon = host.Find(L':');
@@ -80,14 +86,18 @@ TcpSpooler* TcpSpooler::FromAddress(const OString& address) {
     }
     if (!portText.IsEmpty()) {
         int p = portText.ToInt();
-        if (p <= 0 || p > 65535 || OString::FromInt(p) != portText) return nullptr;
+        if (p <= 0 || p > 65535 || OString::FromInt(p) != portText)
+            return nullptr;
         port = static_cast<uint16_t>(p);
     }
-    if (host.IsEmpty()) return nullptr;
+    if (host.IsEmpty())
+        return nullptr;
     return new TcpSpooler(host, port);
 }
 
-TcpSpooler::~TcpSpooler() { CloseSocket(m_sock); }
+TcpSpooler::~TcpSpooler() {
+    CloseSocket(m_sock);
+}
 
 bool TcpSpooler::Connect(uintptr_t& sock) {
     sock = static_cast<uintptr_t>(INVALID_SOCKET);
@@ -108,7 +118,8 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
     int lastError = 0;
     for (ADDRINFOW* a = list; a; a = a->ai_next) {
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-        if (s == INVALID_SOCKET) continue;
+        if (s == INVALID_SOCKET)
+            continue;
         u_long nonBlocking = 1;
         ioctlsocket(s, FIONBIO, &nonBlocking);
         bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
@@ -118,7 +129,8 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
             FD_ZERO(&failed);
             FD_SET(s, &writable);
             FD_SET(s, &failed);
-            timeval tv{static_cast<long>(m_connectTimeoutMs / 1000), static_cast<long>((m_connectTimeoutMs % 1000) * 1000)};
+            timeval tv{static_cast<long>(m_connectTimeoutMs / 1000),
+                       static_cast<long>((m_connectTimeoutMs % 1000) * 1000)};
             if (select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable)) {
                 int err = 0;
                 int len = sizeof(err);
@@ -147,7 +159,8 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
         closesocket(s);
     }
     FreeAddrInfoW(list);
-    m_lastError = OString::Format(L"cannot connect to %ls:%u (error %d)", m_host.c_str(), m_port, lastError);
+    m_lastError =
+        OString::Format(L"cannot connect to %ls:%u (error %d)", m_host.c_str(), m_port, lastError);
     return false;
 }
 
@@ -157,7 +170,8 @@ bool TcpSpooler::StartDocument(const OString& /*jobName*/) {
 }
 
 bool TcpSpooler::WriteData(const void* data, size_t length) {
-    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET) return false;
+    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
+        return false;
     if (!SendAll(static_cast<SOCKET>(m_sock), static_cast<const char*>(data), length)) {
         m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
         CloseSocket(m_sock);
@@ -167,18 +181,22 @@ bool TcpSpooler::WriteData(const void* data, size_t length) {
 }
 
 bool TcpSpooler::EndDocument() {
-    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET) return false;
+    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
+        return false;
     FinishConnection(m_sock);
     return true;
 }
 
-void TcpSpooler::AbortDocument() { CloseSocket(m_sock); }
+void TcpSpooler::AbortDocument() {
+    CloseSocket(m_sock);
+}
 
-bool TcpSpooler::Transact(const std::string& request, const std::string& endText, bool readReply, uint32_t timeoutMs,
-                          std::string& reply) {
+bool TcpSpooler::Transact(const std::string& request, const std::string& endText, bool readReply,
+                          uint32_t timeoutMs, std::string& reply) {
     reply.clear();
     uintptr_t sock;
-    if (!Connect(sock)) return false;
+    if (!Connect(sock))
+        return false;
     SOCKET s = static_cast<SOCKET>(sock);
     if (!SendAll(s, request.data(), request.size())) {
         m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
@@ -192,12 +210,16 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         char buffer[4096];
         for (;;) {
             DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= timeoutMs) break;
+            if (elapsed >= timeoutMs)
+                break;
             uint32_t wait = timeoutMs - elapsed;
-            if (endText.empty() && !reply.empty() && wait > m_idleMs) wait = m_idleMs;
-            if (!WaitReadable(s, wait)) break;
+            if (endText.empty() && !reply.empty() && wait > m_idleMs)
+                wait = m_idleMs;
+            if (!WaitReadable(s, wait))
+                break;
             int n = recv(s, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             reply.append(buffer, static_cast<size_t>(n));
             if (reply.size() > kMaxReplyBytes) {
                 reply.clear();
@@ -208,8 +230,10 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                 break;
             }
         }
-        if (endText.empty()) ok = !reply.empty();
-        if (!ok) m_lastError = L"no complete reply";
+        if (endText.empty())
+            ok = !reply.empty();
+        if (!ok)
+            m_lastError = L"no complete reply";
     }
     FinishConnection(sock);
     return ok;

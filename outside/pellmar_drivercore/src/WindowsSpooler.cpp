@@ -9,10 +9,13 @@ namespace {
 wchar_t kRawDatatype[] = L"RAW";
 }
 
-WindowsSpooler::~WindowsSpooler() { AbortDocument(); }
+WindowsSpooler::~WindowsSpooler() {
+    AbortDocument();
+}
 
 void WindowsSpooler::Close() {
-    if (m_handle) ClosePrinter(static_cast<HANDLE>(m_handle));
+    if (m_handle)
+        ClosePrinter(static_cast<HANDLE>(m_handle));
     m_handle = nullptr;
     m_docStarted = false;
 }
@@ -22,7 +25,8 @@ bool WindowsSpooler::StartDocument(const OString& jobName) {
     HANDLE h = nullptr;
     std::wstring printer = m_printer.str();
     if (!OpenPrinterW(&printer[0], &h, nullptr)) {
-        m_lastError = OString::Format(L"OpenPrinter %ls failed (error %lu)", m_printer.c_str(), GetLastError());
+        m_lastError = OString::Format(L"OpenPrinter %ls failed (error %lu)", m_printer.c_str(),
+                                      GetLastError());
         return false;
     }
     m_handle = h;
@@ -45,12 +49,14 @@ bool WindowsSpooler::StartDocument(const OString& jobName) {
 }
 
 bool WindowsSpooler::WriteData(const void* data, size_t length) {
-    if (!m_docStarted) return false;
+    if (!m_docStarted)
+        return false;
     const BYTE* p = static_cast<const BYTE*>(data);
     while (length > 0) {
         DWORD chunk = length > 0x100000u ? 0x100000u : static_cast<DWORD>(length);
         DWORD written = 0;
-        if (!WritePrinter(static_cast<HANDLE>(m_handle), const_cast<BYTE*>(p), chunk, &written) || written == 0) {
+        if (!WritePrinter(static_cast<HANDLE>(m_handle), const_cast<BYTE*>(p), chunk, &written) ||
+            written == 0) {
             m_lastError = OString::Format(L"WritePrinter failed (error %lu)", GetLastError());
             return false;
         }
@@ -61,7 +67,8 @@ bool WindowsSpooler::WriteData(const void* data, size_t length) {
 }
 
 bool WindowsSpooler::EndDocument() {
-    if (!m_docStarted) return false;
+    if (!m_docStarted)
+        return false;
     HANDLE h = static_cast<HANDLE>(m_handle);
     bool ok = EndPagePrinter(h) != 0;
     ok = EndDocPrinter(h) != 0 && ok;
@@ -71,6 +78,7 @@ bool WindowsSpooler::EndDocument() {
 }
 
 void WindowsSpooler::AbortDocument() {
-    if (m_docStarted && m_handle) AbortPrinter(static_cast<HANDLE>(m_handle));
+    if (m_docStarted && m_handle)
+        AbortPrinter(static_cast<HANDLE>(m_handle));
     Close();
 }

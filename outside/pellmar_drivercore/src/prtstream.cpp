@@ -16,13 +16,17 @@ prtstream& endl(prtstream& stream) {
 prtstream::prtstream() = default;
 
 prtstream::~prtstream() {
-    if (m_jobOpen) EndJob();
+    if (m_jobOpen)
+        EndJob();
 }
 
-void prtstream::Init(SpoolerInterface* spooler) { m_spooler = spooler; }
+void prtstream::Init(SpoolerInterface* spooler) {
+    m_spooler = spooler;
+}
 
 bool prtstream::StartJob(const OString& name, uint32_t /*flags*/) {
-    if (m_jobOpen) EndJob();
+    if (m_jobOpen)
+        EndJob();
     m_jobName = name;
     m_jobOpen = true;
     m_docStarted = false;
@@ -31,7 +35,8 @@ bool prtstream::StartJob(const OString& name, uint32_t /*flags*/) {
 }
 
 bool prtstream::Flush() {
-    if (m_buffer.empty() || m_jobFailed) return !m_jobFailed;
+    if (m_buffer.empty() || m_jobFailed)
+        return !m_jobFailed;
     if (!m_spooler) {
         m_jobFailed = true;
         return false;
@@ -53,7 +58,8 @@ bool prtstream::Flush() {
 }
 
 bool prtstream::EndJob() {
-    if (!m_jobOpen) return false;
+    if (!m_jobOpen)
+        return false;
     Flush();
     if (m_docStarted) {
         if (m_jobFailed) {
@@ -72,26 +78,30 @@ bool prtstream::EndJob() {
 }
 
 void prtstream::AbortJob() {
-    if (m_docStarted && m_spooler) m_spooler->AbortDocument();
+    if (m_docStarted && m_spooler)
+        m_spooler->AbortDocument();
     m_buffer.clear();
     m_jobOpen = false;
     m_docStarted = false;
 }
 
 void prtstream::write_packet(const void* data, size_t length) {
-    if (!length) return;
+    if (!length)
+        return;
     const char* p = static_cast<const char*>(data);
     if (m_caching) {
         m_cache.insert(m_cache.end(), p, p + length);
         return;
     }
     if (m_batchOpen) {
-        if (m_requests.empty()) m_requests.push_back(QueryRequestEntry{OString(), std::string(), true, std::string()});
+        if (m_requests.empty())
+            m_requests.push_back(QueryRequestEntry{OString(), std::string(), true, std::string()});
         m_requests.back().Bytes.append(p, length);
         return;
     }
     m_buffer.append(p, length);
-    if (m_jobOpen && m_buffer.size() >= kFlushSize) Flush();
+    if (m_jobOpen && m_buffer.size() >= kFlushSize)
+        Flush();
 }
 
 void prtstream::CacheStart() {
@@ -99,9 +109,15 @@ void prtstream::CacheStart() {
     m_caching = true;
 }
 
-void prtstream::CacheStop() { m_caching = false; }
-ByteBuffer prtstream::GetCachedMemory() const { return m_cache; }
-void prtstream::write_endl() { write_packet(kEndOfLine, 2); }
+void prtstream::CacheStop() {
+    m_caching = false;
+}
+ByteBuffer prtstream::GetCachedMemory() const {
+    return m_cache;
+}
+void prtstream::write_endl() {
+    write_packet(kEndOfLine, 2);
+}
 
 void prtstream::write_hex(const void* bytes, size_t length) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
@@ -114,14 +130,19 @@ void prtstream::write_hex(const void* bytes, size_t length) {
     write_packet(s.data(), s.size());
 }
 
-prtstream& prtstream::operator<<(wchar_t ch) { return *this << OString(1, ch); }
+prtstream& prtstream::operator<<(wchar_t ch) {
+    return *this << OString(1, ch);
+}
 
 prtstream& prtstream::operator<<(const char* text) {
-    if (text) write_packet(text, std::char_traits<char>::length(text));
+    if (text)
+        write_packet(text, std::char_traits<char>::length(text));
     return *this;
 }
 
-prtstream& prtstream::operator<<(const wchar_t* text) { return *this << OString(text); }
+prtstream& prtstream::operator<<(const wchar_t* text) {
+    return *this << OString(text);
+}
 
 prtstream& prtstream::operator<<(const OString& text) {
     std::string bytes = text.ToUtf8();
@@ -141,10 +162,18 @@ prtstream& prtstream::WriteUnsigned(unsigned long long value) {
     return *this;
 }
 
-bool prtstream::SendConfiguration() { return true; }
-void prtstream::CacheAction(const CacheActionRecord& action) { m_cacheActions.push_back(action); }
-OString prtstream::Tag_BatchCount(int32_t count) const { return OString::FromInt(count); }
-OString prtstream::Tag_Copies(int32_t count) const { return OString::FromInt(count); }
+bool prtstream::SendConfiguration() {
+    return true;
+}
+void prtstream::CacheAction(const CacheActionRecord& action) {
+    m_cacheActions.push_back(action);
+}
+OString prtstream::Tag_BatchCount(int32_t count) const {
+    return OString::FromInt(count);
+}
+OString prtstream::Tag_Copies(int32_t count) const {
+    return OString::FromInt(count);
+}
 
 int prtstream::QueryStart(const OString& name) {
     m_batchName = name;
@@ -152,31 +181,36 @@ int prtstream::QueryStart(const OString& name) {
     m_batchOpen = true;
     m_batchReady = false;
     m_batchHandle = m_nextHandle++;
-    if (m_nextHandle <= 0) m_nextHandle = 1;
+    if (m_nextHandle <= 0)
+        m_nextHandle = 1;
     return m_batchHandle;
 }
 
 bool prtstream::QueryRequest(const OString& requestName, const OString& endText) {
-    if (!m_batchOpen) return false;
+    if (!m_batchOpen)
+        return false;
     m_requests.push_back(QueryRequestEntry{requestName, endText.ToLatin1(), false, std::string()});
     return true;
 }
 
 bool prtstream::QueryRequestWriteOnly(const OString& requestName) {
-    if (!m_batchOpen) return false;
+    if (!m_batchOpen)
+        return false;
     m_requests.push_back(QueryRequestEntry{requestName, std::string(), true, std::string()});
     return true;
 }
 
 bool prtstream::QueryEnd() {
-    if (!m_batchOpen) return false;
+    if (!m_batchOpen)
+        return false;
     m_batchOpen = false;
     m_batchReady = true;
     return true;
 }
 
 bool prtstream::RunBatch(uint32_t timeoutMs) {
-    if (!m_batchReady || !m_spooler) return false;
+    if (!m_batchReady || !m_spooler)
+        return false;
     m_batchReady = false;
     m_replies.clear();
     bool ok = true;
@@ -187,18 +221,23 @@ bool prtstream::RunBatch(uint32_t timeoutMs) {
             break;
         }
         m_bytesDelivered += r.Bytes.size();
-        if (!r.WriteOnly) m_replies.emplace_back(r.Name, reply);
+        if (!r.WriteOnly)
+            m_replies.emplace_back(r.Name, reply);
     }
     m_requests.clear();
     return ok;
 }
 
-bool prtstream::QueryExecute(const OString& /*name*/, int handle, HWND /*window*/, bool /*showProgress*/) {
-    if (handle != m_batchHandle) return false;
+bool prtstream::QueryExecute(const OString& /*name*/, int handle, HWND /*window*/,
+                             bool /*showProgress*/) {
+    if (handle != m_batchHandle)
+        return false;
     return RunBatch(m_queryTimeoutMs);
 }
 
-bool prtstream::QueryExecuteSilently(uint32_t timeoutMs) { return RunBatch(timeoutMs); }
+bool prtstream::QueryExecuteSilently(uint32_t timeoutMs) {
+    return RunBatch(timeoutMs);
+}
 
 bool prtstream::QueryResponseString(const OString& requestName, std::string& bytes) const {
     for (const auto& r : m_replies)

@@ -13,8 +13,12 @@
 namespace {
 const char kCheck[] = "123456789";
 
-ByteBuffer Bytes(const std::string& s) { return ByteBuffer(s.begin(), s.end()); }
-std::string Text(const ByteBuffer& b) { return std::string(b.begin(), b.end()); }
+ByteBuffer Bytes(const std::string& s) {
+    return ByteBuffer(s.begin(), s.end());
+}
+std::string Text(const ByteBuffer& b) {
+    return std::string(b.begin(), b.end());
+}
 }  // namespace
 
 TEST(Crc, CheckValuesOfTheStandardCatalogue) {
@@ -29,9 +33,17 @@ TEST(Crc, SeedChainsBlocks) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
-    const struct { const char* in; const char* out; } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {
         ByteBuffer b = Bytes(c.in);
@@ -56,7 +68,8 @@ TEST(Base64, HighBytesUseTheStandardAlphabetAndNoLineBreaks) {
 
 TEST(Lz77, OutputAfterTheHeaderIsAZlibStreamOfTheInput) {
     std::string input;
-    for (int i = 0; i < 5000; ++i) input += static_cast<char>(i % 7 == 0 ? 0xFF : 0x00);
+    for (int i = 0; i < 5000; ++i)
+        input += static_cast<char>(i % 7 == 0 ? 0xFF : 0x00);
     ByteBuffer b = Bytes(input);
     ASSERT_TRUE(LZ77::Encode(b));
     ASSERT_GT(b.size(), LZ77::kHeaderSize);

@@ -42,9 +42,10 @@ std::shared_ptr<const ModelDatabase> Database() {
     return db;
 }
 
-
 struct TestModel : PrinterModel {
-    explicit TestModel(const wchar_t* name) { EXPECT_TRUE(Bind(Database(), name, PrinterRegistry())); }
+    explicit TestModel(const wchar_t* name) {
+        EXPECT_TRUE(Bind(Database(), name, PrinterRegistry()));
+    }
 };
 
 std::string ErrorOf(const std::string& json) {
@@ -59,8 +60,12 @@ std::string ErrorOf(const std::string& json) {
 
 TEST(ModelDatabase, CoercionRules) {
     TestModel m(L"Coercion");
-    const struct { const wchar_t* key; bool want; } bools[] = {
-        {L"b_true", true}, {L"b_one", true}, {L"b_zero", false}, {L"b_yes", true}, {L"b_off", false},
+    const struct {
+        const wchar_t* key;
+        bool want;
+    } bools[] = {
+        {L"b_true", true}, {L"b_one", true},  {L"b_zero", false},
+        {L"b_yes", true},  {L"b_off", false},
     };
     for (const auto& c : bools) {
         EXPECT_EQ(c.want, m.GetPropertyBool(L"Model", c.key, !c.want)) << OString(c.key).ToUtf8();
@@ -73,18 +78,26 @@ TEST(ModelDatabase, CoercionRules) {
     EXPECT_NE(std::wstring::npos, Database()->LastCoercionError().str().find(L"\"Coercion\""));
     EXPECT_NE(std::wstring::npos, Database()->LastCoercionError().str().find(L"Model/b_list"));
 
-    const struct { const wchar_t* key; int want; } ints[] = {
-        {L"i_int", 42}, {L"i_frac", 3}, {L"i_neg", -7}, {L"i_text", 12}, {L"i_hex", 31}, {L"i_bool", 1},
-        {L"i_bad", -99}, {L"i_big", -99}, {L"i_list", -99}, {L"missing", -99},
+    const struct {
+        const wchar_t* key;
+        int want;
+    } ints[] = {
+        {L"i_int", 42}, {L"i_frac", 3},  {L"i_neg", -7},  {L"i_text", 12},  {L"i_hex", 31},
+        {L"i_bool", 1}, {L"i_bad", -99}, {L"i_big", -99}, {L"i_list", -99}, {L"missing", -99},
     };
-    for (const auto& c : ints) EXPECT_EQ(c.want, m.GetPropertyInt(L"Model", c.key, -99)) << OString(c.key).ToUtf8();
+    for (const auto& c : ints)
+        EXPECT_EQ(c.want, m.GetPropertyInt(L"Model", c.key, -99)) << OString(c.key).ToUtf8();
 
-    const struct { const wchar_t* key; const wchar_t* want; } texts[] = {
-        {L"s_text", L"R"}, {L"s_int", L"5"}, {L"s_frac", L"1.5"}, {L"s_bool", L"false"},
-        {L"s_list", L"hex,png"}, {L"missing", L"dflt"},
+    const struct {
+        const wchar_t* key;
+        const wchar_t* want;
+    } texts[] = {
+        {L"s_text", L"R"},     {L"s_int", L"5"},        {L"s_frac", L"1.5"},
+        {L"s_bool", L"false"}, {L"s_list", L"hex,png"}, {L"missing", L"dflt"},
     };
     for (const auto& c : texts)
-        EXPECT_EQ(OString(c.want), m.GetPropertyString(L"Model", c.key, L"dflt")) << OString(c.key).ToUtf8();
+        EXPECT_EQ(OString(c.want), m.GetPropertyString(L"Model", c.key, L"dflt"))
+            << OString(c.key).ToUtf8();
 
     OStringArray list;
     m.GetPropertyStringArray(L"Model", L"l_list", list);
@@ -105,12 +118,13 @@ TEST(ModelDatabase, CoercionRules) {
 TEST(ModelDatabase, InheritanceFlagsAndFacts) {
     TestModel child(L"Child 300");
     TestModel base(L"Base 203");
-    EXPECT_EQ(OString(L"QZ"), child.GetManufacturerName());         // inherited
+    EXPECT_EQ(OString(L"QZ"), child.GetManufacturerName());           // inherited
     EXPECT_TRUE(child.GetPropertyBool(L"Model", L"~Cutter", false));  // overridden
     EXPECT_FALSE(base.GetPropertyBool(L"Model", L"~Cutter", true));
     EXPECT_EQ(120, child.GetPropertyInt(L"Model", L"~TearOff.Max", 0));
     EXPECT_TRUE(child.GetPropertyFlag(L"Model", L"~PrintMethod", L"TT"));
-    EXPECT_TRUE(child.GetPropertyFlag(L"Model", L"~MediaType.Default", L"mark"));  // split at commas
+    EXPECT_TRUE(
+        child.GetPropertyFlag(L"Model", L"~MediaType.Default", L"mark"));  // split at commas
     EXPECT_FALSE(child.GetPropertyFlag(L"Model", L"~MediaType.Default", L"Continuous"));
     EXPECT_TRUE(base.GetPropertyFlag(L"Features", L"~Graphics.Encoding", L"zb64"));
     EXPECT_TRUE(child.GetPropertyBool(L"BarCode", L"~Maxi", false));
@@ -133,7 +147,8 @@ TEST(ModelDatabase, InheritanceFlagsAndFacts) {
     EXPECT_FALSE(child.ArgoxSupportsRotaryCutter());
     EXPECT_EQ(0, child.ArgoxGetSelectedCutterType());
     EXPECT_EQ(0x401C00u, child.GetRFIDCapabilities());
-    EXPECT_EQ(OString(L"TT0003M_.TTF"), child.GetFontPropertyValue(L"Printer", L"Swiss Unicode", L"FileName"));
+    EXPECT_EQ(OString(L"TT0003M_.TTF"),
+              child.GetFontPropertyValue(L"Printer", L"Swiss Unicode", L"FileName"));
     EXPECT_EQ(OString(), base.GetFontPropertyValue(L"Printer", L"Swiss Unicode", L"FileName"));
 
     DitherCapabilities dither;
@@ -179,7 +194,9 @@ struct FactoryModel : PrinterModel {
     ~FactoryModel() override { ++s_deleted; }
 };
 int FactoryModel::s_deleted = 0;
-void* CreateFactoryModel() { return static_cast<PrinterModel*>(new FactoryModel()); }
+void* CreateFactoryModel() {
+    return static_cast<PrinterModel*>(new FactoryModel());
+}
 }  // namespace
 
 TEST(PrinterModel, CreateBuildsThroughTheModuleKeyAndBinds) {

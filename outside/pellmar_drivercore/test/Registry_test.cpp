@@ -61,13 +61,13 @@ TEST_F(RegistryTest, SettersStoreEachKindWhereTheKeyTextSays) {
     // The documented places in the registry.
     std::wstring settings = std::wstring(kBase) + L"\\" + m_printer + L"\\Settings\\RFID";
     DWORD value = 0, size = sizeof(value);
-    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, settings.c_str(), L"Tag Type", RRF_RT_REG_DWORD,
-                                          nullptr, &value, &size));
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, settings.c_str(), L"Tag Type",
+                                          RRF_RT_REG_DWORD, nullptr, &value, &size));
     EXPECT_EQ(static_cast<DWORD>(-5), value);
     std::wstring user = std::wstring(kBase) + L"\\" + m_printer + L"\\UserSettings";
     size = sizeof(value);
-    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, user.c_str(), L"Memory Type", RRF_RT_REG_DWORD,
-                                          nullptr, &value, &size));
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, user.c_str(), L"Memory Type",
+                                          RRF_RT_REG_DWORD, nullptr, &value, &size));
 
     // A byte value outside 0..255 is not a byte: the default.
     ASSERT_TRUE(r.SetInt(L"Settings:Control Instruction Prefix", 300));
@@ -77,7 +77,8 @@ TEST_F(RegistryTest, SettersStoreEachKindWhereTheKeyTextSays) {
 TEST_F(RegistryTest, BinaryValuesAreCutToTheCallersBuffer) {
     PrinterRegistry r = Registry();
     std::vector<uint8_t> data(300);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i);
     ASSERT_TRUE(r.SetBinary(L"Settings:Spot Color/Mapping Tables/0003/Data", data.data(), 300));
     EXPECT_EQ(300u, r.GetSize(L"Settings:Spot Color/Mapping Tables/0003/Data"));
     uint8_t buffer[257];
@@ -134,6 +135,7 @@ TEST_F(RegistryTest, NoStoreGivesDefaultsAndRefusesWrites) {
 
 TEST_F(RegistryTest, LocalMachineSectionReadsSystemKeys) {
     PrinterRegistry r = Registry();
-    OString product = r.GetString(L"LOCAL_MACHINE:Software/Microsoft/Windows NT/CurrentVersion/ProductName", L"");
+    OString product =
+        r.GetString(L"LOCAL_MACHINE:Software/Microsoft/Windows NT/CurrentVersion/ProductName", L"");
     EXPECT_FALSE(product.IsEmpty());
 }

@@ -12,7 +12,9 @@
 
 TEST(OString, SplitCutsAtAnyDelimiterAndDropsEmptyParts) {
     OStringArray parts;
-    OString(L"\x02" L"030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n").Split(L"\x02\x03,\r\n", parts);
+    OString(L"\x02"
+            L"030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n")
+        .Split(L"\x02\x03,\r\n", parts);
     ASSERT_EQ(12, parts.GetCount());
     EXPECT_EQ(OString(L"030"), parts[0]);
     EXPECT_EQ(OString(L"1245"), parts[3]);
@@ -24,10 +26,15 @@ TEST(OString, SplitCutsAtAnyDelimiterAndDropsEmptyParts) {
 }
 
 TEST(OString, ConversionsAndSearches) {
-    OString s = OString::FromUtf8("Gr\xC3\xBC\xC3\x9F" "e");
+    OString s = OString::FromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                  "e");
     EXPECT_EQ(5, s.GetLength());
-    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", s.ToUtf8());
-    EXPECT_EQ("Gr\xFC\xDF" "e", s.ToLatin1());
+    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F"
+              "e",
+              s.ToUtf8());
+    EXPECT_EQ("Gr\xFC\xDF"
+              "e",
+              s.ToLatin1());
     EXPECT_EQ(OString(L"\x80\xFF"), OString::FromLatin1(std::string("\x80\xFF")));
     EXPECT_EQ(0, OString(L"Zebra").CompareNoCase(L"zEBRA"));
     EXPECT_EQ(7, OString(L"12 OCR-A").Find(L"A"));
@@ -62,20 +69,23 @@ TEST(OPropertySet, TextsByKeyWithDefaults) {
 }
 
 TEST(MathUtility, MulDivRoundsToNearestLikeWin32) {
-    const struct { int a, b, c, want; } cases[] = {
-        {35, 25400, 600, 1482},   // 1481.67
-        {1, 3, 2, 2},             // 1.5 rounds away from zero
+    const struct {
+        int a, b, c, want;
+    } cases[] = {
+        {35, 25400, 600, 1482},  // 1481.67
+        {1, 3, 2, 2},            // 1.5 rounds away from zero
         {-1, 3, 2, -2},
-        {5, 1, 3, 2},             // 1.67
-        {4, 1, 3, 1},             // 1.33
-        {100, 203, 25400, 1},     // 0.8
+        {5, 1, 3, 2},                    // 1.67
+        {4, 1, 3, 1},                    // 1.33
+        {100, 203, 25400, 1},            // 0.8
         {2000000000, 2, 2, 2000000000},  // 64-bit intermediate
-        {7, 7, 0, -1},            // division by zero
-        {2000000000, 4, 1, -1},   // result outside 32 bits
+        {7, 7, 0, -1},                   // division by zero
+        {2000000000, 4, 1, -1},          // result outside 32 bits
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.want, MathUtility::MulDivS(c.a, c.b, c.c)) << c.a << "*" << c.b << "/" << c.c;
-        EXPECT_EQ(c.want, MulDiv(c.a, c.b, c.c)) << "Win32 MulDiv " << c.a << "*" << c.b << "/" << c.c;
+        EXPECT_EQ(c.want, MulDiv(c.a, c.b, c.c))
+            << "Win32 MulDiv " << c.a << "*" << c.b << "/" << c.c;
     }
 }
 
@@ -100,12 +110,26 @@ TEST(Hex, ReadsLeadingDigits) {
 }
 
 TEST(Measurement, LengthTextsWithUnits) {
-    const struct { const wchar_t* text; bool ok; int microns; } cases[] = {
-        {L"4 in", true, 101600},   {L"101.6 mm", true, 101600}, {L"2.5cm", true, 25000},
-        {L"1 in", true, 25400},    {L"2 IN", true, 50800},      {L"0.5\"", true, 12700},
-        {L"203 dots", true, 25400}, {L"1 dot", true, 125},      {L"72 pt", true, 25400},
-        {L"1500 um", true, 1500},  {L" 3 inches ", true, 76200}, {L"-2 mm", true, -2000},
-        {L"12", false, 0},         {L"abc", false, 0},          {L"4 furlongs", false, 0},
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        int microns;
+    } cases[] = {
+        {L"4 in", true, 101600},
+        {L"101.6 mm", true, 101600},
+        {L"2.5cm", true, 25000},
+        {L"1 in", true, 25400},
+        {L"2 IN", true, 50800},
+        {L"0.5\"", true, 12700},
+        {L"203 dots", true, 25400},
+        {L"1 dot", true, 125},
+        {L"72 pt", true, 25400},
+        {L"1500 um", true, 1500},
+        {L" 3 inches ", true, 76200},
+        {L"-2 mm", true, -2000},
+        {L"12", false, 0},
+        {L"abc", false, 0},
+        {L"4 furlongs", false, 0},
         {L"", false, 0},
     };
     for (const auto& c : cases) {
@@ -138,7 +162,8 @@ TEST(RegEx, SearchesAnywhereAndSurvivesBadPatterns) {
 TEST(MemoryUtility, ReallocKeepsContentAndFreeClearsThePointer) {
     int* p = nullptr;
     ASSERT_TRUE(MemoryUtility::TMemRealloc(p, 4));
-    for (int i = 0; i < 4; ++i) p[i] = i;
+    for (int i = 0; i < 4; ++i)
+        p[i] = i;
     ASSERT_TRUE(MemoryUtility::TMemRealloc(p, 1000));
     EXPECT_EQ(3, p[3]);
     int* before = p;

@@ -13,7 +13,9 @@ public:
     OString GetManufacturerName() const override { return L"From plug-in"; }
 };
 
-void* CreateModel() { return static_cast<PrinterModel*>(new PluginModel()); }
+void* CreateModel() {
+    return static_cast<PrinterModel*>(new PluginModel());
+}
 
 struct Registration {
     Registration() { DriverFactory::Register(kKey, CreateModel); }
@@ -22,6 +24,7 @@ struct Registration {
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_ATTACH)
+        DisableThreadLibraryCalls(instance);
     return TRUE;
 }

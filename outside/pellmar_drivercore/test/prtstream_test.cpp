@@ -34,9 +34,11 @@ public:
     }
     ~LoopbackPrinter() { Stop(); }
     void Stop() {
-        if (m_listen != INVALID_SOCKET) closesocket(m_listen);  // unblocks accept
+        if (m_listen != INVALID_SOCKET)
+            closesocket(m_listen);  // unblocks accept
         m_listen = INVALID_SOCKET;
-        if (m_thread.joinable()) m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
     uint16_t Port() const { return m_port; }
     std::string Received() {
@@ -47,12 +49,14 @@ public:
 private:
     void Serve() {
         SOCKET c = accept(m_listen, nullptr, nullptr);
-        if (c == INVALID_SOCKET) return;
+        if (c == INVALID_SOCKET)
+            return;
         char buffer[8192];
         bool answered = false;
         for (;;) {
             int n = recv(c, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             m_received.append(buffer, static_cast<size_t>(n));
             if (!m_reply.empty() && !answered) {
                 send(c, m_reply.data(), static_cast<int>(m_reply.size()), 0);
@@ -100,7 +104,8 @@ TEST(PrtStream, WritesCharactersTextsNumbersAndCrLfInOrder) {
     ASSERT_TRUE(s.StartJob(L"Job 1"));
     s << '^' << "XA" << endl;
     s << L"^FO" << 10 << ',' << -20 << endl;
-    s << OString(L"\x00FC") << static_cast<unsigned char>(0xFC) << 4294967295u << static_cast<short>(-3);
+    s << OString(L"\x00FC") << static_cast<unsigned char>(0xFC) << 4294967295u
+      << static_cast<short>(-3);
     const char raw[] = {0x00, 0x02, 0x7F};
     s.write(raw, 3);
     s.write_hex("\x01\xAB", 2);
@@ -108,7 +113,9 @@ TEST(PrtStream, WritesCharactersTextsNumbersAndCrLfInOrder) {
     ASSERT_TRUE(s.EndJob());
     ASSERT_EQ(1u, sink.Jobs().size());
     EXPECT_EQ(OString(L"Job 1"), sink.Jobs()[0].Name);
-    EXPECT_EQ(std::string("^XA\r\n^FO10,-20\r\n\xC3\xBC\xFC" "4294967295-3") + std::string(raw, 3) + "01AB\x0F",
+    EXPECT_EQ(std::string("^XA\r\n^FO10,-20\r\n\xC3\xBC\xFC"
+                          "4294967295-3") +
+                  std::string(raw, 3) + "01AB\x0F",
               sink.Jobs()[0].Bytes);
 }
 
@@ -134,7 +141,8 @@ TEST(PrtStream, LargeJobsFlushAndAFailingSinkIsReported) {
     s.Init(&sink);
     s.StartJob(L"big");
     std::string chunk(1000, 'x');
-    for (int i = 0; i < 200; ++i) s << chunk;
+    for (int i = 0; i < 200; ++i)
+        s << chunk;
     EXPECT_GT(s.GetBytesDelivered(), 0u);  // flushed before the end
     ASSERT_TRUE(s.EndJob());
     EXPECT_EQ(200000u, sink.AllBytes().size());
@@ -163,13 +171,15 @@ TEST(PrtStream, RefusedConnectionMakesEndJobFail) {
 
 TEST(PrtStream, LoopbackPrinterReceivesTheJobExactly) {
     LoopbackPrinter printer;
-    std::unique_ptr<TcpSpooler> sink(TcpSpooler::FromAddress(L"127.0.0.1:" + OString::FromInt(printer.Port())));
+    std::unique_ptr<TcpSpooler> sink(
+        TcpSpooler::FromAddress(L"127.0.0.1:" + OString::FromInt(printer.Port())));
     ASSERT_TRUE(sink);
     prtstream s;
     s.Init(sink.get());
     std::string expected = "^XA\r\n^FO10,10^FDLabel^FS\r\n^XZ\r\n";
     std::string binary;
-    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(i * 7);
+    for (int i = 0; i < 100000; ++i)
+        binary += static_cast<char>(i * 7);
     expected += binary;
     ASSERT_TRUE(s.StartJob(L"tcp"));
     s << "^XA" << endl << "^FO10,10^FDLabel^FS" << endl << "^XZ" << endl;
@@ -189,7 +199,8 @@ TEST(PrtStream, AddressTexts) {
 
 TEST(PrtStream, QueryBatchCollectsRepliesByRequestName) {
     MemorySpooler sink;
-    sink.SetReply("~HS", "\x02" "030,0,0\x03");
+    sink.SetReply("~HS", "\x02"
+                         "030,0,0\x03");
     sink.SetReply("~HI", "\x02ZT410\x03");
     prtstream s;
     s.Init(&sink);
@@ -210,7 +221,9 @@ TEST(PrtStream, QueryBatchCollectsRepliesByRequestName) {
     EXPECT_EQ("\x02ZT410\x03", reply);
     OString text;
     ASSERT_TRUE(s.QueryResponseString(L"status", text));
-    EXPECT_EQ(OString(L"\x02" L"030,0,0\x03"), text);
+    EXPECT_EQ(OString(L"\x02"
+                      L"030,0,0\x03"),
+              text);
     EXPECT_FALSE(s.QueryResponseString(L"wake", reply));
     EXPECT_TRUE(sink.Jobs().empty());  // query bytes never go into a print job
 
@@ -223,7 +236,8 @@ TEST(PrtStream, QueryBatchCollectsRepliesByRequestName) {
 }
 
 TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
-    LoopbackPrinter printer("\x02" "030,0,0,1245\x03\r\n");
+    LoopbackPrinter printer("\x02"
+                            "030,0,0,1245\x03\r\n");
     TcpSpooler sink(L"127.0.0.1", printer.Port(), 2000);
     prtstream s;
     s.Init(&sink);
@@ -235,6 +249,7 @@ TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
     ASSERT_TRUE(s.QueryExecute(L"q", h, nullptr, false)) << sink.GetErrorText().ToUtf8();
     std::string reply;
     ASSERT_TRUE(s.QueryResponseString(L"hs", reply));
-    EXPECT_EQ(0u, reply.find("\x02" "030,0,0,1245\x03"));
+    EXPECT_EQ(0u, reply.find("\x02"
+                             "030,0,0,1245\x03"));
     EXPECT_EQ("~HS", printer.Received());
 }

@@ -29,35 +29,45 @@ const Value* Member(const Value& object, const char* name) {
 
 int32_t Int(const Value& object, const char* name, const std::string& where, int32_t fallback) {
     const Value* v = Member(object, name);
-    if (!v) return fallback;
-    if (!v->IsInt()) Fail(Join(where, name), "expected an integer");
+    if (!v)
+        return fallback;
+    if (!v->IsInt())
+        Fail(Join(where, name), "expected an integer");
     return v->GetInt();
 }
 
 bool Bool(const Value& object, const char* name, const std::string& where, bool fallback) {
     const Value* v = Member(object, name);
-    if (!v) return fallback;
-    if (!v->IsBool()) Fail(Join(where, name), "expected true or false");
+    if (!v)
+        return fallback;
+    if (!v->IsBool())
+        Fail(Join(where, name), "expected true or false");
     return v->GetBool();
 }
 
-std::string String(const Value& object, const char* name, const std::string& where, const std::string& fallback) {
+std::string String(const Value& object, const char* name, const std::string& where,
+                   const std::string& fallback) {
     const Value* v = Member(object, name);
-    if (!v) return fallback;
-    if (!v->IsString()) Fail(Join(where, name), "expected a text");
+    if (!v)
+        return fallback;
+    if (!v->IsString())
+        Fail(Join(where, name), "expected a text");
     return std::string(v->GetString(), v->GetStringLength());
 }
 
 std::string RequiredString(const Value& object, const char* name, const std::string& where) {
-    if (!Member(object, name)) Fail(Join(where, name), "missing");
+    if (!Member(object, name))
+        Fail(Join(where, name), "missing");
     return String(object, name, where, std::string());
 }
 
 void Values(const Value& object, const char* name,
             std::vector<std::pair<std::string, SettingValue>>& out) {
     const Value* v = Member(object, name);
-    if (!v) return;
-    if (!v->IsObject()) Fail(std::string(name), "expected an object");
+    if (!v)
+        return;
+    if (!v->IsObject())
+        Fail(std::string(name), "expected an object");
     for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         const std::string at = std::string(name) + "." + key;
@@ -80,12 +90,14 @@ void Values(const Value& object, const char* name,
 
 uint32_t Color(const Value& object, const char* name, const std::string& where, uint32_t fallback) {
     const int32_t value = Int(object, name, where, static_cast<int32_t>(fallback));
-    if (value < 0 || value > 0xFFFFFF) Fail(Join(where, name), "expected a colour from 0 to 16777215");
+    if (value < 0 || value > 0xFFFFFF)
+        Fail(Join(where, name), "expected a colour from 0 to 16777215");
     return static_cast<uint32_t>(value);
 }
 
 ClockData ReadClock(const Value& v, const std::string& where) {
-    if (!v.IsObject()) Fail(where, "expected an object");
+    if (!v.IsObject())
+        Fail(where, "expected an object");
     ClockData clock;
     clock.Format = RequiredString(v, "format", where);
     clock.Language = String(v, "language", where, "enu");
@@ -101,7 +113,8 @@ ClockData ReadClock(const Value& v, const std::string& where) {
 size_t CodePoints(const std::string& utf8) {
     size_t count = 0;
     for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
     return count;
 }
 
@@ -114,12 +127,15 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.Rotation = Int(v, "rotation", where, 0);
     const Value* parts = Member(v, "parts");
     if (parts) {
-        if (Member(v, "text")) Fail(Join(where, "text"), "give either text or parts");
-        if (!parts->IsArray()) Fail(Join(where, "parts"), "expected a list");
+        if (Member(v, "text"))
+            Fail(Join(where, "text"), "give either text or parts");
+        if (!parts->IsArray())
+            Fail(Join(where, "parts"), "expected a list");
         for (rapidjson::SizeType i = 0; i < parts->Size(); ++i) {
             const std::string at = where + ".parts[" + std::to_string(i) + "]";
             const Value& part = (*parts)[i];
-            if (!part.IsObject()) Fail(at, "expected an object");
+            if (!part.IsObject())
+                Fail(at, "expected an object");
             TextSubString piece;
             if (const Value* clock = Member(part, "clock")) {
                 piece.IsClock = true;
@@ -136,8 +152,10 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     const std::string font = String(v, "font", where, "0");
     const int32_t height = Int(v, "height", where, 30);
     const int32_t width = Int(v, "width", where, height);
-    if (height < 1 || width < 1) Fail(Join(where, "height"), "expected a height and width of 1 or more");
-    t.FontSelect = String(v, "fontSelect", where, font + "," + std::to_string(height) + "," + std::to_string(width));
+    if (height < 1 || width < 1)
+        Fail(Join(where, "height"), "expected a height and width of 1 or more");
+    t.FontSelect = String(v, "fontSelect", where,
+                          font + "," + std::to_string(height) + "," + std::to_string(width));
     t.CodePageSelect = String(v, "codePageSelect", where, std::string());
     t.FilePath = String(v, "fontFile", where, std::string());
     t.FontFile = !t.FilePath.empty();
@@ -148,7 +166,8 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.FontHeight = Int(v, "fontHeight", where, height);
     t.Ascent = Int(v, "ascent", where, (height * 3 + 2) / 4);
     t.Descent = Int(v, "descent", where, height - t.Ascent);
-    t.TextWidth = Int(v, "textWidth", where, static_cast<int32_t>(CodePoints(t.Text())) * width * 3 / 5);
+    t.TextWidth =
+        Int(v, "textWidth", where, static_cast<int32_t>(CodePoints(t.Text())) * width * 3 / 5);
     t.BestXMagnification = Int(v, "xMagnification", where, 1);
     t.BestYMagnification = Int(v, "yMagnification", where, 1);
     t.Reverse = Bool(v, "reverse", where, false);
@@ -165,7 +184,8 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
 }
 
 PageObject ReadObject(const Value& v, const std::string& where) {
-    if (!v.IsObject()) Fail(where, "expected an object");
+    if (!v.IsObject())
+        Fail(where, "expected an object");
     PageObject object;
     object.where = where;
     const std::string kind = RequiredString(v, "kind", where);
@@ -217,15 +237,19 @@ PageObject ReadObject(const Value& v, const std::string& where) {
         b.Height = Int(v, "height", where, 0);
         const Value* rows = Member(v, "rows");
         if (rows) {
-            if (!rows->IsArray()) Fail(where + ".rows", "expected a list of texts");
+            if (!rows->IsArray())
+                Fail(where + ".rows", "expected a list of texts");
             for (rapidjson::SizeType i = 0; i < rows->Size(); ++i) {
                 const std::string at = where + ".rows[" + std::to_string(i) + "]";
-                if (!(*rows)[i].IsString()) Fail(at, "expected a text of \"0\" and \"1\"");
+                if (!(*rows)[i].IsString())
+                    Fail(at, "expected a text of \"0\" and \"1\"");
                 const std::string row((*rows)[i].GetString(), (*rows)[i].GetStringLength());
                 std::vector<uint8_t> bytes((row.size() + 7) / 8, 0);
                 for (size_t x = 0; x < row.size(); ++x) {
-                    if (row[x] != '0' && row[x] != '1') Fail(at, "expected a text of \"0\" and \"1\"");
-                    if (row[x] == '1') bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                    if (row[x] != '0' && row[x] != '1')
+                        Fail(at, "expected a text of \"0\" and \"1\"");
+                    if (row[x] == '1')
+                        bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
                 }
                 b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
             }
@@ -243,23 +267,28 @@ PageObject ReadObject(const Value& v, const std::string& where) {
 }
 
 PageDescription ReadPage(const Value& v, const std::string& where) {
-    if (!v.IsObject()) Fail(where, "expected an object");
+    if (!v.IsObject())
+        Fail(where, "expected an object");
     PageDescription page;
     page.where = where;
     page.Type = Int(v, "type", where, 0);
     page.Copies = Int(v, "copies", where, 1);
-    if (page.Copies < 1) Fail(where + ".copies", "expected 1 or more");
+    if (page.Copies < 1)
+        Fail(where + ".copies", "expected 1 or more");
     page.SerialCount = Int(v, "serialCount", where, 1);
-    if (page.SerialCount < 1) Fail(where + ".serialCount", "expected 1 or more");
+    if (page.SerialCount < 1)
+        Fail(where + ".serialCount", "expected 1 or more");
     page.Serialized = Bool(v, "serialized", where, false);
     page.VariableLength = Member(v, "variableLength") != nullptr;
     page.VariableLengthDots = Int(v, "variableLength", where, 0);
     page.TemplateFile = Bool(v, "templateFile", where, false);
     page.TemplateStored = Bool(v, "templateStored", where, false);
     if (const Value* objects = Member(v, "objects")) {
-        if (!objects->IsArray()) Fail(where + ".objects", "expected a list");
+        if (!objects->IsArray())
+            Fail(where + ".objects", "expected a list");
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
-            page.Objects.push_back(ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]"));
+            page.Objects.push_back(
+                ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]"));
     }
     return page;
 }
@@ -268,8 +297,11 @@ void Position(const std::string& text, size_t offset, size_t& line, size_t& colu
     line = 1;
     column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') { ++line; column = 1; }
-        else ++column;
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else
+            ++column;
     }
 }
 
@@ -286,7 +318,8 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         return false;
     }
     try {
-        if (!doc.IsObject()) Fail("the description", "expected an object");
+        if (!doc.IsObject())
+            Fail("the description", "expected an object");
         HostDescription d;
         d.Model = RequiredString(doc, "model", "");
         d.Printer = String(doc, "printer", "", std::string());
@@ -297,7 +330,8 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         d.Job.TemplateName = OString::FromUtf8(String(doc, "templateName", "", std::string()));
         d.Job.PromptedTemplate = Bool(doc, "promptedTemplate", "", false);
         if (const Value* pages = Member(doc, "pages")) {
-            if (!pages->IsArray()) Fail("pages", "expected a list");
+            if (!pages->IsArray())
+                Fail("pages", "expected a list");
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
                 d.Job.Pages.push_back(ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]"));
         } else {

@@ -27,8 +27,8 @@ struct SettingValue {
 struct HostDescription {
     std::string Model;
     std::string Printer;  // empty: the host makes a scratch printer when settings are given
-    std::vector<std::pair<std::string, SettingValue>> Settings;   // "Settings:" + name
-    std::vector<std::pair<std::string, SettingValue>> Record;     // record field -> value
+    std::vector<std::pair<std::string, SettingValue>> Settings;  // "Settings:" + name
+    std::vector<std::pair<std::string, SettingValue>> Record;    // record field -> value
     JobDescription Job;
 };
 

@@ -58,7 +58,9 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-std::string Narrow(const std::wstring& text) { return OString(text).ToUtf8(); }
+std::string Narrow(const std::wstring& text) {
+    return OString(text).ToUtf8();
+}
 
 // Record fields a description may set, by name: offset and width in the record.
 struct RecordField {
@@ -88,18 +90,29 @@ bool ApplyRecord(prtconfig* record, const std::vector<std::pair<std::string, Set
         const std::string where = "record." + entry.first;
         bool known = false;
         for (int point = 0; point < prtconfig::kUserCommandPoints; ++point) {
-            if (entry.first != kUserCommandNames[point]) continue;
-            if (entry.second.kind != SettingValue::String) { error = where + ": expected a text"; return false; }
+            if (entry.first != kUserCommandNames[point])
+                continue;
+            if (entry.second.kind != SettingValue::String) {
+                error = where + ": expected a text";
+                return false;
+            }
             record->SetUserCommand(point, OString::FromUtf8(entry.second.stringValue).c_str());
             known = true;
         }
         for (const RecordField& field : kRecordFields) {
-            if (entry.first != field.name) continue;
-            if (entry.second.kind != SettingValue::Int) { error = where + ": expected an integer"; return false; }
+            if (entry.first != field.name)
+                continue;
+            if (entry.second.kind != SettingValue::Int) {
+                error = where + ": expected an integer";
+                return false;
+            }
             uint8_t* at = reinterpret_cast<uint8_t*>(record) + field.offset;
             if (field.size == 2) {
                 const int32_t v = entry.second.intValue;
-                if (v < INT16_MIN || v > INT16_MAX) { error = where + ": out of range"; return false; }
+                if (v < INT16_MIN || v > INT16_MAX) {
+                    error = where + ": out of range";
+                    return false;
+                }
                 const int16_t v16 = static_cast<int16_t>(v);
                 std::memcpy(at, &v16, 2);
             } else {
@@ -107,23 +120,36 @@ bool ApplyRecord(prtconfig* record, const std::vector<std::pair<std::string, Set
             }
             known = true;
         }
-        if (!known) { error = where + ": unknown record field"; return false; }
+        if (!known) {
+            error = where + ": unknown record field";
+            return false;
+        }
     }
     return true;
 }
 
-bool ApplySettings(const PrinterRegistry& registry, const std::vector<std::pair<std::string, SettingValue>>& values,
+bool ApplySettings(const PrinterRegistry& registry,
+                   const std::vector<std::pair<std::string, SettingValue>>& values,
                    std::string& error) {
     PrinterRegistry writable = registry;
     for (const auto& entry : values) {
         const OString key = OString(kSettingsSection) + OString::FromUtf8(entry.first);
         bool ok = false;
         switch (entry.second.kind) {
-        case SettingValue::Bool: ok = writable.SetBool(key, entry.second.boolValue); break;
-        case SettingValue::Int: ok = writable.SetInt(key, entry.second.intValue); break;
-        case SettingValue::String: ok = writable.SetString(key, OString::FromUtf8(entry.second.stringValue)); break;
+        case SettingValue::Bool:
+            ok = writable.SetBool(key, entry.second.boolValue);
+            break;
+        case SettingValue::Int:
+            ok = writable.SetInt(key, entry.second.intValue);
+            break;
+        case SettingValue::String:
+            ok = writable.SetString(key, OString::FromUtf8(entry.second.stringValue));
+            break;
         }
-        if (!ok) { error = "settings." + entry.first + ": could not be stored"; return false; }
+        if (!ok) {
+            error = "settings." + entry.first + ": could not be stored";
+            return false;
+        }
     }
     return true;
 }
@@ -134,20 +160,27 @@ public:
     explicit ScratchSettings(const std::wstring& printer) : m_printer(printer) {}
     ~ScratchSettings() {
         if (!m_printer.empty())
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(ORegistry::kDefaultBase) + L"\\" + m_printer).c_str());
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                           (std::wstring(ORegistry::kDefaultBase) + L"\\" + m_printer).c_str());
     }
+
 private:
     std::wstring m_printer;
 };
 
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std::string& error) {
     const std::wstring temp = path + L".part-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) { error = "cannot create " + Narrow(temp); return false; }
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot create " + Narrow(temp);
+        return false;
+    }
     DWORD written = 0;
-    const bool ok = bytes.empty() ||
-                    (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                     written == bytes.size());
+    const bool ok =
+        bytes.empty() ||
+        (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size());
     const bool closed = CloseHandle(file) != 0;
     if (!ok || !closed || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temp.c_str());
@@ -168,22 +201,28 @@ int wmain(int argc, wchar_t** argv) {
         } else if (!arg.empty() && arg[0] != L'-' && input.empty()) {
             input = arg;
         } else {
-            return Fail(2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
+            return Fail(
+                2,
+                "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
         }
     }
     if (input.empty() || out.empty() == send.empty())
-        return Fail(2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
+        return Fail(
+            2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
 
     std::ifstream in(input.c_str(), std::ios::binary);
-    if (!in) return Fail(2, "cannot read " + Narrow(input));
+    if (!in)
+        return Fail(2, "cannot read " + Narrow(input));
     std::stringstream text;
     text << in.rdbuf();
     HostDescription description;
     std::string error;
-    if (!ParsePageDescription(text.str(), description, error)) return Fail(2, Narrow(input) + ": " + error);
+    if (!ParsePageDescription(text.str(), description, error))
+        return Fail(2, Narrow(input) + ": " + error);
 
     HMODULE library = LoadLibraryW(module.c_str());
-    if (!library) return Fail(2, "cannot load the print module " + Narrow(module));
+    if (!library)
+        return Fail(2, "cannot load the print module " + Narrow(module));
     ModuleExports exports;
     exports.GetDriverConfigDependencies =
         Export<GetDriverConfigDependenciesFn>(library, "GetDriverConfigDependencies");
@@ -191,8 +230,8 @@ int wmain(int argc, wchar_t** argv) {
     exports.DestroyPrinterModel = Export<DestroyPrinterModelFn>(library, "DestroyPrinterModel");
     exports.CreatePrtDev = Export<CreatePrtDevFn>(library, "CreatePrtDev");
     exports.DestroyPrtDev = Export<DestroyPrtDevFn>(library, "DestroyPrtDev");
-    if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel || !exports.DestroyPrinterModel ||
-        !exports.CreatePrtDev || !exports.DestroyPrtDev)
+    if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel ||
+        !exports.DestroyPrinterModel || !exports.CreatePrtDev || !exports.DestroyPrtDev)
         return Fail(2, Narrow(module) + " lacks the print module's exports");
 
     std::wstring printer = OString::FromUtf8(description.Printer).str();
@@ -201,14 +240,16 @@ int wmain(int argc, wchar_t** argv) {
         printer = scratch = L"PrintHost-" + std::to_wstring(GetCurrentProcessId());
     }
     ScratchSettings cleanup(scratch);
-    if (!printer.empty() && !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
+    if (!printer.empty() &&
+        !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
         return Fail(2, Narrow(input) + ": " + error);
 
     PrinterInfo info;
     info.PrinterName = OString(printer);
     info.ModelName = OString::FromUtf8(description.Model);
     PrinterModel* model = exports.CreatePrinterModel(&info);
-    if (!model) return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+    if (!model)
+        return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
 
     int result = 0;
     prtdev* device = exports.CreatePrtDev(model);
@@ -221,8 +262,10 @@ int wmain(int argc, wchar_t** argv) {
         } else {
             std::unique_ptr<SpoolerInterface> sink;
             MemorySpooler* memory = nullptr;
-            if (!send.empty()) sink.reset(TcpSpooler::FromAddress(OString(send)));
-            else sink.reset(memory = new MemorySpooler());
+            if (!send.empty())
+                sink.reset(TcpSpooler::FromAddress(OString(send)));
+            else
+                sink.reset(memory = new MemorySpooler());
             prtstream& stream = *device->GetStream();
             if (!sink) {
                 result = Fail(2, "bad printer address " + Narrow(send));
@@ -233,11 +276,15 @@ int wmain(int argc, wchar_t** argv) {
                     stream.AbortJob();
                     result = Fail(2, Narrow(input) + ": " + error);
                 } else if (!stream.EndJob()) {
-                    result = Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
+                    result =
+                        Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
                 } else if (memory) {
                     const std::string bytes = memory->AllBytes();
-                    if (!WriteFileAtomically(out, bytes, error)) result = Fail(1, error);
-                    else std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()), Narrow(out).c_str());
+                    if (!WriteFileAtomically(out, bytes, error))
+                        result = Fail(1, error);
+                    else
+                        std::printf("PrintHost: wrote %u bytes to %s\n",
+                                    static_cast<unsigned>(bytes.size()), Narrow(out).c_str());
                 } else {
                     std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
                 }

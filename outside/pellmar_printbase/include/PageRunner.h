@@ -38,9 +38,9 @@ struct PageDescription {
 };
 
 struct JobDescription {
-    OString Encoding;        // the code-page mapper's preferred encoding
-    OString PrintSystem;     // e.g. "sap/itf"
-    OString TemplateName;    // name of a stored format; empty: the framework's default
+    OString Encoding;               // the code-page mapper's preferred encoding
+    OString PrintSystem;            // e.g. "sap/itf"
+    OString TemplateName;           // name of a stored format; empty: the framework's default
     bool PromptedTemplate = false;  // template parameters in mode 1
     std::vector<PageDescription> Pages;
 };

@@ -21,8 +21,8 @@ struct UTBoxData {
 // The clock behind a real-time-clock piece of a text: the printer's clock prints it.
 class ClockData {
 public:
-    std::string Format;      // Windows-style "%" letters, e.g. "%d/%m/%Y"
-    std::string Language;    // "enu", "deu", ...
+    std::string Format;    // Windows-style "%" letters, e.g. "%d/%m/%Y"
+    std::string Language;  // "enu", "deu", ...
     int32_t Years = 0, Months = 0, Days = 0, Hours = 0, Minutes = 0, Seconds = 0;
     bool IsOffset() const { return Years || Months || Days || Hours || Minutes || Seconds; }
 };
@@ -36,28 +36,28 @@ struct TextSubString {
 
 // A text object with the font the framework chose for it and the metrics it measured.
 struct TextData {
-    int32_t X = 0, Y = 0;            // top left of the text's cell
+    int32_t X = 0, Y = 0;  // top left of the text's cell
     int32_t Rotation = 0;
     std::vector<TextSubString> SubStrings;  // the text, piece by piece (UTF-8)
 
-    std::string FontSelect;          // "name[,height[,width]]": "#" optional font, "@" by name
-    std::string CodePageSelect;      // "page[;encoding]", empty: none
-    bool FontFile = false;           // the font is a file on the printer, named by FilePath
+    std::string FontSelect;      // "name[,height[,width]]": "#" optional font, "@" by name
+    std::string CodePageSelect;  // "page[;encoding]", empty: none
+    bool FontFile = false;       // the font is a file on the printer, named by FilePath
     std::string FilePath;
     bool Scalable = false;
-    int32_t PointSize = 0;           // 1/256 points
+    int32_t PointSize = 0;  // 1/256 points
     int32_t CellHeight = 0, CellWidth = 0;
     int32_t FontHeight = 0, Ascent = 0, Descent = 0;
     int32_t TextWidth = 0;
     int32_t BestXMagnification = 1, BestYMagnification = 1;  // already within "1-10"
     bool Reverse = false, Vertical = false;
-    bool BaselineDrop = false;       // the origin sits below the baseline by the descent
-    uint32_t Options = 0;            // bit 0: leave clock text out of a stored template image
+    bool BaselineDrop = false;        // the origin sits below the baseline by the descent
+    uint32_t Options = 0;             // bit 0: leave clock text out of a stored template image
     uint32_t WindowsCodePage = 1252;  // the text's code page for double-byte tests
     uint32_t Color = 0, Background = 0xFFFFFF;  // red in the low byte
 
-    bool Prompted = false;           // the text names a template value
-    bool Numbered = false;           // the field carries a field number after its data
+    bool Prompted = false;  // the text names a template value
+    bool Numbered = false;  // the field carries a field number after its data
     bool Serialized = false;
     int32_t Increment = 1;
 
@@ -66,7 +66,8 @@ struct TextData {
     // The whole text.
     std::string Text() const {
         std::string text;
-        for (const TextSubString& piece : SubStrings) text += piece.Text;
+        for (const TextSubString& piece : SubStrings)
+            text += piece.Text;
         return text;
     }
     void SetText(const std::string& text) {
@@ -103,9 +104,15 @@ struct RFIDData {
 // A font download step (1 TrueType header, 2 bitmap-font header, 3 delete, 4 end of
 // download, 5 write the buffered bytes) and one bitmap-font character.
 struct FontDownloadData {
-    enum Kind : int32_t { TrueTypeHeader = 1, BitmapHeader = 2, Delete = 3, EndOfDownload = 4, WriteData = 5 };
+    enum Kind : int32_t {
+        TrueTypeHeader = 1,
+        BitmapHeader = 2,
+        Delete = 3,
+        EndOfDownload = 4,
+        WriteData = 5
+    };
     int32_t Type = TrueTypeHeader;
-    std::string Name;          // name on the printer, e.g. "E:ARIAL.TTF"
+    std::string Name;  // name on the printer, e.g. "E:ARIAL.TTF"
     uint32_t TrueTypeSize = 0;
     uint16_t Height = 0, Width = 0, Baseline = 0, SpaceWidth = 0, CharacterCount = 0;
 };

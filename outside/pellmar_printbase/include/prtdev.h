@@ -44,38 +44,44 @@ class PELLMAR_PRINT_API CodePageMapper {
 public:
     OString GetPreferredEncoding() const { return m_encoding; }
     void SetPreferredEncoding(const OString& encoding) { m_encoding = encoding; }
+
 private:
     OString m_encoding;
 };
 
 // What the framework knows of the page being printed (dots unless noted).
 struct PageFacts {
-    int32_t Type = 0;                 // prtdev::page_type
+    int32_t Type = 0;  // prtdev::page_type
     int32_t Copies = 1;
     int32_t SerialCount = 1;
     bool Serialized = false;
-    bool MaxQuantity = false;         // print the model's maximum quantity instead of a count
+    bool MaxQuantity = false;  // print the model's maximum quantity instead of a count
     bool MaxQuantityAlt = false;
     bool TemplateFile = false;
     bool TemplateStored = false;
     bool VariableLength = false;
     int32_t VariableLengthDots = 0;
     int32_t PrinterPageWidth = 0;
-    int32_t PrintableWidth = 0;       // microns
-    int32_t PrintableHeight = 0;      // microns
-    int32_t PhysicalWidth = 0;        // microns
+    int32_t PrintableWidth = 0;   // microns
+    int32_t PrintableHeight = 0;  // microns
+    int32_t PhysicalWidth = 0;    // microns
     int32_t PhysicalHeight = 0;
     int32_t OffsetX = 0;
     int32_t OffsetY = 0;
-    bool Orientation = false;         // swaps width and height
-    int32_t HeightDots = 0;           // page height as printed
+    bool Orientation = false;  // swaps width and height
+    int32_t HeightDots = 0;    // page height as printed
 };
 
 class PELLMAR_PRINT_API prtdev {
 public:
     enum page_type : int32_t {
-        PageNormal = 0, PageTemplateSerial = 1, PageFormatOnly = 2, PageRecall = 4,
-        PageStoreTemplate = 8, PageNothing = 10, PageOverTemplate = 16,
+        PageNormal = 0,
+        PageTemplateSerial = 1,
+        PageFormatOnly = 2,
+        PageRecall = 4,
+        PageStoreTemplate = 8,
+        PageNothing = 10,
+        PageOverTemplate = 16,
     };
 
     explicit prtdev(PrinterModel* model);
@@ -166,7 +172,9 @@ public:
     void SetTemplateName(const OString& name) { m_templateName = name; }
 
     // The print system the job comes from, and the label-design application's version test.
-    bool IsPCTPrintSystem(const OString& name) const { return !m_printSystem.IsEmpty() && m_printSystem.EqualsNoCase(name); }
+    bool IsPCTPrintSystem(const OString& name) const {
+        return !m_printSystem.IsEmpty() && m_printSystem.EqualsNoCase(name);
+    }
     void SetPrintSystem(const OString& name) { m_printSystem = name; }
     bool IsQuillbornVersion(const OString& version) const;
     void SetQuillbornVersion(const OString& version) { m_quillbornVersion = version; }

@@ -41,10 +41,10 @@ class PELLMAR_PRINT_API FieldData {
 public:
     // Flags of m_flags that the base knows.
     enum : uint32_t {
-        FlagWritesData = 0x0001,   // the field writes its data
-        FlagNumbered = 0x0002,     // the field carries a field number after its data
-        FlagSerialized = 0x0004,   // the data counts up from label to label
-        FlagHexText = 0x4000,      // the data is hexadecimal text
+        FlagWritesData = 0x0001,  // the field writes its data
+        FlagNumbered = 0x0002,    // the field carries a field number after its data
+        FlagSerialized = 0x0004,  // the data counts up from label to label
+        FlagHexText = 0x4000,     // the data is hexadecimal text
     };
 
     FieldData() = default;
@@ -70,8 +70,8 @@ public:
     std::vector<std::unique_ptr<FieldSubString>> m_subStrings;
     int32_t m_increment = 0;
     uint32_t m_flags = 0;
-    std::string m_data;       // the data as the application gave it
-    bool m_isPCT = false;     // the data names a prompted template value
+    std::string m_data;    // the data as the application gave it
+    bool m_isPCT = false;  // the data names a prompted template value
 };
 
 // A field of a page. Phase numbers are the device's (negative: before and while the format

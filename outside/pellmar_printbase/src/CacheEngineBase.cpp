@@ -6,7 +6,8 @@
 CacheEngineBase::~CacheEngineBase() = default;
 
 void CacheEngineBase::OutputFormat(prtstream& stream) {
-    if (!m_device || m_device->page_type() != prtdev::PageFormatOnly) return;
+    if (!m_device || m_device->page_type() != prtdev::PageFormatOnly)
+        return;
     const OString& name = m_device->GetTemplateName();
     Format_Store(stream, name);
     m_stored.insert(name);

@@ -12,13 +12,20 @@ int32_t Dots(int32_t microns, int32_t dpi) {
 
 bool DrawObject(prtdev& device, const PageObject& object) {
     switch (object.kind) {
-    case PageObject::Text: return device.Draw(object.text);
-    case PageObject::Barcode1D: return device.Draw(object.barcode1D);
-    case PageObject::Barcode2D: return device.Draw(object.barcode2D);
-    case PageObject::Line: return device.Draw(object.line);
-    case PageObject::Box: return device.Draw(object.box);
-    case PageObject::Image: return device.Draw(object.image);
-    case PageObject::RFID: return device.Draw(object.rfid);
+    case PageObject::Text:
+        return device.Draw(object.text);
+    case PageObject::Barcode1D:
+        return device.Draw(object.barcode1D);
+    case PageObject::Barcode2D:
+        return device.Draw(object.barcode2D);
+    case PageObject::Line:
+        return device.Draw(object.line);
+    case PageObject::Box:
+        return device.Draw(object.box);
+    case PageObject::Image:
+        return device.Draw(object.image);
+    case PageObject::RFID:
+        return device.Draw(object.rfid);
     }
     return false;
 }
@@ -27,13 +34,20 @@ bool DrawObject(prtdev& device, const PageObject& object) {
 
 const char* PageRunner::KindName(PageObject::Kind kind) {
     switch (kind) {
-    case PageObject::Text: return "text";
-    case PageObject::Barcode1D: return "barcode";
-    case PageObject::Barcode2D: return "barcode2d";
-    case PageObject::Line: return "line";
-    case PageObject::Box: return "box";
-    case PageObject::Image: return "image";
-    case PageObject::RFID: return "rfid";
+    case PageObject::Text:
+        return "text";
+    case PageObject::Barcode1D:
+        return "barcode";
+    case PageObject::Barcode2D:
+        return "barcode2d";
+    case PageObject::Line:
+        return "line";
+    case PageObject::Box:
+        return "box";
+    case PageObject::Image:
+        return "image";
+    case PageObject::RFID:
+        return "rfid";
     }
     return "?";
 }
@@ -42,8 +56,12 @@ void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
     PageFacts& facts = device.Page();
     const prtconfig* record = device.get_cfg();
     const PrinterModel* model = device.GetModel();
-    const int32_t dpiX = record && record->ResolutionX > 0 ? record->ResolutionX : model ? model->GetXResolution() : 203;
-    const int32_t dpiY = record && record->ResolutionY > 0 ? record->ResolutionY : model ? model->GetYResolution() : 203;
+    const int32_t dpiX = record && record->ResolutionX > 0 ? record->ResolutionX
+                         : model                           ? model->GetXResolution()
+                                                           : 203;
+    const int32_t dpiY = record && record->ResolutionY > 0 ? record->ResolutionY
+                         : model                           ? model->GetYResolution()
+                                                           : 203;
     const int32_t width = record ? record->PaperWidth : 0;
     const int32_t length = record ? record->PaperLength : 0;
     facts.Type = page.Type;
@@ -65,11 +83,13 @@ void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
 bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& error) {
     device.GetCodePageMapper().SetPreferredEncoding(job.Encoding);
     device.SetPrintSystem(job.PrintSystem);
-    if (!job.TemplateName.IsEmpty()) device.SetTemplateName(job.TemplateName);
+    if (!job.TemplateName.IsEmpty())
+        device.SetTemplateName(job.TemplateName);
     TemplateParameters parameters;
     parameters.Mode = job.PromptedTemplate ? 1 : 0;
     device.SetTemplateParameters(parameters);
-    if (!job.Pages.empty()) SetPageGeometry(device, job.Pages.front());
+    if (!job.Pages.empty())
+        SetPageGeometry(device, job.Pages.front());
 
     device.ResetJobState();
     device.BeginJob();
