@@ -51,13 +51,16 @@ protected:
 
 // A caller of the class-carrying macros, as a port class would be.
 struct CPortNet {
+    // Each answers the source line of its trace call.
     static int OpenPort() {
+        const int line = __LINE__ + 1;
         XTRACE_INFO(CPortNet, L"port %d open", 9100);
-        return __LINE__;
+        return line;
     }
     static int ClosePort(int id) {
+        const int line = __LINE__ + 1;
         XTRACE_ERROR_ID(id, CPortNet, L"close failed");
-        return __LINE__;
+        return line;
     }
 };
 
