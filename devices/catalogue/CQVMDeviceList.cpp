@@ -21,7 +21,7 @@ const wchar_t* const kTextClose = L"}";
 
 // Indexed by kind (detail_type / 10); mechanisms (80) have no name.
 const wchar_t* const kKindNames[] = {
-    L"Unknown Device", L"Label Printer",    L"POSPrinter",   L"Mobile Receipt Printer",
+    L"Unknown Device", L"Label Printer",    L"POSPrinter",    L"Mobile Receipt Printer",
     L"Hublet",         L"Customer Display", L"Kiosk Printer", L"Mobile Label Printer",
 };
 
@@ -36,10 +36,9 @@ XStringW FamilyText(const wchar_t* entries) {
 
 const CQVMCatalogueEntries& CQVMDeviceList::BuiltInEntries() {
     static const CQVMCatalogueEntries entries = {
-        g_catalogueLabelEntries,          g_catalogueLabelMobileEntries,
-        g_cataloguePosEntries,            g_catalogueMobileReceiptEntries,
-        g_catalogueKioskEntries,          g_catalogueMechanismEntries,
-        g_catalogueHubletEntries,         g_catalogueQcdEntries,
+        g_catalogueLabelEntries,         g_catalogueLabelMobileEntries, g_cataloguePosEntries,
+        g_catalogueMobileReceiptEntries, g_catalogueKioskEntries,       g_catalogueMechanismEntries,
+        g_catalogueHubletEntries,        g_catalogueQcdEntries,
     };
     return entries;
 }

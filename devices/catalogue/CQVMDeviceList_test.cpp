@@ -77,9 +77,9 @@ TEST(BuiltInCatalogue, ParsesEveryEntryOfEveryFamilyInInitOrder) {
     EXPECT_EQ(187, index);
     EXPECT_EQ(187, list.GetRecordCount());
 
-    const wchar_t* kinds[] = {L"Unknown Device", L"Label Printer", L"POSPrinter",
-                              L"Mobile Receipt Printer", L"Hublet", L"Customer Display",
-                              L"Kiosk Printer", L"Mobile Label Printer"};
+    const wchar_t* kinds[] = {
+        L"Unknown Device", L"Label Printer",    L"POSPrinter",    L"Mobile Receipt Printer",
+        L"Hublet",         L"Customer Display", L"Kiosk Printer", L"Mobile Label Printer"};
     ASSERT_EQ(8, list.GetKindNames().GetCount());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(kinds[i], W(list.GetKindNames().GetAt(i)));
@@ -135,7 +135,7 @@ TEST(BuiltInCatalogue, CarriesFourteenRfidLabelEntriesOfThreeShapes) {
 TEST(BuiltInCatalogue, NeverUsesTheVendorIdOfWinesOwnDevices) {
     const char* kWineHidVendor = "845e";
     const CQVMCatalogueEntries& e = CQVMDeviceList::BuiltInEntries();
-    const wchar_t* generated[] = {e.label,  e.labelMobile, e.pos,    e.mobile,
+    const wchar_t* generated[] = {e.label, e.labelMobile, e.pos,    e.mobile,
                                   e.kiosk, e.mecha,       e.hublet, e.qcd};
     for (const wchar_t* text : generated) {
         ASSERT_NE(nullptr, text);
@@ -183,8 +183,7 @@ TEST(BuiltInCatalogue, AnswersLookupsByNameAliasAndType) {
         {"code 41 finds 41", L"TRV-HB35", 41, L"TRV-HB35", L"0415"},
         {"another kind", L"TRV-HB10", 1, nullptr, L""},
         {"mechanism code 80 by kind", L"TRV-MC33", 8, L"TRV-MC33", L""},
-        {"alias of two families: the first parsed wins", L"TRV-R330", 0, L"TRV-MR330",
-         L"031d"},
+        {"alias of two families: the first parsed wins", L"TRV-R330", 0, L"TRV-MR330", L"031d"},
         {"alias of two families: a wrong kind is skipped", L"TRV-R330", 2, L"TRV-P330", L"0731"},
         {"label entry with pid 0000", L"TRV-LX52", 0, L"TRV-LX52", L""},
         {"POS entry with pid 0000", L"TRV-P540", 0, L"TRV-P540", L""},

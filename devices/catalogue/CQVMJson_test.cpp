@@ -148,8 +148,8 @@ TEST(CQVMJson, FindsKeysAtTheRootFirstThenDepthFirstButNeverInsideArrays) {
     } cases[] = {
         {"root member wins over a nested one", "{\"a\":{\"b\":1},\"b\":2}", "b", true, 2},
         {"first hit depth first", "{\"a\":{\"b\":1},\"c\":{\"b\":3}}", "b", true, 1},
-        {"below the root a descent comes before a later name",
-         "{\"x\":{\"a\":{\"b\":1},\"b\":2}}", "b", true, 1},
+        {"below the root a descent comes before a later name", "{\"x\":{\"a\":{\"b\":1},\"b\":2}}",
+         "b", true, 1},
         {"names compare case-sensitively", "{\"B\":1}", "b", false, 0},
         {"names compare whole", "{\"bb\":1,\"a\":{\"b2\":2}}", "b", false, 0},
         {"key inside an array of objects", "{\"list\":[{\"k\":1}]}", "k", false, 0},
@@ -225,8 +225,8 @@ TEST(CQVMJson, TurnsEveryValueIntoOneFlatText) {
         {"false", "false", ""},
         {"true", "true", ""},
         {"\"x y\"", "x y", ""},
-        {"{ \"a\" : [ 1 , 2 ], \"q\" : \"say \\\"hi\\\"\" }", "{\"a\":[1,2],\"q\":\"say \\\"hi\\\"\"}",
-         "{\"a\":[1,2],\"q\":\"say \\\"hi\\\"\"}"},
+        {"{ \"a\" : [ 1 , 2 ], \"q\" : \"say \\\"hi\\\"\" }",
+         "{\"a\":[1,2],\"q\":\"say \\\"hi\\\"\"}", "{\"a\":[1,2],\"q\":\"say \\\"hi\\\"\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
