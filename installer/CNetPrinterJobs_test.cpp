@@ -7,17 +7,6 @@ using namespace installtest;
 
 namespace {
 
-CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
-    CNetPrinterJobs::Options options;
-    options.queryPort = printer.Port();
-    options.findAddresses = [] {
-        XStringWList list;
-        list.Add(L"127.0.0.1");
-        return list;
-    };
-    return options;
-}
-
 // A reply that tries to run a command and to name another address installs the matched
 // model's own name on the queried address, and runs nothing.
 TEST_F(InstallJobTest, HostileModelReplyRunsNothing) {

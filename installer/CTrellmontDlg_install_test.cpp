@@ -12,14 +12,7 @@ const std::wstring kPortKey = std::wstring(kPortsKey) + L"127.0.0.1";
 
 TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV100\r\n"}});
-    CNetPrinterJobs::Options options;
-    options.queryPort = printer.Port();
-    options.findAddresses = [] {
-        XStringWList list;
-        list.Add(L"127.0.0.1");
-        return list;
-    };
-    CNetPrinterJobs jobs(options);
+    CNetPrinterJobs jobs(LoopbackOptions(printer));
     DialogThread run(&jobs);
     ASSERT_TRUE(run.WaitSearched());
     ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());

@@ -194,6 +194,18 @@ private:
     std::atomic<CTrellmontDlg*> m_dlg{nullptr};
 };
 
+// The printer work with one address to query: the loopback printer's.
+inline CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
+    CNetPrinterJobs::Options options;
+    options.queryPort = printer.Port();
+    options.findAddresses = [] {
+        XStringWList list;
+        list.Add(L"127.0.0.1");
+        return list;
+    };
+    return options;
+}
+
 // The dialog's part without a window: rows and records in memory, the selection the
 // dialog's search leaves (row 0), every status text in order, and the frame of the
 // search and the two jobs as the dialog runs them.
