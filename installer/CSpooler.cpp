@@ -226,7 +226,7 @@ XStringW CSpooler::IsSharedPrinter(const XStringW& model, const XStringW& addres
 std::unique_ptr<XStringWList> CSpooler::GetPortsOfDriver(const XStringW& text) {
     std::vector<Printer> printers;
     Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "GetPortsOfDriver", printers);
-    std::unique_ptr<XStringWList> ports(new XStringWList());
+    auto ports = std::make_unique<XStringWList>();
     for (const Printer& p : printers)
         if (p.driver.Find(text.GetBuffer()) >= 0)
             ports->Add(p.port);
