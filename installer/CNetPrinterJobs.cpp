@@ -12,15 +12,12 @@
 #include "CPrinterQuery.h"
 #include "CQVMTokenizer.h"
 #include "CQVMUdpScanner.h"
-#include "CTrellmontDlg.h"
+#include "PrinterRecord.h"
 #include "XTrace.h"
 
 namespace {
 
 const wchar_t kNotInstalled[] = L"Not Installed";
-const wchar_t kMarkInstalled[] = L"Y";
-const wchar_t kMarkNotInstalled[] = L"N";
-const wchar_t kRecordSeparator[] = L":";
 const wchar_t kCmdProgram[] = L"cmd.exe";
 const int kMaxPrinterNumber = 1023;
 
@@ -40,21 +37,14 @@ XStringA Fn(const char* method) {
     return XTrace::FunctionName("CTrellmontDlg", method);
 }
 
-CSpooler MakeSpooler(CTrellmontDlg& dlg) {
-    return CSpooler([&dlg](const wchar_t* text) { dlg.SetStatus(text); });
+CSpooler MakeSpooler(IPrinterListView& view) {
+    return CSpooler([&view](const wchar_t* text) { view.SetStatus(text); });
 }
 
-void SetCounter(CTrellmontDlg& dlg, int k, int total) {
+void SetCounter(IPrinterListView& view, int k, int total) {
     XStringW text;
     text.Format(kCounterFormat, k, total);
-    dlg.SetCounter(text.GetBuffer());
-}
-
-void DisableButtons(CTrellmontDlg& dlg) {
-    dlg.m_btnInstall.EnableWindow(FALSE);
-    dlg.m_btnUninstall.EnableWindow(FALSE);
-    dlg.m_btnClose.EnableWindow(FALSE);
-    dlg.m_btnSearch.EnableWindow(FALSE);
+    view.SetCounter(text.GetBuffer());
 }
 
 XStringW JoinAddresses(const std::vector<XStringW>& addresses) {
@@ -73,92 +63,53 @@ CNetPrinterJobs::CNetPrinterJobs() {}
 
 CNetPrinterJobs::CNetPrinterJobs(const Options& options) : m_options(options) {}
 
-CNetPrinterJobs::Record CNetPrinterJobs::SplitRecord(const XStringW& record) {
-    CQVMTokenizer tokens(record, kRecordSeparator);
-    Record r;
-    r.first = tokens.NextToken();
-    r.address = tokens.NextToken();
-    r.mark = tokens.NextToken();
-    return r;
-}
-
-std::vector<CNetPrinterJobs::Record> CNetPrinterJobs::SelectedRecords(CTrellmontDlg& dlg) {
-    std::vector<Record> records;
-    UINT selected = dlg.m_ListCtrlSearchedPrinter.GetSelectedCount();
-    int item = -1;
-    for (UINT i = 0; i < selected; ++i) {
-        item = dlg.m_ListCtrlSearchedPrinter.GetNextItem(item, LVNI_SELECTED);
-        if (item < 0)
-            break;
-        if (item >= dlg.m_PrinterList.GetCount())
-            continue;
-        try {
-            records.push_back(SplitRecord(dlg.m_PrinterList.GetAt(item)));
-        } catch (CInvalidArgException* e) {
-            e->Delete();
-        }
-    }
-    return records;
-}
-
-void CNetPrinterJobs::FindPrinters(CTrellmontDlg& dlg) {
+void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("SearchPrinter");
-    CSpooler spooler = MakeSpooler(dlg);
+    CSpooler spooler = MakeSpooler(view);
     XStringWList addresses =
         m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
-    int row = -1;
     const int count = addresses.GetCount();
     for (int i = 0; i < count; ++i) {
         XStringW address = addresses.GetAt(i);
         XTrace::Info(fn, __LINE__, L"SearchedPrinterList : %@", &address);
         XStringW model =
-            CPrinterQuery::GetModelName(dlg.m_SupportedModels, address, m_options.queryPort);
+            CPrinterQuery::GetModelName(view.SupportedModels(), address, m_options.queryPort);
         XTrace::Info(fn, __LINE__, L"ModelName : %@", &model);
         if (!model.HasText())
             continue;
         XTrace::Info(fn, __LINE__, L"DriverName : %@", &model);
-        ++row;
-        XStringW number;
-        number.Format(L"%d", row + 1);
-
         XStringW driverColumn;
-        XStringW record;
+        PrinterRecord record;
         int n = spooler.IsDriverInstalled(model, address);
         if (n == -1) {
             XStringW connection = spooler.IsSharedPrinter(model, address);
             if (!connection.HasText()) {
                 driverColumn = kNotInstalled;
-                record = model;
+                record.name = model;
             } else {
                 driverColumn = connection;
-                record = connection;
+                record.name = connection;
             }
         } else {
             driverColumn = model;
             if (n > 0)
                 driverColumn.AppendFormat(L" #%d", n);
-            record = model;
+            record.name = model;
         }
-        record += kRecordSeparator;
-        dlg.m_ListCtrlSearchedPrinter.InsertItem(row, number.GetBuffer());
-        dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 1, model.GetBuffer());
-        dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 2, driverColumn.GetBuffer());
-        dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 3, address.GetBuffer());
-        record += address;
-        record += kRecordSeparator;
-        record += (driverColumn == kNotInstalled) ? kMarkNotInstalled : kMarkInstalled;
-        dlg.m_PrinterList.Add(record);
+        record.address = address;
+        record.mark = (driverColumn == kNotInstalled) ? PrinterRecord::Mark::NotInstalled
+                                                      : PrinterRecord::Mark::Installed;
+        view.AddPrinter(model, driverColumn, record);
     }
-    const int records = dlg.m_PrinterList.GetCount();
-    for (int i = 0; i < records; ++i) {
-        XStringW record = dlg.m_PrinterList.GetAt(i);
+    for (const PrinterRecord& r : view.Records()) {
+        XStringW record = r.Format();
         XTrace::Info(fn, __LINE__, L"PrinterList : %@", &record);
     }
 }
 
-void CNetPrinterJobs::AddPorts(CTrellmontDlg& dlg) {
-    for (const Record& r : SelectedRecords(dlg)) {
-        if (r.mark != kMarkNotInstalled)
+void CNetPrinterJobs::AddPorts(IPrinterListView& view) {
+    for (const PrinterRecord& r : view.SelectedRecords()) {
+        if (!r.IsNotInstalled())
             continue;
         CPortMonitor::AddNetPort(r.address);
     }
@@ -178,45 +129,45 @@ XStringW CNetPrinterJobs::FreePrinterName(CSpooler& spooler, const XStringW& mod
     return model;
 }
 
-void CNetPrinterJobs::InstallPrinters(CTrellmontDlg& dlg) {
+void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("InstallLabelWindowsDriver");
-    CSpooler spooler = MakeSpooler(dlg);
-    DisableButtons(dlg);
-    std::vector<Record> records = SelectedRecords(dlg);
+    CSpooler spooler = MakeSpooler(view);
+    view.DisableButtons();
+    std::vector<PrinterRecord> records = view.SelectedRecords();
     int total = 0;
-    for (const Record& r : records)
-        if (r.mark == kMarkNotInstalled)
+    for (const PrinterRecord& r : records)
+        if (r.IsNotInstalled())
             ++total;
-    SetCounter(dlg, 0, total);
+    SetCounter(view, 0, total);
     m_jobAddresses.clear();
     int k = 0;
-    for (const Record& r : records) {
-        if (r.mark == kMarkInstalled)
+    for (const PrinterRecord& r : records) {
+        if (r.IsInstalled())
             continue;
         m_jobAddresses.push_back(r.address);
         bool traced = false;
-        XStringW name = FreePrinterName(spooler, r.first, &traced);
+        XStringW name = FreePrinterName(spooler, r.name, &traced);
         if (traced)
             XTrace::Info(fn, __LINE__, L"driverName : %@", &name);
         XStringW command;
-        if (!CCommandCheck::BuildInstallCommand(name, r.first, r.address, command)) {
+        if (!CCommandCheck::BuildInstallCommand(name, r.name, r.address, command)) {
             XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &name, &r.address);
         } else {
             XTrace::Info(fn, __LINE__, L"Install command : %@", &command);
             CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, nullptr, [&]() {
                 ++k;
                 XStringW status;
-                status.Format(kStatusInstalling, &r.first, &r.address);
-                dlg.SetStatus(status.GetBuffer());
-                SetCounter(dlg, k, total);
+                status.Format(kStatusInstalling, &r.name, &r.address);
+                view.SetStatus(status.GetBuffer());
+                SetCounter(view, k, total);
             });
         }
         XTrace::Info(fn, __LINE__, L"installion end");
     }
 }
 
-void CNetPrinterJobs::InstallSearched(CTrellmontDlg& dlg) {
-    std::vector<XStringW> missing = JobRows(dlg, kMarkInstalled, false);
+void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
+    std::vector<XStringW> missing = JobRows(view, false);
     XStringW status;
     if (missing.empty())
         status = kStatusInstallDone;
@@ -224,54 +175,46 @@ void CNetPrinterJobs::InstallSearched(CTrellmontDlg& dlg) {
         XStringW list = JoinAddresses(missing);
         status.Format(kStatusInstallFailed, &list);
     }
-    dlg.SetStatus(status.GetBuffer());
+    view.SetStatus(status.GetBuffer());
 }
 
-std::vector<XStringW> CNetPrinterJobs::JobRows(CTrellmontDlg& dlg, const wchar_t* mark,
-                                               bool reading) {
+std::vector<XStringW> CNetPrinterJobs::JobRows(IPrinterListView& view, bool installed) {
     std::vector<XStringW> rows;
-    const int count = dlg.m_PrinterList.GetCount();
+    const std::vector<PrinterRecord> records = view.Records();
     for (const XStringW& address : m_jobAddresses) {
         bool found = false;
-        for (int i = 0; i < count; ++i) {
-            Record r = SplitRecord(dlg.m_PrinterList.GetAt(i));
-            if (r.address == address && r.mark == mark)
+        for (const PrinterRecord& r : records)
+            if (r.address == address && r.IsInstalled())
                 found = true;
-        }
-        if (found == reading)
+        if (found == installed)
             rows.push_back(address);
     }
     return rows;
 }
 
-void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
+void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("UnInstallLabelWindowsPrinter");
-    CSpooler spooler = MakeSpooler(dlg);
+    CSpooler spooler = MakeSpooler(view);
     XTrace::Info(fn, __LINE__, L"Uninstallation printer was started");
-    DisableButtons(dlg);
-    std::vector<Record> records = SelectedRecords(dlg);
+    view.DisableButtons();
+    std::vector<PrinterRecord> records = view.SelectedRecords();
     int total = 0;
-    for (const Record& r : records)
-        if (r.mark == kMarkInstalled)
+    for (const PrinterRecord& r : records)
+        if (r.IsInstalled())
             ++total;
-    SetCounter(dlg, 0, total);
+    SetCounter(view, 0, total);
     m_jobAddresses.clear();
     int k = 0;
-    for (const Record& r : records) {
-        if (r.mark == kMarkNotInstalled)
+    for (const PrinterRecord& r : records) {
+        if (r.IsNotInstalled())
             continue;
         m_jobAddresses.push_back(r.address);
-        XStringW driverName = r.first;
-        int count = 0;
-        {
-            XStringWList* ports = spooler.GetPortsOfDriver(r.first);
-            count = ports->GetCount();
-            delete ports;
-        }
+        XStringW driverName = r.name;
+        const int count = spooler.GetPortsOfDriver(r.name)->GetCount();
         XTrace::Info(fn, __LINE__, L"dwPortNum : %d", count);
-        XStringW printerName = r.first;
-        if (r.first.Find(L"#") < 0) {
-            int n = spooler.IsDriverInstalled(r.first, r.address);
+        XStringW printerName = r.name;
+        if (r.name.Find(L"#") < 0) {
+            int n = spooler.IsDriverInstalled(r.name, r.address);
             if (n > 0)
                 printerName.AppendFormat(L" #%d", n);
         }
@@ -288,8 +231,8 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
                 ++k;
                 XStringW status;
                 status.Format(kStatusUninstalling, &printerName, &r.address);
-                dlg.SetStatus(status.GetBuffer());
-                SetCounter(dlg, k, total);
+                view.SetStatus(status.GetBuffer());
+                SetCounter(view, k, total);
             });
         if (!started) {
             XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
@@ -297,18 +240,18 @@ void CNetPrinterJobs::UninstallPrinters(CTrellmontDlg& dlg) {
         }
         if (timedOut)
             XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
-        DeleteNetPort(dlg, spooler);
+        DeleteNetPort(view, spooler);
         XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
         if (count - 1 <= 0) {
             if (printerName.Find(L"\\") >= 0)
                 driverName = GetUninstallDriverName(printerName);
-            UnInstallLabelWindowsDriver(dlg, driverName);
+            UnInstallLabelWindowsDriver(view, driverName);
         }
     }
 }
 
-void CNetPrinterJobs::UninstallSearched(CTrellmontDlg& dlg) {
-    std::vector<XStringW> left = JobRows(dlg, kMarkInstalled, true);
+void CNetPrinterJobs::UninstallSearched(IPrinterListView& view) {
+    std::vector<XStringW> left = JobRows(view, true);
     XStringW status;
     if (left.empty())
         status = kStatusUninstallDone;
@@ -316,14 +259,14 @@ void CNetPrinterJobs::UninstallSearched(CTrellmontDlg& dlg) {
         XStringW list = JoinAddresses(left);
         status.Format(kStatusUninstallFailed, &list);
     }
-    dlg.SetStatus(status.GetBuffer());
+    view.SetStatus(status.GetBuffer());
 }
 
-void CNetPrinterJobs::DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler) {
+void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
     const XStringA fn = Fn("DeleteNetPort");
     XTrace::Info(fn, __LINE__, L"DeleteNetPort Start");
-    for (const Record& r : SelectedRecords(dlg)) {
-        if (r.mark == kMarkNotInstalled)
+    for (const PrinterRecord& r : view.SelectedRecords()) {
+        if (r.IsNotInstalled())
             continue;
         if (spooler.CountPrintersOnPort(r.address) >= 1) {
             XTrace::Info(fn, __LINE__, L"%@ address is used", &r.address);
@@ -336,7 +279,7 @@ void CNetPrinterJobs::DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler) {
         }
         XStringW status;
         status.Format(kStatusDeletePort, &r.address);
-        dlg.SetStatus(status.GetBuffer());
+        view.SetStatus(status.GetBuffer());
         spooler.DoStopSpooler();
         spooler.DoStartSpooler();
         // The spooler reads its ports again.
@@ -353,10 +296,11 @@ void CNetPrinterJobs::DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler) {
     XTrace::Info(fn, __LINE__, L"DeleteNetPort End");
 }
 
-bool CNetPrinterJobs::UnInstallLabelWindowsDriver(CTrellmontDlg& dlg, const XStringW& driverName) {
+bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
+                                                  const XStringW& driverName) {
     const XStringA fn = Fn("UnInstallLabelWindowsDriver");
     XTrace::Info(fn, __LINE__, L"%@ Uninstall driver start", &driverName);
-    dlg.SetCounter(kCounterOne);
+    view.SetCounter(kCounterOne);
     XStringW command;
     if (!CCommandCheck::BuildRemoveDriverCommand(driverName, command)) {
         XTrace::Error(fn, __LINE__, L"Uninstall driver command refused");
@@ -368,7 +312,7 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(CTrellmontDlg& dlg, const XStr
         CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
             XTrace::Info(fn, __LINE__, L"bResult : %d", 1);
             XTrace::Info(fn, __LINE__, L"CreateProcess");
-            dlg.SetStatus(kStatusUninstallingDriver);
+            view.SetStatus(kStatusUninstallingDriver);
         });
     if (!result) {
         XTrace::Info(fn, __LINE__, L"bResult : %d", 0);
@@ -377,7 +321,7 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(CTrellmontDlg& dlg, const XStr
     }
     if (timedOut)
         XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
-    dlg.SetStatus(kStatusDriverDone);
+    view.SetStatus(kStatusDriverDone);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &driverName);
     return true;
 }

@@ -23,12 +23,12 @@ public:
     CNetPrinterJobs();
     explicit CNetPrinterJobs(const Options& options);
 
-    void FindPrinters(CTrellmontDlg& dlg) override;
-    void AddPorts(CTrellmontDlg& dlg) override;
-    void InstallPrinters(CTrellmontDlg& dlg) override;
-    void InstallSearched(CTrellmontDlg& dlg) override;
-    void UninstallPrinters(CTrellmontDlg& dlg) override;
-    void UninstallSearched(CTrellmontDlg& dlg) override;
+    void FindPrinters(IPrinterListView& view) override;
+    void AddPorts(IPrinterListView& view) override;
+    void InstallPrinters(IPrinterListView& view) override;
+    void InstallSearched(IPrinterListView& view) override;
+    void UninstallPrinters(IPrinterListView& view) override;
+    void UninstallSearched(IPrinterListView& view) override;
 
     // The driver of a printer connection "\\server\share": the share, cut at its last
     // " #" when it holds "#" ("QZ RV100 #12" gives "QZ RV100"); empty without a share.
@@ -37,19 +37,11 @@ public:
     static XStringW FreePrinterName(CSpooler& spooler, const XStringW& model, bool* traced);
 
 private:
-    struct Record {
-        XStringW first;
-        XStringW address;
-        XStringW mark;
-    };
-    static Record SplitRecord(const XStringW& record);
-    // The records of the selected rows, in selection order.
-    static std::vector<Record> SelectedRecords(CTrellmontDlg& dlg);
-    void DeleteNetPort(CTrellmontDlg& dlg, CSpooler& spooler);
-    bool UnInstallLabelWindowsDriver(CTrellmontDlg& dlg, const XStringW& driverName);
-    // Addresses of the job's rows that read mark (reading) or do not (!reading) after the
-    // closing search.
-    std::vector<XStringW> JobRows(CTrellmontDlg& dlg, const wchar_t* mark, bool reading);
+    void DeleteNetPort(IPrinterListView& view, CSpooler& spooler);
+    bool UnInstallLabelWindowsDriver(IPrinterListView& view, const XStringW& driverName);
+    // Addresses of the job's rows whose record reads installed (installed) or does not
+    // (!installed) after the closing search.
+    std::vector<XStringW> JobRows(IPrinterListView& view, bool installed);
 
     Options m_options;
     std::vector<XStringW> m_jobAddresses;

@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <mutex>
+#include <memory>
+#include <string>
 
+#include "XReleaseLock.h"
 #include "XTrace.h"
 
 namespace {
@@ -19,8 +21,13 @@ const wchar_t kNetStop[] = L"net stop spooler";
 const DWORD kSpoolerPauseMs = 1000;
 const DWORD kSpoolerUnavailable = 1722;  // RPC_S_SERVER_UNAVAILABLE
 
-std::mutex g_folderLock;  // guards g_systemFolder
-std::wstring g_systemFolder;
+std::wstring g_systemFolder;  // guarded by FolderLock()
+
+// Made once on first use and kept for the life of the process.
+HANDLE FolderLock() {
+    static const HANDLE lock = CreateMutexW(nullptr, FALSE, nullptr);
+    return lock;
+}
 
 XStringA Fn(const char* method) {
     return XTrace::FunctionName("CTrellmontDlg", method);
@@ -35,13 +42,18 @@ bool EqualsNoCase(const wchar_t* a, int aLength, const wchar_t* b) {
 CSpooler::CSpooler(std::function<void(const wchar_t*)> status) : m_status(std::move(status)) {}
 
 void CSpooler::SetSystemFolderForTests(const wchar_t* folder) {
-    std::lock_guard<std::mutex> lock(g_folderLock);
+    if (!XWaitLock(FolderLock(), "CSpooler::SetSystemFolderForTests"))
+        return;
+    XReleaseLock unlock(FolderLock());
     g_systemFolder = folder ? folder : L"";
 }
 
 XStringW CSpooler::SystemFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_folderLock);
+        // Without the lock no folder: nothing starts rather than something from elsewhere.
+        if (!XWaitLock(FolderLock(), "CSpooler::SystemFolder"))
+            return XStringW();
+        XReleaseLock unlock(FolderLock());
         if (!g_systemFolder.empty())
             return XStringW(g_systemFolder.c_str());
     }
@@ -66,13 +78,13 @@ bool CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine, DW
     si.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION pi = {};
     // CreateProcessW may write into the command line.
-    wchar_t* line = nullptr;
-    commandLine.CopyBuffer(&line);
+    wchar_t* copy = nullptr;
+    commandLine.CopyBuffer(&copy);
+    std::unique_ptr<wchar_t[]> line(copy);
     if (!line)
         return false;
-    BOOL ok = CreateProcessW(application.GetBuffer(), line, nullptr, nullptr, FALSE,
+    BOOL ok = CreateProcessW(application.GetBuffer(), line.get(), nullptr, nullptr, FALSE,
                              NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi);
-    delete[] line;
     if (!ok)
         return false;
     if (started)
@@ -211,10 +223,10 @@ XStringW CSpooler::IsSharedPrinter(const XStringW& model, const XStringW& addres
     return XStringW();
 }
 
-XStringWList* CSpooler::GetPortsOfDriver(const XStringW& text) {
+std::unique_ptr<XStringWList> CSpooler::GetPortsOfDriver(const XStringW& text) {
     std::vector<Printer> printers;
     Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "GetPortsOfDriver", printers);
-    XStringWList* ports = new XStringWList();
+    auto ports = std::make_unique<XStringWList>();
     for (const Printer& p : printers)
         if (p.driver.Find(text.GetBuffer()) >= 0)
             ports->Add(p.port);

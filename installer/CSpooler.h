@@ -1,13 +1,15 @@
 // CSpooler: what the installer asks the spooler's printer list, the spooler service's start
 // and stop, and the hidden processes that the installer starts (the command processor and
 // the "net" command, both by full path from the system folder).
-// Threads: any; the status callback runs on the calling thread.
+// Threads: any; the status callback runs on the calling thread. The tests' system folder is
+// kept under a mutex of its own (XWaitLock).
 #pragma once
 
 #include "XStringW.h"
 #include "XStringWList.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CSpooler {
@@ -25,7 +27,7 @@ public:
     // The first printer connection whose name contains model and whose port is address.
     XStringW IsSharedPrinter(const XStringW& model, const XStringW& address);
     // The port of every printer (local and connections) whose driver name contains text.
-    XStringWList* GetPortsOfDriver(const XStringW& text);
+    std::unique_ptr<XStringWList> GetPortsOfDriver(const XStringW& text);
     // Local printers with address as one of their ports.
     int CountPrintersOnPort(const XStringW& address);
 

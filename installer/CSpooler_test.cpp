@@ -66,11 +66,10 @@ TEST_F(SpoolerTest, ExactNamesPortsAndDrivers) {
     EXPECT_FALSE(spooler.IsDriverInstalled(XStringW(L"qz rv203")));
     EXPECT_EQ(1, spooler.CountPrintersOnPort(XStringW(L"10.231.9.12")));
     EXPECT_EQ(0, spooler.CountPrintersOnPort(XStringW(L"10.231.9.1")));
-    XStringWList* ports = spooler.GetPortsOfDriver(XStringW(L"QZ RV200"));
+    std::unique_ptr<XStringWList> ports = spooler.GetPortsOfDriver(XStringW(L"QZ RV200"));
     ASSERT_EQ(2, ports->GetCount());
     EXPECT_TRUE(ports->Find(L"10.231.9.3") >= 0);
     EXPECT_TRUE(ports->Find(L"10.231.9.4") >= 0);
-    delete ports;
     EXPECT_FALSE(spooler.IsSharedPrinter(XStringW(L"QZ RV200"), XStringW(L"10.231.9.3")).HasText());
 }
 

@@ -2,14 +2,11 @@
 // install and uninstall jobs, and their worker threads.
 #include "CTrellmontDlg.h"
 
+#include "CPrinterQuery.h"
 #include "XTrace.h"
 #include "resource.h"
 
 namespace {
-
-const wchar_t* const kSupportedModels[] = {
-    L"QZ RV100", L"QZ RV103", L"QZ RV200", L"QZ RV203", L"QZ RV300", L"QZ RV303",
-};
 
 const DWORD kWorkerIntervalMs = 10;
 const int kMarqueeRunIntervalMs = 50;
@@ -81,8 +78,8 @@ BOOL CTrellmontDlg::OnInitDialog() {
 }
 
 void CTrellmontDlg::AddSupportedModels() {
-    for (const wchar_t* model : kSupportedModels)
-        m_SupportedModels.Add(model);
+    for (int i = 0; i < CPrinterQuery::kSupportedModelCount; ++i)
+        m_SupportedModels.Add(CPrinterQuery::kSupportedModels[i]);
 }
 
 void CTrellmontDlg::SetupControls() {
@@ -185,6 +182,30 @@ void CTrellmontDlg::OnSelItemChangeListCtrlSearchedPrinter(NMHDR* pNMHDR, LRESUL
 void CTrellmontDlg::ButtonChange() {
     bool anyInstalled = false;
     bool anyNotInstalled = false;
+    for (const PrinterRecord& r : SelectedRecords()) {
+        if (r.IsInstalled())
+            anyInstalled = true;
+        else if (r.IsNotInstalled())
+            anyNotInstalled = true;
+    }
+    m_btnInstall.EnableWindow(anyNotInstalled);
+    m_btnUninstall.EnableWindow(anyInstalled);
+}
+
+void CTrellmontDlg::AddPrinter(const XStringW& model, const XStringW& driverColumn,
+                               const PrinterRecord& record) {
+    const int row = m_ListCtrlSearchedPrinter.GetItemCount();
+    XStringW number;
+    number.Format(L"%d", row + 1);
+    m_ListCtrlSearchedPrinter.InsertItem(row, number.GetBuffer());
+    m_ListCtrlSearchedPrinter.SetItemText(row, 1, model.GetBuffer());
+    m_ListCtrlSearchedPrinter.SetItemText(row, 2, driverColumn.GetBuffer());
+    m_ListCtrlSearchedPrinter.SetItemText(row, 3, record.address.GetBuffer());
+    m_PrinterList.Add(record.Format());
+}
+
+std::vector<PrinterRecord> CTrellmontDlg::SelectedRecords() {
+    std::vector<PrinterRecord> records;
     UINT selected = m_ListCtrlSearchedPrinter.GetSelectedCount();
     int item = -1;
     for (UINT i = 0; i < selected; ++i) {
@@ -194,21 +215,33 @@ void CTrellmontDlg::ButtonChange() {
         // During a search a row exists for a moment before its record.
         if (item >= m_PrinterList.GetCount())
             continue;
-        XStringW record;
         try {
-            record = m_PrinterList.GetAt(item);
+            records.push_back(PrinterRecord::Parse(m_PrinterList.GetAt(item)));
         } catch (CInvalidArgException* e) {
             e->Delete();
-            continue;
         }
-        XStringW mark = record.Right(1);
-        if (mark == L"Y")
-            anyInstalled = true;
-        else if (mark == L"N")
-            anyNotInstalled = true;
     }
-    m_btnInstall.EnableWindow(anyNotInstalled);
-    m_btnUninstall.EnableWindow(anyInstalled);
+    return records;
+}
+
+std::vector<PrinterRecord> CTrellmontDlg::Records() {
+    std::vector<PrinterRecord> records;
+    const int count = m_PrinterList.GetCount();
+    for (int i = 0; i < count; ++i) {
+        try {
+            records.push_back(PrinterRecord::Parse(m_PrinterList.GetAt(i)));
+        } catch (CInvalidArgException* e) {
+            e->Delete();
+        }
+    }
+    return records;
+}
+
+void CTrellmontDlg::DisableButtons() {
+    m_btnSearch.EnableWindow(FALSE);
+    m_btnClose.EnableWindow(FALSE);
+    m_btnInstall.EnableWindow(FALSE);
+    m_btnUninstall.EnableWindow(FALSE);
 }
 
 void CTrellmontDlg::SetCounter(const wchar_t* text) {
@@ -226,10 +259,7 @@ void CTrellmontDlg::StopMarquee() {
 }
 
 void CTrellmontDlg::SearchPrinter() {
-    m_btnSearch.EnableWindow(FALSE);
-    m_btnClose.EnableWindow(FALSE);
-    m_btnInstall.EnableWindow(FALSE);
-    m_btnUninstall.EnableWindow(FALSE);
+    DisableButtons();
     SetStatus(kStatusSearching);
 
     m_PrinterList.RemoveAll();

@@ -1,5 +1,6 @@
 // CTrellmontDlg: the installer's main dialog: the list of found printers, Search, Install,
-// Uninstall and Close, the status line, the counter and the progress bar.
+// Uninstall and Close, the status line, the counter and the progress bar. It is the view
+// (IPrinterListView) that the printer work writes its rows and status to.
 //
 // Threads: the UI thread runs the modal loop and every handler, and the search of the
 // Search button. m_SearchThread runs the start-up search, m_InstallThread the install job
@@ -15,13 +16,14 @@
 #include "CButtonST.h"
 #include "CPrinterJobs.h"
 #include "CQVMDialog.h"
+#include "IPrinterListView.h"
 #include "XStringWList.h"
 #include "XThread.h"
 
 #include <atomic>
 #include <memory>
 
-class CTrellmontDlg : public CQVMDialog {
+class CTrellmontDlg : public CQVMDialog, public IPrinterListView {
 public:
     // jobs: the printer work to use (not owned); null takes the program's own.
     explicit CTrellmontDlg(CPrinterJobs* jobs = nullptr);
@@ -37,8 +39,16 @@ public:
     void ButtonChange();
     void StartMarquee();
     void StopMarquee();
-    void SetStatus(const wchar_t* text) { m_StaticStatus.SetWindowText(text); }
-    void SetCounter(const wchar_t* text);
+
+    // The view of the printer work.
+    void AddPrinter(const XStringW& model, const XStringW& driverColumn,
+                    const PrinterRecord& record) override;
+    std::vector<PrinterRecord> SelectedRecords() override;
+    std::vector<PrinterRecord> Records() override;
+    const XStringWList& SupportedModels() override { return m_SupportedModels; }
+    void SetStatus(const wchar_t* text) override { m_StaticStatus.SetWindowText(text); }
+    void SetCounter(const wchar_t* text) override;
+    void DisableButtons() override;
     // True while the start-up search, the install or the uninstall job runs.
     bool IsWorkerRunning() const;
 

@@ -47,7 +47,8 @@ public:
     // Called by the worker: tells the test it got here, waits while held.
     void Pass() {
         ::SetEvent(m_reached);
-        ::WaitForSingleObject(m_open, 60000);
+        // A gate never opened lets the worker on after the wait: the test has failed then.
+        (void)::WaitForSingleObject(m_open, 60000);
     }
     bool WaitReached() { return ::WaitForSingleObject(m_reached, kWaitMs) == WAIT_OBJECT_0; }
     // As WaitReached, but gives up at once when the other handle (a thread) ends.
@@ -63,6 +64,7 @@ private:
 
 class FakeJobs : public CPrinterJobs {
 public:
+    CTrellmontDlg* dialog = nullptr;  // set by the dialog's thread before the dialog starts
     std::vector<FakePrinter> printers;
     Gate searchGate;
     Gate installGate;
@@ -73,43 +75,39 @@ public:
     std::atomic<int> uninstalls{0};
     std::atomic<DWORD> searchThread{0};
 
-    void FindPrinters(CTrellmontDlg& dlg) override {
+    void FindPrinters(IPrinterListView& view) override {
         searchThread = ::GetCurrentThreadId();
         int row = 0;
         std::vector<const FakePrinter*> later;
         for (const FakePrinter& p : printers) {
-            std::wstring number = std::to_wstring(row + 1);
-            dlg.m_ListCtrlSearchedPrinter.InsertItem(row, number.c_str());
-            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 1, p.model);
-            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 2, p.driver);
-            dlg.m_ListCtrlSearchedPrinter.SetItemText(row, 3, p.address);
-            if (*p.record)
-                dlg.m_PrinterList.Add(p.record);
-            else
+            if (*p.record) {
+                view.AddPrinter(p.model, p.driver, PrinterRecord::Parse(XStringW(p.record)));
+            } else {
+                // A row without its record, as the view never leaves one: on the list itself.
+                std::wstring number = std::to_wstring(row + 1);
+                dialog->m_ListCtrlSearchedPrinter.InsertItem(row, number.c_str());
+                dialog->m_ListCtrlSearchedPrinter.SetItemText(row, 1, p.model);
+                dialog->m_ListCtrlSearchedPrinter.SetItemText(row, 2, p.driver);
+                dialog->m_ListCtrlSearchedPrinter.SetItemText(row, 3, p.address);
                 later.push_back(&p);
+            }
             ++row;
         }
         searchGate.Pass();
         for (const FakePrinter* p : later) {
             std::wstring record = std::wstring(p->model) + L":" + p->address + L":N";
-            dlg.m_PrinterList.Add(record.c_str());
+            dialog->m_PrinterList.Add(record.c_str());
         }
         ++searches;
     }
-    void AddPorts(CTrellmontDlg&) override { ++portAdds; }
-    void InstallPrinters(CTrellmontDlg& dlg) override {
-        dlg.m_btnInstall.EnableWindow(FALSE);
-        dlg.m_btnUninstall.EnableWindow(FALSE);
-        dlg.m_btnClose.EnableWindow(FALSE);
-        dlg.m_btnSearch.EnableWindow(FALSE);
+    void AddPorts(IPrinterListView&) override { ++portAdds; }
+    void InstallPrinters(IPrinterListView& view) override {
+        view.DisableButtons();
         installGate.Pass();
         ++installs;
     }
-    void UninstallPrinters(CTrellmontDlg& dlg) override {
-        dlg.m_btnInstall.EnableWindow(FALSE);
-        dlg.m_btnUninstall.EnableWindow(FALSE);
-        dlg.m_btnClose.EnableWindow(FALSE);
-        dlg.m_btnSearch.EnableWindow(FALSE);
+    void UninstallPrinters(IPrinterListView& view) override {
+        view.DisableButtons();
         uninstallGate.Pass();
         ++uninstalls;
     }
@@ -169,9 +167,11 @@ public:
         jobs.installGate.Release();
         jobs.uninstallGate.Release();
         if (Running()) {
-            WaitIdle();
+            // Clean-up after the test's own checks: a worker or dialog that does not end in
+            // time is left to the process's end.
+            (void)WaitIdle();
             ::PostMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
-            ::WaitForSingleObject(m_thread, kWaitMs);
+            (void)::WaitForSingleObject(m_thread, kWaitMs);
         }
         if (m_hook)
             ::UnhookWindowsHookEx(m_hook);
@@ -214,7 +214,8 @@ public:
         for (const MSG& m : messages)
             ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
         ::PostMessageW(m_hwnd, kMarker, 0, 0);
-        WaitFor([] { return g_markerSeen.load(); });
+        // A marker not seen in time: the SendMessage below still waits for the UI thread.
+        (void)WaitFor([] { return g_markerSeen.load(); });
         ::SendMessageW(m_hwnd, WM_NULL, 0, 0);
     }
     POINT RowPoint(int row) const {
@@ -253,6 +254,7 @@ private:
         DialogRun* run = static_cast<DialogRun*>(context);
         {
             CTrellmontDlg dlg(&run->jobs);
+            run->jobs.dialog = &dlg;
             run->m_dlg = &dlg;
             run->m_result = dlg.DoModal();
             if (run->m_result == -1)

@@ -6,5 +6,5 @@
 CPrinterJobs::~CPrinterJobs() {}
 
 std::unique_ptr<CPrinterJobs> CreatePrinterJobs() {
-    return std::unique_ptr<CPrinterJobs>(new CNetPrinterJobs());
+    return std::make_unique<CNetPrinterJobs>();
 }

@@ -1,6 +1,8 @@
-// Test helpers of the install tests: the dialog on a thread of its own, the test port
-// monitor and recorders of the prefix, the golden port description, screenshots.
+// Test helpers of the install tests: the dialog on a thread of its own, a recording view in
+// its place, the test port monitor and recorders of the prefix, the golden port
+// description, screenshots.
 // DialogThread: the dialog pointer is an atomic written by the dialog's thread.
+// RecordingView: the test's thread only.
 #pragma once
 
 #include <winsock2.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "CNetPrinterJobs.h"
+#include "CPrinterQuery.h"
 #include "CSpooler.h"
 #include "CTrellmontDlg.h"
 #include "QueryPrinter.h"
@@ -135,11 +138,12 @@ public:
     }
     ~DialogThread() {
         if (m_dlg) {
-            WaitFor([this] { return m_dlg && !m_dlg.load()->IsWorkerRunning(); });
+            // Clean-up: a worker that does not end in time keeps Close from ending the dialog.
+            (void)WaitFor([this] { return m_dlg && !m_dlg.load()->IsWorkerRunning(); });
             PostMessageW(m_dlg.load()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED),
                          0);
         }
-        WaitForSingleObject(m_thread, 20000);
+        (void)WaitForSingleObject(m_thread, 20000);
         CloseHandle(m_thread);
     }
     bool WaitSearched() {
@@ -188,6 +192,82 @@ private:
     CPrinterJobs* m_jobs;
     HANDLE m_thread;
     std::atomic<CTrellmontDlg*> m_dlg{nullptr};
+};
+
+// The printer work with one address to query: the loopback printer's.
+inline CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
+    CNetPrinterJobs::Options options;
+    options.queryPort = printer.Port();
+    options.findAddresses = [] {
+        XStringWList list;
+        list.Add(L"127.0.0.1");
+        return list;
+    };
+    return options;
+}
+
+// The dialog's part without a window: rows and records in memory, the selection the
+// dialog's search leaves (row 0), every status text in order, and the frame of the
+// search and the two jobs as the dialog runs them.
+class RecordingView : public IPrinterListView {
+public:
+    struct Row {
+        std::wstring model;
+        std::wstring driver;
+        std::wstring address;
+    };
+    std::vector<Row> rows;
+    std::vector<PrinterRecord> records;
+    std::vector<int> selected;
+    std::vector<std::wstring> statuses;
+    std::wstring counter;
+
+    RecordingView() {
+        for (int i = 0; i < CPrinterQuery::kSupportedModelCount; ++i)
+            m_models.Add(CPrinterQuery::kSupportedModels[i]);
+    }
+
+    void AddPrinter(const XStringW& model, const XStringW& driverColumn,
+                    const PrinterRecord& record) override {
+        rows.push_back({model.GetBuffer(), driverColumn.GetBuffer(), record.address.GetBuffer()});
+        records.push_back(record);
+    }
+    std::vector<PrinterRecord> SelectedRecords() override {
+        std::vector<PrinterRecord> chosen;
+        for (int row : selected)
+            chosen.push_back(records.at(row));
+        return chosen;
+    }
+    std::vector<PrinterRecord> Records() override { return records; }
+    const XStringWList& SupportedModels() override { return m_models; }
+    void SetStatus(const wchar_t* text) override { statuses.push_back(text); }
+    void SetCounter(const wchar_t* text) override { counter = text; }
+    void DisableButtons() override {}
+
+    void Search(CPrinterJobs& jobs) {
+        rows.clear();
+        records.clear();
+        selected.clear();
+        jobs.FindPrinters(*this);
+        if (!rows.empty())
+            selected = {0};
+    }
+    void Install(CPrinterJobs& jobs) {
+        jobs.AddPorts(*this);
+        jobs.InstallPrinters(*this);
+        Search(jobs);
+        jobs.InstallSearched(*this);
+    }
+    void Uninstall(CPrinterJobs& jobs) {
+        jobs.UninstallPrinters(*this);
+        Search(jobs);
+        jobs.UninstallSearched(*this);
+    }
+    std::wstring Record(int row) const { return records.at(row).Format().GetBuffer(); }
+    std::wstring Status() const { return statuses.empty() ? std::wstring() : statuses.back(); }
+
+private:
+    XStringWList m_models;
 };
 
 class InstallJobTest : public ::testing::Test {

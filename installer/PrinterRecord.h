@@ -1,0 +1,22 @@
+// PrinterRecord: the record the installer keeps beside each row of found printers,
+// "model:address:Y|N" (the first field is the printer connection's name for a shared
+// printer; Y: installed, N: not installed). Formatted and parsed here only.
+// No state; any thread.
+#pragma once
+
+#include "XStringW.h"
+
+struct PrinterRecord {
+    enum class Mark { None, Installed, NotInstalled };
+
+    XStringW name;  // the model, or the printer connection's name
+    XStringW address;
+    Mark mark = Mark::None;
+
+    bool IsInstalled() const { return mark == Mark::Installed; }
+    bool IsNotInstalled() const { return mark == Mark::NotInstalled; }
+
+    XStringW Format() const;
+    // Fields split at ":" (runs count as one); a missing or unknown mark reads as None.
+    static PrinterRecord Parse(const XStringW& text);
+};
