@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "CWinHelper.h"
+#include "ModulePath.h"
 #include "XClock.h"
 
 namespace {
@@ -40,7 +40,7 @@ XStringW* g_homeFolder = new XStringW;  // test seam; empty = the program folder
 XStringW HomeFolderLocked() {
     if (g_homeFolder->HasText())
         return *g_homeFolder;
-    return CWinHelper::GetModuleFolder();
+    return ModulePath::Folder();
 }
 
 bool SwitchFileExists(const wchar_t* name) {
@@ -49,9 +49,9 @@ bool SwitchFileExists(const wchar_t* name) {
         XStringW path;
         const XStringW file(name);
         path.Format(L"%@\\%@", g_homeFolder, &file);
-        return CWinHelper::FileExists(path, false);
+        return ModulePath::FileExists(path, false);
     }
-    return CWinHelper::FileExists(XStringW(name), true);
+    return ModulePath::FileExists(XStringW(name), true);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ XTrace* XTrace::GetInstance() {
 }
 
 void XTrace::StartDefault() {
-    Open(LEVEL_INFO, APP_TRACE_ID, CWinHelper::GetModuleName(), XStringW(), false);
+    Open(LEVEL_INFO, APP_TRACE_ID, ModulePath::Name(), XStringW(), false);
 }
 
 bool XTrace::LevelSwitchOn() {
