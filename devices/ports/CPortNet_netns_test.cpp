@@ -13,7 +13,7 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMParser.h"
-#include "PowerLog.h"
+#include "TestPowerLog.h"
 #include "test_env.h"
 
 namespace {
