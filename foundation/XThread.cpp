@@ -13,8 +13,9 @@ struct StartRecord {
 };
 
 unsigned __stdcall StartTrampoline(void* p) {
-    const std::unique_ptr<StartRecord> rec(static_cast<StartRecord*>(p));
-    return rec->routine ? rec->routine(rec->context) : 0;
+    // Freed before the routine runs: a routine may end its thread without returning.
+    const StartRecord rec = *std::unique_ptr<StartRecord>(static_cast<StartRecord*>(p));
+    return rec.routine ? rec.routine(rec.context) : 0;
 }
 }  // namespace
 
