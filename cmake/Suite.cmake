@@ -56,14 +56,15 @@ set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
 # suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
-#            [NETNS_DRIVER script])
+#            [NETNS_DRIVER script args...])
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
-# NETNS_DRIVER: a script that netns-run runs in place of the program, as
-# "script WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the program).
+# NETNS_DRIVER: a script (and its arguments) that netns-run runs in place of the program, as
+# "script args... WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
+# program); tests/fixtures/netns_driver.sh with a scenario serves every test.
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;NETNS_DRIVER" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;ARGS;NETNS_DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)

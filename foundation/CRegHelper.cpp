@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CWinHelper.h"
+#include "ModulePath.h"
 #include "XMemory.h"
 #include "XTrace.h"
 
@@ -42,7 +42,7 @@ bool ReadText(HKEY key, const wchar_t* name, DWORD reportedSize, WipedBuffer& bu
 }  // namespace
 
 bool CRegHelper::ProcessView() {
-    return CWinHelper::IsWow64();
+    return ModulePath::IsWow64();
 }
 
 DWORD CRegHelper::GetValueType(const XStringW& subkey, const XStringW& name, bool view32) {

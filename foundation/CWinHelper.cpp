@@ -1,15 +1,16 @@
-// CWinHelper: program path, file test, administrator check, elevated start and the Windows
-// version code. The version-test functions are looked up from "kernel32.dll" by name during
-// static initialisation and only read afterwards.
+// CWinHelper: administrator check, elevated start and the Windows version code; the program
+// path, the file test and the WOW64 question come from ModulePath. The version-test
+// functions are looked up from "kernel32.dll" by name during static initialisation and only
+// read afterwards.
 #include "CWinHelper.h"
 
 #include <shellapi.h>
 
 #include <cstring>
-#include <cwchar>
 
 #include "CQVMTokenizer.h"
 #include "CRegHelper.h"
+#include "ModulePath.h"
 #include "XTrace.h"
 
 namespace {
@@ -24,7 +25,6 @@ const wchar_t kMinorNumberValue[] = L"CurrentMinorVersionNumber";
 const wchar_t kCurrentVersionValue[] = L"CurrentVersion";
 const wchar_t kProductNameValue[] = L"ProductName";
 const wchar_t kWindows10Name[] = L"Windows 10";
-const int kModulePathChars = 1024;
 const DWORD kVersionRecordSize = 276;    // OSVERSIONINFOW
 const DWORD kVersionRecordExSize = 284;  // OSVERSIONINFOEXW
 static_assert(sizeof(OSVERSIONINFOW) == kVersionRecordSize, "version record");
@@ -60,41 +60,19 @@ const VersionFunctions g_version;
 }  // namespace
 
 XStringW CWinHelper::GetModulePath(bool fullPath) {
-    wchar_t path[kModulePathChars + 1] = {};
-    GetModuleFileNameW(nullptr, path, kModulePathChars);
-    XStringW full(path);
-    SecureZeroMemory(path, sizeof(path));
-    if (fullPath)
-        return full;
-    const wchar_t* slash = wcsrchr(full.c_str(), L'\\');
-    return slash ? XStringW(slash + 1) : full;
+    return ModulePath::Path(fullPath);
 }
 
 XStringW CWinHelper::GetModuleFolder() {
-    XStringW full = GetModulePath(true);
-    const wchar_t* text = full.c_str();
-    const wchar_t* slash = wcsrchr(text, L'\\');
-    return slash ? full.Left(static_cast<int>(slash - text)) : XStringW();
+    return ModulePath::Folder();
 }
 
 XStringW CWinHelper::GetModuleName() {
-    return GetModulePath(false);
+    return ModulePath::Name();
 }
 
 bool CWinHelper::FileExists(const XStringW& path, bool relativeToProgram) {
-    XStringW full;
-    if (relativeToProgram) {
-        XStringW folder = GetModuleFolder();
-        full.Format(L"%@\\%@", &folder, &path);
-    } else {
-        full = path;
-    }
-    HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
+    return ModulePath::FileExists(path, relativeToProgram);
 }
 
 bool CWinHelper::IsUserAdmin() {
@@ -292,8 +270,5 @@ int CWinHelper::GetOSVersionCode() {
 }
 
 bool CWinHelper::IsWow64() {
-    BOOL wow64 = FALSE;
-    if (!IsWow64Process(GetCurrentProcess(), &wow64))
-        return false;
-    return wow64 != FALSE;
+    return ModulePath::IsWow64();
 }

@@ -36,6 +36,7 @@ public:
         OS_UNKNOWN = OS_WIN7,
     };
 
+    // The program's path, name and files beside it, as ModulePath answers them.
     // The program's full path, or only its file name (GetModuleFileNameW).
     static XStringW GetModulePath(bool fullPath);
     // The program's folder without a trailing backslash.

@@ -18,6 +18,13 @@ void XSetLockTimeout(DWORD ms);
 // True when the mutex is owned by the caller afterwards (an abandoned mutex counts as taken).
 bool XWaitLock(HANDLE mutex, const char* operation);
 
+// For steps that go on even when the wait timed out: waits like XWaitLock (a time-out is
+// still reported) and ignores the result. Pair it with XReleaseLock as usual; releasing a
+// mutex the wait did not get fails harmlessly.
+inline void XWaitLockAndGoOn(HANDLE mutex, const char* operation) {
+    static_cast<void>(XWaitLock(mutex, operation));
+}
+
 class XReleaseLock {
 public:
     explicit XReleaseLock(HANDLE mutex) : m_hMutex(mutex) {}

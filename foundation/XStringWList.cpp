@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 
 #include "XReleaseLock.h"
 
@@ -66,10 +67,10 @@ XStringWList& XStringWList::operator=(const XStringWList& other) {
 
 XStringWList::~XStringWList() {
     // The list is going away whatever another thread does: wait as usual, then free anyway.
-    XWaitLock(m_hLock, "XStringWList::~XStringWList");
+    XWaitLockAndGoOn(m_hLock, "XStringWList::~XStringWList");
+    XReleaseLock unlock(m_hLock);
     while (!m_Elements.IsEmpty())
         DeleteElement(m_Elements.RemoveHead());
-    ReleaseMutex(m_hLock);
 }
 
 void XStringWList::DeleteElement(void* element) const {
@@ -77,13 +78,11 @@ void XStringWList::DeleteElement(void* element) const {
 }
 
 bool XStringWList::Add(const XStringW& s) {
-    XStringW* copy = new XStringW(s.GetBuffer());  // up to the first zero character
-    if (!XWaitLock(m_hLock, "XStringWList::Add")) {
-        delete copy;
+    std::unique_ptr<XStringW> copy(new XStringW(s.GetBuffer()));  // up to the first zero
+    if (!XWaitLock(m_hLock, "XStringWList::Add"))
         return false;
-    }
     XReleaseLock unlock(m_hLock);
-    m_Elements.AddTail(copy);
+    m_Elements.AddTail(copy.release());
     return true;
 }
 
@@ -156,10 +155,10 @@ XStringAList& XStringAList::operator=(const XStringAList& other) {
 }
 
 XStringAList::~XStringAList() {
-    XWaitLock(m_hLock, "XStringAList::~XStringAList");
+    XWaitLockAndGoOn(m_hLock, "XStringAList::~XStringAList");
+    XReleaseLock unlock(m_hLock);
     while (!m_Elements.IsEmpty())
         DeleteElement(m_Elements.RemoveHead());
-    ReleaseMutex(m_hLock);
 }
 
 void XStringAList::DeleteElement(void* element) const {
@@ -167,13 +166,11 @@ void XStringAList::DeleteElement(void* element) const {
 }
 
 bool XStringAList::Add(const XStringA& s) {
-    XStringA* copy = new XStringA(s.GetBuffer());
-    if (!XWaitLock(m_hLock, "XStringAList::Add")) {
-        delete copy;
+    std::unique_ptr<XStringA> copy(new XStringA(s.GetBuffer()));
+    if (!XWaitLock(m_hLock, "XStringAList::Add"))
         return false;
-    }
     XReleaseLock unlock(m_hLock);
-    m_Elements.AddTail(copy);
+    m_Elements.AddTail(copy.release());
     return true;
 }
 

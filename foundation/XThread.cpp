@@ -4,6 +4,8 @@
 
 #include <process.h>
 
+#include <memory>
+
 namespace {
 struct StartRecord {
     XThreadRoutine routine;
@@ -11,8 +13,8 @@ struct StartRecord {
 };
 
 unsigned __stdcall StartTrampoline(void* p) {
-    StartRecord rec = *static_cast<StartRecord*>(p);
-    delete static_cast<StartRecord*>(p);
+    // Freed before the routine runs: a routine may end its thread without returning.
+    const StartRecord rec = *std::unique_ptr<StartRecord>(static_cast<StartRecord*>(p));
     return rec.routine ? rec.routine(rec.context) : 0;
 }
 }  // namespace
@@ -59,13 +61,13 @@ HANDLE XThread::Start() {
     m_nState = STATE_RUNNING;
     CloseThreadHandle();  // of an earlier run; the thread itself is not affected
 
-    StartRecord* rec = new StartRecord{m_pRoutine, m_pContext};
+    std::unique_ptr<StartRecord> rec(new StartRecord{m_pRoutine, m_pContext});
     unsigned id = 0;
-    HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &StartTrampoline, rec, 0, &id));
-    if (!h) {
-        delete rec;
+    HANDLE h =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &StartTrampoline, rec.get(), 0, &id));
+    if (!h)
         return nullptr;
-    }
+    rec.release();  // the new thread owns it now
     EnterCriticalSection(&m_HandleLock);
     m_hThread = h;
     m_dwThreadId = id;

@@ -4,9 +4,10 @@
 #include "XTrace.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
-#include "CWinHelper.h"
+#include "ModulePath.h"
 #include "XClock.h"
 
 namespace {
@@ -33,14 +34,15 @@ std::recursive_mutex& Lock() {
     return *lock;
 }
 
-// Both under the registry lock.
+// Both under the registry lock. Neither is a static owner: a line written while the
+// process's statics are torn down still finds them.
 XTrace* g_instance = nullptr;
 XStringW* g_homeFolder = new XStringW;  // test seam; empty = the program folder
 
 XStringW HomeFolderLocked() {
     if (g_homeFolder->HasText())
         return *g_homeFolder;
-    return CWinHelper::GetModuleFolder();
+    return ModulePath::Folder();
 }
 
 bool SwitchFileExists(const wchar_t* name) {
@@ -49,9 +51,9 @@ bool SwitchFileExists(const wchar_t* name) {
         XStringW path;
         const XStringW file(name);
         path.Format(L"%@\\%@", g_homeFolder, &file);
-        return CWinHelper::FileExists(path, false);
+        return ModulePath::FileExists(path, false);
     }
-    return CWinHelper::FileExists(XStringW(name), true);
+    return ModulePath::FileExists(XStringW(name), true);
 }
 
 }  // namespace
@@ -63,18 +65,14 @@ struct XTrace::TraceInfo {
 };
 
 struct XTrace::Impl {
-    std::map<int, int> levels;         // id -> level
-    std::map<int, TraceInfo*> traces;  // id -> record (owned)
+    std::map<int, int> levels;                         // id -> level
+    std::map<int, std::unique_ptr<TraceInfo>> traces;  // id -> record
 };
 
 XTrace::XTrace()
     : m_pImpl(new Impl), m_nSizeLimit(kDefaultSizeLimitMiB), m_nAgeLimit(kDefaultAgeLimitHours) {}
 
-XTrace::~XTrace() {
-    for (auto& entry : m_pImpl->traces)
-        delete entry.second;  // strings wipe themselves
-    delete m_pImpl;
-}
+XTrace::~XTrace() = default;  // the records' strings wipe themselves
 
 XTrace* XTrace::GetInstance() {
     std::lock_guard<std::recursive_mutex> guard(Lock());
@@ -84,7 +82,7 @@ XTrace* XTrace::GetInstance() {
 }
 
 void XTrace::StartDefault() {
-    Open(LEVEL_INFO, APP_TRACE_ID, CWinHelper::GetModuleName(), XStringW(), false);
+    Open(LEVEL_INFO, APP_TRACE_ID, ModulePath::Name(), XStringW(), false);
 }
 
 bool XTrace::LevelSwitchOn() {
@@ -111,14 +109,14 @@ void XTrace::Register(int id, int level, const XStringW& name, const XStringW& f
 void XTrace::RegisterLocked(int id, int level, const XStringW& name, const XStringW& folder) {
     SetFolder(folder);
     if (m_pImpl->traces.find(id) == m_pImpl->traces.end()) {
-        TraceInfo* record = new TraceInfo;
+        std::unique_ptr<TraceInfo> record(new TraceInfo);
         record->level = level;
         const int length = name.GetLength();
         if (length >= 4 && name.Right(4) == kExeSuffix)
             record->traceName = name.Left(length - 4);
         else
             record->traceName = name;
-        m_pImpl->traces[id] = record;
+        m_pImpl->traces[id] = std::move(record);
     }
     if (m_pImpl->levels.find(id) == m_pImpl->levels.end())
         m_pImpl->levels[id] = level;
@@ -144,7 +142,6 @@ void XTrace::Unregister(int id) {
     if (record != m_pImpl->traces.end()) {
         record->second->traceName.Empty(0);
         record->second->currentFile.Empty(0);
-        delete record->second;
         m_pImpl->traces.erase(record);
     }
     m_pImpl->levels.erase(id);
@@ -171,7 +168,7 @@ int XTrace::LevelOf(int id) const {
 
 XTrace::TraceInfo* XTrace::RecordOf(int id) const {
     auto record = m_pImpl->traces.find(id);
-    return record == m_pImpl->traces.end() ? nullptr : record->second;
+    return record == m_pImpl->traces.end() ? nullptr : record->second.get();
 }
 
 bool XTrace::IsEnabled(int id, int level) {

@@ -22,6 +22,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 
 #include "XStringA.h"
 #include "XStringW.h"
@@ -112,10 +113,10 @@ private:
     static XStringW FileNameNow(const XStringW& traceName, FileKind kind);
 
     struct Impl;
-    Impl* m_pImpl;         // the two maps; under the registry lock
-    XStringW m_LogFolder;  // set once; under the registry lock
-    int m_nSizeLimit;      // MiB; negative = none
-    int m_nAgeLimit;       // hours
+    std::unique_ptr<Impl> m_pImpl;  // the two maps; under the registry lock
+    XStringW m_LogFolder;           // set once; under the registry lock
+    int m_nSizeLimit;               // MiB; negative = none
+    int m_nAgeLimit;                // hours
 };
 
 #define XTRACE_FUNCTION(cls) XTrace::FunctionName(#cls, __FUNCTION__)

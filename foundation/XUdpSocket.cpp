@@ -202,16 +202,15 @@ void XUdpSocket::UdpThreadLoop() {
             if (callbacks.datagram) {
                 ReceiveDatagrams(callbacks);
             } else if (callbacks.data || callbacks.indexedData) {
-                CQVMQueue* queue = new CQVMQueue;
-                ReceiveAll(*queue);
-                if (queue->GetCount() > 0) {
+                CQVMQueue queue;  // wipes its bytes when it goes
+                ReceiveAll(queue);
+                if (queue.GetCount() > 0) {
                     if (callbacks.data)
-                        callbacks.data(queue->GetData(), queue->GetCount(), callbacks.dataUser);
+                        callbacks.data(queue.GetData(), queue.GetCount(), callbacks.dataUser);
                     if (callbacks.indexedData)
-                        callbacks.indexedData(queue->GetData(), queue->GetCount(),
-                                              callbacks.dataUser, m_nIndex);
+                        callbacks.indexedData(queue.GetData(), queue.GetCount(), callbacks.dataUser,
+                                              m_nIndex);
                 }
-                delete queue;  // wipes its bytes
             }
         }
         if (events.lNetworkEvents & FD_CLOSE) {

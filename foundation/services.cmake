@@ -1,6 +1,8 @@
-# Trace files, system and registry helpers, the UDP socket (and the clock they share).
+# Trace files, system and registry helpers, the UDP socket (and the clock and program path
+# they share).
 list(APPEND FOUNDATION_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/XClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModulePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XTrace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CWinHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRegHelper.cpp

@@ -7,7 +7,6 @@
 
 #include "XReleaseLock.h"
 #include "XTrace.h"
-#include "XUdpSocket.h"
 
 namespace {
 
@@ -17,11 +16,11 @@ const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
 }  // namespace
 
 CQVMUdpScanner::CQVMUdpScanner()
-    : m_pFoundCallback(nullptr), m_pSockets(nullptr), m_pCallbackContext(nullptr),
-      m_bNewDevicesOnly(true), m_bScanning(false), m_nBackgroundMask(0), m_bBackgroundActive(false),
+    : m_pFoundCallback(nullptr), m_pCallbackContext(nullptr), m_bNewDevicesOnly(true),
+      m_bScanning(false), m_nBackgroundMask(0), m_bBackgroundActive(false),
       m_hLock(CreateMutexW(nullptr, FALSE, nullptr)), m_nFoundCount(0), m_nInterfaceCount(0) {
     LoadInterfaces();
-    m_pSockets = new SocketPair[m_nInterfaceCount > 0 ? m_nInterfaceCount : 1]();
+    m_pSockets.reset(new SocketPair[m_nInterfaceCount > 0 ? m_nInterfaceCount : 1]());
 }
 
 CQVMUdpScanner::~CQVMUdpScanner() {
@@ -34,8 +33,7 @@ CQVMUdpScanner::~CQVMUdpScanner() {
     }
     for (int i = 0; i < m_nInterfaceCount; ++i)
         DetachAndClose(i, PROBE_BOTH);
-    delete[] m_pSockets;
-    m_pSockets = nullptr;
+    m_pSockets.reset();
     ClearFoundDevices();
     m_Interfaces.RemoveAll();
     if (m_hLock)
@@ -49,8 +47,8 @@ int CQVMUdpScanner::LoadInterfaces() {
         return m_nInterfaceCount = 0;
     count = CNetHelper::GetNetworkInterfaceList(records);
     for (int i = 0; i < count; ++i) {
-        m_Interfaces.SetAt(i, *records[i]);
-        delete records[i];
+        const std::unique_ptr<NetInterfaceRecord> record(records[i]);  // handed to us
+        m_Interfaces.SetAt(i, *record);
     }
     return m_nInterfaceCount = count;
 }
@@ -69,9 +67,10 @@ int CQVMUdpScanner::BuildProbe(char* buffer, int kind) {
     return 0;
 }
 
-XUdpSocket* CQVMUdpScanner::MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
-                                       uint16_t remotePort, int interfaceNumber) {
-    XUdpSocket* s = new XUdpSocket;
+std::unique_ptr<XUdpSocket> CQVMUdpScanner::MakeSocket(const NetInterfaceRecord& record,
+                                                       uint16_t localPort, uint16_t remotePort,
+                                                       int interfaceNumber) {
+    std::unique_ptr<XUdpSocket> s(new XUdpSocket);
     // A socket that cannot be made or bound sends nothing; the scan goes on without it.
     s->Create(record.address, localPort, record.broadcast, remotePort);
     s->SetIndex(interfaceNumber);
@@ -100,29 +99,28 @@ void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
 void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
     if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets)
         return;
-    XUdpSocket* closing[2] = {nullptr, nullptr};
+    std::unique_ptr<XUdpSocket> closing[2];
     if (!XWaitLock(m_hLock, kLockName))
         return;
     {
         XReleaseLock release(m_hLock);
         SocketPair& pair = m_pSockets[interfaceNumber];
-        XUdpSocket** slots[2] = {&pair.a, &pair.b};
+        std::unique_ptr<XUdpSocket>* slots[2] = {&pair.a, &pair.b};
         for (int i = 0; i < 2; ++i) {
-            XUdpSocket* s = *slots[i];
+            std::unique_ptr<XUdpSocket>& s = *slots[i];
             if (!(mask & (1u << i)) || !s)
                 continue;
             s->SetDatagramCallback(nullptr);
             s->SetDataUser(nullptr);
-            closing[i] = s;
-            *slots[i] = nullptr;
+            closing[i] = std::move(s);
         }
     }
     // The event thread may be storing a reply, which needs m_hLock: join it unlocked.
-    for (XUdpSocket* s : closing) {
+    for (std::unique_ptr<XUdpSocket>& s : closing) {
         if (!s)
             continue;
         s->Close();
-        delete s;
+        s.reset();
     }
 }
 
@@ -194,9 +192,9 @@ void CQVMUdpScanner::ClearFoundDevices() {
 }
 
 XStringWList* CQVMUdpScanner::GetFoundIpList() {
-    XStringWList* list = new XStringWList;
+    std::unique_ptr<XStringWList> list(new XStringWList);
     if (!XWaitLock(m_hLock, kLockName))
-        return list;
+        return list.release();
     XReleaseLock release(m_hLock);
     for (POSITION pos = m_Found.GetStartPosition(); pos;) {
         CString key;
@@ -208,7 +206,7 @@ XStringWList* CQVMUdpScanner::GetFoundIpList() {
         text.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2], record.ip[3]);
         list->Add(text);
     }
-    return list;
+    return list.release();  // the caller's
 }
 
 bool CQVMUdpScanner::GetFoundRecord(const wchar_t* key, _DISCOVERY_DEVICE_INFO_& record) {
@@ -302,8 +300,7 @@ XStringWList GetNetDeviceList() {
     XStringWList result;
     CQVMUdpScanner scanner;
     scanner.Scan();
-    XStringWList* found = scanner.GetFoundIpList();
+    const std::unique_ptr<XStringWList> found(scanner.GetFoundIpList());
     found->Copy(result);
-    delete found;
     return result;
 }

@@ -23,14 +23,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "CNetHelper.h"
 #include "DiscoveryProtocol.h"
 #include "XStringWList.h"
 #include "XThread.h"
+#include "XUdpSocket.h"
 #include "afxtempl.h"
-
-class XUdpSocket;
 
 class CQVMUdpScanner : public XThread {
 public:
@@ -76,8 +76,8 @@ public:
 
 private:
     struct SocketPair {
-        XUdpSocket* a;  // "FIND"
-        XUdpSocket* b;  // register probe
+        std::unique_ptr<XUdpSocket> a;  // "FIND"
+        std::unique_ptr<XUdpSocket> b;  // register probe
     };
     typedef CMap<CString, LPCWSTR, _DISCOVERY_DEVICE_INFO_, const _DISCOVERY_DEVICE_INFO_&>
         FoundMap;
@@ -86,19 +86,19 @@ private:
     CQVMUdpScanner(const CQVMUdpScanner&) = delete;
     CQVMUdpScanner& operator=(const CQVMUdpScanner&) = delete;
 
-    XUdpSocket* MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
-                           uint16_t remotePort, int interfaceNumber);
+    std::unique_ptr<XUdpSocket> MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
+                                           uint16_t remotePort, int interfaceNumber);
     // Takes the masked sockets out of their pair under m_hLock; closes them after.
     void DetachAndClose(int interfaceNumber, uint32_t mask);
     void SendProbes(uint32_t mask);
     bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record);
 
-    FoundCallback m_pFoundCallback;  // under m_hLock
-    SocketPair* m_pSockets;          // one per interface; entries under m_hLock
-    void* m_pCallbackContext;        // under m_hLock
-    bool m_bNewDevicesOnly;          // under m_hLock
-    std::atomic<bool> m_bScanning;   // set/cleared by the scanning thread
-    uint32_t m_nBackgroundMask;      // PROBE_*; nothing sets it
+    FoundCallback m_pFoundCallback;            // under m_hLock
+    std::unique_ptr<SocketPair[]> m_pSockets;  // one per interface; entries under m_hLock
+    void* m_pCallbackContext;                  // under m_hLock
+    bool m_bNewDevicesOnly;                    // under m_hLock
+    std::atomic<bool> m_bScanning;             // set/cleared by the scanning thread
+    uint32_t m_nBackgroundMask;                // PROBE_*; nothing sets it
     std::atomic<bool> m_bBackgroundActive;
     HANDLE m_hLock;
     FoundMap m_Found;                // under m_hLock

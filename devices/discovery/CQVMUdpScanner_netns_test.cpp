@@ -1,7 +1,7 @@
 // Discovery scans on a real (namespaced) network against fake printers. Run through
-// run_netns_tests.sh, which starts each scenario's printers in the printer namespace and
-// names the scenario in DISCOVERY_SCENARIO; a test of another scenario skips. Nothing is
-// broadcast unless every interface lies in the test networks.
+// tests/fixtures/netns_driver.sh, which starts each scenario's printers in the printer
+// namespace and names the scenario in DISCOVERY_SCENARIO; a test of another scenario
+// skips. Nothing is broadcast unless every interface lies in the test networks.
 #include "CQVMUdpScanner.h"
 
 #include <gtest/gtest.h>

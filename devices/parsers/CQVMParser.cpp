@@ -60,12 +60,11 @@ void CQVMParser::InitDeviceTables() {
         m_powerCtx[i] = nullptr;
         m_bSplitStatus[i] = false;
         m_bUseDevice[i] = false;
-        m_dataQueue[i] = new CQVMQueue();
+        m_dataQueue[i].reset(new CQVMQueue());
         m_dataQueue[i]->Reset(kDataQueueCapacity);
-        m_statusQueue[i] = new CQVMQueue();
+        m_statusQueue[i].reset(new CQVMQueue());
         m_statusQueue[i]->Reset(kStatusQueueCapacity);
         std::memset(&m_split[i], 0, sizeof(m_split[i]));
-        m_splitOutput[i] = nullptr;
     }
 }
 
@@ -77,10 +76,9 @@ CQVMParser::~CQVMParser() {
         m_dataCbCtx[i] = nullptr;
         m_statusCbCtx[i] = nullptr;
         m_powerCbCtx[i] = nullptr;
-        delete m_dataQueue[i];
-        delete m_statusQueue[i];
-        delete m_splitOutput[i];
-        m_dataQueue[i] = m_statusQueue[i] = m_splitOutput[i] = nullptr;
+        m_dataQueue[i].reset();
+        m_statusQueue[i].reset();
+        m_splitOutput[i].reset();
         // Held-back bytes are printer traffic too.
         std::memset(&m_split[i], 0, sizeof(m_split[i]));
     }
@@ -193,11 +191,11 @@ bool CQVMParser::IsSecondStatusByte(uint8_t b, int position) {
 void CQVMParser::SplitPrinterStatus(const uint8_t* data, int count, int deviceId) {
     if (!IsValidId(deviceId) || data == nullptr || count <= 0)
         return;
-    if (m_splitOutput[deviceId] == nullptr) {
-        m_splitOutput[deviceId] = new CQVMQueue();
+    if (!m_splitOutput[deviceId]) {
+        m_splitOutput[deviceId].reset(new CQVMQueue());
         m_splitOutput[deviceId]->Reset(kSplitOutputCapacity);
     }
-    CQVMQueue* out = m_splitOutput[deviceId];
+    CQVMQueue* out = m_splitOutput[deviceId].get();
     out->Reset(out->GetCapacity());  // empty, old bytes wiped, buffer kept
     SplitState& s = m_split[deviceId];
 
@@ -291,8 +289,8 @@ void CQVMParser::SetSplitPrinterStatus(int id, bool split) {
         m_bSplitStatus[id] = split;
 }
 CQVMQueue* CQVMParser::GetDataQueue(int id) const {
-    return IsValidId(id) ? m_dataQueue[id] : nullptr;
+    return IsValidId(id) ? m_dataQueue[id].get() : nullptr;
 }
 CQVMQueue* CQVMParser::GetStatusQueue(int id) const {
-    return IsValidId(id) ? m_statusQueue[id] : nullptr;
+    return IsValidId(id) ? m_statusQueue[id].get() : nullptr;
 }

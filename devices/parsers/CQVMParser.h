@@ -10,8 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-class CQVMQueue;
+#include "CQVMQueue.h"
 
 typedef void (*QVMDataCallback)(const uint8_t* data, int length);
 typedef void (*QVMStatusCallback)(const uint8_t* status);
@@ -95,8 +96,8 @@ protected:
     int32_t m_deviceCount;
     bool m_bSplitStatus[kDeviceCount];
     bool m_bUseDevice[kDeviceCount];  // written by the port manager, read by the read thread
-    CQVMQueue* m_dataQueue[kDeviceCount];
-    CQVMQueue* m_statusQueue[kDeviceCount];
+    std::unique_ptr<CQVMQueue> m_dataQueue[kDeviceCount];
+    std::unique_ptr<CQVMQueue> m_statusQueue[kDeviceCount];
     SplitState m_split[kDeviceCount];
-    CQVMQueue* m_splitOutput[kDeviceCount];  // created on first use, reused
+    std::unique_ptr<CQVMQueue> m_splitOutput[kDeviceCount];  // created on first use, reused
 };

@@ -44,52 +44,51 @@ CPortInterface::CPortInterface()
       m_dwReadInterval(kDefaultReadIntervalMs), m_bUseReadThread(true), m_bUseOverlappedIO(true),
       m_bUseWriteNullByte(true), m_nDefaultWriteSleepMs(0), m_bWriting(false),
       m_nConnectMode(CONNECT_MODE_PRINTER), m_hMutex(CreateMutexW(nullptr, FALSE, nullptr)),
-      m_pParser(nullptr), m_dwWriteStallTimeoutMs(kDefaultWriteStallTimeoutMs) {}
+      m_dwWriteStallTimeoutMs(kDefaultWriteStallTimeoutMs) {}
 
 CPortInterface::~CPortInterface() {
     // The manager's callers close the port first; the read thread no longer runs here.
-    delete m_pParser;
-    m_pParser = nullptr;
+    m_pParser.reset();
     if (m_hMutex) {
-        ReleaseMutex(m_hMutex);
         CloseHandle(m_hMutex);
         m_hMutex = nullptr;
     }
 }
 
-CQVMParser* CPortInterface::CreateParser(int connectMode) {
-    CQVMParser* parser = nullptr;
+std::unique_ptr<CQVMParser> CPortInterface::CreateParser(int connectMode) {
+    std::unique_ptr<CQVMParser> parser;
     if (connectMode == CONNECT_MODE_GATEWAY) {
         if (g_gatewayParserCreator)
-            parser = g_gatewayParserCreator();
+            parser.reset(g_gatewayParserCreator());
         if (!parser) {
             XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"no gateway parser");
             return nullptr;
         }
     } else {
-        parser = new CPrinterParser();
+        parser.reset(new CPrinterParser());
     }
     parser->SetTraceId(m_nPortId);
     return parser;
 }
 
+void CPortInterface::ReplaceParser(std::unique_ptr<CQVMParser> parser, const char* operation) {
+    // The parser changes whether or not the wait succeeded in time.
+    XWaitLockAndGoOn(m_hMutex, operation);
+    XReleaseLock unlock(m_hMutex);
+    m_pParser = std::move(parser);
+}
+
 bool CPortInterface::OpenPort() {
-    CQVMParser* parser = CreateParser(m_nConnectMode);
+    std::unique_ptr<CQVMParser> parser = CreateParser(m_nConnectMode);
     if (!parser)
         return false;
-    XWaitLock(m_hMutex, "CPortInterface::OpenPort");
-    XReleaseLock unlock(m_hMutex);
-    delete m_pParser;
-    m_pParser = parser;
+    ReplaceParser(std::move(parser), "CPortInterface::OpenPort");
     return true;
 }
 
 void CPortInterface::ClosePort() {
     StopReadThread();
-    XWaitLock(m_hMutex, "CPortInterface::ClosePort");
-    XReleaseLock unlock(m_hMutex);
-    delete m_pParser;
-    m_pParser = nullptr;
+    ReplaceParser(nullptr, "CPortInterface::ClosePort");
 }
 
 bool CPortInterface::CreateDeviceOption(int, const XStringW&) {
@@ -110,7 +109,8 @@ int CPortInterface::Run() {
     std::memset(buffer, 0, sizeof(buffer));
     const int n = ReadPort(buffer, kReadBufferSize);
     if (n > 0) {
-        XWaitLock(m_hMutex, "CPortInterface::Run");
+        // A timed-out wait does not hold the bytes back from the parser.
+        XWaitLockAndGoOn(m_hMutex, "CPortInterface::Run");
         XReleaseLock unlock(m_hMutex);
         if (m_pParser)
             m_pParser->Parse(buffer, n);
@@ -186,7 +186,7 @@ int CPortInterface::Read(CQVMQueue& queue, int length, int timeoutMs) {
         const int n = ReadPort(buffer, std::min(length, static_cast<int>(kReadBufferSize)));
         if (n > 0) {
             {
-                XWaitLock(m_hMutex, "CPortInterface::Read");
+                XWaitLockAndGoOn(m_hMutex, "CPortInterface::Read");
                 XReleaseLock unlock(m_hMutex);
                 if (m_pParser)
                     m_pParser->Parse(buffer, n);
@@ -204,8 +204,9 @@ int CPortInterface::Read(CQVMQueue& queue, int length, int timeoutMs) {
 }
 
 int CPortInterface::ReadQueue(CQVMQueue& queue, int length, int timeoutMs) {
+    // A time-out of the port mutex's wait does not stop a step of the read.
     auto held = [this]() -> int {
-        XWaitLock(m_hMutex, "CPortInterface::ReadQueue");
+        XWaitLockAndGoOn(m_hMutex, "CPortInterface::ReadQueue");
         XReleaseLock unlock(m_hMutex);
         return m_pParser ? m_pParser->GetDataQueue(0)->GetCount() : 0;
     };
@@ -216,7 +217,7 @@ int CPortInterface::ReadQueue(CQVMQueue& queue, int length, int timeoutMs) {
     while (remaining > 0 && static_cast<int>(GetTickCount() - start) < timeoutMs) {
         int moved = 0;
         {
-            XWaitLock(m_hMutex, "CPortInterface::ReadQueue");
+            XWaitLockAndGoOn(m_hMutex, "CPortInterface::ReadQueue");
             XReleaseLock unlock(m_hMutex);
             if (m_pParser)
                 moved = queue.MoveFrom(m_pParser->GetDataQueue(0), remaining);
@@ -250,13 +251,10 @@ void CPortInterface::CheckConnectionMode() {
     ReadResponse(response);
     if (response[0] != kGatewayAnswerMark || (response[4] & kGatewayAnswerBit) == 0)
         return;
-    CQVMParser* gateway = CreateParser(CONNECT_MODE_GATEWAY);
+    std::unique_ptr<CQVMParser> gateway = CreateParser(CONNECT_MODE_GATEWAY);
     if (!gateway)
         return;  // stays in detect mode with the plain parser
-    XWaitLock(m_hMutex, "CPortInterface::CheckConnectionMode");
-    XReleaseLock unlock(m_hMutex);
-    delete m_pParser;
-    m_pParser = gateway;
+    ReplaceParser(std::move(gateway), "CPortInterface::CheckConnectionMode");
     m_nConnectMode = CONNECT_MODE_GATEWAY;
     XTRACE_INFO_ID(m_nPortId, CPortInterface, L"gateway mode");
 }
@@ -276,7 +274,8 @@ bool CPortInterface::IsConnected() const {
 
 void CPortInterface::ReportLinkStatus(int status) {
     m_nStatus = status;
-    XWaitLock(m_hMutex, "CPortInterface::ReportLinkStatus");
+    // The receivers hear of the change even when the wait timed out.
+    XWaitLockAndGoOn(m_hMutex, "CPortInterface::ReportLinkStatus");
     XReleaseLock unlock(m_hMutex);
     if (m_pParser)
         m_pParser->FirePowerStatusReceiver(status == PORTSTAT_ONLINE ? 1 : 0);

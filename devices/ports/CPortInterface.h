@@ -15,11 +15,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "XStringW.h"
 #include "XThread.h"
 
-class CQVMParser;
+#include "CQVMParser.h"
+
 class CQVMQueue;
 
 // Port type bits.
@@ -107,21 +109,24 @@ public:
     bool m_bUseReadThread;
     bool m_bUseOverlappedIO;
     bool m_bUseWriteNullByte;
-    int m_nDefaultWriteSleepMs;    // pause after a write whose caller passed 0
-    std::atomic<bool> m_bWriting;  // true while Write runs (caller's thread writes it)
-    int m_nConnectMode;            // CONNECT_MODE_*
-    HANDLE m_hMutex;               // guards the parser's data queues
-    CQVMParser* m_pParser;         // created by OpenPort, deleted by ClosePort
+    int m_nDefaultWriteSleepMs;             // pause after a write whose caller passed 0
+    std::atomic<bool> m_bWriting;           // true while Write runs (caller's thread writes it)
+    int m_nConnectMode;                     // CONNECT_MODE_*
+    HANDLE m_hMutex;                        // guards the parser's data queues
+    std::unique_ptr<CQVMParser> m_pParser;  // created by OpenPort, deleted by ClosePort
     DWORD m_dwWriteStallTimeoutMs;
 
-    CQVMParser* GetParser() const { return m_pParser; }
+    CQVMParser* GetParser() const { return m_pParser.get(); }
     int GetStatus() const { return m_nStatus; }
 
 protected:
     // Sets the status and reports it to the parser's power-status receivers.
     void ReportLinkStatus(int status);
     void SleepAfterWrite(int afterWriteSleepMs);
-    CQVMParser* CreateParser(int connectMode);
+    std::unique_ptr<CQVMParser> CreateParser(int connectMode);
+    // Replaces the parser under the port mutex (the old one goes with it); operation names
+    // the step in a lock time-out report.
+    void ReplaceParser(std::unique_ptr<CQVMParser> parser, const char* operation);
 
 private:
     CPortInterface(const CPortInterface&) = delete;

@@ -13,7 +13,7 @@
 #include "CPortInterface.h"
 #include "CPrinterParser.h"
 #include "CQVMQueue.h"
-#include "ScriptedPort.h"
+#include "TestScriptedPort.h"
 
 TEST(PortBase, WritesInChunksOfAtMost4096Bytes) {
     ScriptedPort port;

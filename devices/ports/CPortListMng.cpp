@@ -82,11 +82,11 @@ CPortListMng::CPortListMng() : m_nNextId(kFirstPortId), m_nTraceLevel(0), m_bDum
 
 CPortListMng::~CPortListMng() {
     // Normally empty; a port still held at exit is closed and goes with the manager.
-    for (CPortInterface* port : m_ports) {
+    for (std::unique_ptr<CPortInterface>& port : m_ports) {
         if (port->m_nOpenCount > 0)
             port->ClosePort();
         const int id = port->m_nPortId;
-        delete port;
+        port.reset();
         XTrace::CloseDump(id);
         XTrace::Close(id);
     }
@@ -138,23 +138,23 @@ void CPortListMng::CheckTraceFile() {
         m_bDump = true;
 }
 
-CPortInterface* CPortListMng::CreatePortObject(int portType) {
+std::unique_ptr<CPortInterface> CPortListMng::CreatePortObject(int portType) {
     const int i = BitIndex(portType);
     if (i >= 0 && g_creators[i])
-        return g_creators[i](portType);
+        return std::unique_ptr<CPortInterface>(g_creators[i](portType));
     switch (portType) {
     case PORTTYPE_WIRELESS:
     case PORTTYPE_NETWORK:
-        return CreateNetPort(portType);
+        return std::unique_ptr<CPortInterface>(CreateNetPort(portType));
     default:
         return nullptr;  // serial, USB and parallel ports register a creator
     }
 }
 
 CPortInterface* CPortListMng::FindPort(int portId) const {
-    for (CPortInterface* port : m_ports) {
+    for (const std::unique_ptr<CPortInterface>& port : m_ports) {
         if (port->m_nPortId == portId)
-            return port;
+            return port.get();
     }
     return nullptr;
 }
@@ -171,7 +171,7 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
     if (!portName.HasText())
         return 0;
     CheckTraceFile();
-    for (CPortInterface* port : m_ports) {
+    for (const std::unique_ptr<CPortInterface>& port : m_ports) {
         if (port->m_portName == portName) {
             ++port->m_nCreateCount;
             // A name that did not parse before gets another chance.
@@ -193,7 +193,7 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
     XTrace::Open(m_nTraceLevel, id, tag, m_logFolder, true);
     XTRACE_INFO_ID(id, CPortListMng, L"+<portType : %d, portName : %@, deviceType : %d>", portType,
                    &portName, 0);
-    CPortInterface* port = CreatePortObject(portType);
+    std::unique_ptr<CPortInterface> port = CreatePortObject(portType);
     if (!port) {
         XTRACE_ERROR_ID(id, CPortListMng, L"pPortInterface is NULL");
         XTrace::Close(id);
@@ -207,7 +207,7 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
     // A name that does not parse still makes a port; it fails at open.
     port->CreateDeviceOption(portType, portName);
     port->m_nOpenCount = 0;
-    m_ports.push_front(port);
+    m_ports.push_front(std::move(port));
     XTRACE_INFO_ID(id, CPortListMng, L"- new created id : %d", id);
     return id;
 }
@@ -225,8 +225,8 @@ int CPortListMng::Remove(int portId) {
         return port->m_nCreateCount;
     }
     XTRACE_INFO_ID(portId, CPortListMng, L"All Remove. delete port.");
-    m_ports.remove(port);
-    delete port;
+    m_ports.remove_if(
+        [port](const std::unique_ptr<CPortInterface>& held) { return held.get() == port; });
     XTrace::Close(portId);
     return 0;
 }

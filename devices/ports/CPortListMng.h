@@ -11,10 +11,11 @@
 #include <winsock2.h>
 
 #include <list>
+#include <memory>
 
+#include "CPortInterface.h"
 #include "XStringW.h"
 
-class CPortInterface;
 class CQVMQueue;
 
 class CPortListMng {
@@ -75,12 +76,12 @@ private:
     CPortListMng& operator=(const CPortListMng&) = delete;
 
     CPortInterface* SetObject(int portId, const char* caller) const;
-    CPortInterface* CreatePortObject(int portType);
+    std::unique_ptr<CPortInterface> CreatePortObject(int portType);
     void CheckTraceFile();
 
     int m_nNextId;
     int m_nTraceLevel;
     bool m_bDump;
     XStringW m_logFolder;
-    std::list<CPortInterface*> m_ports;  // owned, newest first
+    std::list<std::unique_ptr<CPortInterface>> m_ports;  // newest first
 };

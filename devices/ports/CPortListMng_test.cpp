@@ -13,8 +13,8 @@
 #include "CPortListMng.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
-#include "FakePrinter.h"
-#include "ScriptedPort.h"
+#include "TestFakePrinter.h"
+#include "TestScriptedPort.h"
 #include "XTrace.h"
 #include "test_env.h"
 

@@ -1,6 +1,7 @@
 // Network port against a printer that answers TCP but not ping, inside the namespaces of
-// netns-run (the driver script makes the printer namespace ignore ICMP echo and listens on
-// port 9100 there): the port goes off-line (2003) and reports it.
+// netns-run (the "ports" scenario of tests/fixtures/netns_driver.sh makes the printer
+// namespace ignore ICMP echo and starts a fake printer that drains port 9100 there): the
+// port goes off-line (2003) and reports it.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMParser.h"
-#include "PowerLog.h"
+#include "TestPowerLog.h"
 #include "test_env.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "CPortNet.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
-#include "FakePrinter.h"
-#include "PowerLog.h"
+#include "TestFakePrinter.h"
+#include "TestPowerLog.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test fixture: loopback fake network printer (see FakePrinter.h).
-#include "FakePrinter.h"
+#include "TestFakePrinter.h"
 
 #include <ws2tcpip.h>
 
