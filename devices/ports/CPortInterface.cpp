@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CHubletParser.h"
 #include "CPrinterParser.h"
 #include "CQVMQueue.h"
 #include "XReleaseLock.h"
@@ -26,17 +27,11 @@ const int kProbeReadTimeoutMs = 300;
 const uint8_t kGatewayAnswerMark = 0x5F;
 const uint8_t kGatewayAnswerBit = 0x10;
 
-GatewayParserCreator g_gatewayParserCreator = nullptr;
-
 DWORD PollSleep(int timeoutMs) {
     return timeoutMs > kLongTimeoutMs ? kLongTimeoutSleepMs : static_cast<DWORD>(timeoutMs / 10);
 }
 
 }  // namespace
-
-void CPortInterface::SetGatewayParserCreator(GatewayParserCreator creator) {
-    g_gatewayParserCreator = creator;
-}
 
 CPortInterface::CPortInterface()
     : m_nPortType(0), m_nPortId(0), m_nCreateCount(0), m_nOpenCount(0),
@@ -59,24 +54,16 @@ CPortInterface::~CPortInterface() {
 
 CQVMParser* CPortInterface::CreateParser(int connectMode) {
     CQVMParser* parser = nullptr;
-    if (connectMode == CONNECT_MODE_GATEWAY) {
-        if (g_gatewayParserCreator)
-            parser = g_gatewayParserCreator();
-        if (!parser) {
-            XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"no gateway parser");
-            return nullptr;
-        }
-    } else {
+    if (connectMode == CONNECT_MODE_GATEWAY)
+        parser = new CHubletParser();
+    else
         parser = new CPrinterParser();
-    }
     parser->SetTraceId(m_nPortId);
     return parser;
 }
 
 bool CPortInterface::OpenPort() {
     CQVMParser* parser = CreateParser(m_nConnectMode);
-    if (!parser)
-        return false;
     XWaitLock(m_hMutex, "CPortInterface::OpenPort");
     XReleaseLock unlock(m_hMutex);
     delete m_pParser;
@@ -251,8 +238,6 @@ void CPortInterface::CheckConnectionMode() {
     if (response[0] != kGatewayAnswerMark || (response[4] & kGatewayAnswerBit) == 0)
         return;
     CQVMParser* gateway = CreateParser(CONNECT_MODE_GATEWAY);
-    if (!gateway)
-        return;  // stays in detect mode with the plain parser
     XWaitLock(m_hMutex, "CPortInterface::CheckConnectionMode");
     XReleaseLock unlock(m_hMutex);
     delete m_pParser;
