@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -349,10 +350,22 @@ private:
     DWORD m_page;
     uint8_t* m_base;
 };
+
+// A read of the guard page ends the program at once with a message (under wine a crash
+// would otherwise wait for the debugger until the test's time-out).
+LONG CALLBACK EndOnAccessViolation(EXCEPTION_POINTERS* e) {
+    if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        fprintf(stderr, "a walk read past the end of its buffer\n");
+        fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 }  // namespace
 
 TEST(GatewayParser, WalksNeverReadPastTheEndOfTheirBuffer) {
     GuardedBytes guard;
+    void* handler = AddVectoredExceptionHandler(1, EndOnAccessViolation);
     Gateway g;
     // Every prefix of a stream ends somewhere inside a magic, a header or a payload.
     const Bytes stream = Cat({B("xQ"), Packet(3, "AB"), Packet(0, "t\x02\x04"), B("QV"),
@@ -365,7 +378,7 @@ TEST(GatewayParser, WalksNeverReadPastTheEndOfTheirBuffer) {
         g.parser.ParseControlPacket(guard.Place(reinterpret_cast<const uint8_t*>(payload), n),
                                     static_cast<int>(n));
     }
-    // A read past the end faults the process; reaching here is the result. The complete
-    // packets of the prefixes were delivered all the same.
+    RemoveVectoredExceptionHandler(handler);
+    // The complete packets of the prefixes were delivered all the same.
     EXPECT_FALSE(g.TakeData().empty());
 }
