@@ -14,16 +14,6 @@ CHubletParser::CHubletParser() : m_pnpCb(nullptr), m_pnpCbCtx(nullptr), m_pnpCtx
     }
 }
 
-CHubletParser::~CHubletParser() {
-    m_pnpCb = nullptr;
-    m_pnpCbCtx = nullptr;
-    for (int i = 0; i < kDeviceCount; ++i) {
-        m_controlCb[i] = nullptr;
-        m_controlCbCtx[i] = nullptr;
-    }
-    m_reassembly.Reset(0);  // the bytes of a packet that never completed
-}
-
 void CHubletParser::Parse(const uint8_t* data, int count) {
     if (data == nullptr || count <= 0)
         return;

@@ -22,7 +22,6 @@ typedef void (*HubletControlCallbackCtx)(uint8_t command, int valueA, int valueB
 class CHubletParser : public CQVMParser {
 public:
     CHubletParser();
-    ~CHubletParser() override;
 
     // Appends the bytes to what waits for reassembly; once no packet is left incomplete,
     // walks everything that waited.
@@ -53,5 +52,5 @@ private:
     void* m_pnpCtx;
     HubletControlCallbackCtx m_controlCbCtx[kDeviceCount];
     void* m_controlCtx[kDeviceCount];
-    CQVMQueue m_reassembly;  // wiped when it goes, as every queue
+    CQVMQueue m_reassembly;  // wiped when the parser goes, as every queue
 };

@@ -15,7 +15,7 @@ int HubletStateCode(uint8_t state) {
         return kHubletStateCode2;
     case 4:
     case 6:
-        return kHubletStateCodeEven;
+        return kHubletStateCode4;
     default:
         return kHubletStateCodeOther;
     }

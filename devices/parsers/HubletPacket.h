@@ -47,7 +47,7 @@ enum : int {
     kHubletStateCode0 = 1200,
     kHubletStateCode1 = 1201,
     kHubletStateCode2 = 1202,
-    kHubletStateCodeEven = 1203,   // states 4 and 6
+    kHubletStateCode4 = 1203,      // states 4 and 6
     kHubletStateCodeOther = 1204,  // states 3, 5 and every other
 };
 int HubletStateCode(uint8_t state);
