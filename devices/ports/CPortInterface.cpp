@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CHubletParser.h"
 #include "CPrinterParser.h"
 #include "CQVMQueue.h"
 #include "XReleaseLock.h"
@@ -26,17 +27,11 @@ const int kProbeReadTimeoutMs = 300;
 const uint8_t kGatewayAnswerMark = 0x5F;
 const uint8_t kGatewayAnswerBit = 0x10;
 
-GatewayParserCreator g_gatewayParserCreator = nullptr;
-
 DWORD PollSleep(int timeoutMs) {
     return timeoutMs > kLongTimeoutMs ? kLongTimeoutSleepMs : static_cast<DWORD>(timeoutMs / 10);
 }
 
 }  // namespace
-
-void CPortInterface::SetGatewayParserCreator(GatewayParserCreator creator) {
-    g_gatewayParserCreator = creator;
-}
 
 CPortInterface::CPortInterface()
     : m_nPortType(0), m_nPortId(0), m_nCreateCount(0), m_nOpenCount(0),
@@ -57,16 +52,10 @@ CPortInterface::~CPortInterface() {
 
 std::unique_ptr<CQVMParser> CPortInterface::CreateParser(int connectMode) {
     std::unique_ptr<CQVMParser> parser;
-    if (connectMode == CONNECT_MODE_GATEWAY) {
-        if (g_gatewayParserCreator)
-            parser.reset(g_gatewayParserCreator());
-        if (!parser) {
-            XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"no gateway parser");
-            return nullptr;
-        }
-    } else {
-        parser.reset(new CPrinterParser());
-    }
+    if (connectMode == CONNECT_MODE_GATEWAY)
+        parser = std::make_unique<CHubletParser>();
+    else
+        parser = std::make_unique<CPrinterParser>();
     parser->SetTraceId(m_nPortId);
     return parser;
 }
@@ -79,10 +68,7 @@ void CPortInterface::ReplaceParser(std::unique_ptr<CQVMParser> parser, const cha
 }
 
 bool CPortInterface::OpenPort() {
-    std::unique_ptr<CQVMParser> parser = CreateParser(m_nConnectMode);
-    if (!parser)
-        return false;
-    ReplaceParser(std::move(parser), "CPortInterface::OpenPort");
+    ReplaceParser(CreateParser(m_nConnectMode), "CPortInterface::OpenPort");
     return true;
 }
 
@@ -251,10 +237,7 @@ void CPortInterface::CheckConnectionMode() {
     ReadResponse(response);
     if (response[0] != kGatewayAnswerMark || (response[4] & kGatewayAnswerBit) == 0)
         return;
-    std::unique_ptr<CQVMParser> gateway = CreateParser(CONNECT_MODE_GATEWAY);
-    if (!gateway)
-        return;  // stays in detect mode with the plain parser
-    ReplaceParser(std::move(gateway), "CPortInterface::CheckConnectionMode");
+    ReplaceParser(CreateParser(CONNECT_MODE_GATEWAY), "CPortInterface::CheckConnectionMode");
     m_nConnectMode = CONNECT_MODE_GATEWAY;
     XTRACE_INFO_ID(m_nPortId, CPortInterface, L"gateway mode");
 }

@@ -49,9 +49,6 @@ enum {
     CONNECT_MODE_DETECT = 2,
 };
 
-// Creates the gateway device's packet parser (its trace id is set by the port).
-typedef CQVMParser* (*GatewayParserCreator)();
-
 class CPortInterface : public XThread {
 public:
     enum { kWriteChunkSize = 4096, kReadBufferSize = 4096 };
@@ -90,10 +87,6 @@ public:
     void StartReadThread();
     void StopReadThread();
     bool SleepInterruptible(DWORD ms);
-
-    // The gateway parser comes from the gateway module; until one is registered a gateway
-    // port cannot open and a detected gateway stays in detect mode.
-    static void SetGatewayParserCreator(GatewayParserCreator creator);
 
     // Settings kept by the manager.
     int m_nPortType;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CHubletParser.h"
 #include "CPortInterface.h"
-#include "CPrinterParser.h"
 #include "CQVMQueue.h"
 #include "TestScriptedPort.h"
 
@@ -110,41 +110,33 @@ TEST(PortBase, PollingReadParsesOnTheCallersThread) {
     port.ClosePort();
 }
 
-namespace {
-struct MarkedGatewayParser : CPrinterParser {};
-CQVMParser* MakeGatewayParser() {
-    return new MarkedGatewayParser();
-}
-}  // namespace
-
 TEST(PortBase, DetectModeSwitchesToTheGatewayParserOnAGatewayAnswer) {
     struct Case {
         const char* name;
         std::string answer;
-        bool creator;
         int mode;
         bool gateway;
     };
-    const std::string gatewayAnswer("\x5F\x01\x02\x03\x10\x04", 6);
     const std::vector<Case> cases = {
-        {"gateway answer", gatewayAnswer, true, CONNECT_MODE_GATEWAY, true},
-        {"bit 0x10 missing", std::string("\x5F\x01\x02\x03\x0F\x04", 6), true, CONNECT_MODE_DETECT,
+        {"gateway answer", std::string("\x5F\x01\x02\x03\x10\x04", 6), CONNECT_MODE_GATEWAY, true},
+        {"other bits beside 0x10", std::string("\x5F\x00\x00\x00\xFF\x00", 6), CONNECT_MODE_GATEWAY,
+         true},
+        {"bit 0x10 missing", std::string("\x5F\x01\x02\x03\x0F\x04", 6), CONNECT_MODE_DETECT,
          false},
-        {"wrong mark", std::string("\x5E\x01\x02\x03\x10\x04", 6), true, CONNECT_MODE_DETECT,
+        {"wrong mark", std::string("\x5E\x01\x02\x03\x10\x04", 6), CONNECT_MODE_DETECT, false},
+        {"answer too short for the bit", std::string("\x5F\x01\x02", 3), CONNECT_MODE_DETECT,
          false},
-        {"no answer", std::string(), true, CONNECT_MODE_DETECT, false},
-        {"no gateway module", gatewayAnswer, false, CONNECT_MODE_DETECT, false},
+        {"no answer", std::string(), CONNECT_MODE_DETECT, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CPortInterface::SetGatewayParserCreator(c.creator ? MakeGatewayParser : nullptr);
         ScriptedPort port;
         port.m_nConnectMode = CONNECT_MODE_DETECT;
         port.SetProbeAnswer(c.answer);
         ASSERT_TRUE(port.OpenPort());
         EXPECT_EQ((std::vector<int>{3}), port.Chunks());  // the probe 1D 49 04
         EXPECT_EQ(c.mode, port.m_nConnectMode);
-        EXPECT_EQ(c.gateway, dynamic_cast<MarkedGatewayParser*>(port.GetParser()) != nullptr);
+        EXPECT_EQ(c.gateway, dynamic_cast<CHubletParser*>(port.GetParser()) != nullptr);
         if (!c.gateway) {
             // Detect mode without a gateway reads like a printer port.
             port.Deliver("ok");
@@ -153,20 +145,24 @@ TEST(PortBase, DetectModeSwitchesToTheGatewayParserOnAGatewayAnswer) {
         }
         port.ClosePort();
     }
-    CPortInterface::SetGatewayParserCreator(nullptr);
 }
 
-TEST(PortBase, GatewayModeNeedsTheGatewayParser) {
-    CPortInterface::SetGatewayParserCreator(nullptr);
+TEST(PortBase, GatewayModeOpensWithTheGatewayParser) {
     ScriptedPort port;
+    port.m_nPortId = 321;
     port.m_nConnectMode = CONNECT_MODE_GATEWAY;
-    EXPECT_FALSE(port.OpenPort());
-    CPortInterface::SetGatewayParserCreator(MakeGatewayParser);
     ASSERT_TRUE(port.OpenPort());
-    EXPECT_NE(nullptr, dynamic_cast<MarkedGatewayParser*>(port.GetParser()));
+    EXPECT_TRUE(port.Chunks().empty());  // no probe
+    CHubletParser* parser = dynamic_cast<CHubletParser*>(port.GetParser());
+    ASSERT_NE(nullptr, parser);
+    EXPECT_EQ(321, parser->GetTraceId());
+    // Device 0's data of the gateway is what Read returns.
+    port.Deliver(std::string("QVM\x00\x00\x02ok", 8));
+    CQVMQueue q;
+    EXPECT_EQ(2, port.Read(q, 2, 500));
     port.ClosePort();
     EXPECT_EQ(nullptr, port.GetParser());
-    CPortInterface::SetGatewayParserCreator(nullptr);
+    EXPECT_EQ(CONNECT_MODE_GATEWAY, port.m_nConnectMode);
 }
 
 TEST(PortBase, SleepInterruptibleEndsSoonAfterTheStopFlag) {

@@ -5,9 +5,14 @@
 
 #include <cstring>
 
+namespace {
+const char kGatewayProbe[] = "\x1D\x49\x04";
+const std::string kGatewayProbeAnswer("\x5F\x51\x56\x00\x10\x4D", 6);
+}  // namespace
+
 FakePrinter::FakePrinter(int receiveBuffer)
     : m_listen(INVALID_SOCKET), m_port(0), m_receiveBuffer(receiveBuffer), m_stop(false),
-      m_reading(true), m_closeRequest(false), m_connections(0) {
+      m_reading(true), m_closeRequest(false), m_connections(0), m_answerProbe(false), m_pauseMs(0) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -36,9 +41,15 @@ FakePrinter::~FakePrinter() {
 }
 
 void FakePrinter::SetReply(const std::string& query, const std::string& reply) {
+    SetReplyInPieces(query, {reply}, 0);
+}
+
+void FakePrinter::SetReplyInPieces(const std::string& query, const std::vector<std::string>& pieces,
+                                   DWORD pauseMs) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_query = query;
-    m_reply = reply;
+    m_replyPieces = pieces;
+    m_pauseMs = pauseMs;
 }
 
 void FakePrinter::CloseConnection() {
@@ -109,7 +120,8 @@ void FakePrinter::Serve() {
             conn = INVALID_SOCKET;
             continue;
         }
-        std::string reply;
+        std::vector<std::string> reply;
+        DWORD pauseMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             const DWORD now = GetTickCount();
@@ -121,16 +133,26 @@ void FakePrinter::Serve() {
                     m_tail.push_back(buf[i]);
                 }
             }
-            if (!m_query.empty() && m_tail.size() >= m_query.size() &&
-                m_tail.compare(m_tail.size() - m_query.size(), m_query.size(), m_query) == 0) {
-                reply = m_reply;
+            auto tailEndsWith = [&](const std::string& q) {
+                return !q.empty() && m_tail.size() >= q.size() &&
+                       m_tail.compare(m_tail.size() - q.size(), q.size(), q) == 0;
+            };
+            if (m_answerProbe && tailEndsWith(kGatewayProbe)) {
+                reply = {kGatewayProbeAnswer};
+                m_tail.clear();
+            } else if (tailEndsWith(m_query)) {
+                reply = m_replyPieces;
+                pauseMs = m_pauseMs;
                 m_tail.clear();
             }
             if (m_tail.size() > 4096)
                 m_tail.erase(0, m_tail.size() - 64);
         }
-        if (!reply.empty())
-            send(conn, reply.data(), static_cast<int>(reply.size()), 0);
+        for (size_t i = 0; i < reply.size(); ++i) {
+            if (i > 0)
+                Sleep(pauseMs);
+            send(conn, reply[i].data(), static_cast<int>(reply[i].size()), 0);
+        }
     }
     if (conn != INVALID_SOCKET)
         closesocket(conn);

@@ -1,6 +1,8 @@
 // Test fixture: a network printer on 127.0.0.1 (Winsock, one accept/serve thread). It records
-// what arrives (with the arrival time of every NUL byte), answers a query with a reply, can
-// stop reading, and can close its side of the current connection (FIN).
+// what arrives (with the arrival time of every NUL byte), answers a query with a reply (whole,
+// or in pieces with pauses between them, as a gateway's packets split across reads), can
+// answer the connect-mode probe as a gateway does, can stop reading, and can close its side
+// of the current connection (FIN).
 #pragma once
 
 #include <winsock2.h>
@@ -22,6 +24,11 @@ public:
     int Port() const { return m_port; }
     // When the bytes received on a connection end with query, reply is sent back.
     void SetReply(const std::string& query, const std::string& reply);
+    // The reply goes out piece by piece, with pauseMs between two pieces.
+    void SetReplyInPieces(const std::string& query, const std::vector<std::string>& pieces,
+                          DWORD pauseMs);
+    // The probe 1D 49 04 is answered with 5F xx xx xx 10 xx, as by a gateway.
+    void SetAnswerGatewayProbe(bool answer) { m_answerProbe = answer; }
     void SetReading(bool reading) { m_reading = reading; }
     // Orderly close of the current connection (shutdown + close); the listener stays.
     void CloseConnection();
@@ -44,10 +51,13 @@ private:
     std::atomic<bool> m_reading;
     std::atomic<bool> m_closeRequest;
     std::atomic<int> m_connections;
+    std::atomic<bool> m_answerProbe;
     mutable std::mutex m_lock;  // guards the fields below
     std::string m_data;
     std::vector<DWORD> m_nulTimes;
-    std::string m_query, m_reply, m_tail;
+    std::string m_query, m_tail;
+    std::vector<std::string> m_replyPieces;
+    DWORD m_pauseMs;
     std::thread m_thread;
 };
 

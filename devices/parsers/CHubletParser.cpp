@@ -1,0 +1,120 @@
+// Gateway packet parser: reassembly, the packet walk and the control payloads.
+#include "CHubletParser.h"
+
+#include "HubletPacket.h"
+#include "XTrace.h"
+
+CHubletParser::CHubletParser() : m_pnpCb(nullptr), m_pnpCbCtx(nullptr), m_pnpCtx(nullptr) {
+    m_bGatewayMode = true;
+    for (int i = 0; i < kDeviceCount; ++i) {
+        m_bUseDevice[i] = true;
+        m_controlCb[i] = nullptr;
+        m_controlCbCtx[i] = nullptr;
+        m_controlCtx[i] = nullptr;
+    }
+}
+
+void CHubletParser::Parse(const uint8_t* data, int count) {
+    if (data == nullptr || count <= 0)
+        return;
+    if (!IsValidPacket(data, count))
+        return;
+    CQVMQueue taken;  // wiped when it goes
+    taken.MoveFrom(m_reassembly, m_reassembly.GetCount());
+    ParseHLTPacket(taken.GetData(), taken.GetCount());
+}
+
+bool CHubletParser::IsValidPacket(const uint8_t* data, int count) {
+    m_reassembly.Write(count, data);
+    int pos = 0;
+    HubletPacket packet;
+    HubletStep step;
+    while ((step = NextHubletPacket(m_reassembly.GetData(), m_reassembly.GetCount(), pos,
+                                    packet)) == HubletStep::kPacket) {
+    }
+    if (step == HubletStep::kIncomplete) {
+        XTRACE_ERROR_ID(m_traceId, CHubletParser, L"Invalid length");
+        return false;
+    }
+    return true;
+}
+
+void CHubletParser::ParseHLTPacket(const uint8_t* buffer, int count) {
+    int pos = 0;
+    HubletPacket packet;
+    while (NextHubletPacket(buffer, count, pos, packet) == HubletStep::kPacket) {
+        const int id = packet.deviceId;
+        if (id == kHubletPnpId) {
+            XTRACE_INFO_ID(m_traceId, CHubletParser, L"Fire Pnp Event");
+            if (m_pnpCb != nullptr) {
+                m_pnpCb(packet.payload, packet.length);
+            } else if (m_pnpCbCtx != nullptr) {
+                m_pnpCbCtx(packet.payload, packet.length, m_pnpCtx);
+            }
+        } else if (id == kHubletControlId) {
+            ParseControlPacket(packet.payload, packet.length);
+        } else if (id >= kHubletSplitStatusFirstId && id <= kHubletSplitStatusLastId &&
+                   m_bSplitStatus[id]) {
+            SplitPrinterStatus(packet.payload, packet.length, id);
+        } else {
+            EnqueueData(id, packet.payload, packet.length);
+        }
+    }
+}
+
+void CHubletParser::ParseControlPacket(const uint8_t* payload, int length) {
+    if (payload == nullptr || length <= 0)
+        return;
+    const uint8_t command = payload[0];
+    const bool headed = command == kHubletControlState || command == kHubletControlPair ||
+                        command == kHubletControlSubData;
+    if (!headed) {
+        EnqueueData(0, payload, length);
+        return;
+    }
+    // Shorter packets would read past their payload (and give 's' a negative data length).
+    if (length < kHubletControlHeadSize) {
+        XTRACE_ERROR_ID(m_traceId, CHubletParser, L"short control packet (cmd : 0x%02x, len : %d)",
+                        command, length);
+        return;
+    }
+    const uint8_t first = payload[kHubletControlFirstArg];
+    const uint8_t second = payload[kHubletControlSecondArg];
+    switch (command) {
+    case kHubletControlState:
+        FireControl(first, command, 0, HubletStateCode(second));
+        break;
+    case kHubletControlPair:
+        FireControl(0, command, first, second);
+        break;
+    default:  // kHubletControlSubData
+        EnqueueData(first, payload + kHubletControlHeadSize, length - kHubletControlHeadSize);
+        break;
+    }
+}
+
+void CHubletParser::FireControl(int subDeviceId, uint8_t command, int valueA, int valueB) {
+    if (m_controlCb[subDeviceId] != nullptr) {
+        m_controlCb[subDeviceId](command, valueA, valueB);
+    } else if (m_controlCbCtx[subDeviceId] != nullptr) {
+        m_controlCbCtx[subDeviceId](command, valueA, valueB, m_controlCtx[subDeviceId]);
+    }
+}
+
+void CHubletParser::SetPnpCallback(HubletPnpCallback cb) {
+    m_pnpCb = cb;
+}
+void CHubletParser::SetPnpCallbackCtx(HubletPnpCallbackCtx cb, void* context) {
+    m_pnpCtx = context;
+    m_pnpCbCtx = cb;
+}
+void CHubletParser::SetControlCallback(int id, HubletControlCallback cb) {
+    if (IsValidId(id))
+        m_controlCb[id] = cb;
+}
+void CHubletParser::SetControlCallbackCtx(int id, HubletControlCallbackCtx cb, void* context) {
+    if (!IsValidId(id))
+        return;
+    m_controlCtx[id] = context;
+    m_controlCbCtx[id] = cb;
+}

@@ -1,0 +1,384 @@
+// Gateway packet parser against golden packet streams: reassembly across reads, device
+// payloads into queues and callbacks, control and plug-and-play events, short and broken
+// packets, and walks that stay inside their buffers.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CHubletParser.h"
+#include "CQVMQueue.h"
+#include "HubletPacket.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// The bytes of a literal, NUL bytes included.
+template <size_t N>
+Bytes B(const char (&s)[N]) {
+    return Bytes(s, s + N - 1);
+}
+
+// One packet on the wire.
+Bytes Packet(int id, const Bytes& payload) {
+    Bytes p = {'Q',
+               'V',
+               'M',
+               static_cast<uint8_t>(id),
+               static_cast<uint8_t>(payload.size() >> 8),
+               static_cast<uint8_t>(payload.size() & 0xFF)};
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+template <size_t N>
+Bytes Packet(int id, const char (&payload)[N]) {
+    return Packet(id, B(payload));
+}
+
+Bytes Cat(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Take(CQVMQueue* q) {
+    Bytes out(q->GetCount());
+    if (!out.empty())
+        q->Read(out.data(), static_cast<int>(out.size()));
+    return out;
+}
+
+std::string Hex(const uint8_t* d, int n) {
+    std::string s;
+    char two[3];
+    for (int i = 0; i < n; ++i) {
+        snprintf(two, sizeof(two), "%02x", d[i]);
+        s += two;
+    }
+    return s;
+}
+
+// Everything the parser hands to callbacks, as lines in order of arrival.
+struct EventLog {
+    std::vector<std::string> lines;
+    void Add(const std::string& line) { lines.push_back(line); }
+};
+
+struct ControlEntry {
+    EventLog* log;
+    int entry;
+};
+
+void OnControl(uint8_t cmd, int a, int b, void* ctx) {
+    const ControlEntry* e = static_cast<ControlEntry*>(ctx);
+    e->log->Add("ctl" + std::to_string(e->entry) + " " + static_cast<char>(cmd) + " " +
+                std::to_string(a) + " " + std::to_string(b));
+}
+void OnPnp(const uint8_t* d, int n, void* ctx) {
+    static_cast<EventLog*>(ctx)->Add("pnp " + Hex(d, n));
+}
+void OnData(const uint8_t* d, int n, void* ctx) {
+    static_cast<EventLog*>(ctx)->Add("data " + std::string(reinterpret_cast<const char*>(d), n));
+}
+
+// Ids with a data callback: 0 and 255 keep their queues all the same, 7 gets events.
+const int kCallbackIds[] = {0, 7, 255};
+// Ids that split status blocks out of their data; only 10 to 19 do so behind a gateway.
+const int kSplitIds[] = {12, 20};
+
+// A gateway parser with callbacks on every control entry, plug-and-play, and kCallbackIds.
+struct Gateway {
+    CHubletParser parser;
+    EventLog log;
+    ControlEntry entries[CQVMParser::kDeviceCount];
+    Gateway() {
+        for (int i = 0; i < CQVMParser::kDeviceCount; ++i) {
+            entries[i] = {&log, i};
+            parser.SetControlCallbackCtx(i, OnControl, &entries[i]);
+        }
+        parser.SetPnpCallbackCtx(OnPnp, &log);
+        for (int id : kCallbackIds)
+            parser.SetDataCallbackCtx(id, OnData, &log);
+        for (int id : kSplitIds)
+            parser.SetSplitPrinterStatus(id, true);
+    }
+    void Feed(const Bytes& b) { parser.Parse(b.data(), static_cast<int>(b.size())); }
+    // Data and status queues of every id, the empty ones left out.
+    std::map<int, Bytes> TakeData() { return TakeAll(true); }
+    std::map<int, Bytes> TakeStatus() { return TakeAll(false); }
+
+private:
+    std::map<int, Bytes> TakeAll(bool data) {
+        std::map<int, Bytes> out;
+        for (int id = 0; id < CQVMParser::kDeviceCount; ++id) {
+            Bytes b = Take(data ? parser.GetDataQueue(id) : parser.GetStatusQueue(id));
+            if (!b.empty())
+                out[id] = b;
+        }
+        return out;
+    }
+};
+
+struct GoldenCase {
+    const char* what;
+    std::vector<Bytes> reads;
+    std::map<int, Bytes> data;
+    std::vector<std::string> events;
+    std::map<int, Bytes> status;
+};
+
+const Bytes kAB = B("AB");
+
+std::vector<GoldenCase> GoldenCases() {
+    const Bytes split = Packet(3, "ABCD");
+    const Bytes big(300, 'x');
+    return {
+        {"a packet split inside its payload is delivered once and whole",
+         {Bytes(split.begin(), split.begin() + 8), Bytes(split.begin() + 8, split.end())},
+         {{3, B("ABCD")}},
+         {},
+         {}},
+        {"two packets in one read arrive in order",
+         {Cat({Packet(3, "AB"), Packet(3, "CD")})},
+         {{3, B("ABCD")}},
+         {},
+         {}},
+        {"device 3's payload lands in its queue", {Packet(3, "AB")}, {{3, kAB}}, {}, {}},
+        {"a payload longer than 255 bytes", {Packet(3, big)}, {{3, big}}, {}, {}},
+        {"state 4 of sub-device 2", {Packet(0, "t\x02\x04")}, {}, {"ctl2 t 0 1203"}, {}},
+        {"state 9 of sub-device 2", {Packet(0, "t\x02\x09")}, {}, {"ctl2 t 0 1204"}, {}},
+        {"a status pair goes to entry 0", {Packet(0, "u\x05\x06")}, {}, {"ctl0 u 5 6"}, {}},
+        {"'s' data for sub-device 5, then a normal packet",
+         {Cat({Packet(0, "s\x05xDATA"), Packet(3, "AB")})},
+         {{5, B("DATA")}, {3, kAB}},
+         {},
+         {}},
+        {"'s' without data delivers nothing", {Packet(0, "s\x05x")}, {}, {}, {}},
+        {"garbage before the first magic",
+         {Cat({B("junk QV\x01QVX"), Packet(3, "AB")})},
+         {{3, kAB}},
+         {},
+         {}},
+        {"a magic right after a lone Q", {Cat({B("Q"), Packet(3, "AB")})}, {{3, kAB}}, {}, {}},
+        {"a magic right after QV", {Cat({B("QV"), Packet(3, "AB")})}, {{3, kAB}}, {}, {}},
+        {"a control packet without payload",
+         {Cat({Packet(0, ""), Packet(3, "AB")})},
+         {{3, kAB}},
+         {},
+         {}},
+        {"'s' shorter than its head",
+         {Cat({Packet(0, "s"), Packet(0, "s\x05"), Packet(3, "AB")})},
+         {{3, kAB}},
+         {},
+         {}},
+        {"'t' shorter than its head",
+         {Cat({Packet(0, "t"), Packet(0, "t\x02"), Packet(3, "AB")})},
+         {{3, kAB}},
+         {},
+         {}},
+        {"'u' shorter than its head",
+         {Cat({Packet(0, "u"), Packet(0, "u\x05"), Packet(3, "AB")})},
+         {{3, kAB}},
+         {},
+         {}},
+        {"a plug-and-play payload at its callback",
+         {Packet(0xFF, "\x01\x02\x03")},
+         {},
+         {"pnp 010203"},
+         {}},
+        {"split status for a printer behind the gateway",
+         {Packet(12, "a\x14\x00\x00\x00"
+                     "b")},
+         {{12, B("ab")}},
+         {},
+         {{12, B("\x14\x00\x00\x00")}}},
+        {"the split flag of an id outside 10 to 19 keeps its data whole",
+         {Packet(20, "a\x14\x00\x00\x00"
+                     "b")},
+         {{20, B("a\x14\x00\x00\x00"
+                 "b")}},
+         {},
+         {}},
+        {"ids 0 and 255 keep their queues although callbacks are set",
+         {Cat({Packet(0, "hello"), Packet(0, "s\xFFxDATA"), Packet(0, "s\x07xQQ"),
+               Packet(7, "zz")})},
+         {{0, B("hello")}, {255, B("DATA")}},
+         {"data QQ", "data zz"},
+         {}},
+    };
+}
+
+void ExpectOutcome(Gateway& g, const GoldenCase& c) {
+    EXPECT_EQ(c.data, g.TakeData());
+    EXPECT_EQ(c.events, g.log.lines);
+    EXPECT_EQ(c.status, g.TakeStatus());
+    EXPECT_EQ(0, g.parser.GetPendingCount());
+}
+
+}  // namespace
+
+TEST(GatewayParser, SortsGoldenStreamsIntoQueuesAndEvents) {
+    for (const GoldenCase& c : GoldenCases()) {
+        SCOPED_TRACE(c.what);
+        Gateway g;
+        for (const Bytes& r : c.reads)
+            g.Feed(r);
+        ExpectOutcome(g, c);
+    }
+}
+
+TEST(GatewayParser, AStreamComesOutTheSameHoweverItIsCutIntoReads) {
+    for (const GoldenCase& c : GoldenCases()) {
+        SCOPED_TRACE(c.what);
+        const Bytes stream = Cat(c.reads);
+        // Byte by byte.
+        {
+            Gateway g;
+            for (uint8_t b : stream)
+                g.Feed(Bytes{b});
+            ExpectOutcome(g, c);
+        }
+        // Two reads, cut at every place (inside a magic, a header or a payload).
+        for (size_t cut = 1; cut < stream.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Gateway g;
+            g.Feed(Bytes(stream.begin(), stream.begin() + cut));
+            g.Feed(Bytes(stream.begin() + cut, stream.end()));
+            ExpectOutcome(g, c);
+        }
+    }
+}
+
+TEST(GatewayParser, NothingOfAPacketIsDeliveredBeforeItsLastByte) {
+    const Bytes first = Packet(3, "ABCD");
+    const Bytes stream = Cat({first, Packet(4, "xyz")});
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Gateway g;
+        g.Feed(Bytes(stream.begin(), stream.begin() + cut));
+        const std::map<int, Bytes> early = g.TakeData();
+        if (cut < first.size()) {
+            EXPECT_TRUE(early.empty());
+        } else {
+            // At most the first packet, whole; never a piece of the second.
+            EXPECT_TRUE(early.empty() || early == (std::map<int, Bytes>{{3, B("ABCD")}}));
+        }
+        g.Feed(Bytes(stream.begin() + cut, stream.end()));
+        std::map<int, Bytes> all = g.TakeData();
+        if (!early.empty())
+            all[3] = Cat({early.at(3), all[3]});
+        EXPECT_EQ((std::map<int, Bytes>{{3, B("ABCD")}, {4, B("xyz")}}), all);
+        EXPECT_EQ(0, g.parser.GetPendingCount());
+    }
+}
+
+TEST(GatewayParser, StateCodesFollowTheGatewaysTable) {
+    const int codes[] = {1200, 1201, 1202, 1204, 1203, 1204, 1203, 1204, 1204};
+    for (int state = 0; state < 9; ++state)
+        EXPECT_EQ(codes[state], HubletStateCode(static_cast<uint8_t>(state))) << state;
+    EXPECT_EQ(1204, HubletStateCode(0xFF));
+}
+
+namespace {
+std::vector<std::string>* g_plainLog = nullptr;
+void PlainControl(uint8_t cmd, int a, int b) {
+    g_plainLog->push_back(std::string("plain ") + static_cast<char>(cmd) + " " + std::to_string(a) +
+                          " " + std::to_string(b));
+}
+void PlainPnp(const uint8_t* d, int n) {
+    g_plainLog->push_back("plain pnp " + Hex(d, n));
+}
+}  // namespace
+
+TEST(GatewayParser, PlainCallbacksWinOverThoseWithContextAndNullUnregisters) {
+    std::vector<std::string> plain;
+    g_plainLog = &plain;
+    Gateway g;
+    g.parser.SetControlCallback(2, PlainControl);
+    g.parser.SetPnpCallback(PlainPnp);
+    g.Feed(Cat({Packet(0, "t\x02\x01"), Packet(0xFF, "\x09")}));
+    EXPECT_EQ((std::vector<std::string>{"plain t 0 1201", "plain pnp 09"}), plain);
+    EXPECT_TRUE(g.log.lines.empty());
+
+    // Without any callback the events are dropped, and nothing lands in a queue.
+    g.parser.SetControlCallback(2, nullptr);
+    g.parser.SetControlCallbackCtx(2, nullptr, nullptr);
+    g.parser.SetPnpCallback(nullptr);
+    g.parser.SetPnpCallbackCtx(nullptr, nullptr);
+    g.Feed(Cat({Packet(0, "t\x02\x01"), Packet(0xFF, "\x09")}));
+    EXPECT_EQ(2u, plain.size());
+    EXPECT_TRUE(g.log.lines.empty());
+    EXPECT_TRUE(g.TakeData().empty());
+    g_plainLog = nullptr;
+}
+
+TEST(GatewayParser, EveryIdIsInUseAndGatewayModeIsOn) {
+    CHubletParser p;
+    EXPECT_TRUE(p.IsGatewayMode());
+    for (int id = 0; id < CQVMParser::kDeviceCount; ++id)
+        EXPECT_TRUE(p.IsUseDevice(id)) << id;
+}
+
+namespace {
+// count bytes placed right before a page that may not be touched: a read past them faults.
+class GuardedBytes {
+public:
+    GuardedBytes() {
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        m_page = si.dwPageSize;
+        m_base = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(m_base + m_page, m_page, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBytes() { VirtualFree(m_base, 0, MEM_RELEASE); }
+    const uint8_t* Place(const uint8_t* data, size_t count) {
+        uint8_t* at = m_base + m_page - count;
+        std::memcpy(at, data, count);
+        return at;
+    }
+
+private:
+    DWORD m_page;
+    uint8_t* m_base;
+};
+
+// A read of the guard page ends the program at once with a message (under wine a crash
+// would otherwise wait for the debugger until the test's time-out).
+LONG CALLBACK EndOnAccessViolation(EXCEPTION_POINTERS* e) {
+    if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        fprintf(stderr, "a walk read past the end of its buffer\n");
+        fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+}  // namespace
+
+TEST(GatewayParser, WalksNeverReadPastTheEndOfTheirBuffer) {
+    GuardedBytes guard;
+    void* handler = AddVectoredExceptionHandler(1, EndOnAccessViolation);
+    Gateway g;
+    // Every prefix of a stream ends somewhere inside a magic, a header or a payload.
+    const Bytes stream = Cat({B("xQ"), Packet(3, "AB"), Packet(0, "t\x02\x04"), B("QV"),
+                              Packet(0, "u\x01\x02"), Packet(9, "tail")});
+    for (size_t n = 0; n <= stream.size(); ++n)
+        g.parser.ParseHLTPacket(guard.Place(stream.data(), n), static_cast<int>(n));
+    // Control payloads shorter than their head, at the very end of readable memory.
+    for (const char* payload : {"t", "t\x02", "u", "u\x05", "s", "s\x05"}) {
+        const size_t n = std::strlen(payload);
+        g.parser.ParseControlPacket(guard.Place(reinterpret_cast<const uint8_t*>(payload), n),
+                                    static_cast<int>(n));
+    }
+    RemoveVectoredExceptionHandler(handler);
+    // The complete packets of the prefixes were delivered all the same.
+    EXPECT_FALSE(g.TakeData().empty());
+}
