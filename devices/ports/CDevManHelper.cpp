@@ -34,8 +34,8 @@ const ProviderText kProviders[] = {
 };
 
 const CDevManHelper::CmApi kCfgMgr = {
-    CM_Connect_MachineW,        CM_Disconnect_Machine, CM_Locate_DevNode_ExW,
-    CM_Get_Child_Ex,            CM_Get_Sibling_Ex,     CM_Get_DevNode_Registry_Property_ExW,
+    CM_Connect_MachineW,      CM_Disconnect_Machine, CM_Locate_DevNode_ExW,
+    CM_Get_Child_Ex,          CM_Get_Sibling_Ex,     CM_Get_DevNode_Registry_Property_ExW,
     CM_Get_DevNode_Status_Ex,
 };
 const CDevManHelper::CmApi* g_cm = &kCfgMgr;

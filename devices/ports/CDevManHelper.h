@@ -60,15 +60,16 @@ public:
     struct CmApi {
         CONFIGRET(WINAPI* connectMachine)(PCWSTR machineName, PHMACHINE machine);
         CONFIGRET(WINAPI* disconnectMachine)(HMACHINE machine);
-        CONFIGRET(WINAPI* locateDevNode)(PDEVINST node, DEVINSTID_W id, ULONG flags,
-                                         HMACHINE machine);
+        CONFIGRET(WINAPI* locateDevNode)
+        (PDEVINST node, DEVINSTID_W id, ULONG flags, HMACHINE machine);
         CONFIGRET(WINAPI* getChild)(PDEVINST child, DEVINST node, ULONG flags, HMACHINE machine);
-        CONFIGRET(WINAPI* getSibling)(PDEVINST sibling, DEVINST node, ULONG flags,
-                                      HMACHINE machine);
-        CONFIGRET(WINAPI* getProperty)(DEVINST node, ULONG property, PULONG type, PVOID buffer,
-                                       PULONG length, ULONG flags, HMACHINE machine);
-        CONFIGRET(WINAPI* getStatus)(PULONG status, PULONG problem, DEVINST node, ULONG flags,
-                                     HMACHINE machine);
+        CONFIGRET(WINAPI* getSibling)
+        (PDEVINST sibling, DEVINST node, ULONG flags, HMACHINE machine);
+        CONFIGRET(WINAPI* getProperty)
+        (DEVINST node, ULONG property, PULONG type, PVOID buffer, PULONG length, ULONG flags,
+         HMACHINE machine);
+        CONFIGRET(WINAPI* getStatus)
+        (PULONG status, PULONG problem, DEVINST node, ULONG flags, HMACHINE machine);
     };
     // Null restores cfgmgr32's calls.
     static void SetCmApi(const CmApi* api);

@@ -70,7 +70,8 @@ TEST(SetUsage, FindsTheDeviceByWholeNameAndReportsTheInstallersRefusal) {
     FakePortsDevice device(L"COM10", L"QVMTEST\\BTLINK_USAGE");
     ASSERT_TRUE(device.ok());
     EXPECT_EQ(CDevManHelper::USAGE_NO_DEVICE, CDevManHelper::SetUsage(XStringW(L"COM1"), true));
-    EXPECT_EQ(0, TraceFolder::Count(traces.Text(XTrace::APP_TRACE_ID), L"SetupDiCallClassInstaller"));
+    EXPECT_EQ(0,
+              TraceFolder::Count(traces.Text(XTrace::APP_TRACE_ID), L"SetupDiCallClassInstaller"));
     // wine's class installer refuses DIF_PROPERTYCHANGE: a failure, not a success.
     const DWORD start = GetTickCount();
     EXPECT_EQ(CDevManHelper::USAGE_INSTALLER_FAILED,
@@ -144,8 +145,9 @@ TEST(DeviceStarted, IsUnknownWithoutAMachine) {
 TEST(DevNodeProperty, GivesTheConfigurationFlagsAsText) {
     FakeDeviceTree tree(Tree());
     const DWORD flags = 0x2a;
-    tree.SetConfigFlags(2, REG_DWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&flags),
-                                                        reinterpret_cast<const BYTE*>(&flags) + 4));
+    tree.SetConfigFlags(2, REG_DWORD,
+                        std::vector<BYTE>(reinterpret_cast<const BYTE*>(&flags),
+                                          reinterpret_cast<const BYTE*>(&flags) + 4));
     const wchar_t multi[] = L"first\0second\0";
     tree.SetConfigFlags(4, REG_MULTI_SZ,
                         std::vector<BYTE>(reinterpret_cast<const BYTE*>(multi),

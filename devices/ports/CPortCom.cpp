@@ -47,8 +47,8 @@ const wchar_t kQuendrilProgram[] = L"Quendril.exe";
 bool RealIsWow64() {
     return CWinHelper::IsWow64();
 }
-const CPortCom::CommSeam kRealComm = {GetCommModemStatus, ClearCommError, SetCommState,
-                                      PurgeComm, RealIsWow64};
+const CPortCom::CommSeam kRealComm = {GetCommModemStatus, ClearCommError, SetCommState, PurgeComm,
+                                      RealIsWow64};
 const CPortCom::CommSeam* g_comm = &kRealComm;
 
 XStringW UpperAscii(const XStringW& text) {
@@ -72,18 +72,18 @@ struct NamedValue {
     int value;
 };
 const NamedValue kParityNames[] = {
-    {L"N", COM_PARITY_NONE},  {L"NONE", COM_PARITY_NONE},  {L"O", COM_PARITY_ODD},
-    {L"ODD", COM_PARITY_ODD}, {L"E", COM_PARITY_EVEN},     {L"EVEN", COM_PARITY_EVEN},
-    {L"M", COM_PARITY_MARK},  {L"MARK", COM_PARITY_MARK},  {L"S", COM_PARITY_SPACE},
+    {L"N", COM_PARITY_NONE},      {L"NONE", COM_PARITY_NONE}, {L"O", COM_PARITY_ODD},
+    {L"ODD", COM_PARITY_ODD},     {L"E", COM_PARITY_EVEN},    {L"EVEN", COM_PARITY_EVEN},
+    {L"M", COM_PARITY_MARK},      {L"MARK", COM_PARITY_MARK}, {L"S", COM_PARITY_SPACE},
     {L"SPACE", COM_PARITY_SPACE},
 };
 const NamedValue kFlowNames[] = {
-    {L"H", COM_FLOW_HARDWARE},       {L"HARDWARE", COM_FLOW_HARDWARE},
-    {L"D", COM_FLOW_HARDWARE},       {L"DTR/DSR", COM_FLOW_HARDWARE},
-    {L"R", COM_FLOW_HARDWARE},       {L"RTS/CTS", COM_FLOW_HARDWARE},
-    {L"S", COM_FLOW_XONXOFF},        {L"SOFTWARE", COM_FLOW_XONXOFF},
-    {L"X", COM_FLOW_XONXOFF},        {L"XON/XOFF", COM_FLOW_XONXOFF},
-    {L"N", COM_FLOW_NONE},           {L"NONE", COM_FLOW_NONE},
+    {L"H", COM_FLOW_HARDWARE}, {L"HARDWARE", COM_FLOW_HARDWARE},
+    {L"D", COM_FLOW_HARDWARE}, {L"DTR/DSR", COM_FLOW_HARDWARE},
+    {L"R", COM_FLOW_HARDWARE}, {L"RTS/CTS", COM_FLOW_HARDWARE},
+    {L"S", COM_FLOW_XONXOFF},  {L"SOFTWARE", COM_FLOW_XONXOFF},
+    {L"X", COM_FLOW_XONXOFF},  {L"XON/XOFF", COM_FLOW_XONXOFF},
+    {L"N", COM_FLOW_NONE},     {L"NONE", COM_FLOW_NONE},
 };
 
 // A name of the table (the field is upper-cased already), or a number up to hi; else -1.
@@ -98,8 +98,8 @@ int NamedOrNumber(const XStringW& field, const NamedValue (&names)[N], int hi) {
 
 }  // namespace
 
-bool ParseSerialOption(const XStringW& portName, XStringW& comName, DWORD& baudRate,
-                       int& dataBits, int& parity, int& stopBits, int& flowControl) {
+bool ParseSerialOption(const XStringW& portName, XStringW& comName, DWORD& baudRate, int& dataBits,
+                       int& parity, int& stopBits, int& flowControl) {
     if (!portName.HasText())
         return false;
     const XStringW name = UpperAscii(portName);
@@ -412,8 +412,7 @@ bool CPortCom::OpenPortSerial(bool bluetoothRetry) {
     }
     g_comm->purge(h, kPurgeAll);
 
-    const bool lines =
-        m_nPortType == PORTTYPE_BLUETOOTH ? WaitModemStatus(h) : CheckModemStatus(h);
+    const bool lines = m_nPortType == PORTTYPE_BLUETOOTH ? WaitModemStatus(h) : CheckModemStatus(h);
     if (!lines)
         return false;
     if (!MarkOpen(h))

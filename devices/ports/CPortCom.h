@@ -39,8 +39,8 @@ enum { COM_HANDSHAKE_BOTH = 0, COM_HANDSHAKE_DTRDSR = 1, COM_HANDSHAKE_RTSCTS = 
 // "COMn" and up to five ":" fields: baud rate, data bits, parity, stop bits, flow control.
 // Empty fields are left out (so later ones move forward); absent fields leave the outputs
 // unchanged; with seven fields or more the flow field is not read.
-bool ParseSerialOption(const XStringW& portName, XStringW& comName, DWORD& baudRate,
-                       int& dataBits, int& parity, int& stopBits, int& flowControl);
+bool ParseSerialOption(const XStringW& portName, XStringW& comName, DWORD& baudRate, int& dataBits,
+                       int& parity, int& stopBits, int& flowControl);
 // What CreateFileW opens for a COM name, or empty when the name is not "COM" and one to three
 // digits: \\.\COM10 and above, the name itself below.
 XStringW ComDevicePath(const XStringW& comName);
@@ -138,5 +138,5 @@ private:
     HANDLE m_hHandleLock;
     std::vector<HandleUse> m_Retired;  // under m_hHandleLock: taken away, still in use
     int m_nHandleUsers;                // under m_hHandleLock: uses of m_hPort
-    bool m_bClosed;      // under m_hHandleLock: ClosePort ran; no reopen installs a handle
+    bool m_bClosed;  // under m_hHandleLock: ClosePort ran; no reopen installs a handle
 };

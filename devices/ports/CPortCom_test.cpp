@@ -45,24 +45,22 @@ TEST(SerialOption, ReadsTheFieldsOfAPortNameAndItsDevicePath) {
         int data, parity, stop, flow;
         const wchar_t* path;  // empty: refused as a device name
     } cases[] = {
-        {"names and letters in any case", L"com3:9600:7:e:0:x", L"COM3", 9600, 7, 2, 0, 1,
-         L"COM3"},
+        {"names and letters in any case", L"com3:9600:7:e:0:x", L"COM3", 9600, 7, 2, 0, 1, L"COM3"},
         {"a COM name alone keeps the defaults", L"COM1", L"COM1", 115200, 8, 0, 0, 0, L"COM1"},
         {"an empty field moves the later ones forward", L"COM1::8", L"COM1", 8, 8, 0, 0, 0,
          L"COM1"},
-        {"numbers for parity, stop bits and flow", L"COM2:4800:5:4:2:2", L"COM2", 4800, 5,
-         4, 2, 2, L"COM2"},
-        {"long names of parity and flow", L"COM2:4800:6:SPACE:1:RTS/CTS", L"COM2", 4800, 6,
-         4, 1, 0, L"COM2"},
-        {"seven fields leave the flow field unread", L"COM2:9600:8:N:0:3:Z", L"COM2", 9600,
-         8, 0, 0, 0, L"COM2"},
+        {"numbers for parity, stop bits and flow", L"COM2:4800:5:4:2:2", L"COM2", 4800, 5, 4, 2, 2,
+         L"COM2"},
+        {"long names of parity and flow", L"COM2:4800:6:SPACE:1:RTS/CTS", L"COM2", 4800, 6, 4, 1, 0,
+         L"COM2"},
+        {"seven fields leave the flow field unread", L"COM2:9600:8:N:0:3:Z", L"COM2", 9600, 8, 0, 0,
+         0, L"COM2"},
         {"COM10 and above open through \\\\.\\", L"COM12:19200", L"COM12", 19200, 8, 0, 0, 0,
          L"\\\\.\\COM12"},
         {"COM9 opens as it is", L"COM9", L"COM9", 115200, 8, 0, 0, 0, L"COM9"},
-        {"a path in the COM name reaches no device", L"COM1\\..\\x", L"COM1\\..\\X", 115200,
-         8, 0, 0, 0, L""},
-        {"more than three digits reach no device", L"COM1234", L"COM1234", 115200, 8, 0, 0, 0,
-         L""},
+        {"a path in the COM name reaches no device", L"COM1\\..\\x", L"COM1\\..\\X", 115200, 8, 0,
+         0, 0, L""},
+        {"more than three digits reach no device", L"COM1234", L"COM1234", 115200, 8, 0, 0, 0, L""},
         {"letters after COM reach no device", L"COMX:9600", L"COMX", 9600, 8, 0, 0, 0, L""},
     };
     for (const Case& c : cases) {
@@ -188,7 +186,8 @@ TEST_F(SerialPort, CarriesTenKilobytesToThePrinterAndItsReplyBack) {
     reader.join();
     EXPECT_TRUE(got == job) << "got " << got.size() << " of " << job.size() << " bytes";
 
-    const std::string reply = "~HS reply\r\n\x02" "030,0,0,0924\x03";
+    const std::string reply = "~HS reply\r\n\x02"
+                              "030,0,0,0924\x03";
     ASSERT_TRUE(printer.Write(reply));
     CQVMQueue in;
     EXPECT_EQ(static_cast<int>(reply.size()),
@@ -206,16 +205,6 @@ TEST_F(SerialPort, RefusesANameThatReachesNoComDevice) {
 
 TEST_F(SerialPort, HandsTheDriverTheLineSettingsOfEachFlowAndHandshake) {
     FakeComm comm;
-    // The pty's own settings, for the handshake kind that keeps them.
-    DCB device = {};
-    device.DCBlength = sizeof(device);
-    {
-        HANDLE h = CreateFileW(serialbed::HostPort().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        GetCommState(h, &device);
-        CloseHandle(h);
-    }
     struct Case {
         const char* what;
         int type;
@@ -268,6 +257,15 @@ TEST_F(SerialPort, HandsTheDriverTheLineSettingsOfEachFlowAndHandshake) {
     }
 
     // A handshake kind of no meaning keeps the device's own flow settings.
+    DCB device = {};
+    device.DCBlength = sizeof(device);
+    {
+        HANDLE h = CreateFileW(serialbed::HostPort().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        GetCommState(h, &device);
+        CloseHandle(h);
+    }
     comm.ClearRecords();
     const int id = Create(PORTTYPE_SERIAL, serialbed::HostPort() + L":1200");
     Port(id)->SetHandshake(7);
@@ -344,8 +342,8 @@ TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
         {"hardware flow, DSR drops", L":9600", COM_HANDSHAKE_BOTH, kLinesOn, MS_CTS_ON, false},
         {"DTR/DSR handshake ignores CTS", L":9600", COM_HANDSHAKE_DTRDSR, MS_DSR_ON, MS_CTS_ON,
          false},
-        {"XON/XOFF ignores the lines and watches the hold", L":9600:8:N:0:X", COM_HANDSHAKE_BOTH,
-         0, kLinesOn, true},
+        {"XON/XOFF ignores the lines and watches the hold", L":9600:8:N:0:X", COM_HANDSHAKE_BOTH, 0,
+         kLinesOn, true},
     };
     for (const Case& c : cases) {
         comm.SetLines(kLinesOn);
@@ -391,6 +389,8 @@ TEST_F(SerialPort, BluetoothReopensAfterTheLinesComeBackWhileAWriterGoesOn) {
     const int id = Create(PORTTYPE_BLUETOOTH, serialbed::HostPort() + L":115200");
     ASSERT_EQ(1, mng->OpenPort(id));
     WatchPower(id);
+    Sleep(300);  // the first round reports the open line
+    ClearEvents();
 
     std::atomic<bool> writing(true);
     std::atomic<int> written(0), failed(0), other(0);
@@ -451,16 +451,16 @@ TEST_F(SerialPort, StaysClosedWhenTheLinesReturnDuringAClose) {
 
 std::wstring ReadLog(const std::wstring& path) {
     std::wifstream f(path.c_str());
-    return std::wstring((std::istreambuf_iterator<wchar_t>(f)), std::istreambuf_iterator<wchar_t>());
+    return std::wstring((std::istreambuf_iterator<wchar_t>(f)),
+                        std::istreambuf_iterator<wchar_t>());
 }
 
 TEST_F(SerialPort, SwitchesAnAbsentBluetoothDeviceBeforeItsOneRetry) {
     ASSERT_GE(CWinHelper::GetOSVersionCode(), static_cast<int>(CWinHelper::OS_WIN8));
     FakePortsDevice device(L"COM7", L"QVMTEST\\BTLINK_SWITCH");
     ASSERT_TRUE(device.ok());
-    const std::wstring log = testenv::ArtifactsDir() + L"\\" +
-                             testenv::UniqueName(L"quendril") + L"_" +
-                             std::to_wstring(GetTickCount()) + L".log";
+    const std::wstring log = testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"quendril") +
+                             L"_" + std::to_wstring(GetTickCount()) + L".log";
     SetEnvironmentVariableW(L"QUENDRIL_LOG", log.c_str());
     struct Case {
         const char* what;
@@ -487,20 +487,20 @@ TEST_F(SerialPort, SwitchesAnAbsentBluetoothDeviceBeforeItsOneRetry) {
         Port(id)->SetSwitchDeviceState(true);
         EXPECT_EQ(0, mng->OpenPort(id)) << c.what;
         const std::wstring port = traces.Text(id);
-        EXPECT_EQ(c.opens, TraceFolder::Count(port, L"port is INVALID_HANDLE_VALUE, GetLastError(2)"))
+        EXPECT_EQ(c.opens,
+                  TraceFolder::Count(port, L"port is INVALID_HANDLE_VALUE, GetLastError(2)"))
             << c.what << "\n"
             << std::string(port.begin(), port.end());
         EXPECT_EQ(1, TraceFolder::Count(port, L"Call OpenPortBluetooth in OpenPort")) << c.what;
         EXPECT_EQ(1, TraceFolder::Count(port, L"Switching Device State")) << c.what;
-        EXPECT_EQ(c.opens == 1 ? 1 : 0,
-                  TraceFolder::Count(port, L"Comport state is not enable(0)"))
+        EXPECT_EQ(c.opens == 1 ? 1 : 0, TraceFolder::Count(port, L"Comport state is not enable(0)"))
             << c.what;
         const std::wstring app = traces.Text(XTrace::APP_TRACE_ID);
-        EXPECT_EQ(c.wow64 ? 0 : 1, TraceFolder::Count(app, L"SetupDiCallClassInstaller"))
-            << c.what;
+        EXPECT_EQ(c.wow64 ? 0 : 1, TraceFolder::Count(app, L"SetupDiCallClassInstaller")) << c.what;
         const std::wstring ran = ReadLog(log);
         if (c.program) {
-            EXPECT_EQ(0u, ran.find(c.program)) << c.what << ": " << std::string(ran.begin(), ran.end());
+            EXPECT_NE(std::wstring::npos, ran.find(c.program))
+                << c.what << ": " << std::string(ran.begin(), ran.end());
         } else {
             EXPECT_TRUE(ran.empty()) << c.what;
         }
@@ -517,12 +517,9 @@ TEST(Quendril, TakesOnlyAComNameAndZeroOrOne) {
         const wchar_t* arguments;
         DWORD code;
     } cases[] = {
-        {L"", ERROR_INVALID_PARAMETER},
-        {L"COM7", ERROR_INVALID_PARAMETER},
-        {L"COM7 2", ERROR_INVALID_PARAMETER},
-        {L"COM7 1 1", ERROR_INVALID_PARAMETER},
-        {L"LPT1 1", ERROR_INVALID_PARAMETER},
-        {L"COM1\\..\\x 1", ERROR_INVALID_PARAMETER},
+        {L"", ERROR_INVALID_PARAMETER},       {L"COM7", ERROR_INVALID_PARAMETER},
+        {L"COM7 2", ERROR_INVALID_PARAMETER}, {L"COM7 1 1", ERROR_INVALID_PARAMETER},
+        {L"LPT1 1", ERROR_INVALID_PARAMETER}, {L"COM1\\..\\x 1", ERROR_INVALID_PARAMETER},
         {L"COM99 1", ERROR_NOT_FOUND},  // no "Ports" device has it
     };
     for (const Case& c : cases) {

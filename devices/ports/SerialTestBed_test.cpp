@@ -47,8 +47,8 @@ FakePortsDevice::FakePortsDevice(const wchar_t* portName, const wchar_t* hardwar
                                            reinterpret_cast<const BYTE*>(ids.data()),
                                            static_cast<DWORD>(ids.size() * sizeof(wchar_t))))
         return;
-    HKEY key = SetupDiCreateDevRegKeyW(m_set, &m_device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr,
-                                       nullptr);
+    HKEY key =
+        SetupDiCreateDevRegKeyW(m_set, &m_device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
     if (key == INVALID_HANDLE_VALUE)
         return;
     const DWORD bytes = static_cast<DWORD>((wcslen(portName) + 1) * sizeof(wchar_t));
@@ -205,7 +205,7 @@ CONFIGRET WINAPI FakeStatus(PULONG status, PULONG problem, DEVINST node, ULONG, 
     *problem = n->problem;
     return CR_SUCCESS;
 }
-const CDevManHelper::CmApi kFakeCm = {FakeConnect, FakeDisconnect, FakeLocate,  FakeChild,
+const CDevManHelper::CmApi kFakeCm = {FakeConnect, FakeDisconnect, FakeLocate, FakeChild,
                                       FakeSibling, FakeProperty,   FakeStatus};
 
 }  // namespace

@@ -51,10 +51,10 @@ private:
 struct FakeNode {
     DEVINST id;
     DEVINST parent;
-    bool hasClass;         // CM_DRP_CLASSGUID can be read
-    const wchar_t* name;   // CM_DRP_FRIENDLYNAME, or null
-    const wchar_t* desc;   // CM_DRP_DEVICEDESC, or null
-    ULONG status;          // 0 with statusFails
+    bool hasClass;        // CM_DRP_CLASSGUID can be read
+    const wchar_t* name;  // CM_DRP_FRIENDLYNAME, or null
+    const wchar_t* desc;  // CM_DRP_DEVICEDESC, or null
+    ULONG status;         // 0 with statusFails
     ULONG problem;
     bool statusFails;
 };

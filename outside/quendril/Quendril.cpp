@@ -34,8 +34,8 @@ std::wstring PortName(HDEVINFO devices, SP_DEVINFO_DATA* device) {
         return std::wstring();
     wchar_t name[MAX_PATH] = {};
     DWORD type = 0, size = sizeof(name) - sizeof(wchar_t);
-    const LONG rc = RegQueryValueExW(key, kPortNameValue, nullptr, &type,
-                                     reinterpret_cast<BYTE*>(name), &size);
+    const LONG rc =
+        RegQueryValueExW(key, kPortNameValue, nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS && type == REG_SZ ? std::wstring(name) : std::wstring();
 }
@@ -62,8 +62,7 @@ unsigned long Switch(const wchar_t* comName, bool enable) {
         change.ClassInstallHeader.InstallFunction = DIF_PROPERTYCHANGE;
         change.StateChange = enable ? DICS_ENABLE : DICS_DISABLE;
         change.Scope = DICS_FLAG_CONFIGSPECIFIC;
-        SetupDiSetClassInstallParamsW(devices, &device, &change.ClassInstallHeader,
-                                      sizeof(change));
+        SetupDiSetClassInstallParamsW(devices, &device, &change.ClassInstallHeader, sizeof(change));
         code = SetupDiCallClassInstaller(DIF_PROPERTYCHANGE, devices, &device) ? ERROR_SUCCESS
                                                                                : GetLastError();
         break;
