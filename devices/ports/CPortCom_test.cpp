@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,9 +147,18 @@ protected:
     }
     int Create(int type, const std::wstring& name) {
         const int id = mng->Create(type, XStringW(name.c_str()));
-        if (id)
+        if (id) {
             ids.push_back(id);
+            // Every program with the device library gets the serial port, without a creator.
+            EXPECT_NE(nullptr, dynamic_cast<CPortCom*>(mng->FindPort(id)));
+        }
         return id;
+    }
+    // Closes and removes a port, so that the next Create of its name makes a new one.
+    void Discard(int id) {
+        mng->ClosePort(id);
+        EXPECT_EQ(0, mng->Remove(id));
+        ids.erase(std::find(ids.begin(), ids.end(), id));
     }
     CPortCom* Port(int id) { return static_cast<CPortCom*>(mng->FindPort(id)); }
     void WatchPower(int id) {
@@ -193,6 +204,41 @@ TEST_F(SerialPort, CarriesTenKilobytesToThePrinterAndItsReplyBack) {
     EXPECT_EQ(static_cast<int>(reply.size()),
               mng->Read(id, in, static_cast<int>(reply.size()), 1500));
     EXPECT_EQ(reply, std::string(reinterpret_cast<const char*>(in.GetData()), in.GetCount()));
+}
+
+TEST_F(SerialPort, ReadsWhatThePrinterSendsOnEveryBluetoothStack) {
+    FakeComm comm;
+    PrinterEnd printer;
+    ASSERT_TRUE(printer.ok());
+    struct Case {
+        const wchar_t* provider;  // of the "Ports" device on the host port; null: none
+        int stack;
+    } cases[] = {
+        {nullptr, BTSTACK_OTHER},
+        {L"Microsoft", BTSTACK_MICROSOFT},
+        {L"IVT Corporation", BTSTACK_IVT},  // read after a comm event
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<serialbed::FakeDriverInf> inf;
+        std::unique_ptr<FakePortsDevice> device;
+        if (c.provider) {
+            inf.reset(new serialbed::FakeDriverInf(c.provider, L"QVMTEST\\BTLINK_READ"));
+            device.reset(
+                new FakePortsDevice(serialbed::HostPort().c_str(), L"QVMTEST\\BTLINK_READ"));
+        }
+        const int id = Create(PORTTYPE_BLUETOOTH, serialbed::HostPort());
+        EXPECT_EQ(c.stack, Port(id)->GetBluetoothStack());
+        ASSERT_EQ(1, mng->OpenPort(id));
+        const std::string status = "\x02"
+                                   "030,0,0,0924,000,0,0,0,000,0,0,0\x03\r\n";
+        ASSERT_TRUE(printer.Write(status));
+        CQVMQueue in;
+        EXPECT_EQ(static_cast<int>(status.size()),
+                  mng->Read(id, in, static_cast<int>(status.size()), 3000))
+            << c.stack;
+        EXPECT_EQ(status, std::string(reinterpret_cast<const char*>(in.GetData()), in.GetCount()));
+        Discard(id);
+    }
 }
 
 TEST_F(SerialPort, RefusesANameThatReachesNoComDevice) {
@@ -253,7 +299,7 @@ TEST_F(SerialPort, HandsTheDriverTheLineSettingsOfEachFlowAndHandshake) {
         EXPECT_EQ(c.xon, d.fInX != 0) << c.what;
         EXPECT_FALSE(d.fDsrSensitivity || d.fTXContinueOnXoff || d.fNull) << c.what;
         EXPECT_EQ(c.writeConstant, Port(id)->GetTimeouts().writeConstant) << c.what;
-        EXPECT_EQ(0, mng->ClosePort(id));
+        Discard(id);
     }
 
     // A handshake kind of no meaning keeps the device's own flow settings.
@@ -301,7 +347,7 @@ TEST_F(SerialPort, OpensASerialPortOnlyWithTheWatchedLinesOn) {
         const DWORD start = GetTickCount();
         EXPECT_EQ(c.opened, mng->OpenPort(id)) << c.what;
         EXPECT_LT(Since(start), 2000u) << c.what << ": a serial port does not wait for lines";
-        mng->ClosePort(id);
+        Discard(id);
     }
 }
 
@@ -376,7 +422,7 @@ TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
             << c.what;
         Sleep(400);
         EXPECT_EQ((std::vector<int>{0, 1}), Events()) << c.what;
-        mng->ClosePort(id);
+        Discard(id);
     }
 }
 
@@ -504,9 +550,7 @@ TEST_F(SerialPort, SwitchesAnAbsentBluetoothDeviceBeforeItsOneRetry) {
         } else {
             EXPECT_TRUE(ran.empty()) << c.what;
         }
-        mng->ClosePort(id);
-        mng->Remove(id);
-        ids.clear();
+        Discard(id);
     }
     SetEnvironmentVariableW(L"QUENDRIL_LOG", nullptr);
 }
