@@ -27,6 +27,20 @@ const int kMaxComDigits = 3;
 const CPortCom::Timeouts kPlainTimeouts = {2, 0, 50, 10, 5000};
 const CPortCom::Timeouts kHandshakeTimeouts = {10, 10, 100, 10, 20000};
 
+// Output flow control and line control by hardware handshake kind, and without hardware flow.
+struct LineControl {
+    BOOL ctsFlow, dsrFlow;
+    DWORD dtrControl, rtsControl;
+    bool handshakeTimeouts;
+};
+const LineControl kHandshakes[] = {
+    {TRUE, TRUE, DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE, false},      // both lines
+    {FALSE, TRUE, DTR_CONTROL_HANDSHAKE, RTS_CONTROL_DISABLE, true},  // DTR/DSR
+    {TRUE, FALSE, DTR_CONTROL_DISABLE, RTS_CONTROL_HANDSHAKE, true},  // RTS/CTS
+};
+const int kHandshakeKinds = sizeof(kHandshakes) / sizeof(kHandshakes[0]);
+const LineControl kNoHardwareFlow = {FALSE, FALSE, DTR_CONTROL_DISABLE, RTS_CONTROL_DISABLE, false};
+
 const DWORD kQueueSize = CPortInterface::kWriteChunkSize;
 const DWORD kAfterOpenSleepMs = 50;
 const DWORD kModemPollMs = 100;
@@ -426,36 +440,19 @@ void CPortCom::ApplyLineSettings(DCB& dcb) {
     dcb.BaudRate = m_dwBaudRate;
     dcb.ByteSize = static_cast<BYTE>(m_nDataBits);
     dcb.fDsrSensitivity = FALSE;
+    const LineControl* lines = &kNoHardwareFlow;
     if (m_nFlowControl == COM_FLOW_HARDWARE) {
-        switch (m_nHandshake) {
-        case COM_HANDSHAKE_BOTH:
-            dcb.fOutxCtsFlow = TRUE;
-            dcb.fOutxDsrFlow = TRUE;
-            dcb.fDtrControl = DTR_CONTROL_ENABLE;
-            dcb.fRtsControl = RTS_CONTROL_ENABLE;
-            break;
-        case COM_HANDSHAKE_DTRDSR:
-            dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
-            dcb.fOutxDsrFlow = TRUE;
-            dcb.fOutxCtsFlow = FALSE;
-            dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        // A handshake kind of no meaning keeps the device's own settings.
+        lines = m_nHandshake >= 0 && m_nHandshake < kHandshakeKinds ? &kHandshakes[m_nHandshake]
+                                                                    : nullptr;
+    }
+    if (lines) {
+        dcb.fOutxCtsFlow = lines->ctsFlow;
+        dcb.fOutxDsrFlow = lines->dsrFlow;
+        dcb.fDtrControl = lines->dtrControl;
+        dcb.fRtsControl = lines->rtsControl;
+        if (lines->handshakeTimeouts)
             m_Timeouts = kHandshakeTimeouts;
-            break;
-        case COM_HANDSHAKE_RTSCTS:
-            dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-            dcb.fOutxCtsFlow = TRUE;
-            dcb.fOutxDsrFlow = FALSE;
-            dcb.fDtrControl = DTR_CONTROL_DISABLE;
-            m_Timeouts = kHandshakeTimeouts;
-            break;
-        default:
-            break;  // as the device had them
-        }
-    } else {
-        dcb.fOutxCtsFlow = FALSE;
-        dcb.fOutxDsrFlow = FALSE;
-        dcb.fDtrControl = DTR_CONTROL_DISABLE;
-        dcb.fRtsControl = RTS_CONTROL_DISABLE;
     }
     dcb.fParity = m_nParity != COM_PARITY_NONE;
     dcb.fTXContinueOnXoff = FALSE;

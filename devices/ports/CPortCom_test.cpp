@@ -38,6 +38,16 @@ namespace {
 
 const DWORD kLinesOn = MS_CTS_ON | MS_DSR_ON;
 
+// The outputs of ParseSerialOption, starting from a port's defaults.
+struct Parsed {
+    XStringW com = XStringW(L"unchanged");
+    DWORD baud = 115200;
+    int data = 8, parity = 0, stop = 0, flow = 0;
+    bool Parse(const wchar_t* name) {
+        return ParseSerialOption(XStringW(name), com, baud, data, parity, stop, flow);
+    }
+};
+
 TEST(SerialOption, ReadsTheFieldsOfAPortNameAndItsDevicePath) {
     struct Case {
         const char* what;
@@ -66,18 +76,15 @@ TEST(SerialOption, ReadsTheFieldsOfAPortNameAndItsDevicePath) {
         {"letters after COM reach no device", L"COMX:9600", L"COMX", 9600, 8, 0, 0, 0, L""},
     };
     for (const Case& c : cases) {
-        XStringW com(L"unchanged");
-        DWORD baud = 115200;
-        int data = 8, parity = 0, stop = 0, flow = 0;
-        ASSERT_TRUE(ParseSerialOption(XStringW(c.name), com, baud, data, parity, stop, flow))
-            << c.what;
-        EXPECT_STREQ(c.com, com.c_str()) << c.what;
-        EXPECT_EQ(c.baud, baud) << c.what;
-        EXPECT_EQ(c.data, data) << c.what;
-        EXPECT_EQ(c.parity, parity) << c.what;
-        EXPECT_EQ(c.stop, stop) << c.what;
-        EXPECT_EQ(c.flow, flow) << c.what;
-        EXPECT_STREQ(c.path, ComDevicePath(com).c_str()) << c.what;
+        Parsed p;
+        ASSERT_TRUE(p.Parse(c.name)) << c.what;
+        EXPECT_STREQ(c.com, p.com.c_str()) << c.what;
+        EXPECT_EQ(c.baud, p.baud) << c.what;
+        EXPECT_EQ(c.data, p.data) << c.what;
+        EXPECT_EQ(c.parity, p.parity) << c.what;
+        EXPECT_EQ(c.stop, p.stop) << c.what;
+        EXPECT_EQ(c.flow, p.flow) << c.what;
+        EXPECT_STREQ(c.path, ComDevicePath(p.com).c_str()) << c.what;
 
         // The port takes only names that reach a COM device.
         CPortCom port;
@@ -103,13 +110,10 @@ TEST(SerialOption, ReadsTheFieldsOfAPortNameAndItsDevicePath) {
         {"unknown flow", L"COM1:9600:8:N:0:FAST"},
     };
     for (const Refusal& r : refusals) {
-        XStringW com(L"unchanged");
-        DWORD baud = 115200;
-        int data = 8, parity = 0, stop = 0, flow = 0;
-        EXPECT_FALSE(ParseSerialOption(XStringW(r.name), com, baud, data, parity, stop, flow))
-            << r.what;
-        EXPECT_STREQ(L"unchanged", com.c_str()) << r.what;
-        EXPECT_EQ(115200u, baud) << r.what;
+        Parsed p;
+        EXPECT_FALSE(p.Parse(r.name)) << r.what;
+        EXPECT_STREQ(L"unchanged", p.com.c_str()) << r.what;
+        EXPECT_EQ(115200u, p.baud) << r.what;
         CPortCom port;
         EXPECT_FALSE(port.CreateDeviceOption(PORTTYPE_SERIAL, XStringW(r.name))) << r.what;
     }
