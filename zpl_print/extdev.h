@@ -8,7 +8,7 @@
 
 #include "CacheEngine.h"
 #include "ExtFieldData.h"
-#include "ExtStreamWriters.h"
+#include "ExtJobWriters.h"
 #include "extconfig.h"
 #include "extmodel.h"
 #include "extstream.h"
