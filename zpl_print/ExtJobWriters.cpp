@@ -1,6 +1,7 @@
 // Job header and page trailer of the print module.
 #include "ExtJobWriters.h"
 
+#include "JobDialect.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "extmodel.h"
@@ -74,9 +75,10 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
     stream.EndFormat();
 }
 
-void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
-                      TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
-                      bool templateFile, bool serial, bool maxQuantity) {
+void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect& dialect,
+                      const extconfig& record, TrailerState& state, int32_t quantity,
+                      int32_t copies, bool pageEmpty, bool templateFile, bool serial,
+                      bool maxQuantity) {
     const bool cuts =
         record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
     bool overrideAnswer;
@@ -92,19 +94,17 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig&
         WriteFieldData(stream, model, " ", std::string(), kUnchanged);
         stream.EndField();
     }
-    const bool kiosk = model.IsKioskPrinter();
-    const bool escLabel = model.IsESCLabelLanguage();
     if (cuts) {
         if (record.CutPause == 4)
             pause = quantity;
         if (pause <= 0 && state.CutterMode) {
-            Cmd(stream, kiosk ? "MMR" : escLabel ? "S(CMP,M,T" : "MMT");
-            if (!model.IsArgoxPPLZ())
+            Cmd(stream, dialect.CutterModeOff);
+            if (dialect.BackfeedAfterCutterOff)
                 Cmd(stream, "JSB");
             stream << endl;
             state.CutterMode = false;
         } else if (pause > 0 && !state.CutterMode) {
-            Cmd(stream, kiosk ? "MMK" : escLabel ? "S(CMP,M,C" : "MMC");
+            Cmd(stream, dialect.CutterModeOn);
             stream << endl;
             state.CutterMode = true;
         }
@@ -122,7 +122,7 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig&
             OString::FromInt(state.ClockInUse ? replicates : model.GetMaxExtendedCopies());
     else
         replicatesText = stream.Tag_Copies(replicates);
-    if (escLabel) {
+    if (dialect.BeepSetting) {
         Cmd(stream, "S(CUB,S,");
         stream << (((record.Flags & extconfig::kFlagBeepAfterJob) && quantity > 0) ? "L" : "N")
                << endl;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct JobDialect;
 struct extconfig;
 class extmodel;
 
@@ -19,8 +20,10 @@ struct TrailerState {
     bool CutterMode = false;  // the stream's cutter-mode flag (job-long)
     bool ClockInUse = false;  // a clock field is on the page
 };
-void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
-                      TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
-                      bool templateFile, bool serial, bool maxQuantity);
+// The media-mode commands and the beep setting come from the job's dialect.
+void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect& dialect,
+                      const extconfig& record, TrailerState& state, int32_t quantity,
+                      int32_t copies, bool pageEmpty, bool templateFile, bool serial,
+                      bool maxQuantity);
 
 }  // namespace ExtStreamWriters

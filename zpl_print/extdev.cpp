@@ -17,24 +17,18 @@ struct extdev::PageFieldKinds {
     std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
 };
 
-namespace {
-
-// Template image name on the printer's memory.
-const char kMemoryR[] = "R:";
-
-}  // namespace
-
 extdev::extdev(PrinterModel* model)
-    : prtdev(model), m_cacheEngine(*this), m_fieldKinds(new PageFieldKinds()) {
+    : prtdev(model), m_cacheEngine(*this), m_fieldKinds(std::make_unique<PageFieldKinds>()) {
     SetStream(&m_stream);
     SetCacheEngine(&m_cacheEngine);
     m_cacheEngine.Attach(this);
     if (model) {
-        m_modelView.reset(new ExtModelView(*model));
+        m_modelView = std::make_unique<ExtModelView>(*model);
         m_model = &**m_modelView;
     } else {
         m_model = &m_unboundModel;
     }
+    m_dialect = ReadJobDialect(*m_model);
     m_stream.SetModel(model);
 }
 
@@ -60,7 +54,7 @@ extconfig& extdev::Config() {
 }
 
 bool extdev::UsesESCLabel() const {
-    return m_model->IsESCLabelLanguage();
+    return m_dialect.EscLabel();
 }
 
 void extdev::SetLabelDesignCompatibility() {
@@ -89,9 +83,11 @@ int extdev::BeginJob() {
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
     m_trailerState = ExtStreamWriters::TrailerState();
-    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream);
+    m_dialect = ReadJobDialect(*m_model);
+    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect);
     m_fieldKinds->Job.Reset();
-    m_fieldKinds->Fonts.reset(new FontDownload(ReadFontDownloadOptions(*m_model)));
+    m_fieldKinds->Fonts =
+        std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     SetLabelDesignCompatibility();
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
@@ -132,10 +128,10 @@ bool extdev::StartPage() {
 
 void extdev::WritePageSetup() {
     Monitor_StartPage(0);
-    if (m_model->IsNativeZPL() && m_model->NeedsLanguageInitialize())
+    if (m_dialect.LanguageSwitch)
         m_stream << kLanguageSwitch << endl;
     m_stream.BeginFormat();
-    if (!m_model->IsESCLabelLanguage()) {
+    if (m_dialect.LabelHome) {
         const int32_t length =
             IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
         m_lastLabelLength = length;
@@ -171,8 +167,9 @@ int32_t extdev::CopiesTimesSerial() const {
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile,
                      bool serial, bool maxQuantity) {
     m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
-    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity,
-                                       copies, pageEmpty, templateFile, serial, maxQuantity);
+    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, m_dialect, Config(), m_trailerState,
+                                       quantity, copies, pageEmpty, templateFile, serial,
+                                       maxQuantity);
 }
 
 void extdev::FinishPrintedPage() {
@@ -250,12 +247,7 @@ bool extdev::EndPage() {
         m_cacheEngine.OutputFormat(m_stream);
         m_stream.BeginFormat();
         m_cacheEngine.SelectFormat(m_stream);
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(SN");
-        } else {
-            m_stream.WriteFormatCommand("IS");
-            m_stream << kMemoryR << kTemplateImage << ",N";
-        }
+        m_stream.WriteFormatCommand(m_dialect.StoreTemplateImage);
         m_stream.EndFormat();
         m_templateImageStored = 1;
         Monitor_EndPage();
@@ -267,12 +259,7 @@ bool extdev::EndPage() {
         Monitor_StartPage(n);
         Phase(-33, 0);
         m_stream.BeginFormat();
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(L");
-        } else {
-            m_stream.WriteFormatCommand("IL");
-            m_stream << kMemoryR << kTemplateImage;
-        }
+        m_stream.WriteFormatCommand(m_dialect.PrintOverTemplateImage);
         m_stream.EndField();
         Phase(2, 0);
         Phase(-1, 0);
@@ -342,15 +329,10 @@ bool extdev::EndDoc() {
     }
     if (m_templateImageStored && record.GraphicsEncoding != 5) {
         m_stream.BeginFormat();
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(D");
-        } else {
-            m_stream.WriteFormatCommand("ID");
-            m_stream << kMemoryR << kTemplateImage;
-        }
+        m_stream.WriteFormatCommand(m_dialect.DeleteTemplateImage);
         m_stream.EndFormat();
     }
-    if (m_model->IsGprinterZPLLanguage()) {
+    if (m_dialect.SaveSettingsAtJobEnd) {
         m_stream.BeginFormat();
         m_stream.WriteFormatCommand("JUS");
         m_stream << endl;
@@ -393,25 +375,24 @@ bool extdev::Draw(const TextData& data) {
     return true;
 }
 
-namespace {
-FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model) {
+FontDownload& extdev::Fonts() {
+    std::unique_ptr<FontDownload>& fonts = m_fieldKinds->Fonts;
     if (!fonts)
-        fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
+        fonts = std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     return *fonts;
 }
-}  // namespace
 
 bool extdev::DownloadFont(const FontDownloadData& data) {
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, data);
+    return Fonts().DownloadFont(m_stream, data);
 }
 
 bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
-    Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontData(bytes, count);
+    Fonts().DownloadFontData(bytes, count);
     return true;
 }
 
 bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, data);
+    return Fonts().DownloadFontCharacter(m_stream, data);
 }
 
 void extdev::CancelAll() {

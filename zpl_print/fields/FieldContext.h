@@ -12,6 +12,7 @@
 
 class extmodel;
 class extstream;
+struct JobDialect;
 
 // Model and printer answers for the fields of one job.
 struct FieldOptions {
@@ -30,8 +31,10 @@ struct FieldOptions {
     bool Monochrome() const { return ColorMode != 2; }
 };
 
-// Reads the options from the model, its printer settings and the stream's firmware version.
-FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream);
+// Reads the options from the job's dialect, the model, its printer settings and the stream's
+// firmware version.
+FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
+                              const JobDialect& dialect);
 
 // Per-job state shared by the fields; Reset at job start.
 class FieldJobState {
