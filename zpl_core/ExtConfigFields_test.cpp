@@ -53,9 +53,8 @@ TEST(ExtConfigFields, SixteenBitFieldsRefuseWhatTheyCannotHold) {
         int32_t value;
         bool stored;
     } cases[] = {
-        {"FeedMode", 32767, true},      {"FeedMode", -32768, true},
-        {"FeedMode", 32768, false},     {"Copies", -32769, false},
-        {"Flags", -32768, true},        {"Flags", 40000, false},
+        {"FeedMode", 32767, true},     {"FeedMode", -32768, true}, {"FeedMode", 32768, false},
+        {"Copies", -32769, false},     {"Flags", -32768, true},    {"Flags", 40000, false},
         {"Interval", 100000000, true},  // 32-bit
     };
     for (const auto& c : cases) {
