@@ -62,8 +62,9 @@ TEST(ExtConfigFields, SixteenBitFieldsRefuseWhatTheyCannotHold) {
         ASSERT_NE(field, nullptr) << c.name;
         extconfig record = Zeroed();
         EXPECT_EQ(field->SetInteger(record, c.value), c.stored) << c.name << " " << c.value;
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(field->GetInteger(record), 0) << c.name;
+        }
     }
     extconfig record = Zeroed();
     ExtConfigFields::Find("Flags")->SetInteger(record, -32768);

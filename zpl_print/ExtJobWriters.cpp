@@ -85,7 +85,8 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     if (cuts)
         overrideAnswer = (record.Flags & extconfig::kFlagPauseAfterCut) == 0;
     else
-        overrideAnswer = !(record.NonCutPause == 1 || record.NonCutPause == 2);
+        overrideAnswer = !(record.NonCutPause == extconfig::kPauseEachLabel ||
+                           record.NonCutPause == extconfig::kPauseInterval);
     int32_t pause = (overrideAnswer && !cuts) ? 0 : record.Interval;
 
     if (pageEmpty && !templateFile) {
@@ -95,7 +96,7 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
         stream.EndField();
     }
     if (cuts) {
-        if (record.CutPause == 4)
+        if (record.CutPause == extconfig::kPauseEndOfJob)
             pause = quantity;
         if (pause <= 0 && state.CutterMode) {
             Cmd(stream, dialect.CutterModeOff);

@@ -24,7 +24,7 @@ struct FieldOptions {
     uint32_t TimeMode = 1;             // printer setting: 0, 1 or 2
     uint32_t UpdateTimeInterval = 1;   // printer setting for mode 2
     int32_t Dpi = 203;                 // the stream's resolution
-    int32_t PageType = 0;              // 8: the page stores a template image
+    int32_t PageType = 0;              // the page's prtdev::page_type
     // Full path of an optional font ("#" fonts); absent: the name is used as it is.
     std::function<std::string(const std::string&)> OptionalFontPath;
 
