@@ -46,4 +46,5 @@ void WriteZeroOrigin(extstream& stream);
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus);
 // True when the job has template parameters in mode 1.
 bool IsPromptedPCT(const extstream& stream);
+
 }  // namespace ExtStreamWriters

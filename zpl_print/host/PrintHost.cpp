@@ -10,11 +10,12 @@
 // so a failed run never leaves a file that looks like a finished job. Exit codes: 0 done,
 // 1 the job failed, 2 bad arguments or a bad description. One thread.
 #include "PageDescriptionJson.h"
-#include "PageRunner.h"
 
+#include "ExtConfigFields.h"
+
+#include "PageRunner.h"
 #include "PrinterModel.h"
 #include "SpoolerInterface.h"
-#include "ExtConfigFields.h"
 #include "prtstream.h"
 
 #include <windows.h>
