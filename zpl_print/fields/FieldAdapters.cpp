@@ -61,7 +61,7 @@ void ZplLineField::Phase(prtstream& stream, int phase) {
 void ZplTextField::Phase(prtstream& stream, int phase) {
     if (!IsJobStream(m_stream, stream))
         return;
-    if (phase == -1)
+    if (phase == PhaseWrite)
         if (std::optional<field_box> box = m_field.ReverseBox())
             box->Phase(phase, m_stream, m_options);
     m_field.Phase(phase, m_stream, m_job, m_options);

@@ -37,9 +37,9 @@ public:
     field_text(const field_text&) = delete;
     field_text& operator=(const field_text&) = delete;
 
-    // -200: clock settings; -41: clock texts in printer form, no output; -2: field numbers and
-    // writer flags; -1: the whole field; other phases go to the field data (-22: prompted
-    // values of a recalled format).
+    // ClockSettings: clock settings; ClockTexts: clock texts in printer form, no output;
+    // Numbering: field numbers and writer flags; Write: the whole field; other phases go to
+    // the field data (PromptedValues: prompted values of a recalled format).
     virtual void Phase(int32_t phase, extstream& stream, FieldJobState& job,
                        const FieldOptions& options);
 

@@ -126,6 +126,17 @@ struct FontCharacterData {
 // Cut and pause settings exchanged with the framework.
 struct UTPrinterConfiguration {
     enum : uint32_t { FlagCutSettings = 1 };
+    // CutType: what happens after a label.
+    enum : int32_t {
+        NoCut = 0,
+        Cut = 1,
+        Pause = 2,  // a pause without a cut
+        CutThenPause = 3,
+        PartialCut = 5,
+        PartialCutThenPause = 6,
+    };
+    // Count: labels between cuts or pauses, or one of these.
+    enum : int32_t { CountEndOfJob = -1, CountBatch = -2 };
     uint32_t Flags = 0;
     int32_t CutType = 0;
     int32_t Count = 0;

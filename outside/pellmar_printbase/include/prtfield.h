@@ -74,8 +74,23 @@ public:
     bool m_isPCT = false;  // the data names a prompted template value
 };
 
-// A field of a page. Phase numbers are the device's (negative: before and while the format
-// is written; positive: around the other fields).
+// The output phases a device runs over the fields of its page (prtdev::Phase), by the
+// framework's numbers: negative before and while the format is written, positive around the
+// other fields. A field writes in its own phases and ignores the rest.
+enum OutputPhase : int {
+    PhaseClockSettings = -200,  // clock settings of the text fields
+    PhaseRfidPrepare = -43,     // RFID preparation
+    PhaseClockTexts = -41,      // clock texts take their printer form; nothing is written
+    PhaseImagesNow = -33,       // image downloads for a page printed now
+    PhaseImagesStored = -32,    // image downloads for a stored format or template
+    PhasePromptedValues = -22,  // prompted values of a recalled format
+    PhaseNumbering = -2,        // field numbers assigned, sub-strings reset
+    PhaseWrite = -1,            // every field writes itself
+    PhaseAfterFields = 1,       // after the other fields (RFID encoding)
+    PhaseBeforeFields = 2,      // before the other fields (colour images place themselves)
+};
+
+// A field of a page; Phase takes the OutputPhase numbers.
 class PELLMAR_PRINT_API prtfield {
 public:
     prtfield() = default;
