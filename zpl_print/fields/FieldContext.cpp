@@ -35,6 +35,8 @@ void FieldJobState::Reset() {
     CurrentCodePage = kNoCodePage;
     ClockSettingsWritten = false;
     ClockInUse = false;
+    LastBarcodeModuleWidth = 0;
+    LastBarcodeRatioTenths = 0;
     m_fontAliases.clear();
     m_nextAliasSlot = 0;
     m_clockOffsets.clear();

@@ -51,6 +51,9 @@ public:
     int32_t CurrentCodePage = kNoCodePage;
     bool ClockSettingsWritten = false;
     bool ClockInUse = false;  // the page trailer prints 1 replicate
+    // The last ^BY of the job: module width and ratio in tenths (0: none, or forgotten).
+    int32_t LastBarcodeModuleWidth = 0;
+    int32_t LastBarcodeRatioTenths = 0;
 
 private:
     std::vector<std::pair<std::string, char>> m_fontAliases;
