@@ -69,15 +69,14 @@ const SymbologyEntry kLinear[] = {
     {Symbology::Industrial2of5, "I", false},
 };
 const SymbologyEntry kTwoDimensional[] = {
-    {Symbology::PDF417, "7", true},      {Symbology::DataMatrix, "X", true},
-    {Symbology::MaxiCode, "D", true},    {Symbology::QRCode, "Q", true},
+    {Symbology::PDF417, "7", true},          {Symbology::DataMatrix, "X", true},
+    {Symbology::MaxiCode, "D", true},        {Symbology::QRCode, "Q", true},
     {Symbology::QRCodeAlternate, "Q", true}, {Symbology::Code49, "4", true},
-    {Symbology::MicroPDF417, "F", true}, {Symbology::Aztec, "0", true},
-    {Symbology::DataBar, "R", true},     {Symbology::DataBarComposite, "R", true},
+    {Symbology::MicroPDF417, "F", true},     {Symbology::Aztec, "0", true},
+    {Symbology::DataBar, "R", true},         {Symbology::DataBarComposite, "R", true},
 };
 
-const SymbologyEntry* Find(const SymbologyEntry* begin, const SymbologyEntry* end,
-                           int32_t number) {
+const SymbologyEntry* Find(const SymbologyEntry* begin, const SymbologyEntry* end, int32_t number) {
     const SymbologyEntry* found = std::find_if(
         begin, end, [number](const SymbologyEntry& entry) { return entry.Number == number; });
     return found == end ? nullptr : found;
@@ -183,8 +182,7 @@ bool IsTwoDimensional(int32_t symbology) {
 
 bool Code128Char(uint32_t codeSet, uint8_t character, std::string& out) {
     if (codeSet == FormatCode128::CodeSetA) {
-        const unsigned value =
-            (character >= 32 ? character - 32u : character + 64u) % 256u;
+        const unsigned value = (character >= 32 ? character - 32u : character + 64u) % 256u;
         char digits[8];
         std::snprintf(digits, sizeof(digits), "%02u", value);
         out = digits;
@@ -261,18 +259,11 @@ int32_t MicroPDF417Mode(int32_t columns, int32_t rows) {
 
 field_barcode::field_barcode(const BarcodeData1D& data, FieldNumbering& fields,
                              const BarcodeModelAnswers& model, bool labelDesignCompat)
-    : prtfield_barcode(data),
-      m_data(fields),
-      m_argoxPPLZ(model.ArgoxPPLZ),
-      m_cplz(model.CPLZ),
-      m_nativeZPL(model.NativeZPL),
-      m_gzpl(model.GZPL),
-      m_korrandZPL(model.KorrandZPL),
-      m_escLabel(model.EscLabel),
-      m_gprinterZPL(model.GprinterZPL),
+    : prtfield_barcode(data), m_data(fields), m_argoxPPLZ(model.ArgoxPPLZ), m_cplz(model.CPLZ),
+      m_nativeZPL(model.NativeZPL), m_gzpl(model.GZPL), m_korrandZPL(model.KorrandZPL),
+      m_escLabel(model.EscLabel), m_gprinterZPL(model.GprinterZPL),
       m_dataMatrixAutoRowsColumns(model.DataMatrixAutoRowsColumns),
-      m_labelDesignCompat(labelDesignCompat),
-      m_qrOffsetY(model.QRCodeOffsetY) {
+      m_labelDesignCompat(labelDesignCompat), m_qrOffsetY(model.QRCodeOffsetY) {
     m_data.Set(data);
     Construct1D(data.GetBarcode());
     for (const auto& piece : m_data.m_subStrings)
@@ -281,18 +272,11 @@ field_barcode::field_barcode(const BarcodeData1D& data, FieldNumbering& fields,
 
 field_barcode::field_barcode(const BarcodeData2D& data, FieldNumbering& fields,
                              const BarcodeModelAnswers& model, bool labelDesignCompat)
-    : prtfield_barcode(data),
-      m_data(fields),
-      m_argoxPPLZ(model.ArgoxPPLZ),
-      m_cplz(model.CPLZ),
-      m_nativeZPL(model.NativeZPL),
-      m_gzpl(model.GZPL),
-      m_korrandZPL(model.KorrandZPL),
-      m_escLabel(model.EscLabel),
-      m_gprinterZPL(model.GprinterZPL),
+    : prtfield_barcode(data), m_data(fields), m_argoxPPLZ(model.ArgoxPPLZ), m_cplz(model.CPLZ),
+      m_nativeZPL(model.NativeZPL), m_gzpl(model.GZPL), m_korrandZPL(model.KorrandZPL),
+      m_escLabel(model.EscLabel), m_gprinterZPL(model.GprinterZPL),
       m_dataMatrixAutoRowsColumns(model.DataMatrixAutoRowsColumns),
-      m_labelDesignCompat(labelDesignCompat),
-      m_qrOffsetY(model.QRCodeOffsetY) {
+      m_labelDesignCompat(labelDesignCompat), m_qrOffsetY(model.QRCodeOffsetY) {
     m_data.Set(data);
     m_magnification = data.GetBarcode().Magnification;
     if (GetSymbology() == Symbology::Aztec && model.AztecMagnificationMax > 0)
@@ -373,8 +357,7 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
     case Symbology::MaxiCode:
         m_security = options.MaxiCodeMode;
         if (m_security == 2 || m_security == 3)
-            m_data.ResetPrintData(
-                FormatMaxiCode(data, m_security).Format(kMaxiCodeCarrierFormat));
+            m_data.ResetPrintData(FormatMaxiCode(data, m_security).Format(kMaxiCodeCarrierFormat));
         break;
     case Symbology::QRCode:
     case Symbology::QRCodeAlternate: {
@@ -460,7 +443,8 @@ void field_barcode::ConstructDataBar(const BarcodeOptions2D& options) {
         if (m_dataBarType == kDataBarUpcEComposite)
             text = "0" + text;
         if (Composite_GetSecondaryLen() > 0 && data.size() > primaryLength)
-            text += "|" + data.substr(primaryLength, static_cast<size_t>(Composite_GetSecondaryLen()));
+            text +=
+                "|" + data.substr(primaryLength, static_cast<size_t>(Composite_GetSecondaryLen()));
         data = text;
     } else {
         m_dataBarType = RSS_GetType();

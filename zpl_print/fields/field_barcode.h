@@ -31,7 +31,7 @@ struct BarcodeModelAnswers {
     bool EscLabel = false;
     bool GprinterZPL = false;
     bool DataMatrixAutoRowsColumns = false;
-    int32_t QRCodeOffsetY = 10;        // dots the QR Code moves up
+    int32_t QRCodeOffsetY = 10;         // dots the QR Code moves up
     int32_t AztecMagnificationMax = 0;  // positive: upper bound
 };
 BarcodeModelAnswers ReadBarcodeModelAnswers(const extmodel& model);
