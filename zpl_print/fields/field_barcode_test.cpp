@@ -153,12 +153,14 @@ TEST(FieldBarcode, EveryLinearSymbologyWritesItsLetterAndParameters) {
                     b.Barcode.PrintCheckDigit = true;
                 }),
          "^FO10,20\r\n^BY2,3.0^BMN,C,100,Y,N,Y^FD1234^FS\r\n"},
-        {"UPC-A", Linear(UPCA, "01234567890"), "^FO10,20\r\n^BY2^BUN,100,Y,N,N^FD01234567890^FS\r\n"},
+        {"UPC-A", Linear(UPCA, "01234567890"),
+         "^FO10,20\r\n^BY2^BUN,100,Y,N,N^FD01234567890^FS\r\n"},
         {"UPC-E expanded to UPC-A", Linear(UPCE, "0123456"),
          "^FO10,20\r\n^BY2^B9N,100,Y,N,N^FD01234500006^FS\r\n"},
         {"UPC-E that cannot expand stays", Linear(UPCE, "12AB"),
          "^FO10,20\r\n^BY2^B9N,100,Y,N,N^FD12AB^FS\r\n"},
-        {"EAN-13", Linear(EAN13, "400638133393"), "^FO10,20\r\n^BY2^BEN,100,Y,N^FD400638133393^FS\r\n"},
+        {"EAN-13", Linear(EAN13, "400638133393"),
+         "^FO10,20\r\n^BY2^BEN,100,Y,N^FD400638133393^FS\r\n"},
         {"EAN-8", Linear(EAN8, "1234567"), "^FO10,20\r\n^BY2^B8N,100,Y,N^FD1234567^FS\r\n"},
         {"UPC/EAN 2-digit extension", Linear(UPCEANExtension2, "12"),
          "^FO10,20\r\n^BY2^BSN,100,Y,N^FD12^FS\r\n"},
@@ -287,10 +289,13 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
         const char* expected;
     } cases[] = {
         {"a_b^c", Matrix(DataMatrix, "a_b^c"), {}, "^BXN,2,200,0,0,6,_^FDa__b_c^FS"},
-        {"double caret, trailing caret, high byte", Matrix(DataMatrix, "x^^y\xE9^"), {},
+        {"double caret, trailing caret, high byte",
+         Matrix(DataMatrix, "x^^y\xE9^"),
+         {},
          "^BXN,2,200,0,0,6,_^FH\\^FDx\\5Ey_d233^FS"},
         {"quality 140 keeps its data and has no escape",
-         Matrix(DataMatrix, "a_b^c", [](auto& b) { b.Barcode.Quality = 140; }), {},
+         Matrix(DataMatrix, "a_b^c", [](auto& b) { b.Barcode.Quality = 140; }),
+         {},
          "^BXN,2,140,0,0,6^FH\\^FDa_b\\5Ec^FS"},
         {"columns and rows",
          Matrix(DataMatrix, "d",
@@ -298,17 +303,21 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
                     b.Barcode.Columns = 16;
                     b.Barcode.Rows = 18;
                 }),
-         {}, "^BXN,2,200,16,18,6,_^FDd^FS"},
+         {},
+         "^BXN,2,200,16,18,6,_^FDd^FS"},
         {"serialised ECC 200 leaves columns and rows 0",
          Matrix(DataMatrix, "d",
                 [](auto& b) {
                     b.Serialized = true;
                     b.Barcode.Columns = 16;
                 }),
-         {}, "^BXN,2,200,0,0,6,_^SNd,1,Y^FS"},
+         {},
+         "^BXN,2,200,0,0,6,_^SNd,1,Y^FS"},
         {"the model chooses rows and columns", Matrix(DataMatrix, "d"), autoRows,
          "^BXN,2,200,,,6,_^FDd^FS"},
-        {"rectangle after the escape", Matrix(DataMatrix, "d", rectangle), {},
+        {"rectangle after the escape",
+         Matrix(DataMatrix, "d", rectangle),
+         {},
          "^BXN,2,200,0,0,6,_,2^FDd^FS"},
         {"rectangle without the escape (Argox)", Matrix(DataMatrix, "d", rectangle), argox,
          "^BXN,2,200,0,0,6,,2^FDd^FS"},
@@ -321,7 +330,7 @@ TEST(FieldBarcode, MicroPDF417ModesFollowColumnsAndRows) {
     struct {
         int32_t columns, rows, mode;
     } cases[] = {
-        {3, 0, 22}, {5, 10, 0}, {0, 0, 32}, {1, 0, 5}, {1, 14, 1}, {2, 0, 12},
+        {3, 0, 22}, {5, 10, 0}, {0, 0, 32}, {1, 0, 5},  {1, 14, 1}, {2, 0, 12},
         {2, 8, 6},  {3, 6, 13}, {4, 6, 23}, {4, 4, 33}, {1, 13, 0}, {3, 4, 0},
     };
     for (const auto& c : cases)
@@ -348,11 +357,11 @@ TEST(FieldBarcode, Code128CharWritesSubsetAValuesAndInvocationPairs) {
         bool taken;
         const char* out;
     } cases[] = {
-        {FormatCode128::CodeSetA, 'A', true, "33"},  {FormatCode128::CodeSetA, 0x01, true, "65"},
-        {FormatCode128::CodeSetA, ' ', true, "00"},  {FormatCode128::CodeSetB, 0x01, false, ""},
-        {FormatCode128::CodeSetB, '>', true, ">0"},  {FormatCode128::CodeSetB, '^', true, "><"},
-        {FormatCode128::CodeSetB, '~', true, ">="},  {FormatCode128::CodeSetB, 127, true, ">1"},
-        {FormatCode128::CodeSetB, 'a', true, "a"},   {FormatCode128::CodeSetC, '>', true, ">0"},
+        {FormatCode128::CodeSetA, 'A', true, "33"}, {FormatCode128::CodeSetA, 0x01, true, "65"},
+        {FormatCode128::CodeSetA, ' ', true, "00"}, {FormatCode128::CodeSetB, 0x01, false, ""},
+        {FormatCode128::CodeSetB, '>', true, ">0"}, {FormatCode128::CodeSetB, '^', true, "><"},
+        {FormatCode128::CodeSetB, '~', true, ">="}, {FormatCode128::CodeSetB, 127, true, ">1"},
+        {FormatCode128::CodeSetB, 'a', true, "a"},  {FormatCode128::CodeSetC, '>', true, ">0"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -363,8 +372,8 @@ TEST(FieldBarcode, Code128CharWritesSubsetAValuesAndInvocationPairs) {
     }
 }
 
-BarcodeData1D Code128Field(const std::string& data, int32_t mode, bool external, bool uccEan = false,
-                      bool formatMode = false, uint8_t start = 0) {
+BarcodeData1D Code128Field(const std::string& data, int32_t mode, bool external,
+                           bool uccEan = false, bool formatMode = false, uint8_t start = 0) {
     return Linear(Symbology::Code128, data, [&](BarcodeData1D& b) {
         b.SubStrings[0].External = external;
         b.Barcode.Code128Mode = mode;
@@ -385,65 +394,66 @@ TEST(FieldBarcode, Code128SubsetsInvocationCodesAndAutomaticMode) {
     } cases[] = {
         {"framework bytes become invocation codes",
          Code128Field("\xE8"
-                 "Ab>\xE3"
-                 "1234\xE6\xE5\x01",
-                 Code128AsGiven, false),
+                      "Ab>\xE3"
+                      "1234\xE6\xE5\x01",
+                      Code128AsGiven, false),
          native, "^BCN,100,Y,N^FD>:Ab>0>51234>8>765^FS"},
         {"FNC2, FNC3, Shift and FNC4 in subset B",
          Code128Field("\xE8"
-                 "a\xE1\xE0\xE2\x01"
-                 "b\xE4"
-                 "c",
-                 Code128AsGiven, false),
+                      "a\xE1\xE0\xE2\x01"
+                      "b\xE4"
+                      "c",
+                      Code128AsGiven, false),
          native, "^BCN,100,Y,N^FD>:a>3>2>465b>6c^FS"},
         {"subset C digits, then a letter switches to B",
          Code128Field("\xE9"
-                 "1234X",
-                 Code128AsGiven, false),
+                      "1234X",
+                      Code128AsGiven, false),
          native, "^BCN,100,Y,N^FD>;1234>6X^FS"},
         {"a control byte in subset B switches to A",
          Code128Field("\xE8"
-                 "a\x02",
-                 Code128AsGiven, false),
+                      "a\x02",
+                      Code128AsGiven, false),
          native, "^BCN,100,Y,N^FD>:a>766^FS"},
         {"external data in automatic mode", Code128Field("12345", Code128Automatic, true), native,
          "^BCN,100,Y,N,,A^FD12345^FS"},
-        {"external data from start B: the prompt", Code128Field("12345", Code128StartB, true), native,
-         "^BCN,100,Y,N^FD>:12345^FS"},
-        {"external UCC/EAN from start C", Code128Field("0112345", Code128StartC, true, true), native,
-         "^BCN,100,Y,N^FD>;>80112345^FS"},
+        {"external data from start B: the prompt", Code128Field("12345", Code128StartB, true),
+         native, "^BCN,100,Y,N^FD>:12345^FS"},
+        {"external UCC/EAN from start C", Code128Field("0112345", Code128StartC, true, true),
+         native, "^BCN,100,Y,N^FD>;>80112345^FS"},
         {"external UCC/EAN in mode 1: start C and FNC1 first",
-         Code128Field("0112345", Code128Automatic, true, true), native, "^BCN,100,Y,N^FD>;>80112345^FS"},
+         Code128Field("0112345", Code128Automatic, true, true), native,
+         "^BCN,100,Y,N^FD>;>80112345^FS"},
         {"external UCC/EAN in mode 0: no FNC1", Code128Field("0112345", Code128AsGiven, true, true),
          native, "^BCN,100,Y,N^FD0112345^FS"},
         {"Argox: format mode chooses automatic",
          Code128Field("\xE8"
-                 "AB",
-                 Code128AsGiven, false, false, true, 232),
+                      "AB",
+                      Code128AsGiven, false, false, true, 232),
          argox, "^BCN,100,Y,N,,A^FDAB^FS"},
         {"Argox: a Shift byte chooses automatic",
          Code128Field("\xE8"
-                 "A\xE2"
-                 "b",
-                 Code128AsGiven, false, false, false, 232),
+                      "A\xE2"
+                      "b",
+                      Code128AsGiven, false, false, false, 232),
          argox, "^BCN,100,Y,N,,A^FDAb^FS"},
         {"Argox: Code A from start B chooses automatic",
          Code128Field("\xE8"
-                 "A\xE5"
-                 "B",
-                 Code128Optimized, false, false, false, 232),
+                      "A\xE5"
+                      "B",
+                      Code128Optimized, false, false, false, 232),
          argox, "^BCN,100,Y,N,,A^FDAB^FS"},
         {"Argox: Code B from start B is no conflict; no switch codes",
          Code128Field("\xE8"
-                 "A\xE4"
-                 "B",
-                 Code128AsGiven, false, false, false, 232),
+                      "A\xE4"
+                      "B",
+                      Code128AsGiven, false, false, false, 232),
          argox, "^BCN,100,Y,N^FD>:AB^FS"},
         {"Argox: start A from mode 3 is never automatic",
          Code128Field("\xE7"
-                 "A\xE2"
-                 "b",
-                 Code128StartA, false, false, true, 231),
+                      "A\xE2"
+                      "b",
+                      Code128StartA, false, false, true, 231),
          argox, "^BCN,100,Y,N^FD>933b^FS"},
         {"turned", Linear(Symbology::Code128, "A", [](auto& b) { b.Rotation = 2700; }), native,
          "^BCR,100,Y,N^FDA^FS"},
@@ -474,65 +484,79 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
         {"Korrand QR Code at most 10", Matrix(QRCode, "q", big), korrand, "^BQN,2,10^FDQA,q^FS"},
         {"ESC/Label Code 93 lower case", Linear(Code93, "aB1z"), esc, "^BAN,100,Y,N,N^FD)AB1)Z^FS"},
         {"Code 93 lower case elsewhere", Linear(Code93, "aB"), {}, "^BAN,100,Y,N,N^FDaB^FS"},
-        {"Aztec at the model's maximum", Matrix(Aztec, "a", [](auto& b) {
-             b.Barcode.Magnification = 7;
-         }),
-         aztecMax, "^B0N,4,,0^FDa^FS"},
-        {"Aztec compact 3 layers", Matrix(Aztec, "a", [](auto& b) {
-             b.Barcode.AztecSymbol = BarcodeOptions2D::AztecCompact;
-             b.Barcode.AztecLayers = 3;
-         }),
-         {}, "^B0N,5,,103^FDa^FS"},
-        {"Aztec full range 12 layers", Matrix(Aztec, "a", [](auto& b) {
-             b.Barcode.AztecSymbol = BarcodeOptions2D::AztecFullRange;
-             b.Barcode.AztecLayers = 12;
-         }),
-         {}, "^B0N,5,,212^FDa^FS"},
-        {"Aztec rune", Matrix(Aztec, "a", [](auto& b) {
-             b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune;
-         }),
-         {}, "^B0N,5,,300^FDa^FS"},
-        {"Aztec error correction wins", Matrix(Aztec, "a", [](auto& b) {
-             b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune;
-             b.Barcode.AztecErrorCorrection = 23;
-         }),
-         {}, "^B0N,5,,23^FDa^FS"},
-        {"DataBar expanded with segments and ^1", Matrix(DataBar, "(01)^1x", [](auto& b) {
-             b.Barcode.DataBarType = 6;
-             b.Barcode.Segments = 4;
-         }),
-         {}, "^BRN,6,2,2,100,4^FD(01)#x^FS"},
-        {"Argox DataBar: separator 1, the row height", Matrix(DataBar, "1", [](auto& b) {
-             b.Barcode.RowHeight = 33;
-         }),
-         argox, "^BRN,2,2,1,33^FD1^FS"},
+        {"Aztec at the model's maximum",
+         Matrix(Aztec, "a", [](auto& b) { b.Barcode.Magnification = 7; }), aztecMax,
+         "^B0N,4,,0^FDa^FS"},
+        {"Aztec compact 3 layers",
+         Matrix(Aztec, "a",
+                [](auto& b) {
+                    b.Barcode.AztecSymbol = BarcodeOptions2D::AztecCompact;
+                    b.Barcode.AztecLayers = 3;
+                }),
+         {},
+         "^B0N,5,,103^FDa^FS"},
+        {"Aztec full range 12 layers",
+         Matrix(Aztec, "a",
+                [](auto& b) {
+                    b.Barcode.AztecSymbol = BarcodeOptions2D::AztecFullRange;
+                    b.Barcode.AztecLayers = 12;
+                }),
+         {},
+         "^B0N,5,,212^FDa^FS"},
+        {"Aztec rune",
+         Matrix(Aztec, "a", [](auto& b) { b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune; }),
+         {},
+         "^B0N,5,,300^FDa^FS"},
+        {"Aztec error correction wins",
+         Matrix(Aztec, "a",
+                [](auto& b) {
+                    b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune;
+                    b.Barcode.AztecErrorCorrection = 23;
+                }),
+         {},
+         "^B0N,5,,23^FDa^FS"},
+        {"DataBar expanded with segments and ^1",
+         Matrix(DataBar, "(01)^1x",
+                [](auto& b) {
+                    b.Barcode.DataBarType = 6;
+                    b.Barcode.Segments = 4;
+                }),
+         {},
+         "^BRN,6,2,2,100,4^FD(01)#x^FS"},
+        {"Argox DataBar: separator 1, the row height",
+         Matrix(DataBar, "1", [](auto& b) { b.Barcode.RowHeight = 33; }), argox,
+         "^BRN,2,2,1,33^FD1^FS"},
         {"Korrand stacked DataBar: space over narrow bar within 1 to 2",
-         Matrix(DataBar, "1", [](auto& b) {
-             b.Barcode.DataBarType = 2;
-             b.Barcode.StackedRowsSpaceHeight = 9;
-             b.Barcode.NarrowBar = 3;
-         }),
+         Matrix(DataBar, "1",
+                [](auto& b) {
+                    b.Barcode.DataBarType = 2;
+                    b.Barcode.StackedRowsSpaceHeight = 9;
+                    b.Barcode.NarrowBar = 3;
+                }),
          korrand, "^BRN,3,2,2,100^FD1^FS"},
-        {"Korrand other stand-alone DataBar: 1", Matrix(DataBar, "1", [](auto& b) {
-             b.Barcode.StackedRowsSpaceHeight = 9;
-         }),
-         korrand, "^BRN,2,2,1,100^FD1^FS"},
+        {"Korrand other stand-alone DataBar: 1",
+         Matrix(DataBar, "1", [](auto& b) { b.Barcode.StackedRowsSpaceHeight = 9; }), korrand,
+         "^BRN,2,2,1,100^FD1^FS"},
         {"UPC-E composite: a 0 first, no secondary part",
-         Matrix(DataBarComposite, "123456", [](auto& b) {
-             b.Barcode.CompositeType = 19;
-             b.Barcode.CompositePrimaryHeight = 40;
-             b.Barcode.CompositePrimaryLength = 6;
-         }),
-         {}, "^BRN,8,2,2,40^FD0123456^FS"},
+         Matrix(DataBarComposite, "123456",
+                [](auto& b) {
+                    b.Barcode.CompositeType = 19;
+                    b.Barcode.CompositePrimaryHeight = 40;
+                    b.Barcode.CompositePrimaryLength = 6;
+                }),
+         {},
+         "^BRN,8,2,2,40^FD0123456^FS"},
         {"expanded composite takes the row segments",
-         Matrix(DataBarComposite, "12ab", [](auto& b) {
-             b.Barcode.CompositeType = 6;
-             b.Barcode.CompositeRowSegments = 8;
-             b.Barcode.CompositePrimaryHeight = 40;
-             b.Barcode.CompositePrimaryLength = 2;
-             b.Barcode.CompositeSecondaryLength = 2;
-         }),
-         {}, "^BRN,6,2,2,40,8^FD12|ab^FS"},
+         Matrix(DataBarComposite, "12ab",
+                [](auto& b) {
+                    b.Barcode.CompositeType = 6;
+                    b.Barcode.CompositeRowSegments = 8;
+                    b.Barcode.CompositePrimaryHeight = 40;
+                    b.Barcode.CompositePrimaryLength = 2;
+                    b.Barcode.CompositeSecondaryLength = 2;
+                }),
+         {},
+         "^BRN,6,2,2,40,8^FD12|ab^FS"},
     };
     for (const auto& c : cases) {
         const std::string out = One(c.barcode, c.model);
@@ -545,9 +569,9 @@ TEST(FieldBarcode, QRCodeManualInputAndItsBuffer) {
         b.Barcode.ManualInput = true;
         b.Barcode.ErrorCorrection = 'H';
     };
-    EXPECT_NE(One(Matrix(Symbology::QRCode, "123ABCabc", manual))
-                  .find("^FDHM,N123,AABC,B0003abc^FS"),
-              std::string::npos);
+    EXPECT_NE(
+        One(Matrix(Symbology::QRCode, "123ABCabc", manual)).find("^FDHM,N123,AABC,B0003abc^FS"),
+        std::string::npos);
     // "B0001a,N1,B0001a,N1" needs 20 bytes of the 12 that twice the data and 4 give.
     EXPECT_NE(One(Matrix(Symbology::QRCode, "a1a1", manual)).find("^FDHM,^FS"), std::string::npos);
     char buffer[9];
@@ -569,8 +593,10 @@ TEST(FieldBarcode, FormattersStayInsideTheirBuffers) {
         const char* upce;
         const char* upca;
     } expansions[] = {
-        {"123450", "01200000345"}, {"123453", "01230000045"},
-        {"123454", "01234000005"}, {"1234567", "12345600007"},
+        {"123450", "01200000345"},
+        {"123453", "01230000045"},
+        {"123454", "01234000005"},
+        {"1234567", "12345600007"},
     };
     for (const auto& e : expansions) {
         ASSERT_TRUE(UPCE_Expand(e.upce, out, sizeof(out))) << e.upce;
@@ -587,10 +613,24 @@ TEST(FieldBarcode, FormattersStayInsideTheirBuffers) {
 TEST(FieldBarcode, DataNeverBecomesPrinterCommands) {
     using namespace Symbology;
     const std::string data = "1^XZ~JA\\9";
-    const int32_t linear[] = {Code39,  Code39FullAscii, Code93, Code128,          Codabar,
-                              Interleaved2of5, MSI,     UPCA,   UPCE,             EAN13,
-                              EAN8,    UPCEANExtension2, UPCEANExtension5, Postnet, Australia4State,
-                              Code11,  Planet,          Industrial2of5};
+    const int32_t linear[] = {Code39,
+                              Code39FullAscii,
+                              Code93,
+                              Code128,
+                              Codabar,
+                              Interleaved2of5,
+                              MSI,
+                              UPCA,
+                              UPCE,
+                              EAN13,
+                              EAN8,
+                              UPCEANExtension2,
+                              UPCEANExtension5,
+                              Postnet,
+                              Australia4State,
+                              Code11,
+                              Planet,
+                              Industrial2of5};
     const int32_t matrix[] = {PDF417, DataMatrix,  MaxiCode, QRCode,  QRCodeAlternate,
                               Code49, MicroPDF417, Aztec,    DataBar, DataBarComposite};
     std::vector<Barcode> all;
@@ -605,8 +645,7 @@ TEST(FieldBarcode, DataNeverBecomesPrinterCommands) {
     all.push_back(Matrix(MaxiCode, "1^XZ\x1D~JA\x1D\\\x1Dmsg^XZ"));
     for (const Barcode& barcode : all) {
         const std::string out = One(barcode);
-        const int32_t symbology =
-            std::visit([](const auto& b) { return b.Symbology; }, barcode);
+        const int32_t symbology = std::visit([](const auto& b) { return b.Symbology; }, barcode);
         EXPECT_EQ(out.find("^XZ"), std::string::npos) << symbology << ": " << out;
         EXPECT_EQ(out.find("~JA"), std::string::npos) << symbology << ": " << out;
         EXPECT_NE(out.find("^FH\\"), std::string::npos) << symbology << ": " << out;
