@@ -259,29 +259,37 @@ int32_t MicroPDF417Mode(int32_t columns, int32_t rows) {
 
 field_barcode::field_barcode(const BarcodeData1D& data, FieldNumbering& fields,
                              const BarcodeModelAnswers& model, bool labelDesignCompat)
-    : prtfield_barcode(data), m_data(fields), m_argoxPPLZ(model.ArgoxPPLZ), m_cplz(model.CPLZ),
-      m_nativeZPL(model.NativeZPL), m_gzpl(model.GZPL), m_korrandZPL(model.KorrandZPL),
-      m_escLabel(model.EscLabel), m_gprinterZPL(model.GprinterZPL),
-      m_dataMatrixAutoRowsColumns(model.DataMatrixAutoRowsColumns),
-      m_labelDesignCompat(labelDesignCompat), m_qrOffsetY(model.QRCodeOffsetY) {
-    m_data.Set(data);
+    : prtfield_barcode(data), m_data(fields), m_labelDesignCompat(labelDesignCompat) {
+    Begin(data, model);
     Construct1D(data.GetBarcode());
-    for (const auto& piece : m_data.m_subStrings)
-        m_sourceTexts.push_back(piece->m_text);
+    KeepSourceTexts();
 }
 
 field_barcode::field_barcode(const BarcodeData2D& data, FieldNumbering& fields,
                              const BarcodeModelAnswers& model, bool labelDesignCompat)
-    : prtfield_barcode(data), m_data(fields), m_argoxPPLZ(model.ArgoxPPLZ), m_cplz(model.CPLZ),
-      m_nativeZPL(model.NativeZPL), m_gzpl(model.GZPL), m_korrandZPL(model.KorrandZPL),
-      m_escLabel(model.EscLabel), m_gprinterZPL(model.GprinterZPL),
-      m_dataMatrixAutoRowsColumns(model.DataMatrixAutoRowsColumns),
-      m_labelDesignCompat(labelDesignCompat), m_qrOffsetY(model.QRCodeOffsetY) {
-    m_data.Set(data);
+    : prtfield_barcode(data), m_data(fields), m_labelDesignCompat(labelDesignCompat) {
+    Begin(data, model);
     m_magnification = data.GetBarcode().Magnification;
     if (GetSymbology() == Symbology::Aztec && model.AztecMagnificationMax > 0)
         m_magnification = std::min(m_magnification, model.AztecMagnificationMax);
     Construct2D(data.GetBarcode());
+    KeepSourceTexts();
+}
+
+void field_barcode::Begin(const BarcodeObject& data, const BarcodeModelAnswers& model) {
+    m_argoxPPLZ = model.ArgoxPPLZ;
+    m_cplz = model.CPLZ;
+    m_nativeZPL = model.NativeZPL;
+    m_gzpl = model.GZPL;
+    m_korrandZPL = model.KorrandZPL;
+    m_escLabel = model.EscLabel;
+    m_gprinterZPL = model.GprinterZPL;
+    m_dataMatrixAutoRowsColumns = model.DataMatrixAutoRowsColumns;
+    m_qrOffsetY = model.QRCodeOffsetY;
+    m_data.Set(data);
+}
+
+void field_barcode::KeepSourceTexts() {
     for (const auto& piece : m_data.m_subStrings)
         m_sourceTexts.push_back(piece->m_text);
 }

@@ -74,6 +74,9 @@ public:
     bool AutomaticMode() const { return m_code128Automatic != 0; }
 
 private:
+    // The model's answers and the data; the texts as they came, once construction changed them.
+    void Begin(const BarcodeObject& data, const BarcodeModelAnswers& model);
+    void KeepSourceTexts();
     void Construct1D(const BarcodeOptions1D& options);
     void Construct2D(const BarcodeOptions2D& options);
     void ConstructDataBar(const BarcodeOptions2D& options);
@@ -85,8 +88,8 @@ private:
 
     ExtFieldData m_data;
     // Model answers.
-    uint8_t m_argoxPPLZ, m_cplz, m_nativeZPL, m_gzpl, m_korrandZPL, m_escLabel, m_gprinterZPL;
-    uint8_t m_dataMatrixAutoRowsColumns;
+    uint8_t m_argoxPPLZ = 0, m_cplz = 0, m_nativeZPL = 0, m_gzpl = 0, m_korrandZPL = 0;
+    uint8_t m_escLabel = 0, m_gprinterZPL = 0, m_dataMatrixAutoRowsColumns = 0;
     std::string m_letter;
     std::string m_codabarStart, m_codabarStop;
     int32_t m_height = 0, m_moduleWidth = 0, m_ratio = 0;  // ratio x 100
@@ -111,7 +114,7 @@ private:
     // Of our own: the compatibility flag, the QR offset and the data as it came, so every
     // preparation starts from the framework's texts.
     bool m_labelDesignCompat;
-    int32_t m_qrOffsetY;
+    int32_t m_qrOffsetY = 0;
     std::vector<std::string> m_sourceTexts;
     bool m_prepared = false;
     bool m_skipped = false;

@@ -3,6 +3,7 @@
 // and invocation codes, the dialects, and data that holds command prefixes.
 #include "FieldAdapters.h"
 #include "field_barcode.h"
+#include "fields_test_support.h"
 
 #include "BarcodeFormatters.h"
 #include "SpoolerInterface.h"
@@ -13,27 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <variant>
 #include <vector>
 
 using recordtest::TestModel;
 
 namespace {
-
-struct Numbers : FieldNumbering {
-    const extmodel& Model() const override { return model; }
-    int32_t NextFieldNumber() override { return next++; }
-    int32_t FieldNumberForName(const std::string& name) override {
-        int32_t& number = names[name];
-        if (!number)
-            number = NextFieldNumber();
-        return number;
-    }
-    extmodel model;
-    int32_t next = 1;
-    std::map<std::string, int32_t> names;
-};
 
 using Barcode = std::variant<BarcodeData1D, BarcodeData2D>;
 
@@ -61,7 +47,7 @@ struct Job {
     }
     MemorySpooler sink;
     extstream stream;
-    Numbers numbers;
+    fieldtest::TestNumbers numbers;
     FieldJobState job;
     FieldOptions options;
     BarcodeModelAnswers model;
@@ -116,6 +102,21 @@ void ExpectCases(const std::vector<Case>& cases,
                  const BarcodeModelAnswers& model = BarcodeModelAnswers()) {
     for (const Case& c : cases)
         EXPECT_EQ(One(c.barcode, model), c.expected) << c.what;
+}
+
+// A case on a model of its own; the output must hold the expected text.
+struct ModelCase {
+    const char* what;
+    Barcode barcode;
+    BarcodeModelAnswers model;
+    const char* expected;
+};
+
+void ExpectFound(const std::vector<ModelCase>& cases) {
+    for (const ModelCase& c : cases) {
+        const std::string out = One(c.barcode, c.model);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
+    }
 }
 
 const char kMaxiCarrier[] = "152382802\x1D"
@@ -282,12 +283,7 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
     autoRows.DataMatrixAutoRowsColumns = true;
     BarcodeModelAnswers argox = Dialect(&BarcodeModelAnswers::ArgoxPPLZ);
     const auto rectangle = [](auto& b) { b.Barcode.Rectangle = true; };
-    struct {
-        const char* what;
-        Barcode barcode;
-        BarcodeModelAnswers model;
-        const char* expected;
-    } cases[] = {
+    ExpectFound({
         {"a_b^c", Matrix(DataMatrix, "a_b^c"), {}, "^BXN,2,200,0,0,6,_^FDa__b_c^FS"},
         {"double caret, trailing caret, high byte",
          Matrix(DataMatrix, "x^^y\xE9^"),
@@ -321,9 +317,7 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
          "^BXN,2,200,0,0,6,_,2^FDd^FS"},
         {"rectangle without the escape (Argox)", Matrix(DataMatrix, "d", rectangle), argox,
          "^BXN,2,200,0,0,6,,2^FDd^FS"},
-    };
-    for (const auto& c : cases)
-        EXPECT_NE(One(c.barcode, c.model).find(c.expected), std::string::npos) << c.what;
+    });
 }
 
 TEST(FieldBarcode, MicroPDF417ModesFollowColumnsAndRows) {
@@ -386,12 +380,7 @@ BarcodeData1D Code128Field(const std::string& data, int32_t mode, bool external,
 TEST(FieldBarcode, Code128SubsetsInvocationCodesAndAutomaticMode) {
     const BarcodeModelAnswers native;
     const BarcodeModelAnswers argox = Dialect(&BarcodeModelAnswers::ArgoxPPLZ);
-    struct {
-        const char* what;
-        BarcodeData1D barcode;
-        BarcodeModelAnswers model;
-        const char* expected;  // from the ^B command on
-    } cases[] = {
+    ExpectFound({
         {"framework bytes become invocation codes",
          Code128Field("\xE8"
                       "Ab>\xE3"
@@ -457,11 +446,7 @@ TEST(FieldBarcode, Code128SubsetsInvocationCodesAndAutomaticMode) {
          argox, "^BCN,100,Y,N^FD>933b^FS"},
         {"turned", Linear(Symbology::Code128, "A", [](auto& b) { b.Rotation = 2700; }), native,
          "^BCR,100,Y,N^FDA^FS"},
-    };
-    for (const auto& c : cases) {
-        const std::string out = One(c.barcode, c.model);
-        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
-    }
+    });
 }
 
 TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
@@ -472,12 +457,7 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
     BarcodeModelAnswers aztecMax;
     aztecMax.AztecMagnificationMax = 4;
     const auto big = [](auto& b) { b.Barcode.Magnification = 25; };
-    struct {
-        const char* what;
-        Barcode barcode;
-        BarcodeModelAnswers model;
-        const char* expected;
-    } cases[] = {
+    ExpectFound({
         {"ESC/Label QR Code 37: ^B( model 0, at most 20", Matrix(QRCodeAlternate, "q", big), esc,
          "^FO10,20\r\n^B(QN,0,20^FDQA,q^FS"},
         {"ESC/Label QR Code 18 keeps ^BQ", Matrix(QRCode, "q", big), esc, "^BQN,2,25^FDQA,q^FS"},
@@ -557,11 +537,7 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                 }),
          {},
          "^BRN,6,2,2,40,8^FD12|ab^FS"},
-    };
-    for (const auto& c : cases) {
-        const std::string out = One(c.barcode, c.model);
-        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
-    }
+    });
 }
 
 TEST(FieldBarcode, QRCodeManualInputAndItsBuffer) {

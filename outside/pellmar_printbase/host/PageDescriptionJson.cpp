@@ -118,6 +118,49 @@ size_t CodePoints(const std::string& utf8) {
     return count;
 }
 
+// Barcode data is bytes in the printer's code page: characters up to U+00FF, one byte each.
+std::string Bytes(const std::string& utf8, const std::string& where) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
+            out += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            Fail(where, "expected characters from U+0000 to U+00FF (one byte each)");
+        }
+    }
+    return out;
+}
+
+// The pieces of a text or of barcode data: {"text"} or a clock part, each maybe "external"
+// (its value comes from outside when printed); barcode pieces become bytes.
+std::vector<TextSubString> ReadParts(const Value& parts, const std::string& where, bool bytes) {
+    if (!parts.IsArray())
+        Fail(Join(where, "parts"), "expected a list");
+    std::vector<TextSubString> pieces;
+    for (rapidjson::SizeType i = 0; i < parts.Size(); ++i) {
+        const std::string at = where + ".parts[" + std::to_string(i) + "]";
+        const Value& part = parts[i];
+        if (!part.IsObject())
+            Fail(at, "expected an object");
+        TextSubString piece;
+        if (const Value* clock = Member(part, "clock")) {
+            piece.IsClock = true;
+            piece.Clock = ReadClock(*clock, at + ".clock");
+            piece.Text = String(part, "text", at, piece.Clock.Format);
+        } else {
+            piece.Text = RequiredString(part, "text", at);
+        }
+        if (bytes)
+            piece.Text = Bytes(piece.Text, at + ".text");
+        piece.External = Bool(part, "external", at, false);
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 // The text as the framework hands it over: the font it chose and the metrics it measured.
 // Metrics not given follow a printer font's cell: ascent three quarters of the height, the
 // rest descent, and each character three fifths of the width.
@@ -129,23 +172,7 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     if (parts) {
         if (Member(v, "text"))
             Fail(Join(where, "text"), "give either text or parts");
-        if (!parts->IsArray())
-            Fail(Join(where, "parts"), "expected a list");
-        for (rapidjson::SizeType i = 0; i < parts->Size(); ++i) {
-            const std::string at = where + ".parts[" + std::to_string(i) + "]";
-            const Value& part = (*parts)[i];
-            if (!part.IsObject())
-                Fail(at, "expected an object");
-            TextSubString piece;
-            if (const Value* clock = Member(part, "clock")) {
-                piece.IsClock = true;
-                piece.Clock = ReadClock(*clock, at + ".clock");
-                piece.Text = String(part, "text", at, piece.Clock.Format);
-            } else {
-                piece.Text = RequiredString(part, "text", at);
-            }
-            t.SubStrings.push_back(piece);
-        }
+        t.SubStrings = ReadParts(*parts, where, false);
     } else {
         t.SetText(RequiredString(v, "text", where));
     }
@@ -235,22 +262,6 @@ const SymbologyName& ReadSymbology(const Value& v, const std::string& where) {
     Fail(at, "unknown symbology (known: " + names + ", or their numbers)");
 }
 
-// Barcode data is bytes in the printer's code page: characters up to U+00FF, one byte each.
-std::string Bytes(const std::string& utf8, const std::string& where) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
-            out += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
-        } else {
-            Fail(where, "expected characters from U+0000 to U+00FF (one byte each)");
-        }
-    }
-    return out;
-}
-
 char Letter(const Value& v, const char* name, const std::string& where, char fallback) {
     const std::string text = String(v, name, where, std::string(1, fallback));
     if (text.size() != 1)
@@ -286,24 +297,7 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     if (const Value* parts = Member(v, "parts")) {
         if (Member(v, "data"))
             Fail(Join(where, "data"), "give either data or parts");
-        if (!parts->IsArray())
-            Fail(Join(where, "parts"), "expected a list");
-        for (rapidjson::SizeType i = 0; i < parts->Size(); ++i) {
-            const std::string at = where + ".parts[" + std::to_string(i) + "]";
-            const Value& part = (*parts)[i];
-            if (!part.IsObject())
-                Fail(at, "expected an object");
-            TextSubString piece;
-            if (const Value* clock = Member(part, "clock")) {
-                piece.IsClock = true;
-                piece.Clock = ReadClock(*clock, at + ".clock");
-                piece.Text = Bytes(String(part, "text", at, piece.Clock.Format), at + ".text");
-            } else {
-                piece.Text = Bytes(RequiredString(part, "text", at), at + ".text");
-            }
-            piece.External = Bool(part, "external", at, false);
-            common.SubStrings.push_back(piece);
-        }
+        common.SubStrings = ReadParts(*parts, where, true);
     } else {
         common.SetData(Bytes(RequiredString(v, "data", where), Join(where, "data")));
     }
