@@ -11,9 +11,15 @@ const wchar_t kFontByNameKey[] = L"~Command.A@";
 const wchar_t kCI28Key[] = L"~Command.CI28";
 // Native ZPL firmware that takes ^CI28.
 const int32_t kCI28FirmwareVersion = 14;
+const int32_t kTemplateImagePage = 8;  // the page stores the template image
 const char kClockOffsetChars[] = {'$', '#'};
 const char* const kClockOffsetCommands[] = {"SO2,", "SO3,"};
 }  // namespace
+
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut,
+                                   const FieldOptions& options) {
+    return clockData && markedLeftOut && options.PageType == kTemplateImagePage;
+}
 
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream) {
     FieldOptions options;

@@ -30,6 +30,10 @@ struct FieldOptions {
     bool Monochrome() const { return ColorMode != 2; }
 };
 
+// Whether a field with real-time-clock data that the framework marked to be left out of a
+// stored template image is on a page that stores one (it then writes nothing).
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut, const FieldOptions& options);
+
 // Reads the options from the model, its printer settings and the stream's firmware version.
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream);
 

@@ -14,7 +14,6 @@
 namespace {
 
 const char kRotationLetters[] = "NBIR";
-const int32_t kTemplateImagePage = 8;
 const int32_t kRatioRoundUp = 9;  // hundredths: the ratio is written rounded up to tenths
 const int32_t kSecurityAutomatic = 0xFFFF, kSecurityDefault = 2;
 const int32_t kDataMatrixEcc200 = 200;
@@ -659,8 +658,9 @@ void field_barcode::Phase(int32_t phase, extstream& stream, FieldJobState& job,
         m_data.WritePhase(stream, phase);
         return;
     }
-    if (m_data.NewIsRTCData() && (GetOptions() & BarcodeObject::OptionClockLeftOutOfTemplate) &&
-        options.PageType == kTemplateImagePage) {
+    if (LeavesClockOutOfTemplateImage(m_data.NewIsRTCData(),
+                                      GetOptions() & BarcodeObject::OptionClockLeftOutOfTemplate,
+                                      options)) {
         m_skipped = true;
         return;
     }

@@ -24,7 +24,6 @@ const int32_t kEncodingUtf8 = 8, kEncodingUtf16 = 16;
 const uint16_t kFlagsUtf8ByCI28 = 2;
 const uint16_t kFlagsHexEscapes = ExtStreamWriters::kPreEscaped;
 const uint16_t kFlagsF8 = ExtStreamWriters::kF8;
-const uint32_t kTemplateImagePage = 8;
 const char kFallbackFont = '0';
 const char kEscLabelNativeFont[] = "\x1B"
                                    "KIJ0";
@@ -351,8 +350,9 @@ void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job,
         m_data.WritePhase(stream, phase);
         return;
     }
-    if (m_data.NewIsRTCData() && (m_text.Options & TextData::OptionClockLeftOutOfTemplate) &&
-        options.PageType == static_cast<int32_t>(kTemplateImagePage)) {
+    if (LeavesClockOutOfTemplateImage(m_data.NewIsRTCData(),
+                                      m_text.Options & TextData::OptionClockLeftOutOfTemplate,
+                                      options)) {
         m_skipped = true;
         return;
     }
