@@ -14,6 +14,7 @@
 struct extdev::PageFieldKinds {
     FieldOptions Options;
     FieldJobState Job;
+    BarcodeModelAnswers Barcodes;
     std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
 };
 
@@ -85,6 +86,7 @@ int extdev::BeginJob() {
     m_trailerState = ExtStreamWriters::TrailerState();
     m_dialect = ReadJobDialect(*m_model);
     m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect);
+    m_fieldKinds->Barcodes = ReadBarcodeModelAnswers(*m_model);
     m_fieldKinds->Job.Reset();
     m_fieldKinds->Fonts =
         std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
@@ -372,6 +374,22 @@ bool extdev::Draw(const UTBoxData& data) {
 bool extdev::Draw(const TextData& data) {
     m_fieldKinds->Options.PageType = page_type();
     AddField(new ZplTextField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Options), 0);
+    return true;
+}
+
+bool extdev::Draw(const BarcodeData2D& data) {
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
+                                 m_labelDesignCompat != 0, m_fieldKinds->Options),
+             0);
+    return true;
+}
+
+bool extdev::Draw(const BarcodeData1D& data) {
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
+                                 m_labelDesignCompat != 0, m_fieldKinds->Options),
+             0);
     return true;
 }
 

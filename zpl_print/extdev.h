@@ -53,11 +53,13 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines and texts become fields; the other kinds stay with the framework's answer
-    // (not taken).
+    // Boxes, lines, texts and barcodes become fields; the other kinds stay with the
+    // framework's answer (not taken).
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
+    bool Draw(const BarcodeData2D& data) override;
+    bool Draw(const BarcodeData1D& data) override;
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;
     bool DownloadFontData(const void* bytes, uint32_t count) override;

@@ -405,6 +405,33 @@ TEST(ExtDev, LabelDesignCompatibilityFollowsTheInstalledVersion) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
 }
 
+TEST(ExtDev, BarcodesTakeTheJobsModelAnswersAndCompatibilityFlag) {
+    // No label-design application installed: the compatibility flag is set.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillborn 11.2");
+    DeviceFixture f("\"Model\":{},\"Features\":{\"~Language.CPLZ\":true}");
+    f.device.SetQuillbornVersion(L"");
+    f.device.BeginJob();
+    BarcodeData1D code11;
+    code11.X = 10;
+    code11.Y = 20;
+    code11.Symbology = Symbology::Code11;
+    code11.Barcode.Code11CheckDigits = 2;
+    code11.SetData("12345");
+    BarcodeData2D qr;
+    qr.X = 10;
+    qr.Y = 20;
+    qr.Symbology = Symbology::QRCode;
+    qr.SetData("q");
+    EXPECT_TRUE(f.device.Draw(code11));
+    EXPECT_TRUE(f.device.Draw(qr));
+    f.device.Phase(-2, 0);
+    f.device.Phase(-1, 0);
+    // Citizen CPLZ models do not move the QR Code up.
+    EXPECT_EQ(f.Bytes(), "^FO10,20\r\n^BY2,3.0^B1N,N,100,Y,N^FD123^FS\r\n"
+                         "^FO10,20\r\n^BQN,2,5^FDQA,q^FS\r\n");
+}
+
 TEST(ExtDev, FormatCachingFollowsThePageType) {
     DeviceFixture f;
     const struct {

@@ -1,4 +1,4 @@
-// Page-field wrappers of the box, line and text fields.
+// Page-field wrappers of the box, line, text and barcode fields.
 #include "FieldAdapters.h"
 
 #include "extstream.h"
@@ -65,4 +65,9 @@ void ZplTextField::Phase(prtstream& stream, int phase) {
         if (std::optional<field_box> box = m_field.ReverseBox())
             box->Phase(phase, m_stream, m_options);
     m_field.Phase(phase, m_stream, m_job, m_options);
+}
+
+void ZplBarcodeField::Phase(prtstream& stream, int phase) {
+    if (IsJobStream(m_stream, stream))
+        m_field.Phase(phase, m_stream, m_job, m_options);
 }

@@ -2,6 +2,7 @@
 #include "FieldContext.h"
 
 #include "JobDialect.h"
+#include "prtdev.h"
 #include "ZplSettings.h"
 #include "extmodel.h"
 #include "extstream.h"
@@ -15,6 +16,11 @@ const int32_t kCI28FirmwareVersion = 14;
 const char kClockOffsetChars[] = {'$', '#'};
 const char* const kClockOffsetCommands[] = {"SO2,", "SO3,"};
 }  // namespace
+
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut,
+                                   const FieldOptions& options) {
+    return clockData && markedLeftOut && options.PageType == prtdev::PageStoreTemplate;
+}
 
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
                               const JobDialect& dialect) {
@@ -37,6 +43,8 @@ void FieldJobState::Reset() {
     CurrentCodePage = kNoCodePage;
     ClockSettingsWritten = false;
     ClockInUse = false;
+    LastBarcodeModuleWidth = 0;
+    LastBarcodeRatioTenths = 0;
     m_fontAliases.clear();
     m_nextAliasSlot = 0;
     m_clockOffsets.clear();

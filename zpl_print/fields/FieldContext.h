@@ -31,6 +31,10 @@ struct FieldOptions {
     bool Monochrome() const { return ColorMode != 2; }
 };
 
+// Whether a field with real-time-clock data that the framework marked to be left out of a
+// stored template image is on a page that stores one (it then writes nothing).
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut, const FieldOptions& options);
+
 // Reads the options from the job's dialect, the model, its printer settings and the stream's
 // firmware version.
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
@@ -54,6 +58,9 @@ public:
     int32_t CurrentCodePage = kNoCodePage;
     bool ClockSettingsWritten = false;
     bool ClockInUse = false;  // the page trailer prints 1 replicate
+    // The last ^BY of the job: module width and ratio in tenths (0: none, or forgotten).
+    int32_t LastBarcodeModuleWidth = 0;
+    int32_t LastBarcodeRatioTenths = 0;
 
 private:
     std::vector<std::pair<std::string, char>> m_fontAliases;

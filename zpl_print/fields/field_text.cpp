@@ -278,9 +278,14 @@ void field_text::ApplyDataFlags() {
 
 void field_text::WriteClockSettings(extstream& stream, FieldJobState& job,
                                     const FieldOptions& options) {
+    ::WriteClockSettings(m_data, stream, job, options);
+}
+
+void WriteClockSettings(ExtFieldData& data, extstream& stream, FieldJobState& job,
+                        const FieldOptions& options) {
     const uint32_t mode = options.EscLabel ? 0 : options.TimeMode;
-    for (size_t i = 0; i < m_data.m_subStrings.size(); ++i) {
-        ExtFieldSubString& piece = m_data.SubString(i);
+    for (size_t i = 0; i < data.m_subStrings.size(); ++i) {
+        ExtFieldSubString& piece = data.SubString(i);
         const ClockData* clock = piece.GetClock();
         if (!clock)
             continue;
@@ -347,8 +352,9 @@ void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job,
         m_data.WritePhase(stream, phase);
         return;
     }
-    if (m_data.NewIsRTCData() && (m_text.Options & TextData::OptionClockLeftOutOfTemplate) &&
-        options.PageType == prtdev::PageStoreTemplate) {
+    if (LeavesClockOutOfTemplateImage(m_data.NewIsRTCData(),
+                                      m_text.Options & TextData::OptionClockLeftOutOfTemplate,
+                                      options)) {
         m_skipped = true;
         return;
     }

@@ -22,6 +22,10 @@ class extstream;
 std::string ClockModeCommand(uint32_t mode, uint32_t interval, const std::string& format,
                              bool supportsUpdateInterval);
 std::string ClockLanguageParameter(const std::string& language);
+// The clock road's phase -200 over the clock pieces of a text's or barcode's data: ^SL once
+// per job, ^SO for offsets, and the clock-in-use flag.
+void WriteClockSettings(ExtFieldData& data, extstream& stream, FieldJobState& job,
+                        const FieldOptions& options);
 
 class field_text {
 public:

@@ -7,6 +7,7 @@
 #include "field_line.h"
 #include "field_text.h"
 #include "FieldAdapters.h"
+#include "fields_test_support.h"
 
 #include "Base64.h"
 #include "CRC.h"
@@ -29,20 +30,7 @@ namespace {
 const char kNative[] = "\"Model\":{},\"Features\":{}";
 const char kEscLabel[] = "\"Model\":{},\"Features\":{\"~Language.ESCLabel\":true}";
 
-// The device's ^FN numbers, for fields made without a device.
-struct TestNumbers : FieldNumbering {
-    const extmodel& Model() const override { return model; }
-    int32_t NextFieldNumber() override { return next++; }
-    int32_t FieldNumberForName(const std::string& name) override {
-        int32_t& number = names[name];
-        if (!number)
-            number = NextFieldNumber();
-        return number;
-    }
-    extmodel model;
-    int32_t next = 1;
-    std::map<std::string, int32_t> names;
-};
+using fieldtest::TestNumbers;
 
 // A stream on a memory sink; Bytes() ends the job and answers what reached the printer.
 struct Stream {

@@ -32,6 +32,7 @@ public:
     std::string m_text;
     uint32_t m_flags = 0;
     int32_t m_increment = 0;
+    bool m_external = false;  // the value comes from outside when printed
 
 private:
     std::unique_ptr<ClockData> m_clock;
@@ -56,6 +57,8 @@ public:
     // writes-data flag (serialised texts: the serialised flag instead), the numbered flag,
     // increment and prompted value.
     void Set(const TextData& text);
+    // The same from a barcode object; pieces from outside keep that mark.
+    void Set(const BarcodeObject& barcode);
 
     // The raw data, the data to print (the pieces as they stand, when there are pieces),
     // parse, prompted template value, real-time clock.
@@ -64,6 +67,8 @@ public:
     virtual bool NewParseData();
     virtual bool NewIsPCTData() const;
     virtual bool NewIsRTCData() const;
+    // Replaces the data to print by one plain piece (flags and increment kept).
+    void ResetPrintData(const std::string& data);
     // Appends a piece (subclasses decide its kind).
     virtual void AddSubString(const std::string& text);
 
