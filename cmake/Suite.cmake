@@ -62,8 +62,10 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
 # NETNS_DRIVER: a script that netns-run runs in place of the program, as
 # "script WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the program).
+# WRAPPER: a script that runs the program on the host as "script WINE64 PROGRAM ARGS..."
+# (it starts loopback fixtures first and ends them after).
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;NETNS_DRIVER" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;NETNS_DRIVER;WRAPPER" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)
@@ -80,6 +82,8 @@ function(suite_test)
   elseif(T_DISPLAY)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+  elseif(T_WRAPPER)
+    add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()
     add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   endif()
