@@ -174,8 +174,8 @@ bool FileSystem_ZPL::IsSafeFileName(const OString& path) {
         return false;
     for (int i = 2; i < path.GetLength(); ++i) {
         wchar_t c = path[i];
-        bool allowed = IsDriveLetter(c) || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-' ||
-                       c == L'.';
+        bool allowed =
+            IsDriveLetter(c) || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-' || c == L'.';
         if (!allowed)
             return false;
     }
@@ -377,9 +377,10 @@ int32_t FileSystem_ZPL::WriteFile(const OString& path, const std::string& data) 
         return FS_NO_OBJECT_NAME;
     const int dot = destination.ReverseFind(L'.');
     const std::string stem = (dot < 0 ? destination : destination.Left(dot)).ToLatin1();
-    const std::string copy = data.substr(0, name.Begin) + stem +
-                             data.substr(name.End, name.DataEnd - name.End);
-    const bool ok = RunBatch(IDS_FS_STORE_FILE, true, [&] { m_stream->write(copy.data(), copy.size()); });
+    const std::string copy =
+        data.substr(0, name.Begin) + stem + data.substr(name.End, name.DataEnd - name.End);
+    const bool ok =
+        RunBatch(IDS_FS_STORE_FILE, true, [&] { m_stream->write(copy.data(), copy.size()); });
     return ok ? FS_OK : FS_FAILED;
 }
 

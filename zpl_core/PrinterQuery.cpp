@@ -9,6 +9,8 @@
 #include "ULocale.h"
 #include "prtpage.h"
 
+#include <map>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -148,20 +150,32 @@ void ParseDirectoryEntries(const char* data, size_t length, OStringArray& entrie
     Latin1(text).Split(L";", parts);
     if (parts.GetCount() <= 3)
         return;
+    // Where each name (without its drive) stands in the list, and which are ROM entries.
+    std::map<std::wstring, int> first;
+    std::set<std::wstring> onRom;
+    for (int k = 0; k < entries.GetCount(); ++k) {
+        const std::wstring name = EntryNameWithoutDrive(entries[k]).str();
+        first.emplace(name, k);
+        if (OnRomDrive(entries[k]))
+            onRom.insert(name);
+    }
     for (int i = 1; i < parts.GetCount(); ++i) {
         OString entry;
         if (!ParseEntry(parts[i], entry))
             continue;
-        const OString name = EntryNameWithoutDrive(entry);
-        int same = -1;
-        for (int k = 0; k < entries.GetCount() && same < 0; ++k)
-            if ((OnRomDrive(entries[k]) || OnRomDrive(entry)) &&
-                EntryNameWithoutDrive(entries[k]) == name)
-                same = k;
-        if (same < 0)
-            entries.Add(entry);
-        else if (OnRomDrive(entry))
-            entries.SetAt(same, entry);
+        const std::wstring name = EntryNameWithoutDrive(entry).str();
+        auto at = first.find(name);
+        if (OnRomDrive(entry)) {
+            if (at == first.end())
+                first.emplace(name, entries.Add(entry));
+            else
+                entries.SetAt(at->second, entry);
+            onRom.insert(name);
+        } else if (!onRom.count(name)) {
+            int index = entries.Add(entry);
+            if (at == first.end())
+                first.emplace(name, index);
+        }
     }
 }
 
@@ -270,9 +284,8 @@ void PrinterQuery::ParseHostIdentification(const char* data, size_t length) {
         return;
     m_fields.SetString(L"Model", f[0]);
     m_fields.SetString(L"Firmware-Version", f[1]);
-    m_fields.SetString(L"Dots-Per-Millimeter", IsKorrandZPL()
-                                                   ? OString::FromInt(Number(f[2]))
-                                                   : f[2]);
+    m_fields.SetString(L"Dots-Per-Millimeter",
+                       IsKorrandZPL() ? OString::FromInt(Number(f[2])) : f[2]);
     m_fields.SetString(L"Host-Memory", f[3]);
     if (f.GetCount() >= 5 && !f[4].IsEmpty())
         m_options.Add(f[4]);
@@ -331,8 +344,9 @@ void PrinterQuery::ParseStatusString2(const OStringArray& f) {
     SetText(L"Media-Type",
             (settings & kMediaContinuous) ? IDS_MEDIA_CONTINUOUS : IDS_MEDIA_NON_CONTINUOUS);
     SetText(L"Sensor-Profile", (settings & kSensorProfile) ? IDS_ON : IDS_OFF);
-    SetText(L"Communication-Diagnostics", (settings & kCommunicationDiagnostics) ? IDS_ON : IDS_OFF);
-    SetText(L"Transfer-Mode", IsInkjet()        ? IDS_INKJET
+    SetText(L"Communication-Diagnostics",
+            (settings & kCommunicationDiagnostics) ? IDS_ON : IDS_OFF);
+    SetText(L"Transfer-Mode", IsInkjet()                      ? IDS_INKJET
                               : (settings & kThermalTransfer) ? IDS_THERMAL_TRANSFER
                                                               : IDS_DIRECT_THERMAL);
     SetText(L"Head-Up", f[2] == L"1" ? IDS_YES : IDS_NO);

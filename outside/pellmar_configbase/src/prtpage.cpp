@@ -21,9 +21,9 @@ OString prtpage::GetString(uint32_t id) const {
 }
 
 INT_PTR prtpage::DialogModal(const OString& templateName, DLGPROC procedure, LPARAM param) {
-    return DialogService::RunModal(DialogService::DialogRequest{templateName, procedure, param,
-                                                                m_window},
-                                   m_owner ? m_owner->GetPrtUILog() : nullptr);
+    return DialogService::RunModal(
+        DialogService::DialogRequest{templateName, procedure, param, m_window},
+        m_owner ? m_owner->GetPrtUILog() : nullptr);
 }
 
 int prtpage::ShowMessageBox(const OString& text, const OString& caption, UINT flags) {

@@ -61,10 +61,9 @@ bool prtui::IsPortReadable() const {
 bool prtui::ValidatePortReadable(prtpage* page, const OString& reason) {
     if (IsPortReadable())
         return true;
-    OString text = reason.IsEmpty()
-                       ? OString(L"The printer's port \"") + m_printerInfo.PortName +
-                             L"\" cannot be read."
-                       : reason;
+    OString text = reason.IsEmpty() ? OString(L"The printer's port \"") + m_printerInfo.PortName +
+                                          L"\" cannot be read."
+                                    : reason;
     m_uiLog.LogErrorEvent(text);
     if (page)
         page->ShowMessageBox(text, GetString(IDS_QUERY_PRINTER_INFORMATION), MB_ICONERROR);
