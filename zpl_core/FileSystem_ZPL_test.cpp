@@ -110,8 +110,7 @@ TEST(FileSystemZpl, ChangesSendTheirCommandsByteForByte) {
          "^XA^TOE:FORMAT1.ZPL,R:COPY.ZPL^XZ"},
         {"delete a drive", [&] { return fs.DeleteFileW(L"E:*"); }, "^XA^IDE:*.*^XZ"},
         {"delete a file", [&] { return fs.DeleteFileW(L"E:LOGO.GRF"); }, "^XA^IDE:LOGO.GRF^XZ"},
-        {"backslashes go", [&] { return fs.DeleteFileW(L"E:\\LOGO.GRF"); },
-         "^XA^IDE:LOGO.GRF^XZ"},
+        {"backslashes go", [&] { return fs.DeleteFileW(L"E:\\LOGO.GRF"); }, "^XA^IDE:LOGO.GRF^XZ"},
         {"move", [&] { return fs.MoveFileW(L"R:A.GRF", L"E:B.GRF"); },
          "^XA^TOR:A.GRF,E:B.GRF^XZ^XA^IDR:A.GRF^XZ"},
         {"store a graphic",
@@ -166,8 +165,8 @@ TEST(FileSystemZpl, UploadsReturnTheRepliesAndOtherKindsAreNotRead) {
 TEST(FileSystemZpl, ADownloadWithoutAnObjectNameIsNotSent) {
     TestPrinter p(kZplModel, FakePort("normal"));
     FileSystem_ZPL fs(&p.ui, &p.stream);
-    for (const char* data : {"", "^XA^FO1,1^FDx^FS^XZ", "~DG", "~DGR:FAR_TOO_LONG_A_NAME.GRF,1",
-                             "^XA^DFR:NAME^FS"}) {
+    for (const char* data :
+         {"", "^XA^FO1,1^FDx^FS^XZ", "~DG", "~DGR:FAR_TOO_LONG_A_NAME.GRF,1", "^XA^DFR:NAME^FS"}) {
         int32_t result = -1;
         std::string sent = SentTo("normal", [&] { result = fs.WriteFile(L"R:X.GRF", data); });
         EXPECT_EQ(FS_NO_OBJECT_NAME, result) << data;
@@ -209,8 +208,15 @@ TEST(FileSystemZpl, HostileNamesAreRefusedAndNothingIsSent) {
     FSDirectory dir;
     ASSERT_EQ(FS_OK, fs.GetDirectory(L"E:", dir));
     ASSERT_EQ(3u, dir.Files.size());  // the printer's listing names them
-    const wchar_t* hostile[] = {L"R:^JUF.GRF", L"E:~JR.ZPL", L"E:A,B.GRF", L"E:*.GRF",
-                                L"E:A\x01" L"B.GRF", L"E:", L"LOGO.GRF", L"E:?.GRF"};
+    const wchar_t* hostile[] = {L"R:^JUF.GRF",
+                                L"E:~JR.ZPL",
+                                L"E:A,B.GRF",
+                                L"E:*.GRF",
+                                L"E:A\x01"
+                                L"B.GRF",
+                                L"E:",
+                                L"LOGO.GRF",
+                                L"E:?.GRF"};
     for (const wchar_t* name : hostile) {
         std::string sent = SentTo("names", [&] {
             std::string bytes;
@@ -248,9 +254,10 @@ TEST(FileSystemZpl, FileKindsFollowTheLastExtensionInAnyCase) {
     const struct {
         const wchar_t* path;
         int32_t kind;
-    } cases[] = {{L"R:A.GRF", 1}, {L"R:a.png", 2}, {L"E:F.Zpl", 3}, {L"E:F.FNT", 4},
-                 {L"Z:B.BAR", 5}, {L"E:T.TTF", 6}, {L"E:F.FMT", 7}, {L"E:X.GRF.TXT", 0},
-                 {L"E:NONE", 0}};
+    } cases[] = {{L"R:A.GRF", 1}, {L"R:a.png", 2},     {L"E:F.Zpl", 3},
+                 {L"E:F.FNT", 4}, {L"Z:B.BAR", 5},     {L"E:T.TTF", 6},
+                 {L"E:F.FMT", 7}, {L"E:X.GRF.TXT", 0}, {L"E:NONE", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.kind, FileSystem_ZPL::FileTypeFromExtension(c.path)) << OString(c.path).ToUtf8();
+        EXPECT_EQ(c.kind, FileSystem_ZPL::FileTypeFromExtension(c.path))
+            << OString(c.path).ToUtf8();
 }

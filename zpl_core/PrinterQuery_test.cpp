@@ -84,10 +84,10 @@ TEST(PrinterQuery, FirstSixBitsAskInMaskOrderAndFillEveryNamedField) {
 
     EXPECT_EQ(std::vector<std::string>{"RFID-OPTION"}, Texts(q.GetOptionsList()));
     // R:LOGO.GRF and Z:LOGO.GRF: only the ROM entry, in the place of the first.
-    EXPECT_EQ((std::vector<std::string>{"Z:LOGO.GRF;4321;", "E:FORMAT1.ZPL;567;",
-                                        "E:ARIAL.TTF;65432;", "E:SWISS.FNT;20000;",
-                                        "Z:0.FNT;12345;"}),
-              Texts(q.GetDirectoryList()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Z:LOGO.GRF;4321;", "E:FORMAT1.ZPL;567;", "E:ARIAL.TTF;65432;",
+                                  "E:SWISS.FNT;20000;", "Z:0.FNT;12345;"}),
+        Texts(q.GetDirectoryList()));
     EXPECT_TRUE(q.GetFontFileList().IsEmpty());  // not asked for
     // A line of only blanks and dots in its value columns adds nothing.
     EXPECT_EQ((std::vector<std::string>{"DARKNESS@+10.0", "PRINT SPEED@4.0 IPS",
@@ -100,9 +100,9 @@ TEST(PrinterQuery, FontFilesAreTheListedFntAndTtfFilesAndTheListingIsAskedOnce) 
     PrinterQuery q(&p.page, &p.stream);
     std::string sent = SentTo("normal", [&] { ASSERT_TRUE(q.Execute(0x18)); });
     EXPECT_EQ("^XA^HW*:*.*^XZ", sent);
-    EXPECT_EQ((std::vector<std::string>{"E:ARIAL.TTF;65432;", "E:SWISS.FNT;20000;",
-                                        "Z:0.FNT;12345;"}),
-              Texts(q.GetFontFileList()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"E:ARIAL.TTF;65432;", "E:SWISS.FNT;20000;", "Z:0.FNT;12345;"}),
+        Texts(q.GetFontFileList()));
 }
 
 TEST(PrinterQuery, MasksWithNothingToAskSendNothing) {
@@ -118,7 +118,8 @@ TEST(PrinterQuery, MasksWithNothingToAskSendNothing) {
     TestPrinter p(kZplModel, FakePort("normal"));
     for (const auto& c : cases) {
         PrinterQuery q(&p.page, &p.stream);
-        std::string sent = SentTo("normal", [&] { EXPECT_EQ(c.result, q.Execute(c.mask)) << c.what; });
+        std::string sent =
+            SentTo("normal", [&] { EXPECT_EQ(c.result, q.Execute(c.mask)) << c.what; });
         EXPECT_EQ("", sent) << c.what;
         EXPECT_EQ(0, q.GetFields().GetCount()) << c.what;
     }
@@ -201,19 +202,33 @@ TEST(PrinterQuery, RepliesAreReadAsTheyEndNotByFixedCuts) {
         {"four ~HI fields keep no frame end", 0x01, "~HI", "\x02M,V1,8,4096KB\x03\r\n",
          L"Host-Memory", "4096KB"},
         {"~HM without frame", 0x04, "~HM", "8192,7800,7000", L"PhysicalMemory-Used", "800"},
-        {"~HM with ETX only", 0x04, "~HM", "\x02" "8192,7800,7000\x03", L"PhysicalMemory-Used",
-         "800"},
+        {"~HM with ETX only", 0x04, "~HM",
+         "\x02"
+         "8192,7800,7000\x03",
+         L"PhysicalMemory-Used", "800"},
         {"baud bit 8 with code 4", 0x02, "~HS",
-         "\x02" "260,0,0,1,0,0,0,0,0,0,0,0\x03\x02" "0,0,0,0,0,0,0,0,0,0,0\x03\x02" "0,0\x03",
+         "\x02"
+         "260,0,0,1,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0,0,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0\x03",
          L"Baud", "115200"},
         {"baud bit 8 with code 5 stays unset", 0x02, "~HS",
-         "\x02" "261,0,0,1,0,0,0,0,0,0,0,0\x03\x02" "0,0,0,0,0,0,0,0,0,0,0\x03\x02" "0,0\x03",
+         "\x02"
+         "261,0,0,1,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0,0,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0\x03",
          L"Baud", "<unset>"},
         {"an unknown print mode stays unset", 0x02, "~HS",
-         "\x02" "0,0,0,1,0,0,0,0,0,0,0,0\x03\x02" "0,0,0,0,0,7,0,0,0,0,0\x03\x02" "0,0\x03",
+         "\x02"
+         "0,0,0,1,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0,0,0,0,7,0,0,0,0,0\x03\x02"
+         "0,0\x03",
          L"Print-Mode", "<unset>"},
         {"even parity", 0x02, "~HS",
-         "\x02" "96,0,0,1,0,0,0,0,0,0,0,0\x03\x02" "0,0,0,0,0,0,0,0,0,0,0\x03\x02" "0,0\x03",
+         "\x02"
+         "96,0,0,1,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0,0,0,0,0,0,0,0,0,0\x03\x02"
+         "0,0\x03",
          L"Parity", "Even"},
     };
     for (const auto& c : cases) {
@@ -240,10 +255,8 @@ TEST(PrinterQuery, InkModelCountsOnlyLettersThatArePresent) {
         bool key;
         int ink;
     } cases[] = {
-        {"\x02^S(IMM,I,GL\x03\r\n", true, 0},
-        {"\x02^S(IMM,I,XY\x03\r\n", true, 1},
-        {"\x02^S(IMM,I,G", false, 0},
-        {"\x02^S(IMM,I", false, 0},
+        {"\x02^S(IMM,I,GL\x03\r\n", true, 0}, {"\x02^S(IMM,I,XY\x03\r\n", true, 1},
+        {"\x02^S(IMM,I,G", false, 0},         {"\x02^S(IMM,I", false, 0},
         {"\x02^S(CLM,D,1\x03\r\n", false, 0},
     };
     TestPrinter p(kEscModel, L"USB001");
@@ -277,10 +290,10 @@ TEST(PrinterQuery, EveryParserStaysInsideEveryReplyCutAtEveryLength) {
         const char* set;
         const char* name;
     } templates[] = {
-        {"normal", "HI"},     {"normal", "HS"},     {"normal", "HM"},   {"normal", "HW_all"},
-        {"normal", "HW_E"},   {"normal", "HW_R"},   {"normal", "HW_Z"}, {"normal", "HH"},
-        {"normal", "HG"},     {"normal", "HF"},     {"korrand", "HI"},  {"korrand", "HM"},
-        {"esclabel", "CLM"},  {"esclabel", "IMM"},  {"names", "HW_all"}, {"names", "HW_E"},
+        {"normal", "HI"},    {"normal", "HS"},    {"normal", "HM"},    {"normal", "HW_all"},
+        {"normal", "HW_E"},  {"normal", "HW_R"},  {"normal", "HW_Z"},  {"normal", "HH"},
+        {"normal", "HG"},    {"normal", "HF"},    {"korrand", "HI"},   {"korrand", "HM"},
+        {"esclabel", "CLM"}, {"esclabel", "IMM"}, {"names", "HW_all"}, {"names", "HW_E"},
     };
     for (const wchar_t* model : {kZplModel, kKorrandModel}) {
         TestPrinter p(model, L"USB001");

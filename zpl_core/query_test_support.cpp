@@ -94,8 +94,9 @@ std::string FakeLog(const char* replySet) {
 }
 
 std::string Template(const char* replySet, const char* name) {
-    return ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" + OString::FromUtf8(replySet).str() +
-                         L"\\" + OString::FromUtf8(name).str() + L".bin");
+    return ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" +
+                         OString::FromUtf8(replySet).str() + L"\\" + OString::FromUtf8(name).str() +
+                         L".bin");
 }
 
 GuardedBlock::GuardedBlock(const std::string& bytes) : m_size(bytes.size()) {
@@ -103,7 +104,8 @@ GuardedBlock::GuardedBlock(const std::string& bytes) : m_size(bytes.size()) {
     GetSystemInfo(&info);
     const size_t page = info.dwPageSize;
     m_span = ((m_size + page - 1) / page + 1) * page;
-    m_base = static_cast<char*>(VirtualAlloc(nullptr, m_span, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    m_base =
+        static_cast<char*>(VirtualAlloc(nullptr, m_span, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     DWORD old;
     VirtualProtect(m_base + m_span - page, page, PAGE_NOACCESS, &old);
     m_data = m_base + m_span - page - m_size;
