@@ -11,15 +11,6 @@
 
 using namespace querytest;
 
-namespace {
-template <class F>
-std::string SentTo(const char* replySet, F f) {
-    const size_t before = FakeLog(replySet).size();
-    f();
-    return FakeLog(replySet).substr(before);
-}
-}  // namespace
-
 TEST(FileSystemZpl, DrivesAreTheModelsMemoryThenRamThenRomWithTheirFreeSpace) {
     TestPrinter p(kZplModel, FakePort("normal"));
     FileSystem_ZPL fs(&p.ui, &p.stream);

@@ -26,13 +26,6 @@ std::vector<std::string> Texts(const OStringArray& list) {
     return out;
 }
 
-// What the fake received on a set's listener while f ran.
-template <class F>
-std::string SentTo(const char* replySet, F f) {
-    const size_t before = FakeLog(replySet).size();
-    f();
-    return FakeLog(replySet).substr(before);
-}
 }  // namespace
 
 TEST(PrinterQuery, FirstSixBitsAskInMaskOrderAndFillEveryNamedField) {

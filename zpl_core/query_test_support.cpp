@@ -1,6 +1,4 @@
 // Helpers of the information-query and file-system tests.
-#include <winsock2.h>
-
 #include "query_test_support.h"
 
 #include "extmodel.h"
@@ -73,17 +71,7 @@ OString FakePort(const char* replySet) {
 }
 
 OString ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    closesocket(s);
-    return L"127.0.0.1:" + OString::FromInt(ntohs(a.sin_port));
+    return L"127.0.0.1:" + OString::FromInt(testenv::UnusedLoopbackPort());
 }
 
 std::string FakeLog(const char* replySet) {

@@ -39,6 +39,13 @@ OString FakePort(const char* replySet);
 OString ClosedPort();
 // What the fake has received on a reply set's listener so far.
 std::string FakeLog(const char* replySet);
+// What the fake received on a reply set's listener while f ran.
+template <class F>
+std::string SentTo(const char* replySet, F f) {
+    const size_t before = FakeLog(replySet).size();
+    f();
+    return FakeLog(replySet).substr(before);
+}
 // A reply template of the fake.
 std::string Template(const char* replySet, const char* name);
 

@@ -45,18 +45,22 @@ public:
     void InitConfigFunctions() override {
         if (m_configFunctions)
             return;
-        m_configFunctions = new DriverConfigCallbacks{
-            [](const PrinterModel*, const void*) -> void* {
-                ++s_created;
-                return new int(42);
-            },
-            [](void* record) {
-                ++s_freed;
-                delete static_cast<int*>(record);
-            },
-            nullptr, nullptr, nullptr};
+        m_configFunctions =
+            new DriverConfigCallbacks{[](const PrinterModel*, const void*) -> void* {
+                                          ++s_created;
+                                          return new int(42);
+                                      },
+                                      [](void* record) {
+                                          ++s_freed;
+                                          delete static_cast<int*>(record);
+                                      },
+                                      nullptr, nullptr, nullptr};
     }
 };
+
+INT_PTR CALLBACK EmptyPage(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 std::vector<std::string> Events(prtui& ui) {
     OStringArray events;
@@ -92,8 +96,9 @@ TEST(ConfigBase, PortsNamedByAnAddressAreReachedOverTcp) {
         OString address;
         EXPECT_EQ(c.address, SpoolerInterface_UI::PortAddress(c.port, address))
             << OString(c.port).ToUtf8();
-        if (c.address)
+        if (c.address) {
             EXPECT_EQ(c.hostPort, address.ToUtf8());
+        }
     }
     prtui network, usb;
     PrinterInfo n = Info(L"Plain", L"IP_10.0.0.5"), u = Info(L"Plain", L"USB001");
@@ -107,19 +112,52 @@ TEST(ConfigBase, PortsNamedByAnAddressAreReachedOverTcp) {
 }
 
 TEST(ConfigBase, EveryTextTheDriversNameHasAnEnglishText) {
-    const uint32_t ids[] = {
-        IDS_QUERY_PRINTER_INFORMATION, IDS_QUERY_HOST_STATUS, IDS_QUERY_MEMORY_STATUS,
-        IDS_QUERY_DIRECTORY, IDS_QUERY_CONFIGURATION_LISTING, IDS_QUERY_MEDIA_CONFIGURATION,
-        IDS_QUERY_INK_MODEL, IDS_MEDIA_CONFIGURATION_FAILED, IDS_YES, IDS_NO, IDS_ON, IDS_OFF,
-        IDS_NOT_INSTALLED, IDS_INSTALLED, IDS_PARITY_EVEN, IDS_PARITY_ODD, IDS_PARITY_NONE,
-        IDS_DIRECT_THERMAL, IDS_THERMAL_TRANSFER, IDS_INKJET, IDS_MEDIA_CONTINUOUS,
-        IDS_MEDIA_NON_CONTINUOUS, IDS_MODE_TEAR_OFF, IDS_MODE_PEEL_OFF, IDS_MODE_REWIND,
-        IDS_MODE_CUTTER, IDS_MODE_APPLICATOR, IDS_HEAD_TEMPERATURE_NORMAL,
-        IDS_HEAD_TEMPERATURE_OVER, IDS_HEAD_TEMPERATURE_UNDER, IDS_FS_READ_DIRECTORY,
-        IDS_FS_READ_FILE, IDS_FS_STORE_FILE, IDS_FS_COPY_FILE, IDS_FS_DELETE_FILE,
-        IDS_LOCATION_RAM, IDS_LOCATION_FLASH, IDS_LOCATION_CARD_B, IDS_LOCATION_CARD_A,
-        IDS_LOCATION_ROM, IDS_LOCATION_ANY, IDS_HEAT_RATE_ADJUSTMENT, IDS_RFID_OPTIONS,
-        IDS_FONT_NAME_LENGTH, IDS_FONT_NAME_CHARACTERS, IDS_DOWNLOADED_FONT};
+    const uint32_t ids[] = {IDS_QUERY_PRINTER_INFORMATION,
+                            IDS_QUERY_HOST_STATUS,
+                            IDS_QUERY_MEMORY_STATUS,
+                            IDS_QUERY_DIRECTORY,
+                            IDS_QUERY_CONFIGURATION_LISTING,
+                            IDS_QUERY_MEDIA_CONFIGURATION,
+                            IDS_QUERY_INK_MODEL,
+                            IDS_MEDIA_CONFIGURATION_FAILED,
+                            IDS_YES,
+                            IDS_NO,
+                            IDS_ON,
+                            IDS_OFF,
+                            IDS_NOT_INSTALLED,
+                            IDS_INSTALLED,
+                            IDS_PARITY_EVEN,
+                            IDS_PARITY_ODD,
+                            IDS_PARITY_NONE,
+                            IDS_DIRECT_THERMAL,
+                            IDS_THERMAL_TRANSFER,
+                            IDS_INKJET,
+                            IDS_MEDIA_CONTINUOUS,
+                            IDS_MEDIA_NON_CONTINUOUS,
+                            IDS_MODE_TEAR_OFF,
+                            IDS_MODE_PEEL_OFF,
+                            IDS_MODE_REWIND,
+                            IDS_MODE_CUTTER,
+                            IDS_MODE_APPLICATOR,
+                            IDS_HEAD_TEMPERATURE_NORMAL,
+                            IDS_HEAD_TEMPERATURE_OVER,
+                            IDS_HEAD_TEMPERATURE_UNDER,
+                            IDS_FS_READ_DIRECTORY,
+                            IDS_FS_READ_FILE,
+                            IDS_FS_STORE_FILE,
+                            IDS_FS_COPY_FILE,
+                            IDS_FS_DELETE_FILE,
+                            IDS_LOCATION_RAM,
+                            IDS_LOCATION_FLASH,
+                            IDS_LOCATION_CARD_B,
+                            IDS_LOCATION_CARD_A,
+                            IDS_LOCATION_ROM,
+                            IDS_LOCATION_ANY,
+                            IDS_HEAT_RATE_ADJUSTMENT,
+                            IDS_RFID_OPTIONS,
+                            IDS_FONT_NAME_LENGTH,
+                            IDS_FONT_NAME_CHARACTERS,
+                            IDS_DOWNLOADED_FONT};
     ULocale locale;
     for (uint32_t id : ids)
         EXPECT_FALSE(locale.GetString(id).IsEmpty()) << id;
@@ -128,8 +166,8 @@ TEST(ConfigBase, EveryTextTheDriversNameHasAnEnglishText) {
 
     // Job names of the printer actions.
     prtui ui;
-    const uint32_t actions[] = {3,  4,  7,  8,  9,  10,   12,   13,   15,   17,   19,
-                                20, 21, 22, 23, 24, 25,   26,   27,   1002, 1016, 1018,
+    const uint32_t actions[] = {3,    4,    7,    8,    9,    10,   12,   13,   15,   17,   19,
+                                20,   21,   22,   23,   24,   25,   26,   27,   1002, 1016, 1018,
                                 1019, 1023, 1025, 1030, 1034, 1039, 1047, 1048, 1049};
     for (uint32_t action : actions)
         EXPECT_FALSE(locale.GetString(IDS_ACTION_NAME_BASE + action).IsEmpty()) << action;
@@ -168,7 +206,7 @@ TEST(ConfigBase, InitBindsModelRegistryAndARecordMadeThroughTheDriversCallbacks)
 
 TEST(ConfigBase, PagesUserDataAndRestriction) {
     prtui ui;
-    DLGPROC proc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; };
+    DLGPROC proc = &EmptyPage;
     EXPECT_TRUE(ui.AddPage(L"PAGE_STOCK", proc));
     EXPECT_FALSE(ui.AddPage(L"", proc));
     EXPECT_FALSE(ui.AddPage(L"PAGE_OPTIONS", nullptr));

@@ -6,6 +6,7 @@
 
 #include "SpoolerInterface.h"
 #include "prtstream.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,6 @@ private:
     std::thread m_thread;
     std::string m_received;  // written by the server thread, read after join
 };
-
-// A loopback port with nobody listening: bound, then closed again.
-uint16_t UnusedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    closesocket(s);
-    return ntohs(a.sin_port);
-}
 
 // A stream that puts a mark before every packet, as a driver's stream subclass may.
 class MarkingStream : public prtstream {
@@ -160,7 +146,7 @@ TEST(PrtStream, LargeJobsFlushAndAFailingSinkIsReported) {
 }
 
 TEST(PrtStream, RefusedConnectionMakesEndJobFail) {
-    TcpSpooler sink(L"127.0.0.1", UnusedPort(), 2000);
+    TcpSpooler sink(L"127.0.0.1", testenv::UnusedLoopbackPort(), 2000);
     prtstream s;
     s.Init(&sink);
     s.StartJob(L"refused");
@@ -293,7 +279,7 @@ TEST(PrtStream, QueryOverTcpTakesASilentPrinterAsNoReplyAndARefusedOneAsFailure)
     EXPECT_FALSE(s.QueryResponseString(L"hi", reply));
     EXPECT_EQ("~HI", silent.Received());
 
-    TcpSpooler refused(L"127.0.0.1", UnusedPort(), 2000);
+    TcpSpooler refused(L"127.0.0.1", testenv::UnusedLoopbackPort(), 2000);
     s.Init(&refused);
     h = s.QueryStart(L"q");
     s.QueryRequest(L"hi", L"");
