@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using namespace querytest;
@@ -316,14 +317,23 @@ TEST(PrinterQuery, EveryParserSurvivesGarbageAndAnOversizedReply) {
 }
 
 TEST(PrinterQuery, HostilePrintersLeaveTheQueryAnswering) {
-    for (const char* set : {"cut", "oversized", "garbage"}) {
+    for (const char* set : {"cut", "garbage"}) {
         TestPrinter p(kZplModel, FakePort(set));
         PrinterQuery q(&p.page, &p.stream);
         EXPECT_TRUE(q.Execute(0x3F)) << set;
-        if (std::string(set) == "oversized") {
-            EXPECT_TRUE(q.GetDirectoryList().IsEmpty());  // beyond the reply limit: no reply
-            EXPECT_TRUE(q.GetConfigurationList().IsEmpty());
-            EXPECT_EQ("ZT410-200dpi", Field(q, L"Model"));
-        }
     }
+}
+
+TEST(PrinterQuery, AReplyBeyondTheReplyLimitIsMissing) {
+    // Quiet time and limit long enough that only the size can end these replies.
+    std::unique_ptr<TcpSpooler> sink(TcpSpooler::FromAddress(FakePort("oversized")));
+    ASSERT_TRUE(sink);
+    sink->SetReplyIdleMs(10000);
+    TestPrinter p(kZplModel, L"USB001", sink.get());
+    p.stream.SetQueryTimeout(120000);
+    PrinterQuery q(&p.page, &p.stream);
+    ASSERT_TRUE(q.Execute(0x29));
+    EXPECT_TRUE(q.GetDirectoryList().IsEmpty());
+    EXPECT_TRUE(q.GetConfigurationList().IsEmpty());
+    EXPECT_EQ("ZT410-200dpi", Field(q, L"Model"));
 }

@@ -6,8 +6,8 @@
 // What it holds for the driver (members a driver's subclass uses): the locale, the printer
 // model (made by PrinterModel::Create(info, module type 0), owned), the stream pointer the
 // framework writes through (not owned), the file system (owned), the spooler interface of the
-// printer's port (owned), the table of configuration callbacks the driver publishes (owned),
-// the driver configuration record made through that table (owned), the property-control
+// printer's port (owned), the table of configuration callbacks the driver publishes (owned;
+// the driver's InitConfigFunctions allocates it with new), the driver configuration record made through that table (owned), the property-control
 // factory and the configuration type.
 //
 // Used on the framework's UI thread; a driver's own worker thread may read the model and the

@@ -209,19 +209,26 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         return true;
     }
     // Without an end text the reply ends once the printer has been quiet for the idle time,
-    // counted from the request and from each byte received.
+    // counted from the request and from each byte received, or when it closes; a reply still
+    // coming at the time limit is not complete.
     DWORD start = GetTickCount();
     char buffer[4096];
     bool oversized = false;
+    bool timedOut = false;
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs)
+        if (elapsed >= timeoutMs) {
+            timedOut = true;
             break;
+        }
         uint32_t wait = timeoutMs - elapsed;
-        if (endText.empty() && wait > m_idleMs)
+        const bool quietEnds = endText.empty() && wait > m_idleMs;
+        if (quietEnds)
             wait = m_idleMs;
-        if (!WaitReadable(s, wait))
+        if (!WaitReadable(s, wait)) {
+            timedOut = !quietEnds;
             break;
+        }
         int n = recv(s, buffer, sizeof(buffer), 0);
         if (n <= 0)
             break;
@@ -239,7 +246,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         reply.clear();
         m_lastError = L"reply too long";
     } else if (endText.empty()) {
-        answered = !reply.empty();
+        answered = !timedOut && !reply.empty();
     }
     if (!answered) {
         reply.clear();
