@@ -56,15 +56,17 @@ set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
 # suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
-#            [NETNS_DRIVER script args...])
+#            [NETNS_DRIVER script args...] [DRIVER script args...])
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
 # NETNS_DRIVER: a script (and its arguments) that netns-run runs in place of the program, as
 # "script args... WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
 # program); tests/fixtures/netns_driver.sh with a scenario serves every test.
+# DRIVER: a script (and its arguments) that runs the program on the host the same way, with
+# fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after.
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;ARGS;NETNS_DRIVER" ${ARGN})
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS;ARGS;NETNS_DRIVER;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)
@@ -81,6 +83,8 @@ function(suite_test)
   elseif(T_DISPLAY)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+  elseif(T_DRIVER)
+    add_test(NAME ${T_NAME} COMMAND ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()
     add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   endif()
