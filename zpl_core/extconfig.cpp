@@ -120,7 +120,7 @@ void extconfig::Reset(const PrinterModel& model) {
     if (model.GetPropertyBool(kModel, kRestDefaultEnable, false))
         Flags |= kFlagSetRestPosition;
 
-    GraphicsEncoding = em.IsGprinterZPLLanguage() ? 5 : 0;
+    GraphicsEncoding = em.IsGprinterZPLLanguage() ? kGraphicsInlineBinary : 0;
     Flags &= ~kFlagDoubleHeatMask;
 
     CurrentPage = 0;

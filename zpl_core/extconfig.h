@@ -90,6 +90,22 @@ struct extconfig {
     static constexpr int16_t kFeedPartialCut = 5;
     static constexpr int16_t kFeedFurther = 6;
 
+    // CutPause (cutting feed modes) and NonCutPause (the others) codes.
+    static constexpr int16_t kPauseNone = 0;
+    static constexpr int16_t kPauseEachLabel = 1;
+    static constexpr int16_t kPauseInterval = 2;  // every Interval labels
+    static constexpr int16_t kPauseBatch = 3;     // the framework's batch count
+    static constexpr int16_t kPauseEndOfJob = 4;
+
+    // MediaType codes every model shares (other codes are the model's).
+    static constexpr int16_t kMediaPrinter = -1;  // the printer's setting
+    static constexpr int16_t kMediaContinuous = 0;
+    static constexpr int16_t kMediaGap = 2;
+    static constexpr int16_t kMediaMark = 3;
+
+    // GraphicsEncoding: images written inline as binary (never stored on the printer).
+    static constexpr int16_t kGraphicsInlineBinary = 5;
+
     // Flags bits.
     static constexpr uint16_t kFlagPauseAfterCut = 0x0001;
     static constexpr uint16_t kFlagSetTopAdjustment = 0x0002;

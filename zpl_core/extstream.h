@@ -19,6 +19,7 @@ class TemplateParameters;  // the print framework's job template parameters
 
 // One RFID read-back request of a job (kept by the stream for the print module).
 struct ReadRFIDField {
+    static constexpr int32_t kSegmentTid = 512;  // the tag's TID memory
     OString Data;
     int32_t Number = 0;
     int32_t Segment = 0;

@@ -27,15 +27,15 @@ void CacheEngine::Format_Store(prtstream& /*stream*/, const OString& name) {
 
 void CacheEngine::Format_WriteSetup(prtstream& /*stream*/) {
     m_device.Config().Framework.print_user(m_device.Stream(), 2);
-    m_device.Phase(-2, 0);
-    m_device.Phase(2, 0);
-    m_device.Phase(-1, 0);
-    m_device.Phase(1, 0);
+    m_device.Phase(PhaseNumbering, 0);
+    m_device.Phase(PhaseBeforeFields, 0);
+    m_device.Phase(PhaseWrite, 0);
+    m_device.Phase(PhaseAfterFields, 0);
 }
 
 void CacheEngine::Format_Recall(prtstream& /*stream*/, const OString& name) {
     extstream& out = m_device.Stream();
-    m_device.Phase(-2, 0);
+    m_device.Phase(PhaseNumbering, 0);
     out.WriteFormatCommand("XF");
     out << StoredName(name);
     out.EndField();

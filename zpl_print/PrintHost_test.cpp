@@ -173,6 +173,33 @@ TEST(PrintHost, WritesTheShapesPageForTheRenderedCheck) {
         << page;
 }
 
+// One label per symbology, and the labels the decoders read back (barcode_render_check.py
+// draws this file).
+TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
+    const std::wstring out = testenv::ArtifactsDir() + L"\\barcode_labels.zpl";
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" +
+                          SourcePath("zpl_print/samples/barcode_labels.json") + L"\"",
+                      output),
+              0u)
+        << output;
+    const std::string job = ReadAll(out);
+    const char* const commands[] = {
+        "^B3N,N,", "^B3N,N,", "^BAN,", "^BCN,", "^BKN,", "^B2N,", "^BMN,", "^BUN,",
+        "^B9N,",   "^BEN,",   "^B8N,", "^BSN,", "^BSN,", "^BZN,", "^BZN,", "^B1N,",
+        "^B5N,",   "^BIN,",   "^B7N,", "^BXN,", "^BD2",  "^BQN,", "^BQN,", "^B4N,",
+        "^BFN,",   "^B0N,",   "^BRN,", "^BRN,", "^BCN,", "^BQN,", "^BCN,", "^BQN,"};
+    size_t at = 0;
+    for (const char* command : commands) {
+        at = job.find(command, at);
+        ASSERT_NE(at, std::string::npos) << command << " in\n" << job;
+        ++at;
+    }
+    // The data ^XZ, ~JA and the field-hex character stay data.
+    EXPECT_NE(job.find("^FH\\^FD1><XZ>=JA\\5C9^FS"), std::string::npos);
+    EXPECT_EQ(job.find("~JA"), std::string::npos);
+}
+
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     struct Case {
         const char* text;
@@ -193,6 +220,18 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
          "\"parts\": "
          "[{\"text\": \"a\"}, {\"clock\": {\"language\": \"deu\"}}]}]}]}",
          "pages[0].objects[0].parts[1].clock.format: missing"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode\", "
+         "\"symbology\": \"code40\", \"data\": \"1\"}]}]}",
+         "pages[0].objects[0].symbology: unknown symbology (known: code39,"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode2d\", "
+         "\"symbology\": 9, \"data\": \"1\"}]}]}",
+         "pages[0].objects[0].symbology: ean13 is not two-dimensional"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode\", "
+         "\"symbology\": \"qrcode\", \"data\": \"\\u20ac\"}]}]}",
+         "pages[0].objects[0].data: expected characters from U+0000 to U+00FF"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode\", "
+         "\"symbology\": \"code128\", \"code128Start\": \"D\", \"data\": \"1\"}]}]}",
+         "pages[0].objects[0].code128Start: expected A, B or C"},
     };
     int index = 0;
     for (const Case& c : cases) {

@@ -14,27 +14,22 @@
 struct extdev::PageFieldKinds {
     FieldOptions Options;
     FieldJobState Job;
+    BarcodeModelAnswers Barcodes;
     std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
 };
 
-namespace {
-
-// Template image name on the printer's memory.
-const char kMemoryR[] = "R:";
-
-}  // namespace
-
 extdev::extdev(PrinterModel* model)
-    : prtdev(model), m_cacheEngine(*this), m_fieldKinds(new PageFieldKinds()) {
+    : prtdev(model), m_cacheEngine(*this), m_fieldKinds(std::make_unique<PageFieldKinds>()) {
     SetStream(&m_stream);
     SetCacheEngine(&m_cacheEngine);
     m_cacheEngine.Attach(this);
     if (model) {
-        m_modelView.reset(new ExtModelView(*model));
+        m_modelView = std::make_unique<ExtModelView>(*model);
         m_model = &**m_modelView;
     } else {
         m_model = &m_unboundModel;
     }
+    m_dialect = ReadJobDialect(*m_model);
     m_stream.SetModel(model);
 }
 
@@ -60,7 +55,7 @@ extconfig& extdev::Config() {
 }
 
 bool extdev::UsesESCLabel() const {
-    return m_model->IsESCLabelLanguage();
+    return m_dialect.EscLabel();
 }
 
 void extdev::SetLabelDesignCompatibility() {
@@ -89,9 +84,12 @@ int extdev::BeginJob() {
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
     m_trailerState = ExtStreamWriters::TrailerState();
-    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream);
+    m_dialect = ReadJobDialect(*m_model);
+    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect);
+    m_fieldKinds->Barcodes = ReadBarcodeModelAnswers(*m_model);
     m_fieldKinds->Job.Reset();
-    m_fieldKinds->Fonts.reset(new FontDownload(ReadFontDownloadOptions(*m_model)));
+    m_fieldKinds->Fonts =
+        std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     SetLabelDesignCompatibility();
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
@@ -132,10 +130,10 @@ bool extdev::StartPage() {
 
 void extdev::WritePageSetup() {
     Monitor_StartPage(0);
-    if (m_model->IsNativeZPL() && m_model->NeedsLanguageInitialize())
+    if (m_dialect.LanguageSwitch)
         m_stream << kLanguageSwitch << endl;
     m_stream.BeginFormat();
-    if (!m_model->IsESCLabelLanguage()) {
+    if (m_dialect.LabelHome) {
         const int32_t length =
             IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
         m_lastLabelLength = length;
@@ -171,8 +169,9 @@ int32_t extdev::CopiesTimesSerial() const {
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile,
                      bool serial, bool maxQuantity) {
     m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
-    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, Config(), m_trailerState, quantity,
-                                       copies, pageEmpty, templateFile, serial, maxQuantity);
+    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, m_dialect, Config(), m_trailerState,
+                                       quantity, copies, pageEmpty, templateFile, serial,
+                                       maxQuantity);
 }
 
 void extdev::FinishPrintedPage() {
@@ -188,13 +187,13 @@ bool extdev::EndPage() {
     case PageNormal: {
         DeferredSetup();
         Monitor_StartPage(0);
-        Phase(-43, 0);
-        Phase(-33, 0);
+        Phase(PhaseRfidPrepare, 0);
+        Phase(PhaseImagesNow, 0);
         Monitor_EndPage();
         const bool tidLogging = !m_stream.m_rfidTidLogName.IsEmpty();
         if (!tidLogging || IsTemplateFile() || IsFormatCaching()) {
             Monitor_StartPage(n);
-            if (IsVariablePageLength() && Config().MediaType == 0 &&
+            if (IsVariablePageLength() && Config().MediaType == extconfig::kMediaContinuous &&
                 GetVariablePageLength() != m_lastLabelLength) {
                 m_stream.BeginFormat();
                 m_stream.WriteFormatCommand("LL");
@@ -216,8 +215,8 @@ bool extdev::EndPage() {
     case PageTemplateSerial:
         DeferredSetup();
         Monitor_StartPage(n);
-        Phase(-43, 0);
-        Phase(-32, 0);
+        Phase(PhaseRfidPrepare, 0);
+        Phase(PhaseImagesStored, 0);
         m_cacheEngine.OutputFormat(m_stream);
         m_stream.BeginFormat();
         m_cacheEngine.SelectFormat(m_stream);
@@ -228,8 +227,8 @@ bool extdev::EndPage() {
     case PageFormatOnly:
         DeferredSetup();
         Monitor_StartPage(0);
-        Phase(-43, 0);
-        Phase(-32, 0);
+        Phase(PhaseRfidPrepare, 0);
+        Phase(PhaseImagesStored, 0);
         m_cacheEngine.OutputFormat(m_stream);
         Monitor_EndPage();
         ClearFields();
@@ -238,24 +237,19 @@ bool extdev::EndPage() {
         Monitor_StartPage(n);
         m_stream.BeginFormat();
         m_cacheEngine.SelectFormat(m_stream);
-        Phase(-22, 0);
+        Phase(PhasePromptedValues, 0);
         Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
         FinishPrintedPage();
         ClearFields();
         break;
     case PageStoreTemplate:
         Monitor_StartPage(0);
-        Phase(-43, 0);
-        Phase(-32, 0);
+        Phase(PhaseRfidPrepare, 0);
+        Phase(PhaseImagesStored, 0);
         m_cacheEngine.OutputFormat(m_stream);
         m_stream.BeginFormat();
         m_cacheEngine.SelectFormat(m_stream);
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(SN");
-        } else {
-            m_stream.WriteFormatCommand("IS");
-            m_stream << kMemoryR << kTemplateImage << ",N";
-        }
+        m_stream.WriteFormatCommand(m_dialect.StoreTemplateImage);
         m_stream.EndFormat();
         m_templateImageStored = 1;
         Monitor_EndPage();
@@ -265,18 +259,13 @@ bool extdev::EndPage() {
         break;
     case PageOverTemplate:
         Monitor_StartPage(n);
-        Phase(-33, 0);
+        Phase(PhaseImagesNow, 0);
         m_stream.BeginFormat();
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(L");
-        } else {
-            m_stream.WriteFormatCommand("IL");
-            m_stream << kMemoryR << kTemplateImage;
-        }
+        m_stream.WriteFormatCommand(m_dialect.PrintOverTemplateImage);
         m_stream.EndField();
-        Phase(2, 0);
-        Phase(-1, 0);
-        Phase(1, 0);
+        Phase(PhaseBeforeFields, 0);
+        Phase(PhaseWrite, 0);
+        Phase(PhaseAfterFields, 0);
         Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
         FinishPrintedPage();
         ClearFields();
@@ -299,7 +288,7 @@ void extdev::ReprintStoredFormat(int32_t pages) {
         FinishPrintedPage();
         int32_t number = 0;
         for (const auto& entry : m_stream.m_readRFIDFields)
-            if (entry->Segment == 512) {
+            if (entry->Segment == ReadRFIDField::kSegmentTid) {
                 number = entry->Number;
                 break;
             }
@@ -335,22 +324,17 @@ bool extdev::EndDoc() {
     extconfig& record = Config();
     const bool cuts =
         record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
-    if (record.NonCutPause == 4 && !cuts) {
+    if (record.NonCutPause == extconfig::kPauseEndOfJob && !cuts) {
         m_stream.BeginFormat();
         m_stream.WriteFormatCommand("PP");
         m_stream.EndFormat();
     }
-    if (m_templateImageStored && record.GraphicsEncoding != 5) {
+    if (m_templateImageStored && record.GraphicsEncoding != extconfig::kGraphicsInlineBinary) {
         m_stream.BeginFormat();
-        if (m_model->IsESCLabelLanguage()) {
-            m_stream.WriteFormatCommand("C(D");
-        } else {
-            m_stream.WriteFormatCommand("ID");
-            m_stream << kMemoryR << kTemplateImage;
-        }
+        m_stream.WriteFormatCommand(m_dialect.DeleteTemplateImage);
         m_stream.EndFormat();
     }
-    if (m_model->IsGprinterZPLLanguage()) {
+    if (m_dialect.SaveSettingsAtJobEnd) {
         m_stream.BeginFormat();
         m_stream.WriteFormatCommand("JUS");
         m_stream << endl;
@@ -393,25 +377,40 @@ bool extdev::Draw(const TextData& data) {
     return true;
 }
 
-namespace {
-FontDownload& Fonts(std::unique_ptr<FontDownload>& fonts, const extmodel& model) {
+bool extdev::Draw(const BarcodeData2D& data) {
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
+                                 m_labelDesignCompat != 0, m_fieldKinds->Options),
+             0);
+    return true;
+}
+
+bool extdev::Draw(const BarcodeData1D& data) {
+    m_fieldKinds->Options.PageType = page_type();
+    AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
+                                 m_labelDesignCompat != 0, m_fieldKinds->Options),
+             0);
+    return true;
+}
+
+FontDownload& extdev::Fonts() {
+    std::unique_ptr<FontDownload>& fonts = m_fieldKinds->Fonts;
     if (!fonts)
-        fonts.reset(new FontDownload(ReadFontDownloadOptions(model)));
+        fonts = std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     return *fonts;
 }
-}  // namespace
 
 bool extdev::DownloadFont(const FontDownloadData& data) {
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFont(m_stream, data);
+    return Fonts().DownloadFont(m_stream, data);
 }
 
 bool extdev::DownloadFontData(const void* bytes, uint32_t count) {
-    Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontData(bytes, count);
+    Fonts().DownloadFontData(bytes, count);
     return true;
 }
 
 bool extdev::DownloadFontCharacter(const FontCharacterData& data) {
-    return Fonts(m_fieldKinds->Fonts, *m_model).DownloadFontCharacter(m_stream, data);
+    return Fonts().DownloadFontCharacter(m_stream, data);
 }
 
 void extdev::CancelAll() {
@@ -447,56 +446,58 @@ void extdev::GetConfiguration(UTPrinterConfiguration& config) {
     extconfig& record = Config();
     record.Validate(*m_model);
     const int16_t feed = record.FeedMode;
-    if (feed < -1 || feed > 5)
+    if (feed < extconfig::kFeedPrinter || feed > extconfig::kFeedPartialCut)
         return;
     const bool pauseAfterCut = (record.Flags & extconfig::kFlagPauseAfterCut) != 0;
     if (feed == extconfig::kFeedCut || feed == extconfig::kFeedPartialCut) {
         config.Flags |= UTPrinterConfiguration::FlagCutSettings;
         if (feed == extconfig::kFeedCut)
-            config.CutType = pauseAfterCut ? 3 : 1;
+            config.CutType =
+                pauseAfterCut ? UTPrinterConfiguration::CutThenPause : UTPrinterConfiguration::Cut;
         else
-            config.CutType = pauseAfterCut ? 6 : 5;
+            config.CutType = pauseAfterCut ? UTPrinterConfiguration::PartialCutThenPause
+                                           : UTPrinterConfiguration::PartialCut;
         switch (record.CutPause) {
-        case 1:
+        case extconfig::kPauseEachLabel:
             config.Count = 1;
             break;
-        case 2:
+        case extconfig::kPauseInterval:
             config.Count = record.Interval;
             break;
-        case 3:
-            config.Count = -2;
+        case extconfig::kPauseBatch:
+            config.Count = UTPrinterConfiguration::CountBatch;
             break;
-        case 4:
-            config.Count = -1;
+        case extconfig::kPauseEndOfJob:
+            config.Count = UTPrinterConfiguration::CountEndOfJob;
             break;
         default:
             break;
         }
         return;
     }
-    if (feed == -1 && record.NonCutPause == 0)
+    if (feed == extconfig::kFeedPrinter && record.NonCutPause == extconfig::kPauseNone)
         return;
     config.Flags |= UTPrinterConfiguration::FlagCutSettings;
     switch (record.NonCutPause) {
-    case 0:
-        config.CutType = 0;
+    case extconfig::kPauseNone:
+        config.CutType = UTPrinterConfiguration::NoCut;
         config.Count = 0;
         break;
-    case 1:
-        config.CutType = 2;
+    case extconfig::kPauseEachLabel:
+        config.CutType = UTPrinterConfiguration::Pause;
         config.Count = 1;
         break;
-    case 2:
-        config.CutType = 2;
+    case extconfig::kPauseInterval:
+        config.CutType = UTPrinterConfiguration::Pause;
         config.Count = record.Interval;
         break;
-    case 3:
-        config.CutType = 2;
-        config.Count = -2;
+    case extconfig::kPauseBatch:
+        config.CutType = UTPrinterConfiguration::Pause;
+        config.Count = UTPrinterConfiguration::CountBatch;
         break;
-    case 4:
-        config.CutType = 2;
-        config.Count = -1;
+    case extconfig::kPauseEndOfJob:
+        config.CutType = UTPrinterConfiguration::Pause;
+        config.Count = UTPrinterConfiguration::CountEndOfJob;
         break;
     default:
         break;
@@ -510,34 +511,38 @@ void extdev::UpdateConfiguration(const UTPrinterConfiguration& config) {
     extconfig& record = Config();
     int16_t* target = nullptr;
     switch (config.CutType) {
-    case 1:
-    case 3:
-    case 5:
-    case 6:
-        if (config.CutType == 3 || config.CutType == 6)
+    case UTPrinterConfiguration::Cut:
+    case UTPrinterConfiguration::CutThenPause:
+    case UTPrinterConfiguration::PartialCut:
+    case UTPrinterConfiguration::PartialCutThenPause:
+        if (config.CutType == UTPrinterConfiguration::CutThenPause ||
+            config.CutType == UTPrinterConfiguration::PartialCutThenPause)
             record.Flags |= extconfig::kFlagPauseAfterCut;
         else
             record.Flags &= static_cast<uint16_t>(~extconfig::kFlagPauseAfterCut);
-        record.FeedMode = (config.CutType <= 3) ? extconfig::kFeedCut : extconfig::kFeedPartialCut;
+        record.FeedMode = (config.CutType <= UTPrinterConfiguration::CutThenPause)
+                              ? extconfig::kFeedCut
+                              : extconfig::kFeedPartialCut;
         target = &record.CutPause;
         break;
-    case 2:
-        if (record.FeedMode != 1 && record.FeedMode != 2 && record.FeedMode != 4)
-            record.FeedMode = 0;
+    case UTPrinterConfiguration::Pause:
+        if (record.FeedMode != extconfig::kFeedPeel && record.FeedMode != extconfig::kFeedRewind &&
+            record.FeedMode != extconfig::kFeedApplicator)
+            record.FeedMode = extconfig::kFeedTear;
         target = &record.NonCutPause;
         break;
     default:
-        record.FeedMode = 0;
+        record.FeedMode = extconfig::kFeedTear;
         record.Interval = 0;
-        record.NonCutPause = 0;
+        record.NonCutPause = extconfig::kPauseNone;
         return;
     }
-    if (config.Count == -2)
-        *target = 3;
-    else if (config.Count == -1)
-        *target = 4;
+    if (config.Count == UTPrinterConfiguration::CountBatch)
+        *target = extconfig::kPauseBatch;
+    else if (config.Count == UTPrinterConfiguration::CountEndOfJob)
+        *target = extconfig::kPauseEndOfJob;
     else {
-        *target = 2;
+        *target = extconfig::kPauseInterval;
         record.Interval = config.Count;
     }
 }

@@ -8,11 +8,12 @@
 
 #include "CacheEngine.h"
 #include "ExtFieldData.h"
-#include "ExtStreamWriters.h"
+#include "ExtJobWriters.h"
 #include "extconfig.h"
 #include "extmodel.h"
 #include "extstream.h"
 #include "ExtModelView.h"
+#include "JobDialect.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,10 +21,11 @@
 #include <utility>
 #include <vector>
 
+class FontDownload;
+
 class extdev : public prtdev, public FieldNumbering {
 public:
     static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
-    static constexpr const char* kTemplateImage = "KT_TEMP.GRF";
     static constexpr const char* kUclFile = "UCLFILE1.UCL";
     static constexpr const char* kLanguageSwitch = "! U1 setvar \"device.languages\" \"zpl\"";
     static constexpr const wchar_t* kPrintSystemItf = L"sap/itf";
@@ -51,11 +53,13 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines and texts become fields; the other kinds stay with the framework's answer
-    // (not taken).
+    // Boxes, lines, texts and barcodes become fields; the other kinds stay with the
+    // framework's answer (not taken).
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
+    bool Draw(const BarcodeData2D& data) override;
+    bool Draw(const BarcodeData1D& data) override;
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;
     bool DownloadFontData(const void* bytes, uint32_t count) override;
@@ -84,6 +88,7 @@ private:
     void ReprintStoredFormat(int32_t pages);
     int32_t CopiesTimesSerial() const;
     void SetLabelDesignCompatibility();
+    FontDownload& Fonts();  // made at BeginJob, or here for a download outside a job
 
     // Members in the framework's order. The font bytes are buffered by the font download
     // object of the field kinds; these two stay empty.
@@ -106,6 +111,7 @@ private:
     extmodel m_unboundModel;  // answers for a device made without a model
     std::unique_ptr<ExtModelView> m_modelView;
     const extmodel* m_model = nullptr;
+    JobDialect m_dialect;  // read from the model at construction and at every BeginJob
     ExtStreamWriters::TrailerState m_trailerState;
     extconfig m_noRecord{};
     struct PageFieldKinds;  // model answers and job state of the field kinds

@@ -405,6 +405,33 @@ TEST(ExtDev, LabelDesignCompatibilityFollowsTheInstalledVersion) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
 }
 
+TEST(ExtDev, BarcodesTakeTheJobsModelAnswersAndCompatibilityFlag) {
+    // No label-design application installed: the compatibility flag is set.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillborn 11.2");
+    DeviceFixture f("\"Model\":{},\"Features\":{\"~Language.CPLZ\":true}");
+    f.device.SetQuillbornVersion(L"");
+    f.device.BeginJob();
+    BarcodeData1D code11;
+    code11.X = 10;
+    code11.Y = 20;
+    code11.Symbology = Symbology::Code11;
+    code11.Barcode.Code11CheckDigits = 2;
+    code11.SetData("12345");
+    BarcodeData2D qr;
+    qr.X = 10;
+    qr.Y = 20;
+    qr.Symbology = Symbology::QRCode;
+    qr.SetData("q");
+    EXPECT_TRUE(f.device.Draw(code11));
+    EXPECT_TRUE(f.device.Draw(qr));
+    f.device.Phase(-2, 0);
+    f.device.Phase(-1, 0);
+    // Citizen CPLZ models do not move the QR Code up.
+    EXPECT_EQ(f.Bytes(), "^FO10,20\r\n^BY2,3.0^B1N,N,100,Y,N^FD123^FS\r\n"
+                         "^FO10,20\r\n^BQN,2,5^FDQA,q^FS\r\n");
+}
+
 TEST(ExtDev, FormatCachingFollowsThePageType) {
     DeviceFixture f;
     const struct {
@@ -434,3 +461,140 @@ TEST(ExtDev, FontDownloadsGoThroughTheDevice) {
 }
 
 }  // namespace
+
+// The parts of the dialect job below in which the dialects may differ; the defaults are
+// native ZPL's.
+struct DialectForms {
+    std::string setup = kSetup;
+    std::string box = "^FO5,6\r\n^GB40,30,2^FS\r\n";
+    std::string store = "^ISR:KT_TEMP.GRF,N";
+    std::string over = "^ILR:KT_TEMP.GRF";
+    std::string cutterOn = "^MMC\r\n";
+    std::string cutterOff = "^MMT^JSB\r\n";
+    std::string beep;
+    std::string font = "~DUE:ARIAL.TTF,2,0102\r\n";
+    std::string fontEnd;
+    std::string remove = "^XA\r\n^IDR:KT_TEMP.GRF^XZ\r\n";
+    std::string jobEnd;
+
+    std::string Job() const {
+        return setup + "^XA\r\n" + box + store + "^XZ\r\n" +                           //
+               setup + "^XA\r\n" + over + "^FS\r\n" + box + cutterOn + beep +          //
+               "^PQ1,5,1,Y\r\n^XZ\r\n" +                                               //
+               setup + "^XA\r\n" + box + cutterOff + beep + "^PQ1,0,1,Y\r\n^XZ\r\n" +  //
+               "^XA^IDE:ARIAL.TTF^XZ\r\n" + font + fontEnd +                           //
+               remove + jobEnd;
+    }
+};
+
+DialectForms Native() {
+    return DialectForms();
+}
+DialectForms LanguageSwitch() {
+    DialectForms forms;
+    forms.setup = "! U1 setvar \"device.languages\" \"zpl\"\r\n" + kSetup;
+    return forms;
+}
+DialectForms ArgoxPplz() {
+    DialectForms forms;
+    forms.cutterOff = "^MMT\r\n";
+    return forms;
+}
+DialectForms KorrandZpl() {
+    DialectForms forms;
+    forms.fontEnd = "^XA^XZ";
+    return forms;
+}
+DialectForms GprinterZpl() {
+    DialectForms forms;
+    forms.remove.clear();  // its graphics are inline binary by default: no image to delete
+    forms.jobEnd = "^XA\r\n^JUS\r\n^XZ\r\n";
+    return forms;
+}
+DialectForms Kiosk() {
+    DialectForms forms;
+    forms.cutterOn = "^MMK\r\n";
+    forms.cutterOff = "^MMR^JSB\r\n";
+    return forms;
+}
+DialectForms EscLabel() {
+    DialectForms forms;
+    forms.setup = "^XA\r\n^LRN\r\n^XZ\r\n";
+    forms.box = "^FO5,6\r\n^GB40,30,2^F(C0,0,0,255,D,0,0,0,0,D^FS\r\n";
+    forms.store = "^C(SN";
+    forms.over = "^C(L";
+    forms.cutterOn = "^S(CMP,M,C\r\n";
+    forms.cutterOff = "^S(CMP,M,T^JSB\r\n";
+    forms.beep = "^S(CUB,S,L\r\n";
+    forms.font = "~DYE:ARIAL.TTF,B,T,2,,\x01\x02\r\n";
+    forms.remove = "^XA\r\n^C(D^XZ\r\n";
+    return forms;
+}
+
+// One job on a cutting model in each dialect family: a stored template image, a page over it
+// with the cutter switched on, a page that switches it off, a box, a font download and the job
+// end. What differs between the streams is exactly what the dialect changes.
+TEST(ExtDev, EachDialectFamilyWritesItsOwnForms) {
+    const std::string cutter = "\"~Cutter\":true,\"~Cutter.PartialCut\":true";
+    struct Case {
+        const char* what;
+        std::string model;     // Model keys besides the cutter
+        std::string features;  // Features keys
+        DialectForms forms;
+        bool escLabel;
+    } cases[] = {
+        {"native ZPL", "", "", Native(), false},
+        {"native ZPL with the language switch", "", "\"~Language.Initialize\":true",
+         LanguageSwitch(), false},
+        {"Argox PPLZ", ",\"~ArgoxPPLZ\":true", "", ArgoxPplz(), false},
+        {"CPLZ", "", "\"~Language.CPLZ\":true", Native(), false},
+        {"GZPL", "", "\"~Language.GZPL\":true", Native(), false},
+        {"Korrand ZPL", "", "\"~Language.KorrandZPL\":true", KorrandZpl(), false},
+        {"HPRT ZPL", "", "\"~Language.HPRTZPL\":true", Native(), false},
+        {"Gprinter ZPL", "", "\"~Language.GprinterZPL\":true", GprinterZpl(), false},
+        {"kiosk", "", "\"~Mode.Kiosk\":true", Kiosk(), false},
+        {"ESC/Label", "", "\"~Language.ESCLabel\":true", EscLabel(), true},
+        // An emulation never switches the language, though the model asks for it.
+        {"CPLZ asking for the language switch", "",
+         "\"~Language.CPLZ\":true,\"~Language.Initialize\":true", Native(), false},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f("\"Model\":{" + cutter + c.model + "},\"Features\":{" + c.features + "}");
+        extconfig& record = f.device.Config();
+        record.FeedMode = extconfig::kFeedCut;
+        record.CutPause = 2;
+        record.Interval = 5;
+        record.Flags = extconfig::kFlagBeepAfterJob;
+        StartJob(f);
+        for (int32_t type :
+             {prtdev::PageStoreTemplate, prtdev::PageOverTemplate, prtdev::PageNormal}) {
+            if (type == prtdev::PageNormal)
+                f.device.Config().Interval = 0;
+            PageDescription page;
+            page.Type = type;
+            PageRunner::SetPageGeometry(f.device, page);
+            f.device.StartPage();
+            UTBoxData box;
+            box.X = 5;
+            box.Y = 6;
+            box.Width = 40;
+            box.Height = 30;
+            box.Thickness = 2;
+            ASSERT_TRUE(f.device.Draw(box));
+            f.device.PrepareFormatCaching();
+            f.device.EndPage();
+        }
+        FontDownloadData font;
+        font.Name = "E:ARIAL.TTF";
+        font.TrueTypeSize = 2;
+        ASSERT_TRUE(f.device.DownloadFont(font));
+        ASSERT_TRUE(f.device.DownloadFontData("\x01\x02", 2));
+        font.Type = FontDownloadData::WriteData;
+        ASSERT_TRUE(f.device.DownloadFont(font));
+        font.Type = FontDownloadData::EndOfDownload;
+        ASSERT_TRUE(f.device.DownloadFont(font));
+        f.device.EndDoc();
+        EXPECT_EQ(f.Bytes(), c.forms.Job()) << c.what;
+        EXPECT_EQ(f.device.UsesESCLabel(), c.escLabel) << c.what;
+    }
+}

@@ -1,6 +1,7 @@
 // Port manager (see CPortListMng.h).
 #include "CPortListMng.h"
 
+#include "CPortCom.h"
 #include "CPortInterface.h"
 #include "CPortNet.h"
 #include "CQVMParser.h"
@@ -48,6 +49,9 @@ bool HoldsWindowsPrinters(const XStringW& portName) {
 
 CPortInterface* CreateNetPort(int) {
     return new CPortNet();
+}
+CPortInterface* CreateComPort(int) {
+    return new CPortCom();
 }
 
 }  // namespace
@@ -146,8 +150,11 @@ std::unique_ptr<CPortInterface> CPortListMng::CreatePortObject(int portType) {
     case PORTTYPE_WIRELESS:
     case PORTTYPE_NETWORK:
         return std::unique_ptr<CPortInterface>(CreateNetPort(portType));
+    case PORTTYPE_BLUETOOTH:
+    case PORTTYPE_SERIAL:
+        return std::unique_ptr<CPortInterface>(CreateComPort(portType));
     default:
-        return nullptr;  // serial, USB and parallel ports register a creator
+        return nullptr;  // USB and parallel ports register a creator
     }
 }
 

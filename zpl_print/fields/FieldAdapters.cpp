@@ -1,4 +1,4 @@
-// Page-field wrappers of the box, line and text fields.
+// Page-field wrappers of the box, line, text and barcode fields.
 #include "FieldAdapters.h"
 
 #include "extstream.h"
@@ -61,8 +61,13 @@ void ZplLineField::Phase(prtstream& stream, int phase) {
 void ZplTextField::Phase(prtstream& stream, int phase) {
     if (!IsJobStream(m_stream, stream))
         return;
-    if (phase == -1)
+    if (phase == PhaseWrite)
         if (std::optional<field_box> box = m_field.ReverseBox())
             box->Phase(phase, m_stream, m_options);
     m_field.Phase(phase, m_stream, m_job, m_options);
+}
+
+void ZplBarcodeField::Phase(prtstream& stream, int phase) {
+    if (IsJobStream(m_stream, stream))
+        m_field.Phase(phase, m_stream, m_job, m_options);
 }

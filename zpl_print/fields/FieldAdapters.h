@@ -1,10 +1,11 @@
-// The box, line and text fields as the printing base's page fields (prtfield), and the
+// The box, line, text and barcode fields as the printing base's page fields (prtfield), and the
 // conversions from the base's draw data. The device makes one per Draw call and keeps it on
 // its page; every field writes to the job stream it was made with (a phase run on any other
 // stream writes nothing). The text field's reverse box is written just before its text.
 #pragma once
 
 #include "FieldContext.h"
+#include "field_barcode.h"
 #include "field_box.h"
 #include "field_line.h"
 #include "field_text.h"
@@ -56,5 +57,25 @@ private:
     extstream& m_stream;
     FieldJobState& m_job;
     field_text m_field;
+    FieldOptions m_options;
+};
+
+// A linear or two-dimensional barcode; job and fields as for the text field.
+class ZplBarcodeField : public prtfield {
+public:
+    template <class Data>
+    ZplBarcodeField(extstream& stream, FieldJobState& job, FieldNumbering& fields, const Data& data,
+                    const BarcodeModelAnswers& model, bool labelDesignCompat,
+                    const FieldOptions& options)
+        : m_stream(stream), m_job(job), m_field(data, fields, model, labelDesignCompat),
+          m_options(options) {}
+    void Phase(prtstream& stream, int phase) override;
+    FieldData* GetFieldData() override { return &m_field.Data(); }
+    const field_barcode& Barcode() const { return m_field; }
+
+private:
+    extstream& m_stream;
+    FieldJobState& m_job;
+    field_barcode m_field;
     FieldOptions m_options;
 };

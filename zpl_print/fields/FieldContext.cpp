@@ -1,6 +1,8 @@
 // Field options from the model and the printer settings, and the per-job field state.
 #include "FieldContext.h"
 
+#include "JobDialect.h"
+#include "prtdev.h"
 #include "ZplSettings.h"
 #include "extmodel.h"
 #include "extstream.h"
@@ -15,11 +17,17 @@ const char kClockOffsetChars[] = {'$', '#'};
 const char* const kClockOffsetCommands[] = {"SO2,", "SO3,"};
 }  // namespace
 
-FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream) {
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut,
+                                   const FieldOptions& options) {
+    return clockData && markedLeftOut && options.PageType == prtdev::PageStoreTemplate;
+}
+
+FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
+                              const JobDialect& dialect) {
     FieldOptions options;
-    options.EscLabel = model.IsESCLabelLanguage();
+    options.EscLabel = dialect.EscLabel();
     options.FontByName = model.GetPropertyBool(kFeatures, kFontByNameKey, false);
-    if (model.IsNativeZPL() && stream.GetFirmwareVersion() >= kCI28FirmwareVersion)
+    if (dialect.NativeZpl() && stream.GetFirmwareVersion() >= kCI28FirmwareVersion)
         options.TakesCI28 = true;
     else
         options.TakesCI28 = model.GetPropertyBool(kFeatures, kCI28Key, false);
@@ -35,6 +43,8 @@ void FieldJobState::Reset() {
     CurrentCodePage = kNoCodePage;
     ClockSettingsWritten = false;
     ClockInUse = false;
+    LastBarcodeModuleWidth = 0;
+    LastBarcodeRatioTenths = 0;
     m_fontAliases.clear();
     m_nextAliasSlot = 0;
     m_clockOffsets.clear();

@@ -12,6 +12,7 @@
 
 class extmodel;
 class extstream;
+struct JobDialect;
 
 // Model and printer answers for the fields of one job.
 struct FieldOptions {
@@ -23,15 +24,21 @@ struct FieldOptions {
     uint32_t TimeMode = 1;             // printer setting: 0, 1 or 2
     uint32_t UpdateTimeInterval = 1;   // printer setting for mode 2
     int32_t Dpi = 203;                 // the stream's resolution
-    int32_t PageType = 0;              // 8: the page stores a template image
+    int32_t PageType = 0;              // the page's prtdev::page_type
     // Full path of an optional font ("#" fonts); absent: the name is used as it is.
     std::function<std::string(const std::string&)> OptionalFontPath;
 
     bool Monochrome() const { return ColorMode != 2; }
 };
 
-// Reads the options from the model, its printer settings and the stream's firmware version.
-FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream);
+// Whether a field with real-time-clock data that the framework marked to be left out of a
+// stored template image is on a page that stores one (it then writes nothing).
+bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut, const FieldOptions& options);
+
+// Reads the options from the job's dialect, the model, its printer settings and the stream's
+// firmware version.
+FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
+                              const JobDialect& dialect);
 
 // Per-job state shared by the fields; Reset at job start.
 class FieldJobState {
@@ -51,6 +58,9 @@ public:
     int32_t CurrentCodePage = kNoCodePage;
     bool ClockSettingsWritten = false;
     bool ClockInUse = false;  // the page trailer prints 1 replicate
+    // The last ^BY of the job: module width and ratio in tenths (0: none, or forgotten).
+    int32_t LastBarcodeModuleWidth = 0;
+    int32_t LastBarcodeRatioTenths = 0;
 
 private:
     std::vector<std::pair<std::string, char>> m_fontAliases;

@@ -4,6 +4,7 @@
 #include "Base64.h"
 #include "CRC.h"
 #include "FieldWriters.h"
+#include "JobDialect.h"
 #include "LZ77.h"
 #include "extmodel.h"
 #include "extstream.h"
@@ -16,10 +17,10 @@ const char kZ64Start[] = ":Z64:";
 const char kBitmapOwner[] = "kt";
 }  // namespace
 
-FontDownloadOptions ReadFontDownloadOptions(const extmodel& model) {
+FontDownloadOptions ReadFontDownloadOptions(const extmodel& model, const JobDialect& dialect) {
     FontDownloadOptions options;
-    options.EscLabel = model.IsESCLabelLanguage();
-    options.Korrand = model.IsKorrandZPLLanguage();
+    options.EscLabel = dialect.EscLabel();
+    options.Korrand = dialect.EmptyFormatAfterFontDownload;
     options.Z64 = (model.GetGraphicsEncodings() & extmodel::EncodingZ64) != 0;
     return options;
 }

@@ -14,13 +14,14 @@
 
 class extmodel;
 class extstream;
+struct JobDialect;
 
 struct FontDownloadOptions {
     bool EscLabel = false;
     bool Korrand = false;  // ends a download with ^XA^XZ
     bool Z64 = false;      // the model's graphics encodings allow :Z64:
 };
-FontDownloadOptions ReadFontDownloadOptions(const extmodel& model);
+FontDownloadOptions ReadFontDownloadOptions(const extmodel& model, const JobDialect& dialect);
 
 class FontDownload {
 public:

@@ -5,6 +5,8 @@
 #include "FieldWriters.h"
 #include "extstream.h"
 
+#include "prtfield.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 using namespace fieldwrite;
 
 void field_box::Phase(int32_t phase, extstream& stream, const FieldOptions& options) const {
-    if (phase == -1)
+    if (phase == PhaseWrite)
         Write(stream, options);
 }
 

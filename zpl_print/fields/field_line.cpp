@@ -5,13 +5,15 @@
 #include "FieldWriters.h"
 #include "extstream.h"
 
+#include "prtfield.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 using namespace fieldwrite;
 
 void field_line::Phase(int32_t phase, extstream& stream, const FieldOptions& options) const {
-    if (phase == -1)
+    if (phase == PhaseWrite)
         Write(stream, options);
 }
 

@@ -5,6 +5,8 @@
 #include "FieldWriters.h"
 #include "extstream.h"
 
+#include "prtdev.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -24,7 +26,6 @@ const int32_t kEncodingUtf8 = 8, kEncodingUtf16 = 16;
 const uint16_t kFlagsUtf8ByCI28 = 2;
 const uint16_t kFlagsHexEscapes = ExtStreamWriters::kPreEscaped;
 const uint16_t kFlagsF8 = ExtStreamWriters::kF8;
-const uint32_t kTemplateImagePage = 8;
 const char kFallbackFont = '0';
 const char kEscLabelNativeFont[] = "\x1B"
                                    "KIJ0";
@@ -277,9 +278,14 @@ void field_text::ApplyDataFlags() {
 
 void field_text::WriteClockSettings(extstream& stream, FieldJobState& job,
                                     const FieldOptions& options) {
+    ::WriteClockSettings(m_data, stream, job, options);
+}
+
+void WriteClockSettings(ExtFieldData& data, extstream& stream, FieldJobState& job,
+                        const FieldOptions& options) {
     const uint32_t mode = options.EscLabel ? 0 : options.TimeMode;
-    for (size_t i = 0; i < m_data.m_subStrings.size(); ++i) {
-        ExtFieldSubString& piece = m_data.SubString(i);
+    for (size_t i = 0; i < data.m_subStrings.size(); ++i) {
+        ExtFieldSubString& piece = data.SubString(i);
         const ClockData* clock = piece.GetClock();
         if (!clock)
             continue;
@@ -329,25 +335,26 @@ void field_text::WriteFont(extstream& stream, FieldJobState& job,
 void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job,
                        const FieldOptions& options) {
     switch (phase) {
-    case -200:
+    case PhaseClockSettings:
         WriteClockSettings(stream, job, options);
         return;
-    case -41:
+    case PhaseClockTexts:
         // Recalled formats: the clock texts take their printer form, nothing is written.
-        m_data.WriteSubStrings(stream, -41);
+        m_data.WriteSubStrings(stream, PhaseClockTexts);
         return;
-    case -2:
-        m_data.WritePhase(stream, -2);
+    case PhaseNumbering:
+        m_data.WritePhase(stream, PhaseNumbering);
         ApplyDataFlags();
         return;
-    case -1:
+    case PhaseWrite:
         break;
     default:
         m_data.WritePhase(stream, phase);
         return;
     }
-    if (m_data.NewIsRTCData() && (m_text.Options & TextData::OptionClockLeftOutOfTemplate) &&
-        options.PageType == static_cast<int32_t>(kTemplateImagePage)) {
+    if (LeavesClockOutOfTemplateImage(m_data.NewIsRTCData(),
+                                      m_text.Options & TextData::OptionClockLeftOutOfTemplate,
+                                      options)) {
         m_skipped = true;
         return;
     }
@@ -373,5 +380,5 @@ void field_text::Phase(int32_t phase, extstream& stream, FieldJobState& job,
     else if (m_text.Reverse)
         stream.WriteFormatCommand("FR");
     // ^FC, ^FD (or ^SN), ^FN and the end of the field.
-    m_data.WritePhase(stream, -1);
+    m_data.WritePhase(stream, PhaseWrite);
 }

@@ -22,6 +22,10 @@ class extstream;
 std::string ClockModeCommand(uint32_t mode, uint32_t interval, const std::string& format,
                              bool supportsUpdateInterval);
 std::string ClockLanguageParameter(const std::string& language);
+// The clock road's phase -200 over the clock pieces of a text's or barcode's data: ^SL once
+// per job, ^SO for offsets, and the clock-in-use flag.
+void WriteClockSettings(ExtFieldData& data, extstream& stream, FieldJobState& job,
+                        const FieldOptions& options);
 
 class field_text {
 public:
@@ -37,9 +41,9 @@ public:
     field_text(const field_text&) = delete;
     field_text& operator=(const field_text&) = delete;
 
-    // -200: clock settings; -41: clock texts in printer form, no output; -2: field numbers and
-    // writer flags; -1: the whole field; other phases go to the field data (-22: prompted
-    // values of a recalled format).
+    // ClockSettings: clock settings; ClockTexts: clock texts in printer form, no output;
+    // Numbering: field numbers and writer flags; Write: the whole field; other phases go to
+    // the field data (PromptedValues: prompted values of a recalled format).
     virtual void Phase(int32_t phase, extstream& stream, FieldJobState& job,
                        const FieldOptions& options);
 

@@ -7,9 +7,11 @@
 #include "field_line.h"
 #include "field_text.h"
 #include "FieldAdapters.h"
+#include "fields_test_support.h"
 
 #include "Base64.h"
 #include "CRC.h"
+#include "JobDialect.h"
 #include "LZ77.h"
 #include "SpoolerInterface.h"
 #include "ZplSettings.h"
@@ -28,20 +30,7 @@ namespace {
 const char kNative[] = "\"Model\":{},\"Features\":{}";
 const char kEscLabel[] = "\"Model\":{},\"Features\":{\"~Language.ESCLabel\":true}";
 
-// The device's ^FN numbers, for fields made without a device.
-struct TestNumbers : FieldNumbering {
-    const extmodel& Model() const override { return model; }
-    int32_t NextFieldNumber() override { return next++; }
-    int32_t FieldNumberForName(const std::string& name) override {
-        int32_t& number = names[name];
-        if (!number)
-            number = NextFieldNumber();
-        return number;
-    }
-    extmodel model;
-    int32_t next = 1;
-    std::map<std::string, int32_t> names;
-};
+using fieldtest::TestNumbers;
 
 // A stream on a memory sink; Bytes() ends the job and answers what reached the printer.
 struct Stream {
@@ -441,7 +430,7 @@ TEST(FieldText, SevenBitOnACI28ModelLeavesNoHighByte) {
     registry.SetInt(ZplSettings::kFirmwareVersion, 14);
     registry.SetBool(ZplSettings::kRequire7BitData, true);
     Stream s(&*model);
-    FieldOptions options = ReadFieldOptions(*model, s.stream);
+    FieldOptions options = ReadFieldOptions(*model, s.stream, ReadJobDialect(*model));
     ASSERT_TRUE(options.TakesCI28);
     FieldJobState job;
     TextData t = PrinterFontText("\xE2\x82\xAC 5^ caf\xC3\xA9");
@@ -484,20 +473,21 @@ TEST(FieldText, EscLabelUtf8OnASevenBitLineIsEscaped) {
 TEST(FieldText, ReadsTheModelsUnicodeAndFontAnswers) {
     TestModel<> old(kNative, true);
     Stream a(&*old);
-    EXPECT_FALSE(ReadFieldOptions(*old, a.stream).TakesCI28);  // native default firmware 10
+    EXPECT_FALSE(ReadFieldOptions(*old, a.stream, ReadJobDialect(*old))
+                     .TakesCI28);  // native default firmware 10
     TestModel<> emulation(
         "\"Model\":{},\"Features\":{\"~Language.CPLZ\":true,\"~Command.CI28\":true,"
         "\"~Command.A@\":true,\"~RealTimeClock.UpdateInterval\":true}");
     Stream b(&*emulation);
-    FieldOptions options = ReadFieldOptions(*emulation, b.stream);
+    FieldOptions options = ReadFieldOptions(*emulation, b.stream, ReadJobDialect(*emulation));
     EXPECT_TRUE(options.TakesCI28);
     EXPECT_TRUE(options.FontByName);
     EXPECT_TRUE(options.ClockUpdateInterval);
     EXPECT_EQ(options.TimeMode, 1u);
     TestModel<> esc(kEscLabel);
     Stream c(&*esc);
-    EXPECT_EQ(ReadFieldOptions(*esc, c.stream).TimeMode, 0u);
-    EXPECT_TRUE(ReadFieldOptions(*esc, c.stream).EscLabel);
+    EXPECT_EQ(ReadFieldOptions(*esc, c.stream, ReadJobDialect(*esc)).TimeMode, 0u);
+    EXPECT_TRUE(ReadFieldOptions(*esc, c.stream, ReadJobDialect(*esc)).EscLabel);
 }
 
 TEST(FieldText, EscLabelNativeFontAndAlwaysUtf8) {
@@ -746,14 +736,14 @@ TEST(FontDownload, RefusesNamesThatReachOtherFiles) {
 
 TEST(FontDownload, ReadsTheModelsAnswers) {
     TestModel<> korrand("\"Model\":{},\"Features\":{\"~Language.KorrandZPL\":true}");
-    FontDownloadOptions options = ReadFontDownloadOptions(*korrand);
+    FontDownloadOptions options = ReadFontDownloadOptions(*korrand, ReadJobDialect(*korrand));
     EXPECT_FALSE(options.EscLabel);
     EXPECT_TRUE(options.Korrand);
     EXPECT_FALSE(options.Z64);
     TestModel<> z64("\"Model\":{},\"Features\":{\"~Graphics.Encoding\":\"hex,zb64\"}");
-    EXPECT_TRUE(ReadFontDownloadOptions(*z64).Z64);
+    EXPECT_TRUE(ReadFontDownloadOptions(*z64, ReadJobDialect(*z64)).Z64);
     TestModel<> esc(kEscLabel);
-    EXPECT_TRUE(ReadFontDownloadOptions(*esc).EscLabel);
+    EXPECT_TRUE(ReadFontDownloadOptions(*esc, ReadJobDialect(*esc)).EscLabel);
 }
 
 TEST(PageFields, DrawDataBecomesFieldsOnTheJobStream) {

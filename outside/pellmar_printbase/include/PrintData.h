@@ -32,6 +32,7 @@ struct TextSubString {
     std::string Text;
     bool IsClock = false;
     ClockData Clock;
+    bool External = false;  // the value comes from outside when printed (prompt, database)
 };
 
 // A text object with the font the framework chose for it and the metrics it measured.
@@ -72,22 +73,149 @@ struct TextData {
     }
     void SetText(const std::string& text) {
         SubStrings.clear();
-        SubStrings.push_back(TextSubString{text, false, ClockData()});
+        SubStrings.push_back(TextSubString{text, false, ClockData(), false});
     }
 };
 
-struct BarcodeData1D {
-    int32_t X = 0, Y = 0, Rotation = 0;
-    std::string Symbology;
-    int32_t Height = 0, ModuleWidth = 2;
-    std::string Data;
+// Barcode objects. The framework numbers its symbologies; the print module maps each number to
+// a printer command. Data is bytes in the printer's code page, piece by piece as for texts
+// (clock pieces carry their clock). Code 128 data may hold the framework's Code 128 bytes
+// (FormatCode128 in BarcodeFormatters.h); MaxiCode data of modes 2 and 3 holds the carrier
+// fields (FormatMaxiCode).
+namespace Symbology {
+enum : int32_t {
+    Code39 = 0,
+    Code39FullAscii = 1,
+    Code93 = 2,
+    Code128 = 3,
+    Codabar = 4,
+    Interleaved2of5 = 5,
+    MSI = 6,
+    UPCA = 7,
+    UPCE = 8,
+    EAN13 = 9,
+    EAN8 = 10,
+    UPCEANExtension2 = 11,
+    UPCEANExtension5 = 12,
+    Postnet = 13,
+    PDF417 = 15,
+    DataMatrix = 16,
+    MaxiCode = 17,
+    QRCode = 18,
+    Australia4State = 20,
+    Code11 = 24,
+    Code49 = 26,
+    MicroPDF417 = 28,
+    Aztec = 29,
+    DataBar = 31,
+    DataBarComposite = 32,
+    Planet = 33,
+    QRCodeAlternate = 37,
+    Industrial2of5 = 39,
+};
+}  // namespace Symbology
+
+// What every barcode object carries.
+struct BarcodeObject {
+    int32_t X = 0, Y = 0;  // top left
+    int32_t Rotation = 0;  // tenths of a degree
+    int32_t Symbology = Symbology::Code39;
+    int32_t Height = 100;     // bar or symbol height, dots
+    int32_t ModuleWidth = 2;  // narrow bar or module, dots
+    std::vector<TextSubString> SubStrings;
+    uint32_t Options = 0;  // bit 0: leave clock data out of a stored template image
+
+    bool Prompted = false;  // the data names a template value
+    bool Numbered = false;
+    bool Serialized = false;
+    int32_t Increment = 1;
+
+    enum : uint32_t { OptionClockLeftOutOfTemplate = 1 };
+
+    std::string Data() const {
+        std::string data;
+        for (const TextSubString& piece : SubStrings)
+            data += piece.Text;
+        return data;
+    }
+    void SetData(const std::string& data) {
+        SubStrings.clear();
+        SubStrings.push_back(TextSubString{data, false, ClockData(), false});
+    }
 };
 
-struct BarcodeData2D {
-    int32_t X = 0, Y = 0, Rotation = 0;
-    std::string Symbology;
-    int32_t Magnification = 1;
-    std::string Data;
+// Options of a linear barcode.
+struct BarcodeOptions1D {
+    int32_t Ratio = 300;  // wide to narrow bar, x 100
+    bool Interpretation = true, Above = false;
+    bool CheckDigit = false, PrintCheckDigit = false, Truncate = false;
+    // Code 128: mode (Code128Mode), the byte the data starts in (231 to 233, 0 none), UCC/EAN
+    // (GS1-128) data, and format mode (the data is kept as a stored format's field).
+    int32_t Code128Mode = 0;
+    uint8_t Code128StartingByte = 0;
+    bool Code128UccEan = false, FormatMode = false;
+    int32_t Code11CheckDigits = 1;  // 1 or 2
+    char CodabarStart = 'A', CodabarStop = 'A';
+};
+
+// Code 128 modes of the option record.
+enum Code128Mode : int32_t {
+    Code128AsGiven = 0,    // the data's own Code 128 bytes choose the subsets
+    Code128Automatic = 1,  // the printer chooses
+    Code128Optimized = 2,  // the framework chose and wrote its bytes into the data
+    Code128StartA = 3,
+    Code128StartB = 4,
+    Code128StartC = 5,
+};
+
+// Options of a two-dimensional barcode, by symbology.
+struct BarcodeOptions2D {
+    // PDF417 and MicroPDF417: row height = module width x factor; security 0xFFFF: automatic.
+    int32_t RowHeightFactor = 3;
+    int32_t SecurityLevel = 0xFFFF;
+    int32_t Columns = 0, Rows = 0;
+    bool Truncate = false;
+    // DataMatrix: quality (ECC) 0 to 200, format id, rectangular symbol.
+    int32_t Quality = 200;
+    int32_t FormatId = 6;
+    bool Rectangle = false;
+    // MaxiCode mode 2 to 6.
+    int32_t MaxiCodeMode = 2;
+    // QR Code: model, magnification, error correction letter, manual input.
+    int32_t Model = 2;
+    int32_t Magnification = 5;
+    char ErrorCorrection = 'Q';
+    bool ManualInput = false;
+    // Aztec: error correction (0: by size), layers and kind.
+    int32_t AztecErrorCorrection = 0;
+    int32_t AztecLayers = 0;
+    enum AztecKind : int32_t { AztecAny = 0, AztecCompact = 1, AztecFullRange = 2, AztecRune = 3 };
+    int32_t AztecSymbol = AztecAny;
+    // Code 49.
+    bool Interpretation = true, Above = false;
+    // GS1 DataBar (framework types 1 to 21) and its composite part.
+    int32_t DataBarType = 1;
+    int32_t Segments = 22;
+    int32_t RowHeight = 0;
+    int32_t StackedRowsSpaceHeight = 0;
+    int32_t NarrowBar = 1;
+    int32_t CompositeType = 0;
+    int32_t CompositeRowSegments = 22;
+    int32_t CompositeRowHeight = 0;
+    int32_t CompositePrimaryHeight = 0;
+    int32_t CompositePrimaryLength = 0;  // characters of the primary part
+    int32_t CompositeSecondaryLength = 0;
+    int32_t CompositeSeparatorHeight = 0;
+};
+
+struct BarcodeData1D : BarcodeObject {
+    BarcodeOptions1D Barcode;
+    const BarcodeOptions1D& GetBarcode() const { return Barcode; }
+};
+
+struct BarcodeData2D : BarcodeObject {
+    BarcodeOptions2D Barcode;
+    const BarcodeOptions2D& GetBarcode() const { return Barcode; }
 };
 
 struct SBITMAP {
@@ -126,6 +254,17 @@ struct FontCharacterData {
 // Cut and pause settings exchanged with the framework.
 struct UTPrinterConfiguration {
     enum : uint32_t { FlagCutSettings = 1 };
+    // CutType: what happens after a label.
+    enum : int32_t {
+        NoCut = 0,
+        Cut = 1,
+        Pause = 2,  // a pause without a cut
+        CutThenPause = 3,
+        PartialCut = 5,
+        PartialCutThenPause = 6,
+    };
+    // Count: labels between cuts or pauses, or one of these.
+    enum : int32_t { CountEndOfJob = -1, CountBatch = -2 };
     uint32_t Flags = 0;
     int32_t CutType = 0;
     int32_t Count = 0;

@@ -32,6 +32,7 @@ public:
     std::string m_text;
     uint32_t m_flags = 0;
     int32_t m_increment = 0;
+    bool m_external = false;  // the value comes from outside when printed
 
 private:
     std::unique_ptr<ClockData> m_clock;
@@ -56,6 +57,8 @@ public:
     // writes-data flag (serialised texts: the serialised flag instead), the numbered flag,
     // increment and prompted value.
     void Set(const TextData& text);
+    // The same from a barcode object; pieces from outside keep that mark.
+    void Set(const BarcodeObject& barcode);
 
     // The raw data, the data to print (the pieces as they stand, when there are pieces),
     // parse, prompted template value, real-time clock.
@@ -64,6 +67,8 @@ public:
     virtual bool NewParseData();
     virtual bool NewIsPCTData() const;
     virtual bool NewIsRTCData() const;
+    // Replaces the data to print by one plain piece (flags and increment kept).
+    void ResetPrintData(const std::string& data);
     // Appends a piece (subclasses decide its kind).
     virtual void AddSubString(const std::string& text);
 
@@ -74,8 +79,23 @@ public:
     bool m_isPCT = false;  // the data names a prompted template value
 };
 
-// A field of a page. Phase numbers are the device's (negative: before and while the format
-// is written; positive: around the other fields).
+// The output phases a device runs over the fields of its page (prtdev::Phase), by the
+// framework's numbers: negative before and while the format is written, positive around the
+// other fields. A field writes in its own phases and ignores the rest.
+enum OutputPhase : int {
+    PhaseClockSettings = -200,  // clock settings of the text fields
+    PhaseRfidPrepare = -43,     // RFID preparation
+    PhaseClockTexts = -41,      // clock texts take their printer form; nothing is written
+    PhaseImagesNow = -33,       // image downloads for a page printed now
+    PhaseImagesStored = -32,    // image downloads for a stored format or template
+    PhasePromptedValues = -22,  // prompted values of a recalled format
+    PhaseNumbering = -2,        // field numbers assigned, sub-strings reset
+    PhaseWrite = -1,            // every field writes itself
+    PhaseAfterFields = 1,       // after the other fields (RFID encoding)
+    PhaseBeforeFields = 2,      // before the other fields (colour images place themselves)
+};
+
+// A field of a page; Phase takes the OutputPhase numbers.
 class PELLMAR_PRINT_API prtfield {
 public:
     prtfield() = default;

@@ -29,21 +29,40 @@ bool FieldData::NewIsRTCData() const {
     return false;
 }
 
-void FieldData::Set(const TextData& text) {
-    m_subStrings.clear();
-    m_data = text.Text();
+namespace {
+template <class Object>
+void SetFrom(FieldData& field, const Object& object, const std::vector<TextSubString>& pieces,
+             const std::string& data) {
+    field.m_subStrings.clear();
+    field.m_data = data;
     // Serial data is written by ^SN in place of ^FD.
-    m_flags = text.Serialized ? FlagSerialized : FlagWritesData;
-    if (text.Numbered)
-        m_flags |= FlagNumbered;
-    m_increment = text.Increment;
-    m_isPCT = text.Prompted;
-    for (const TextSubString& piece : text.SubStrings) {
-        const size_t before = m_subStrings.size();
-        AddSubString(piece.Text);
-        if (piece.IsClock && m_subStrings.size() > before)
-            m_subStrings.back()->SetClock(piece.Clock);
+    field.m_flags = object.Serialized ? FieldData::FlagSerialized : FieldData::FlagWritesData;
+    if (object.Numbered)
+        field.m_flags |= FieldData::FlagNumbered;
+    field.m_increment = object.Increment;
+    field.m_isPCT = object.Prompted;
+    for (const TextSubString& piece : pieces) {
+        const size_t before = field.m_subStrings.size();
+        field.AddSubString(piece.Text);
+        if (field.m_subStrings.size() == before)
+            continue;
+        if (piece.IsClock)
+            field.m_subStrings.back()->SetClock(piece.Clock);
+        field.m_subStrings.back()->m_external = piece.External;
     }
+}
+}  // namespace
+
+void FieldData::Set(const TextData& text) {
+    SetFrom(*this, text, text.SubStrings, text.Text());
+}
+void FieldData::Set(const BarcodeObject& barcode) {
+    SetFrom(*this, barcode, barcode.SubStrings, barcode.Data());
+}
+void FieldData::ResetPrintData(const std::string& data) {
+    m_subStrings.clear();
+    m_data = data;
+    AddSubString(data);
 }
 void FieldData::AddSubString(const std::string& text) {
     if (text.empty())

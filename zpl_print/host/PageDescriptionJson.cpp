@@ -118,6 +118,49 @@ size_t CodePoints(const std::string& utf8) {
     return count;
 }
 
+// Barcode data is bytes in the printer's code page: characters up to U+00FF, one byte each.
+std::string Bytes(const std::string& utf8, const std::string& where) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
+            out += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            Fail(where, "expected characters from U+0000 to U+00FF (one byte each)");
+        }
+    }
+    return out;
+}
+
+// The pieces of a text or of barcode data: {"text"} or a clock part, each maybe "external"
+// (its value comes from outside when printed); barcode pieces become bytes.
+std::vector<TextSubString> ReadParts(const Value& parts, const std::string& where, bool bytes) {
+    if (!parts.IsArray())
+        Fail(Join(where, "parts"), "expected a list");
+    std::vector<TextSubString> pieces;
+    for (rapidjson::SizeType i = 0; i < parts.Size(); ++i) {
+        const std::string at = where + ".parts[" + std::to_string(i) + "]";
+        const Value& part = parts[i];
+        if (!part.IsObject())
+            Fail(at, "expected an object");
+        TextSubString piece;
+        if (const Value* clock = Member(part, "clock")) {
+            piece.IsClock = true;
+            piece.Clock = ReadClock(*clock, at + ".clock");
+            piece.Text = String(part, "text", at, piece.Clock.Format);
+        } else {
+            piece.Text = RequiredString(part, "text", at);
+        }
+        if (bytes)
+            piece.Text = Bytes(piece.Text, at + ".text");
+        piece.External = Bool(part, "external", at, false);
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 // The text as the framework hands it over: the font it chose and the metrics it measured.
 // Metrics not given follow a printer font's cell: ascent three quarters of the height, the
 // rest descent, and each character three fifths of the width.
@@ -129,23 +172,7 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     if (parts) {
         if (Member(v, "text"))
             Fail(Join(where, "text"), "give either text or parts");
-        if (!parts->IsArray())
-            Fail(Join(where, "parts"), "expected a list");
-        for (rapidjson::SizeType i = 0; i < parts->Size(); ++i) {
-            const std::string at = where + ".parts[" + std::to_string(i) + "]";
-            const Value& part = (*parts)[i];
-            if (!part.IsObject())
-                Fail(at, "expected an object");
-            TextSubString piece;
-            if (const Value* clock = Member(part, "clock")) {
-                piece.IsClock = true;
-                piece.Clock = ReadClock(*clock, at + ".clock");
-                piece.Text = String(part, "text", at, piece.Clock.Format);
-            } else {
-                piece.Text = RequiredString(part, "text", at);
-            }
-            t.SubStrings.push_back(piece);
-        }
+        t.SubStrings = ReadParts(*parts, where, false);
     } else {
         t.SetText(RequiredString(v, "text", where));
     }
@@ -183,6 +210,169 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.Increment = Int(v, "increment", where, 1);
 }
 
+// The framework's symbologies by name; numbers are taken as they are.
+struct SymbologyName {
+    const char* Name;
+    int32_t Number;
+    bool TwoDimensional;
+};
+const SymbologyName kSymbologies[] = {
+    {"code39", Symbology::Code39, false},
+    {"code39-full-ascii", Symbology::Code39FullAscii, false},
+    {"code93", Symbology::Code93, false},
+    {"code128", Symbology::Code128, false},
+    {"codabar", Symbology::Codabar, false},
+    {"interleaved2of5", Symbology::Interleaved2of5, false},
+    {"msi", Symbology::MSI, false},
+    {"upca", Symbology::UPCA, false},
+    {"upce", Symbology::UPCE, false},
+    {"ean13", Symbology::EAN13, false},
+    {"ean8", Symbology::EAN8, false},
+    {"upcean-extension2", Symbology::UPCEANExtension2, false},
+    {"upcean-extension5", Symbology::UPCEANExtension5, false},
+    {"postnet", Symbology::Postnet, false},
+    {"australia4state", Symbology::Australia4State, false},
+    {"code11", Symbology::Code11, false},
+    {"planet", Symbology::Planet, false},
+    {"industrial2of5", Symbology::Industrial2of5, false},
+    {"pdf417", Symbology::PDF417, true},
+    {"datamatrix", Symbology::DataMatrix, true},
+    {"maxicode", Symbology::MaxiCode, true},
+    {"qrcode", Symbology::QRCode, true},
+    {"qrcode-alternate", Symbology::QRCodeAlternate, true},
+    {"code49", Symbology::Code49, true},
+    {"micropdf417", Symbology::MicroPDF417, true},
+    {"aztec", Symbology::Aztec, true},
+    {"databar", Symbology::DataBar, true},
+    {"databar-composite", Symbology::DataBarComposite, true},
+};
+
+const SymbologyName& ReadSymbology(const Value& v, const std::string& where) {
+    const Value* s = Member(v, "symbology");
+    const std::string at = Join(where, "symbology");
+    if (!s)
+        Fail(at, "missing");
+    for (const SymbologyName& entry : kSymbologies)
+        if ((s->IsInt() && s->GetInt() == entry.Number) ||
+            (s->IsString() && entry.Name == std::string(s->GetString(), s->GetStringLength())))
+            return entry;
+    std::string names;
+    for (const SymbologyName& entry : kSymbologies)
+        names += std::string(names.empty() ? "" : ", ") + entry.Name;
+    Fail(at, "unknown symbology (known: " + names + ", or their numbers)");
+}
+
+char Letter(const Value& v, const char* name, const std::string& where, char fallback) {
+    const std::string text = String(v, name, where, std::string(1, fallback));
+    if (text.size() != 1)
+        Fail(Join(where, name), "expected one letter");
+    return text[0];
+}
+
+int32_t Hundredths(const Value& v, const char* name, const std::string& where, int32_t fallback) {
+    const Value* n = Member(v, name);
+    if (!n)
+        return fallback;
+    if (!n->IsNumber() || n->GetDouble() <= 0 || n->GetDouble() > 100)
+        Fail(Join(where, name), "expected a number above 0");
+    return static_cast<int32_t>(n->GetDouble() * 100 + 0.5);
+}
+
+// A barcode object: the symbology by number or name, the data as "data" or "parts" (each
+// {"text", "external"} or a clock part as for texts), and its options. Defaults follow what
+// a designer starts with: height 100, module 2, ratio 3.0, an interpretation line below.
+void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObject& object) {
+    const SymbologyName& symbology = ReadSymbology(v, where);
+    if (only2D && !symbology.TwoDimensional)
+        Fail(Join(where, "symbology"), std::string(symbology.Name) + " is not two-dimensional");
+    BarcodeObject common;
+    common.X = Int(v, "x", where, 0);
+    common.Y = Int(v, "y", where, 0);
+    common.Rotation = Int(v, "rotation", where, 0);
+    common.Symbology = symbology.Number;
+    common.Height = Int(v, "height", where, 100);
+    common.ModuleWidth = Int(v, "module", where, 2);
+    if (common.Height < 1 || common.ModuleWidth < 1)
+        Fail(Join(where, "height"), "expected a height and module of 1 or more");
+    if (const Value* parts = Member(v, "parts")) {
+        if (Member(v, "data"))
+            Fail(Join(where, "data"), "give either data or parts");
+        common.SubStrings = ReadParts(*parts, where, true);
+    } else {
+        common.SetData(Bytes(RequiredString(v, "data", where), Join(where, "data")));
+    }
+    common.Options = static_cast<uint32_t>(Int(v, "options", where, 0));
+    common.Prompted = Bool(v, "prompted", where, false);
+    common.Numbered = Bool(v, "numbered", where, false);
+    common.Serialized = Bool(v, "serialized", where, false);
+    common.Increment = Int(v, "increment", where, 1);
+
+    if (!symbology.TwoDimensional) {
+        object.kind = PageObject::Barcode1D;
+        static_cast<BarcodeObject&>(object.barcode1D) = common;
+        BarcodeOptions1D& o = object.barcode1D.Barcode;
+        o.Ratio = Hundredths(v, "ratio", where, 300);
+        o.Interpretation = Bool(v, "interpretation", where, true);
+        o.Above = Bool(v, "above", where, false);
+        o.CheckDigit = Bool(v, "checkDigit", where, false);
+        o.PrintCheckDigit = Bool(v, "printCheckDigit", where, false);
+        o.Truncate = Bool(v, "truncate", where, false);
+        o.Code128Mode = Int(v, "code128Mode", where, Code128AsGiven);
+        if (o.Code128Mode < Code128AsGiven || o.Code128Mode > Code128StartC)
+            Fail(Join(where, "code128Mode"), "expected 0 to 5");
+        const char start = Letter(v, "code128Start", where, '-');
+        if (start != '-' && (start < 'A' || start > 'C'))
+            Fail(Join(where, "code128Start"), "expected A, B or C");
+        o.Code128StartingByte = start == '-' ? 0 : static_cast<uint8_t>(231 + (start - 'A'));
+        o.Code128UccEan = Bool(v, "uccEan", where, false);
+        o.FormatMode = Bool(v, "formatMode", where, false);
+        o.Code11CheckDigits = Int(v, "code11CheckDigits", where, 1);
+        o.CodabarStart = Letter(v, "codabarStart", where, 'A');
+        o.CodabarStop = Letter(v, "codabarStop", where, 'A');
+        return;
+    }
+    object.kind = PageObject::Barcode2D;
+    static_cast<BarcodeObject&>(object.barcode2D) = common;
+    BarcodeOptions2D& o = object.barcode2D.Barcode;
+    o.RowHeightFactor = Int(v, "rowHeightFactor", where, 3);
+    o.SecurityLevel = Int(v, "security", where, 0xFFFF);
+    o.Columns = Int(v, "columns", where, 0);
+    o.Rows = Int(v, "rows", where, 0);
+    o.Truncate = Bool(v, "truncate", where, false);
+    o.Quality = Int(v, "quality", where, 200);
+    o.FormatId = Int(v, "formatId", where, 6);
+    o.Rectangle = Bool(v, "rectangle", where, false);
+    o.MaxiCodeMode = Int(v, "maxicodeMode", where, 2);
+    o.Model = Int(v, "model", where, 2);
+    o.Magnification = Int(v, "magnification", where, 5);
+    o.ErrorCorrection = Letter(v, "errorCorrection", where, 'Q');
+    o.ManualInput = Bool(v, "manual", where, false);
+    o.AztecErrorCorrection = Int(v, "aztecErrorCorrection", where, 0);
+    o.AztecLayers = Int(v, "aztecLayers", where, 0);
+    const std::string aztec = String(v, "aztecSymbol", where, "any");
+    const char* const aztecKinds[] = {"any", "compact", "full", "rune"};
+    o.AztecSymbol = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        if (aztec == aztecKinds[i])
+            o.AztecSymbol = i;
+    if (o.AztecSymbol < 0)
+        Fail(Join(where, "aztecSymbol"), "expected any, compact, full or rune");
+    o.Interpretation = Bool(v, "interpretation", where, true);
+    o.Above = Bool(v, "above", where, false);
+    o.DataBarType = Int(v, "dataBarType", where, 1);
+    o.Segments = Int(v, "segments", where, 22);
+    o.RowHeight = Int(v, "dataBarRowHeight", where, 0);
+    o.StackedRowsSpaceHeight = Int(v, "stackedRowsSpace", where, 0);
+    o.NarrowBar = Int(v, "narrowBar", where, 1);
+    o.CompositeType = Int(v, "compositeType", where, 0);
+    o.CompositeRowSegments = Int(v, "compositeRowSegments", where, 22);
+    o.CompositeRowHeight = Int(v, "compositeRowHeight", where, 0);
+    o.CompositePrimaryHeight = Int(v, "primaryHeight", where, 0);
+    o.CompositePrimaryLength = Int(v, "primaryLength", where, 0);
+    o.CompositeSecondaryLength = Int(v, "secondaryLength", where, 0);
+    o.CompositeSeparatorHeight = Int(v, "separatorHeight", where, 0);
+}
+
 PageObject ReadObject(const Value& v, const std::string& where) {
     if (!v.IsObject())
         Fail(where, "expected an object");
@@ -192,25 +382,8 @@ PageObject ReadObject(const Value& v, const std::string& where) {
     if (kind == "text") {
         object.kind = PageObject::Text;
         ReadText(v, where, object.text);
-    } else if (kind == "barcode") {
-        object.kind = PageObject::Barcode1D;
-        BarcodeData1D& b = object.barcode1D;
-        b.X = Int(v, "x", where, 0);
-        b.Y = Int(v, "y", where, 0);
-        b.Rotation = Int(v, "rotation", where, 0);
-        b.Symbology = RequiredString(v, "symbology", where);
-        b.Height = Int(v, "height", where, 100);
-        b.ModuleWidth = Int(v, "module", where, 2);
-        b.Data = RequiredString(v, "data", where);
-    } else if (kind == "barcode2d") {
-        object.kind = PageObject::Barcode2D;
-        BarcodeData2D& b = object.barcode2D;
-        b.X = Int(v, "x", where, 0);
-        b.Y = Int(v, "y", where, 0);
-        b.Rotation = Int(v, "rotation", where, 0);
-        b.Symbology = RequiredString(v, "symbology", where);
-        b.Magnification = Int(v, "magnification", where, 1);
-        b.Data = RequiredString(v, "data", where);
+    } else if (kind == "barcode" || kind == "barcode2d") {
+        ReadBarcode(v, where, kind == "barcode2d", object);
     } else if (kind == "line") {
         object.kind = PageObject::Line;
         UTLineData& l = object.line;

@@ -9,6 +9,15 @@
 // framework would measure ("ascent", "descent", "fontHeight", "textWidth", "xMagnification",
 // "yMagnification"), "rotation", "reverse", "vertical", "baselineDrop", "options", "color",
 // "background", "windowsCodePage", and "prompted", "numbered", "serialized", "increment".
+//
+// A barcode object ("barcode", or "barcode2d" for two-dimensional symbologies only) carries
+// "symbology" by number or name, "data" or "parts" (a part may be "external"), "x", "y",
+// "rotation", "height", "module", and the options of its symbology: linear "ratio",
+// "interpretation", "above", "checkDigit", "printCheckDigit", "truncate", "code128Mode",
+// "code128Start", "uccEan", "formatMode", "code11CheckDigits", "codabarStart", "codabarStop";
+// two-dimensional "rowHeightFactor", "security", "columns", "rows", "quality", "formatId",
+// "rectangle", "maxicodeMode", "model", "magnification", "errorCorrection", "manual", the
+// Aztec, DataBar and composite values (PageDescriptionJson.cpp lists them).
 #pragma once
 
 #include "PageRunner.h"

@@ -1,6 +1,6 @@
-// The print module's writers on the job's command stream: field data with its escaping
-// rules (^FD, ^FH, ^F8), serial data (^SN), field origins, the RFID job header and the page
-// trailer (media mode and ^PQ). They write through extstream's prefixes and framing.
+// The print module's field writers on the job's command stream: field data with its escaping
+// rules (^FD, ^FH, ^F8), serial data (^SN) and field origins. They write through extstream's
+// prefixes and framing; the job header and page trailer are in zpl_print/ExtJobWriters.h.
 //
 // Data that a rule writes "unchanged" is written unchanged only when it can never end the
 // field: text that holds the format or control prefix (or, under ^FH, the field-hex prefix)
@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 
-struct extconfig;
 class extmodel;
 
 namespace ExtStreamWriters {
@@ -47,16 +46,5 @@ void WriteZeroOrigin(extstream& stream);
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus);
 // True when the job has template parameters in mode 1.
 bool IsPromptedPCT(const extstream& stream);
-
-// ^RS/^RR job header of RFID models; nothing on others. pageHeightDots bounds the offsets.
-void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots);
-
-struct TrailerState {
-    bool CutterMode = false;  // the stream's cutter-mode flag (job-long)
-    bool ClockInUse = false;  // a clock field is on the page
-};
-void WritePageTrailer(extstream& stream, const extmodel& model, const extconfig& record,
-                      TrailerState& state, int32_t quantity, int32_t copies, bool pageEmpty,
-                      bool templateFile, bool serial, bool maxQuantity);
 
 }  // namespace ExtStreamWriters

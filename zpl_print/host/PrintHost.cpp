@@ -1,6 +1,8 @@
-// PrintHost: the framework's print host on the command line. Loads a print module by name,
-// makes its model and device through the module's exports, runs a page description (JSON)
-// through the device and writes the job's bytes to a file or sends them to a printer.
+// PrintHost: the print module's host on the command line, as the framework would drive it.
+// Loads a print module by name, makes its model and device through the module's exports,
+// sets the driver record's fields by name (the record's field table), runs a page
+// description (JSON) through the device and writes the job's bytes to a file or sends them
+// to a printer.
 //
 //   PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json
 //
@@ -8,11 +10,12 @@
 // so a failed run never leaves a file that looks like a finished job. Exit codes: 0 done,
 // 1 the job failed, 2 bad arguments or a bad description. One thread.
 #include "PageDescriptionJson.h"
-#include "PageRunner.h"
 
+#include "ExtConfigFields.h"
+
+#include "PageRunner.h"
 #include "PrinterModel.h"
 #include "SpoolerInterface.h"
-#include "extconfig.h"
 #include "prtstream.h"
 
 #include <windows.h>
@@ -62,67 +65,31 @@ std::string Narrow(const std::wstring& text) {
     return OString(text).ToUtf8();
 }
 
-// Record fields a description may set, by name: offset and width in the record.
-struct RecordField {
-    const char* name;
-    size_t offset;
-    size_t size;
-};
-const RecordField kRecordFields[] = {
-    {"PaperWidth", offsetof(extconfig, Framework) + offsetof(prtconfig, PaperWidth), 4},
-    {"PaperLength", offsetof(extconfig, Framework) + offsetof(prtconfig, PaperLength), 4},
-    {"Copies", offsetof(extconfig, Framework) + offsetof(prtconfig, Copies), 2},
-    {"PrintMethod", offsetof(extconfig, PrintMethod), 2},
-    {"MediaType", offsetof(extconfig, MediaType), 2},
-    {"FeedMode", offsetof(extconfig, FeedMode), 2},
-    {"GraphicsEncoding", offsetof(extconfig, GraphicsEncoding), 2},
-    {"CutPause", offsetof(extconfig, CutPause), 2},
-    {"NonCutPause", offsetof(extconfig, NonCutPause), 2},
-    {"Interval", offsetof(extconfig, Interval), 4},
-    {"Flags", offsetof(extconfig, Flags), 2},
-};
-const char* const kUserCommandNames[prtconfig::kUserCommandPoints] = {
-    "UserCommand.JobStart", "UserCommand.JobEnd", "UserCommand.FormatStart", "UserCommand.PageEnd"};
-
-bool ApplyRecord(prtconfig* record, const std::vector<std::pair<std::string, SettingValue>>& values,
+// Record fields by their names in the record's field table.
+bool ApplyRecord(extconfig& record, const std::vector<std::pair<std::string, SettingValue>>& values,
                  std::string& error) {
     for (const auto& entry : values) {
         const std::string where = "record." + entry.first;
-        bool known = false;
-        for (int point = 0; point < prtconfig::kUserCommandPoints; ++point) {
-            if (entry.first != kUserCommandNames[point])
-                continue;
+        const ExtConfigField* field = ExtConfigFields::Find(entry.first);
+        if (!field) {
+            error = where + ": unknown record field";
+            return false;
+        }
+        if (field->Type == ExtConfigField::Text) {
             if (entry.second.kind != SettingValue::String) {
                 error = where + ": expected a text";
                 return false;
             }
-            record->SetUserCommand(point, OString::FromUtf8(entry.second.stringValue).c_str());
-            known = true;
-        }
-        for (const RecordField& field : kRecordFields) {
-            if (entry.first != field.name)
-                continue;
+            field->SetText(record, OString::FromUtf8(entry.second.stringValue).c_str());
+        } else {
             if (entry.second.kind != SettingValue::Int) {
                 error = where + ": expected an integer";
                 return false;
             }
-            uint8_t* at = reinterpret_cast<uint8_t*>(record) + field.offset;
-            if (field.size == 2) {
-                const int32_t v = entry.second.intValue;
-                if (v < INT16_MIN || v > INT16_MAX) {
-                    error = where + ": out of range";
-                    return false;
-                }
-                const int16_t v16 = static_cast<int16_t>(v);
-                std::memcpy(at, &v16, 2);
-            } else {
-                std::memcpy(at, &entry.second.intValue, 4);
+            if (!field->SetInteger(record, entry.second.intValue)) {
+                error = where + ": out of range";
+                return false;
             }
-            known = true;
-        }
-        if (!known) {
-            error = where + ": unknown record field";
-            return false;
         }
     }
     return true;
@@ -166,6 +133,29 @@ public:
 
 private:
     std::wstring m_printer;
+};
+
+// An object the print module made, destroyed through the module's own export (the device
+// before its model: declare the model first).
+template <class T>
+class ModuleObject {
+public:
+    using DestroyFn = void (*)(T**);
+    ModuleObject(T* object, DestroyFn destroy) : m_object(object), m_destroy(destroy) {}
+    ~ModuleObject() {
+        if (m_object)
+            m_destroy(&m_object);
+    }
+    ModuleObject(const ModuleObject&) = delete;
+    ModuleObject& operator=(const ModuleObject&) = delete;
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+private:
+    T* m_object;
+    DestroyFn m_destroy;
 };
 
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std::string& error) {
@@ -220,6 +210,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!ParsePageDescription(text.str(), description, error))
         return Fail(2, Narrow(input) + ": " + error);
 
+    // The module stays loaded until the process ends: the objects it made are destroyed first.
     HMODULE library = LoadLibraryW(module.c_str());
     if (!library)
         return Fail(2, "cannot load the print module " + Narrow(module));
@@ -247,52 +238,46 @@ int wmain(int argc, wchar_t** argv) {
     PrinterInfo info;
     info.PrinterName = OString(printer);
     info.ModelName = OString::FromUtf8(description.Model);
-    PrinterModel* model = exports.CreatePrinterModel(&info);
+    const ModuleObject<PrinterModel> model(exports.CreatePrinterModel(&info),
+                                           exports.DestroyPrinterModel);
     if (!model)
         return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+    const ModuleObject<prtdev> device(exports.CreatePrtDev(model.get()), exports.DestroyPrtDev);
+    if (!device)
+        return Fail(1, "the print module made no device");
+    device->InitConfigFunctions();
+    if (!device->CreateConfiguration())
+        return Fail(1, "the print module made no driver record");
+    if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
+        return Fail(2, Narrow(input) + ": " + error);
 
+    std::unique_ptr<SpoolerInterface> sink;
+    MemorySpooler* memory = nullptr;  // the sink, when the job goes to a file
+    if (!send.empty())
+        sink.reset(TcpSpooler::FromAddress(OString(send)));
+    else
+        sink.reset(memory = new MemorySpooler());
+    if (!sink)
+        return Fail(2, "bad printer address " + Narrow(send));
+    prtstream& stream = *device->GetStream();
+    stream.Init(sink.get());
     int result = 0;
-    prtdev* device = exports.CreatePrtDev(model);
-    {
-        device->InitConfigFunctions();
-        if (!device->CreateConfiguration()) {
-            result = Fail(1, "the print module made no driver record");
-        } else if (!ApplyRecord(device->get_cfg(), description.Record, error)) {
-            result = Fail(2, Narrow(input) + ": " + error);
-        } else {
-            std::unique_ptr<SpoolerInterface> sink;
-            MemorySpooler* memory = nullptr;
-            if (!send.empty())
-                sink.reset(TcpSpooler::FromAddress(OString(send)));
-            else
-                sink.reset(memory = new MemorySpooler());
-            prtstream& stream = *device->GetStream();
-            if (!sink) {
-                result = Fail(2, "bad printer address " + Narrow(send));
-            } else {
-                stream.Init(sink.get());
-                stream.StartJob(OString(L"PrintHost job"));
-                if (!PageRunner::Run(*device, description.Job, error)) {
-                    stream.AbortJob();
-                    result = Fail(2, Narrow(input) + ": " + error);
-                } else if (!stream.EndJob()) {
-                    result =
-                        Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
-                } else if (memory) {
-                    const std::string bytes = memory->AllBytes();
-                    if (!WriteFileAtomically(out, bytes, error))
-                        result = Fail(1, error);
-                    else
-                        std::printf("PrintHost: wrote %u bytes to %s\n",
-                                    static_cast<unsigned>(bytes.size()), Narrow(out).c_str());
-                } else {
-                    std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
-                }
-                stream.Init(nullptr);
-            }
-        }
+    stream.StartJob(OString(L"PrintHost job"));
+    if (!PageRunner::Run(*device, description.Job, error)) {
+        stream.AbortJob();
+        result = Fail(2, Narrow(input) + ": " + error);
+    } else if (!stream.EndJob()) {
+        result = Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
+    } else if (memory) {
+        const std::string bytes = memory->AllBytes();
+        if (!WriteFileAtomically(out, bytes, error))
+            result = Fail(1, error);
+        else
+            std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
+                        Narrow(out).c_str());
+    } else {
+        std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
     }
-    exports.DestroyPrtDev(&device);
-    exports.DestroyPrinterModel(&model);
+    stream.Init(nullptr);
     return result;
 }

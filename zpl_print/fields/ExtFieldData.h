@@ -41,11 +41,11 @@ public:
     ~ExtFieldData() override;
 
     void AddSubString(const std::string& text) override;
-    // -2 numbers the field, -1 writes its data, -22 writes a prompted value of a recalled
-    // format; other phases write nothing.
+    // Numbering numbers the field, Write writes its data, PromptedValues writes a prompted
+    // value of a recalled format; other phases write nothing.
     void WritePhase(extstream& stream, int phase);
-    // -2 re-initialises the pieces; -41 turns clock pieces into printer form, -1 also writes
-    // their ^FC.
+    // Numbering re-initialises the pieces; ClockTexts turns clock pieces into printer form,
+    // Write also writes their ^FC.
     void WriteSubStrings(extstream& stream, int phase);
     void AssignFieldNumber();
     void WriteData(extstream& stream);

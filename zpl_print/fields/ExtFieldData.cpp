@@ -47,8 +47,8 @@ void ExtFieldData::AddSubString(const std::string& text) {
 
 void ExtFieldData::WritePhase(extstream& stream, int phase) {
     switch (phase) {
-    case -22: {
-        WriteSubStrings(stream, -41);
+    case PhasePromptedValues: {
+        WriteSubStrings(stream, PhaseClockTexts);
         stream.WriteFormatCommand("FN");
         stream << m_fieldNumber;
         uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags &
@@ -64,10 +64,10 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
         stream.EndField();
         break;
     }
-    case -2:
+    case PhaseNumbering:
         AssignFieldNumber();
         break;
-    case -1:
+    case PhaseWrite:
         WriteData(stream);
         break;
     default:
@@ -76,19 +76,19 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
 }
 
 void ExtFieldData::WriteSubStrings(extstream& stream, int phase) {
-    if (phase == -2) {
+    if (phase == PhaseNumbering) {
         for (auto& piece : m_subStrings)
             piece->Init();
         return;
     }
-    if (phase != -1 && phase != -41)
+    if (phase != PhaseWrite && phase != PhaseClockTexts)
         return;
     for (size_t i = 0; i < m_subStrings.size(); ++i) {
         ExtFieldSubString& piece = SubString(i);
         const ClockData* clock = piece.GetClock();
         if (!clock || piece.m_clockDone)
             continue;
-        if (phase == -1)
+        if (phase == PhaseWrite)
             stream.WriteFormatCommand(kClockCharacters);
         piece.m_text = TranslateClockFormat(clock->Format, piece.m_clockPlaceholder);
     }
@@ -105,7 +105,7 @@ void ExtFieldData::AssignFieldNumber() {
 }
 
 void ExtFieldData::WriteData(extstream& stream) {
-    WriteSubStrings(stream, -1);
+    WriteSubStrings(stream, PhaseWrite);
     const std::string data = NewGetPrintData();
     for (const auto& entry : stream.m_readRFIDFields) {
         const std::string name = entry->Data.ToUtf8();

@@ -1,0 +1,55 @@
+// What the printer dialects change in a print job's commands: the forms of the setup block,
+// the template image, the media modes of the page trailer and the job end. Read from the
+// model once per job (the print device at BeginJob); the writers take their commands from
+// it and ask the model nothing about its language. A dialect the writers meet later adds a
+// row to the table in JobDialect.cpp and the fields it changes here.
+#pragma once
+
+#include <cstdint>
+
+class extmodel;
+
+struct JobDialect {
+    // The languages besides native ZPL that a model may speak (several may be set).
+    enum Language : uint32_t {
+        kArgoxPPLZ = 0x01,
+        kCPLZ = 0x02,
+        kGZPL = 0x04,
+        kKorrandZPL = 0x08,
+        kESCLabel = 0x10,
+        kHPRTZPL = 0x20,
+        kGprinterZPL = 0x40,
+    };
+    uint32_t Languages = 0;
+    bool Kiosk = false;  // Features "~Mode.Kiosk": presenter media modes
+
+    bool Speaks(Language language) const { return (Languages & language) != 0; }
+    bool NativeZpl() const { return Languages == 0; }
+    bool EscLabel() const { return Speaks(kESCLabel); }
+
+    // Page setup block.
+    bool LanguageSwitch = false;  // "! U1 setvar" line first (native models that ask for it)
+    bool LabelHome = true;        // ^LH (ESC/Label places the label by its media setup)
+
+    // The template image on the printer: store it, print a page over it, delete it (format
+    // commands without their prefix).
+    const char* StoreTemplateImage = "ISR:KT_TEMP.GRF,N";
+    const char* PrintOverTemplateImage = "ILR:KT_TEMP.GRF";
+    const char* DeleteTemplateImage = "IDR:KT_TEMP.GRF";
+
+    // Page trailer: the cutter mode switched off and on, the backfeed after switching it
+    // off, the beep setting before ^PQ.
+    const char* CutterModeOff = "MMT";
+    const char* CutterModeOn = "MMC";
+    bool BackfeedAfterCutterOff = true;  // ^JSB
+    bool BeepSetting = false;            // ^S(CUB,S,
+
+    // Job end: the printer saves its settings (^JUS).
+    bool SaveSettingsAtJobEnd = false;
+
+    // Font download ends with an empty format (^XA^XZ).
+    bool EmptyFormatAfterFontDownload = false;
+};
+
+// The dialect of the model's job.
+JobDialect ReadJobDialect(const extmodel& model);
