@@ -20,3 +20,17 @@ private:
     std::unique_ptr<extmodel> m_bound;
     const extmodel* m_model;
 };
+
+// The model of a stream as an extmodel; a stream without a model answers as a plain ZPL
+// model. Lives for one call, like ExtModelView.
+class StreamModel {
+public:
+    explicit StreamModel(const PrinterModel* model) : m_view(model ? *model : m_none) {}
+    StreamModel(const StreamModel&) = delete;
+    StreamModel& operator=(const StreamModel&) = delete;
+    const extmodel* operator->() const { return m_view.operator->(); }
+
+private:
+    const extmodel m_none;
+    ExtModelView m_view;
+};

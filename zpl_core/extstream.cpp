@@ -19,17 +19,6 @@ char PrefixFrom(const ORegistry& registry, const wchar_t* key, char current, cha
     return value ? static_cast<char>(value) : fallback;
 }
 
-// The stream's model as an extmodel; a stream without a model answers as a plain ZPL model.
-class StreamModel {
-public:
-    explicit StreamModel(const PrinterModel* model) : m_view(model ? *model : m_none) {}
-    const extmodel* operator->() const { return m_view.operator->(); }
-
-private:
-    const extmodel m_none;
-    ExtModelView m_view;
-};
-
 }  // namespace
 
 extstream::extstream() : m_nameMap(new std::map<uint32_t, int32_t>()) {}

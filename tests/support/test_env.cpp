@@ -59,6 +59,20 @@ bool OnlyTestNetworks() {
     return true;
 }
 
+unsigned short UnusedLoopbackPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    int len = sizeof(a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    closesocket(s);
+    return ntohs(a.sin_port);
+}
+
 std::wstring UniqueName(const wchar_t* stem) {
     static long counter = 0;
     return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +

@@ -16,6 +16,8 @@ std::wstring FromUnixPath(const std::string& unixPath);
 // True when every non-loopback IPv4 interface lies inside 10.231.0.0/16, the namespaces
 // that netns-run makes. Tests that broadcast refuse to run otherwise.
 bool OnlyTestNetworks();
+// A loopback TCP port nobody listens on (bound once, then closed again).
+unsigned short UnusedLoopbackPort();
 // A text unique to this process, for registry keys and file names of one test run.
 std::wstring UniqueName(const wchar_t* stem);
 

@@ -3,7 +3,9 @@
 //
 // A job is StartDocument, WriteData (any number), EndDocument. A false answer ends the job as failed;
 // the stream then reports failure from EndJob. Transact sends request bytes and, when asked,
-// reads the reply (for query batches); only the memory and TCP sinks implement it.
+// reads the reply (for query batches); only the memory and TCP sinks implement it. A reply
+// that does not come is no failure of the exchange: Transact fails only when the printer
+// cannot be reached or the request cannot be written.
 // Sinks are used by one thread at a time (the stream's owner).
 #pragma once
 
@@ -20,9 +22,13 @@ public:
     virtual bool EndDocument() = 0;
     virtual void AbortDocument() {}
     // Sends request; when readReply, reads until endText has arrived (empty endText: until
-    // the printer is quiet for a moment after the first byte) or timeoutMs passed.
+    // the printer has been quiet for a moment after the request or after its last byte) or
+    // timeoutMs passed. answered: a complete reply is in reply (with readReply false: true).
+    // False only when the printer cannot be reached or the request cannot be written.
     virtual bool Transact(const std::string& request, const std::string& endText, bool readReply,
-                          uint32_t timeoutMs, std::string& reply);
+                          uint32_t timeoutMs, std::string& reply, bool& answered);
+    // Whether Transact can answer queries at all.
+    virtual bool CanTransact() const { return false; }
     OString GetErrorText() const { return m_lastError; }
 
 protected:
@@ -30,7 +36,7 @@ protected:
 };
 
 // Keeps every finished job in memory; replies to Transact come from a table of canned
-// replies keyed by the exact request bytes.
+// replies keyed by the exact request bytes (a request without one gets no reply).
 class PELLMAR_CORE_API MemorySpooler : public SpoolerInterface {
 public:
     struct Job {
@@ -43,12 +49,15 @@ public:
     bool EndDocument() override;
     void AbortDocument() override;
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
-                  uint32_t timeoutMs, std::string& reply) override;
+                  uint32_t timeoutMs, std::string& reply, bool& answered) override;
+    bool CanTransact() const override { return true; }
 
     void SetReply(const std::string& request, const std::string& reply) {
         m_replies[request] = reply;
     }
     void FailNextWrites(bool fail) { m_failWrites = fail; }
+    // Transact fails as for a printer that cannot be reached.
+    void SetUnreachable(bool unreachable) { m_unreachable = unreachable; }
     const std::vector<Job>& Jobs() const { return m_jobs; }
     const std::vector<std::string>& Requests() const { return m_requests; }
     std::string AllBytes() const;  // every finished job's bytes, in order
@@ -59,6 +68,7 @@ private:
     std::map<std::string, std::string> m_replies;
     bool m_open = false;
     bool m_failWrites = false;
+    bool m_unreachable = false;
 };
 
 // Appends (or, with append false, writes each job anew) to a file.
@@ -93,9 +103,12 @@ public:
     bool EndDocument() override;
     void AbortDocument() override;
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
-                  uint32_t timeoutMs, std::string& reply) override;
+                  uint32_t timeoutMs, std::string& reply, bool& answered) override;
+    bool CanTransact() const override { return true; }
 
-    // Quiet time that ends a reply without end text (default 500 ms).
+    // Quiet time that ends a reply without end text (default 500 ms). A reply beyond
+    // kMaxReplyBytes is dropped: no reply.
+    enum : size_t { kMaxReplyBytes = 16u << 20 };
     void SetReplyIdleMs(uint32_t ms) { m_idleMs = ms; }
 
 private:

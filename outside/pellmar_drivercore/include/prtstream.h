@@ -116,13 +116,15 @@ public:
     // --- query batch ------------------------------------------------------------------------
     // Opens a batch; answers its handle (> 0). A batch already open is discarded.
     int QueryStart(const OString& name);
-    // Starts a request whose reply ends with endText (empty: ends when the printer is quiet).
+    // Starts a request whose reply ends with endText (empty: ends when the printer has been
+    // quiet for a moment after the request).
     bool QueryRequest(const OString& requestName, const OString& endText);
     bool QueryRequestWriteOnly(const OString& requestName);
     bool QueryEnd();
     // Sends the batch and reads the replies (window and showProgress are for a progress
     // display, which this framework does not show). False when the handle is not the last
-    // batch's, the sink cannot transact, or a reply did not arrive.
+    // batch's, there is no sink, or the printer cannot be reached or written to; a reply that
+    // does not arrive within the time limit is missing (QueryResponseString false).
     bool QueryExecute(const OString& name, int handle, HWND window, bool showProgress);
     bool QueryExecuteSilently(uint32_t timeoutMs);
     // The reply of a request of the last executed batch; false when it has none.

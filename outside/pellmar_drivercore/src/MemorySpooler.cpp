@@ -29,17 +29,26 @@ void MemorySpooler::AbortDocument() {
 }
 
 bool MemorySpooler::Transact(const std::string& request, const std::string& /*endText*/,
-                             bool readReply, uint32_t /*timeoutMs*/, std::string& reply) {
-    m_requests.push_back(request);
+                             bool readReply, uint32_t /*timeoutMs*/, std::string& reply,
+                             bool& answered) {
     reply.clear();
-    if (!readReply)
+    answered = false;
+    if (m_unreachable) {
+        m_lastError = L"printer not reachable";
+        return false;
+    }
+    m_requests.push_back(request);
+    if (!readReply) {
+        answered = true;
         return true;
+    }
     auto it = m_replies.find(request);
     if (it == m_replies.end()) {
         m_lastError = L"no reply";
-        return false;
+        return true;
     }
     reply = it->second;
+    answered = true;
     return true;
 }
 

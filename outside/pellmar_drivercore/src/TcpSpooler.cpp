@@ -9,7 +9,6 @@
 
 namespace {
 const uint32_t kCloseWaitMs = 2000;
-const size_t kMaxReplyBytes = 16u << 20;  // a peer that never stops talking is cut off
 
 bool StartWinsock() {
     static bool ok = [] {
@@ -192,8 +191,9 @@ void TcpSpooler::AbortDocument() {
 }
 
 bool TcpSpooler::Transact(const std::string& request, const std::string& endText, bool readReply,
-                          uint32_t timeoutMs, std::string& reply) {
+                          uint32_t timeoutMs, std::string& reply, bool& answered) {
     reply.clear();
+    answered = false;
     uintptr_t sock;
     if (!Connect(sock))
         return false;
@@ -203,38 +203,60 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         CloseSocket(sock);
         return false;
     }
-    bool ok = true;
-    if (readReply) {
-        ok = false;
-        DWORD start = GetTickCount();
-        char buffer[4096];
-        for (;;) {
-            DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= timeoutMs)
-                break;
-            uint32_t wait = timeoutMs - elapsed;
-            if (endText.empty() && !reply.empty() && wait > m_idleMs)
-                wait = m_idleMs;
-            if (!WaitReadable(s, wait))
-                break;
-            int n = recv(s, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                break;
-            reply.append(buffer, static_cast<size_t>(n));
-            if (reply.size() > kMaxReplyBytes) {
-                reply.clear();
-                break;
-            }
-            if (!endText.empty() && reply.find(endText) != std::string::npos) {
-                ok = true;
-                break;
-            }
+    if (!readReply) {
+        answered = true;
+        FinishConnection(sock);
+        return true;
+    }
+    // Without an end text the reply ends once the printer has been quiet for the idle time,
+    // counted from the request and from each byte received, or when it closes; a reply still
+    // coming at the time limit is not complete.
+    DWORD start = GetTickCount();
+    char buffer[4096];
+    bool oversized = false;
+    bool timedOut = false;
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) {
+            timedOut = true;
+            break;
         }
-        if (endText.empty())
-            ok = !reply.empty();
-        if (!ok)
+        uint32_t wait = timeoutMs - elapsed;
+        const bool quietEnds = endText.empty() && wait > m_idleMs;
+        if (quietEnds)
+            wait = m_idleMs;
+        if (!WaitReadable(s, wait)) {
+            timedOut = !quietEnds;
+            break;
+        }
+        int n = recv(s, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        reply.append(buffer, static_cast<size_t>(n));
+        if (reply.size() > kMaxReplyBytes) {
+            oversized = true;
+            break;
+        }
+        if (!endText.empty() && reply.find(endText) != std::string::npos) {
+            answered = true;
+            break;
+        }
+    }
+    if (oversized) {
+        reply.clear();
+        m_lastError = L"reply too long";
+    } else if (endText.empty()) {
+        answered = !timedOut && !reply.empty();
+    }
+    if (!answered) {
+        reply.clear();
+        if (!oversized)
             m_lastError = L"no complete reply";
     }
-    FinishConnection(sock);
-    return ok;
+    // An oversized reply may still be coming: close at once rather than drain it.
+    if (oversized)
+        CloseSocket(sock);
+    else
+        FinishConnection(sock);
+    return true;
 }

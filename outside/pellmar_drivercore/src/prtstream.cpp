@@ -213,15 +213,18 @@ bool prtstream::RunBatch(uint32_t timeoutMs) {
         return false;
     m_batchReady = false;
     m_replies.clear();
+    // A reply that does not come leaves its request without one; only a printer that
+    // cannot be reached or written to fails the batch.
     bool ok = true;
     for (const QueryRequestEntry& r : m_requests) {
         std::string reply;
-        if (!m_spooler->Transact(r.Bytes, r.EndText, !r.WriteOnly, timeoutMs, reply)) {
+        bool answered = false;
+        if (!m_spooler->Transact(r.Bytes, r.EndText, !r.WriteOnly, timeoutMs, reply, answered)) {
             ok = false;
             break;
         }
         m_bytesDelivered += r.Bytes.size();
-        if (!r.WriteOnly)
+        if (!r.WriteOnly && answered)
             m_replies.emplace_back(r.Name, reply);
     }
     m_requests.clear();

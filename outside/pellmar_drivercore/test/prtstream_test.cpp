@@ -6,6 +6,7 @@
 
 #include "SpoolerInterface.h"
 #include "prtstream.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,6 @@ private:
     std::thread m_thread;
     std::string m_received;  // written by the server thread, read after join
 };
-
-// A loopback port with nobody listening: bound, then closed again.
-uint16_t UnusedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    closesocket(s);
-    return ntohs(a.sin_port);
-}
 
 // A stream that puts a mark before every packet, as a driver's stream subclass may.
 class MarkingStream : public prtstream {
@@ -160,7 +146,7 @@ TEST(PrtStream, LargeJobsFlushAndAFailingSinkIsReported) {
 }
 
 TEST(PrtStream, RefusedConnectionMakesEndJobFail) {
-    TcpSpooler sink(L"127.0.0.1", UnusedPort(), 2000);
+    TcpSpooler sink(L"127.0.0.1", testenv::UnusedLoopbackPort(), 2000);
     prtstream s;
     s.Init(&sink);
     s.StartJob(L"refused");
@@ -226,13 +212,34 @@ TEST(PrtStream, QueryBatchCollectsRepliesByRequestName) {
               text);
     EXPECT_FALSE(s.QueryResponseString(L"wake", reply));
     EXPECT_TRUE(sink.Jobs().empty());  // query bytes never go into a print job
+}
 
-    // A request without a reply fails the batch.
-    h = s.QueryStart(L"Status");
-    s.QueryRequest(L"unknown", L"\x03");
+TEST(PrtStream, AMissingReplyLeavesItsRequestEmptyAndTheBatchRuns) {
+    MemorySpooler sink;
+    sink.SetReply("~HI", "\x02ZT410\x03");
+    prtstream s;
+    s.Init(&sink);
+    int h = s.QueryStart(L"Status");
+    s.QueryRequest(L"unknown", L"");
     s << "~XX";
+    s.QueryRequest(L"info", L"");
+    s << "~HI";
+    s.QueryEnd();
+    ASSERT_TRUE(s.QueryExecute(L"Status", h, nullptr, false));
+    std::string reply = "stale";
+    EXPECT_FALSE(s.QueryResponseString(L"unknown", reply));
+    EXPECT_EQ("", reply);
+    ASSERT_TRUE(s.QueryResponseString(L"info", reply));
+    EXPECT_EQ("\x02ZT410\x03", reply);
+
+    // A printer that cannot be reached fails the batch.
+    sink.SetUnreachable(true);
+    h = s.QueryStart(L"Status");
+    s.QueryRequest(L"info", L"");
+    s << "~HI";
     s.QueryEnd();
     EXPECT_FALSE(s.QueryExecute(L"Status", h, nullptr, false));
+    EXPECT_FALSE(s.QueryResponseString(L"info", reply));
 }
 
 TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
@@ -252,4 +259,31 @@ TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
     EXPECT_EQ(0u, reply.find("\x02"
                              "030,0,0,1245\x03"));
     EXPECT_EQ("~HS", printer.Received());
+}
+
+TEST(PrtStream, QueryOverTcpTakesASilentPrinterAsNoReplyAndARefusedOneAsFailure) {
+    LoopbackPrinter silent;
+    TcpSpooler sink(L"127.0.0.1", silent.Port(), 2000);
+    sink.SetReplyIdleMs(200);
+    prtstream s;
+    s.Init(&sink);
+    s.SetQueryTimeout(5000);
+    int h = s.QueryStart(L"q");
+    s.QueryRequest(L"hi", L"");
+    s << "~HI";
+    s.QueryEnd();
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(s.QueryExecute(L"q", h, nullptr, false));
+    EXPECT_LT(GetTickCount() - start, 4000u);  // the quiet time ended it, not the limit
+    std::string reply;
+    EXPECT_FALSE(s.QueryResponseString(L"hi", reply));
+    EXPECT_EQ("~HI", silent.Received());
+
+    TcpSpooler refused(L"127.0.0.1", testenv::UnusedLoopbackPort(), 2000);
+    s.Init(&refused);
+    h = s.QueryStart(L"q");
+    s.QueryRequest(L"hi", L"");
+    s << "~HI";
+    s.QueryEnd();
+    EXPECT_FALSE(s.QueryExecute(L"q", h, nullptr, false));
 }

@@ -1,0 +1,49 @@
+// PortAccess: the framework port monitor's open port, as the communication bases reach it.
+// Write takes what the line accepts now: the bytes taken, 0 when it takes nothing yet, -1
+// on a port error. Read waits at most timeoutMs for bytes. The monitor's thread is the only
+// user.
+#pragma once
+#include "pellmar_configbase_api.h"
+
+#include <cstdint>
+
+namespace CommunicationLayer {
+
+// Flags of a read.
+enum ReadFlags : uint32_t {
+    ReadTimedOut = 1,   // the time limit ended the read
+    ReadPortError = 2,  // the port failed
+};
+
+class PELLMAR_CONFIGBASE_API PortAccess {
+public:
+    virtual ~PortAccess();
+    virtual int32_t Write(const void* data, uint32_t length) = 0;
+    // Bytes read (0 when none arrived in time, -1 on a port error); flags get ReadFlags.
+    virtual int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) = 0;
+    // The port's state for the framework's state code (0: no error).
+    virtual uint32_t CheckState(uint32_t what) = 0;
+    virtual bool IsParallel() const = 0;
+};
+
+// The port access both bases share: a port handed in by the monitor (not owned; none:
+// writes and reads fail).
+class PELLMAR_CONFIGBASE_API PortUser {
+public:
+    void AttachPort(PortAccess* port) { m_port = port; }
+    PortAccess* GetPort() const { return m_port; }
+
+protected:
+    int32_t Write(const void* data, uint32_t length);
+    int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs);
+    // Reads into buffer until size bytes arrived or timeoutMs passed; true when full.
+    bool ReadBytes(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& received,
+                   uint32_t& flags);
+    uint32_t CheckState(uint32_t what);
+    bool IsPortParallel() const;
+
+private:
+    PortAccess* m_port = nullptr;
+};
+
+}  // namespace CommunicationLayer

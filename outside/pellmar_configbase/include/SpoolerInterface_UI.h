@@ -1,0 +1,37 @@
+// SpoolerInterface_UI: the sink of a UI object's command stream. A port named by a network
+// address ("10.0.0.5", "IP_10.0.0.5", "127.0.0.1:9101"; port 9100 unless given) is reached
+// over TCP, which also answers query batches; jobs of any other port go to the Windows
+// spooler under the printer's name. A sink handed to the UI object (prtui::SetPortSink)
+// takes the place of the port. Used by the stream's thread only.
+#pragma once
+#include "pellmar_configbase_api.h"
+
+#include "SpoolerInterface.h"
+
+#include <memory>
+
+class prtui;
+
+class PELLMAR_CONFIGBASE_API SpoolerInterface_UI : public SpoolerInterface {
+public:
+    explicit SpoolerInterface_UI(prtui* owner);
+    ~SpoolerInterface_UI() override;
+
+    bool StartDocument(const OString& jobName) override;
+    bool WriteData(const void* data, size_t length) override;
+    bool EndDocument() override;
+    void AbortDocument() override;
+    bool Transact(const std::string& request, const std::string& endText, bool readReply,
+                  uint32_t timeoutMs, std::string& reply, bool& answered) override;
+    bool CanTransact() const override;
+
+    // "host[:port]" of a port named by an IPv4 address (an "IP_" in front is dropped);
+    // false for any other port name.
+    static bool PortAddress(const OString& portName, OString& address);
+
+private:
+    SpoolerInterface* Sink() const;
+
+    prtui* m_owner;
+    mutable std::unique_ptr<SpoolerInterface> m_portSink;  // made at first use
+};

@@ -1,0 +1,93 @@
+// SpoolerInterface_UI: picks the port's sink at first use and hands every call to it.
+#include "SpoolerInterface_UI.h"
+
+#include "prtui.h"
+
+namespace {
+const wchar_t kIpPortPrefix[] = L"IP_";
+const int kMaxPort = 65535;
+
+// A decimal number of at most maxDigits digits within [0, maxValue]; false otherwise.
+bool ParseNumber(const OString& text, int maxDigits, int maxValue) {
+    if (text.IsEmpty() || text.GetLength() > maxDigits)
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+    return text.ToInt() <= maxValue;
+}
+}  // namespace
+
+bool SpoolerInterface_UI::PortAddress(const OString& portName, OString& address) {
+    OString text = portName.Trimmed();
+    if (text.Left(3).EqualsNoCase(kIpPortPrefix))
+        text = text.Mid(3);
+    OString host = text;
+    int colon = text.Find(L':');
+    if (colon >= 0) {
+        host = text.Left(colon);
+        OString port = text.Mid(colon + 1);
+        if (!ParseNumber(port, 5, kMaxPort) || port.ToInt() == 0)
+            return false;
+    }
+    OStringArray parts;
+    host.Split(L".", parts);
+    if (parts.GetCount() != 4 || host.Find(L"..") >= 0 || host.StartsWith(L".") ||
+        host.EndsWith(L"."))
+        return false;
+    for (const OString& part : parts)
+        if (!ParseNumber(part, 3, 255))
+            return false;
+    address = text;
+    return true;
+}
+
+SpoolerInterface_UI::SpoolerInterface_UI(prtui* owner) : m_owner(owner) {}
+SpoolerInterface_UI::~SpoolerInterface_UI() = default;
+
+SpoolerInterface* SpoolerInterface_UI::Sink() const {
+    if (m_owner && m_owner->GetPortSink())
+        return m_owner->GetPortSink();
+    if (!m_portSink && m_owner) {
+        OString address;
+        if (PortAddress(m_owner->GetPrinterInfo().PortName, address))
+            m_portSink.reset(TcpSpooler::FromAddress(address));
+        if (!m_portSink)
+            m_portSink.reset(new WindowsSpooler(m_owner->GetPrinterInfo().PrinterName));
+    }
+    return m_portSink.get();
+}
+
+bool SpoolerInterface_UI::StartDocument(const OString& jobName) {
+    SpoolerInterface* sink = Sink();
+    return sink && sink->StartDocument(jobName);
+}
+bool SpoolerInterface_UI::WriteData(const void* data, size_t length) {
+    SpoolerInterface* sink = Sink();
+    return sink && sink->WriteData(data, length);
+}
+bool SpoolerInterface_UI::EndDocument() {
+    SpoolerInterface* sink = Sink();
+    return sink && sink->EndDocument();
+}
+void SpoolerInterface_UI::AbortDocument() {
+    if (SpoolerInterface* sink = Sink())
+        sink->AbortDocument();
+}
+bool SpoolerInterface_UI::Transact(const std::string& request, const std::string& endText,
+                                   bool readReply, uint32_t timeoutMs, std::string& reply,
+                                   bool& answered) {
+    SpoolerInterface* sink = Sink();
+    if (!sink) {
+        reply.clear();
+        answered = false;
+        return false;
+    }
+    bool ok = sink->Transact(request, endText, readReply, timeoutMs, reply, answered);
+    m_lastError = sink->GetErrorText();
+    return ok;
+}
+bool SpoolerInterface_UI::CanTransact() const {
+    SpoolerInterface* sink = Sink();
+    return sink && sink->CanTransact();
+}

@@ -1,0 +1,8 @@
+# Tests of the information query and the printer file system, beside the fake printer's
+# query listeners on loopback.
+suite_test(NAME zpl_query_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterQuery_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FileSystem_ZPL_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/query_test_support.cpp
+  LIBS zpl_core_config ws2_32
+  DRIVER ${SUITE_FIXTURES_DIR}/with_fake_printer_queries)
