@@ -261,7 +261,7 @@ TEST(PrtStream, QueryOverTcpReadsUntilTheEndText) {
     EXPECT_EQ("~HS", printer.Received());
 }
 
-TEST(PrtStream, QueryOverTcpTakesASilentPrinterAsNoReplyAndARefusedOneAsFailure) {
+TEST(PrtStream, QueryOverTcpTakesSilentAndUnfinishedRepliesAsNoneAndARefusedPrinterAsFailure) {
     LoopbackPrinter silent;
     TcpSpooler sink(L"127.0.0.1", silent.Port(), 2000);
     sink.SetReplyIdleMs(200);
@@ -278,6 +278,19 @@ TEST(PrtStream, QueryOverTcpTakesASilentPrinterAsNoReplyAndARefusedOneAsFailure)
     std::string reply;
     EXPECT_FALSE(s.QueryResponseString(L"hi", reply));
     EXPECT_EQ("~HI", silent.Received());
+
+    // A reply still open when the limit ends it is not complete.
+    LoopbackPrinter slow("\x02partial");
+    TcpSpooler patient(L"127.0.0.1", slow.Port(), 2000);
+    patient.SetReplyIdleMs(5000);
+    s.Init(&patient);
+    s.SetQueryTimeout(1000);
+    h = s.QueryStart(L"q");
+    s.QueryRequest(L"hi", L"");
+    s << "~HI";
+    s.QueryEnd();
+    ASSERT_TRUE(s.QueryExecute(L"q", h, nullptr, false));
+    EXPECT_FALSE(s.QueryResponseString(L"hi", reply));
 
     TcpSpooler refused(L"127.0.0.1", testenv::UnusedLoopbackPort(), 2000);
     s.Init(&refused);
