@@ -56,14 +56,17 @@ set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
 # suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
-#            [NETNS_DRIVER script])
+#            [NETNS_DRIVER script] [DRIVER script] [RESOURCE_LOCK name])
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
 # NETNS_DRIVER: a script that netns-run runs in place of the program, as
 # "script WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the program).
+# DRIVER: the same outside any namespace (a script that prepares a prefix of its own).
+# RESOURCE_LOCK: tests that share something of the run's prefix take turns.
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;NETNS_DRIVER" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;NETNS_DRIVER;DRIVER;RESOURCE_LOCK"
+                        "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)
@@ -77,6 +80,8 @@ function(suite_test)
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${T_NETNS_DRIVER} ${SUITE_WINE64}
               $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
+  elseif(T_DRIVER)
+    add_test(NAME ${T_NAME} COMMAND ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   elseif(T_DISPLAY)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
@@ -91,5 +96,8 @@ function(suite_test)
     # display-test runs it once more then.
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
     set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK display)
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
 endfunction()
