@@ -51,9 +51,9 @@ TEST_F(UsbPortNamesWithThreeDevices, PortNamesCountPositionsInThePathList) {
         const wchar_t* name;
         int position;  // -1: nothing
     } cases[] = {
-        {L"USB", 0},      {L"usb01:", 0}, {L"USB02:", 1}, {L"USB03:", 2},
-        {L"USB09:", 2},   // past the end: the last
-        {L"usb0:", -1},   {L"usb:", -1},  {L"USBx:", -1}, {L"usb-1:", -1},
+        {L"USB", 0},    {L"usb01:", 0}, {L"USB02:", 1}, {L"USB03:", 2},
+        {L"USB09:", 2},  // past the end: the last
+        {L"usb0:", -1}, {L"usb:", -1},  {L"USBx:", -1}, {L"usb-1:", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Resolve(c.name), c.position < 0 ? L"" : m_listed[c.position]) << c.name;
@@ -61,17 +61,17 @@ TEST_F(UsbPortNamesWithThreeDevices, PortNamesCountPositionsInThePathList) {
 
 TEST_F(UsbPortNamesWithThreeDevices, ProductIdsJoinEveryPathOfThatProduct) {
     // The two of product 1a2b in list order, joined by "|" with none at the end.
-    const std::wstring both = m_listed[0] == PathOf(2)
-                                  ? m_listed[1] + L"|" + m_listed[2]
-                                  : (m_listed[1] == PathOf(2) ? m_listed[0] + L"|" + m_listed[2]
-                                                              : m_listed[0] + L"|" + m_listed[1]);
+    std::wstring both;
+    for (const auto& path : m_listed)
+        if (path != PathOf(2))
+            both += (both.empty() ? L"" : L"|") + path;
     const struct {
         const wchar_t* name;
         std::wstring path;
     } cases[] = {
-        {L"pid_1a2b", both},    {L"PID_1A2B", both}, {L"1A2B", both},
-        {L"1a40", PathOf(2)},   {L"pid_1a2", L""},   {L"pid_1a2bc", L""},
-        {L"pid_1a2g", L""},     {L"0c21", L""},  // admitted product, none present
+        {L"pid_1a2b", both},  {L"PID_1A2B", both}, {L"1A2B", both},
+        {L"1a40", PathOf(2)}, {L"pid_1a2", L""},   {L"pid_1a2bc", L""},
+        {L"pid_1a2g", L""},   {L"0c21", L""},  // admitted product, none present
     };
     for (const auto& c : cases)
         EXPECT_EQ(Resolve(c.name), c.path) << c.name;
@@ -86,10 +86,10 @@ TEST_F(UsbPortNamesWithThreeDevices, PathsModelNamesAndSerialsResolve) {
         {L"\\\\?\\USB#Vid_Anything#{X}", L"\\\\?\\usb#vid_anything#{x}"},  // taken as it is
         {L"BRC-LX40", PathOf(2)},  // catalogue model -> pid 1a40
         {L"brc-lx40", PathOf(2)},
-        {L"BRC-LX41R", L""},   // a model whose product is not present
-        {L"rsB", PathOf(1)},   // no such model: a serial number
+        {L"BRC-LX41R", L""},  // a model whose product is not present
+        {L"rsB", PathOf(1)},  // no such model: a serial number
         {L"RSA", PathOf(0)},
-        {L"1a2b3", L""},       // neither model nor serial
+        {L"1a2b3", L""},  // neither model nor serial
     };
     for (const auto& c : cases)
         EXPECT_EQ(Resolve(c.name), c.path) << c.name;
