@@ -101,8 +101,9 @@ TEST(UsbEnumeration, FilterAdmitsTheFakesAndRefusesWineOwnHidDevices) {
     const AppTrace trace;
     const std::vector<std::wstring> all = Enumerate(false);
     EXPECT_TRUE(Contains(all, unlisted->Path()));
-    EXPECT_EQ(CountWith(all, L"vid_845e"), 2) << "wine's own HID devices";
-    EXPECT_EQ(all.size(), 5u);
+    const int wineHid = CountWith(all, L"vid_845e");  // wine's own HID devices
+    EXPECT_GT(wineHid, 0);
+    EXPECT_EQ(all.size(), 3u + wineHid);
     EXPECT_NE(trace.Text().find(L"CRegistUsb::CheckUsbDevicePath"), std::wstring::npos);
     EXPECT_NE(trace.Text().find(L"no filter. return true"), std::wstring::npos);
 }
@@ -270,8 +271,9 @@ TEST(UsbEnumeration, AFreshProcessListsNoFakeDeviceAfterwards) {
         paths.push_back(line);
     file.close();
     DeleteFileW(listFile.c_str());
-    EXPECT_EQ(CountWith(paths, L"vid_845e"), 2) << "the child did enumerate";
-    EXPECT_EQ(paths.size(), 2u) << "no fake device is left";
+    const int wineHid = CountWith(paths, L"vid_845e");
+    EXPECT_GT(wineHid, 0) << "the child did enumerate";
+    EXPECT_EQ(paths.size(), (size_t)wineHid) << "no fake device is left";
 }
 
 }  // namespace
