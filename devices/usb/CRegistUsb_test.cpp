@@ -87,6 +87,43 @@ private:
     std::wstring m_dir;
 };
 
+// Opens the path as a port would and writes the text; false when the open fails.
+bool WriteThrough(const std::wstring& path, const std::string& text) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(handle, text.data(), (DWORD)text.size(), &written, nullptr) != 0;
+    CloseHandle(handle);
+    return ok && written == text.size();
+}
+
+// What the fake has received, once it holds at least count bytes (or after 5 s).
+std::string ReceivedAtLeast(const FakeUsbDevice& fake, size_t count) {
+    for (int i = 0; i < 100 && fake.Received().size() < count; ++i)
+        Sleep(50);
+    return fake.Received();
+}
+
+TEST(FakeUsbDeviceFixture, PathLeadsToItsPipeOpenAfterOpenButNotWhileUnplugged) {
+    const auto fake = Fake(L"5B2D", L"1A40", L"fx01");
+    std::string sent;
+    // More opens than listening instances, one after the other as enumerations open: each
+    // instance listens again once its client has gone.
+    for (const char* text : {"one ", "two ", "three ", "four ", "five ", "six "}) {
+        ASSERT_TRUE(WriteThrough(fake->Path(), text)) << text;
+        sent += text;
+        ASSERT_EQ(ReceivedAtLeast(*fake, sent.size()), sent);
+    }
+    ASSERT_TRUE(fake->Unplug());
+    EXPECT_FALSE(WriteThrough(fake->Path(), "lost"));
+    ASSERT_TRUE(fake->Plug());
+    EXPECT_TRUE(WriteThrough(fake->Path(), "back"));
+    EXPECT_EQ(ReceivedAtLeast(*fake, sent.size() + 4), sent + "back");
+}
+
 TEST(UsbEnumeration, FilterAdmitsTheFakesAndRefusesWineOwnHidDevices) {
     const auto label = Fake(L"5B2D", L"1A40", L"enA1");
     const auto maker = Fake(L"3E91", L"0111", L"enA2", FakeUsbDevice::HID_CLASS);
