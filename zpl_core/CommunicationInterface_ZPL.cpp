@@ -2,6 +2,7 @@
 // parser reads printer bytes through At(), which answers 0 outside the reply.
 #include "CommunicationInterface_ZPL.h"
 
+#include "CommandPrefixes.h"
 #include "PrinterQuery.h"
 #include "StatusCodes.h"
 #include "extmodel.h"
@@ -231,14 +232,7 @@ void CommunicationInterface_ZPL::RefreshPrefixes() {
 }
 
 std::string CommunicationInterface_ZPL::ApplyInstructionPrefixes(const std::string& text) const {
-    std::string out = text;
-    for (char& c : out) {
-        if (c == '^')
-            c = m_formatPrefix;
-        else if (c == '~')
-            c = m_controlPrefix;
-    }
-    return out;
+    return WithCommandPrefixes(text, m_formatPrefix, m_controlPrefix);
 }
 
 void CommunicationInterface_ZPL::GetStatusQuery(QueryCommand& command) {

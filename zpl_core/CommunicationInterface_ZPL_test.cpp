@@ -72,7 +72,8 @@ TEST(HostStatus, EachFlagOfTheGoldenReplyGivesItsCode) {
         {"under temperature", {{1, 30, '1'}}, "1 " + Hex(StatusHeadTooCold) + " labels 0"},
         {"over temperature", {{1, 32, '1'}}, "1 " + Hex(StatusHeadTooHot) + " labels 0"},
         {"head up", {{2, 7, '1'}}, "1 " + Hex(StatusHeadOpen) + " labels 0"},
-        {"ribbon out on thermal transfer", {{2, 9, '1'}, {2, 11, '1'}},
+        {"ribbon out on thermal transfer",
+         {{2, 9, '1'}, {2, 11, '1'}},
          "1 " + Hex(StatusRibbonOut) + " labels 0"},
         {"ribbon flag without thermal transfer", {{2, 9, '1'}, {2, 11, '0'}}, "1 labels 0"},
         {"label waiting", {{2, 17, '1'}}, "1 0x8 labels 0"},
@@ -119,7 +120,7 @@ TEST(EscLabelStatus, ErrorMechanismAndWarningFieldsGiveTheirCodes) {
     auto reply = [](const std::string& error, const std::string& paper, const std::string& mech,
                     const std::string& warning) {
         return "\x02^S(SEA,E," + error + "\x03\r\n\x02^S(SPA,P," + paper + "\x03\r\n\x02^S(SMA,S," +
-               mech + "\x03\r\n\x02^S(QWN,WN," + warning + "\x03\r\n";
+               mech + "\x03\r\n\x02^S(QWN," + warning + "\x03\r\n";
     };
     const struct {
         const char* what;
@@ -173,21 +174,22 @@ TEST(ExtendedStatus, ErrorAndWarningBitsAfterTheColonGiveTheirCodes) {
 }
 
 TEST(ExtendedStatus, SilenceOnceIsNeverAskedAgainAnAnswerOnceIsAskedEveryPoll) {
+    const std::string frame = HqesFrame("1 00000000 00000001", "0 00000000 00000000");
     const struct {
         const char* what;
-        std::vector<std::string> firstReply;
-        bool askedAgain;
+        std::vector<std::string> first, later;
+        size_t asked;
     } cases[] = {
-        {"silent", {""}, false},
-        {"a compact frame, then silence", {"\x02short\x03", ""}, false},
-        {"an empty frame", {"\x02\x03"}, true},
-        {"answered", {HqesFrame("1 00000000 00000001", "0 00000000 00000000")}, true},
+        {"silent", {""}, {""}, 1},
+        {"a compact frame, then silence", {"\x02short\x03", ""}, {""}, 1},
+        {"an empty frame every time", {"\x02\x03"}, {"\x02\x03"}, 3},
+        {"answered every time", {frame}, {frame}, 3},
+        {"answered once, then silent", {frame}, {""}, 3},
     };
     for (const auto& c : cases) {
         Bench b(kListingModel);
-        b.Status();
-        b.port.Answer("~HQES", c.firstReply, 1);
-        b.port.Answer("~HQES", {""});  // silent from then on
+        b.port.Answer("~HQES", c.first, 1);
+        b.port.Answer("~HQES", c.later);
         b.port.Answer("^XA^HH^XZ", {""});
         for (int poll = 0; poll < 3; ++poll)
             b.Poll({HostStatus()});
@@ -195,7 +197,8 @@ TEST(ExtendedStatus, SilenceOnceIsNeverAskedAgainAnAnswerOnceIsAskedEveryPoll) {
         for (size_t at = b.port.m_written.find("~HQES"); at != std::string::npos;
              at = b.port.m_written.find("~HQES", at + 1))
             ++asked;
-        EXPECT_EQ(c.askedAgain ? 3u : 1u, asked) << c.what;
+        EXPECT_EQ(c.asked, asked) << c.what;
+        EXPECT_EQ(c.asked != 3, b.Status().IsExtendedStatusOff()) << c.what;
     }
 }
 
@@ -208,9 +211,10 @@ TEST(ExtendedStatus, ALongFrameInPiecesIsParsed) {
 }
 
 TEST(LabelCounter, StepsDownOnlyWhileNothingWasRead) {
-    const std::string listing = "\x02" + std::string(120, ' ') +
-                                "\r\n     1,234 LABELS   NONRESET CNTR\r\n\x03";
-    const std::string inches = "\x02" + std::string(120, ' ') + "\r\n     57 IN   NONRESET CNTR\r\n\x03";
+    const std::string listing =
+        "\x02" + std::string(120, ' ') + "\r\n     1,234 LABELS   NONRESET CNTR\r\n\x03";
+    const std::string inches =
+        "\x02" + std::string(120, ' ') + "\r\n     57 IN   NONRESET CNTR\r\n\x03";
     const struct {
         const char* what;
         const wchar_t* model;
@@ -270,7 +274,8 @@ TEST(HostConfigCounter, TakesTheWordBeforeLabelsAndDropsItsSeparators) {
     };
     for (const auto& c : cases) {
         StatusResponse response;
-        EXPECT_EQ(*c.count != 0, CommunicationInterface_ZPL::ParseHostConfigCounter(c.text, response))
+        EXPECT_EQ(*c.count != 0,
+                  CommunicationInterface_ZPL::ParseHostConfigCounter(c.text, response))
             << c.text;
         EXPECT_EQ(c.count, response.GetTotalLabelCount().ToUtf8()) << c.text;
     }
@@ -317,7 +322,10 @@ TEST(QueryKind, ClassifiesWithThePrintersPrefixesAndJudgesEachReply) {
         {kKorrandModel, "#HI", 0, "\x02V1", 0},
         {kPlainModel, "#HS", 1, HostStatus(), 1},
         {kPlainModel, "#HS", 1, HostStatus().substr(0, 70), 2},
-        {kPlainModel, "#HM", 0, "\x02" "1\x03", 1},
+        {kPlainModel, "#HM", 0,
+         "\x02"
+         "1\x03",
+         1},
         {kPlainModel, "$XA$HW*:*.*$XZ", 0, "\x02x\x03", 1},
         {kPlainModel, "\x02$HWE:*.*\x03", 0, "\x02x\x03", 1},
         {kPlainModel, "$XA$HH$XZ", 0, "\x02x", 2},
@@ -364,10 +372,11 @@ TEST(ParallelPort, StateBitsGiveTheState) {
 // ending at an unreadable page: no crash, and status only from bytes that were there.
 TEST(StatusParsers, CutOversizedAndRandomRepliesReadOnlyTheirOwnBytes) {
     const std::string esc = "\x02^S(SEA,E,CO\x03\r\n\x02^S(SPA,P,T\x03\r\n\x02^S(SMA,S,ID\x03\r\n"
-                            "\x02^S(QWN,WN,I,1\x03\r\n";
+                            "\x02^S(QWN,I,1\x03\r\n";
     const std::string hqes = HqesFrame("1 00000000 00000005", "1 00000000 00000002");
     const std::string listing = "\x02  1,234 LABELS NONRESET CNTR\r\n\x03";
-    std::vector<std::string> replies = {HostStatus({{1, 7, '1'}, {2, 26, '3'}}), esc, hqes, listing};
+    std::vector<std::string> replies = {HostStatus({{1, 7, '1'}, {2, 26, '3'}}), esc, hqes,
+                                        listing};
     std::mt19937 random(19);
     for (int i = 0; i < 200; ++i) {
         std::string bytes(random() % 300, '\0');
@@ -403,7 +412,8 @@ TEST(StatusParsers, CutOversizedAndRandomRepliesReadOnlyTheirOwnBytes) {
     for (size_t length = 0; length < hqes.size(); ++length) {
         StatusResponse s;
         CommunicationInterface_ZPL::ParseHqesWarnings(std::string_view(hqes).substr(0, length), s);
-        if (length < hqes.find("00000002") + 8)
+        if (length < hqes.find("00000002") + 8) {
             EXPECT_TRUE(s.GetConditions().empty()) << length;
+        }
     }
 }

@@ -75,7 +75,7 @@ TEST(PortMonitor, EachGoldenHostStatusGivesItsCodes) {
     std::string reply;
     ASSERT_TRUE(m.monitor->Poll(status, &reply)) << "a reply in two sends";
     EXPECT_EQ("4 labels 3", Describe(status));
-    EXPECT_EQ(querytest::Template("normal", "HS").size(), reply.size()) << "parsed once whole";
+    EXPECT_EQ(HostStatus({{1, 7, '1'}, {2, 26, '3'}}), reply) << "parsed once whole";
 }
 
 TEST(PortMonitor, EscLabelPairsGiveTheirCodes) {
@@ -109,7 +109,8 @@ TEST(PortMonitor, ASilentExtendedStatusAndAnUnknownGetvarStepDown) {
 TEST(PortMonitor, WithoutTheConnectorDriverOnlyTheStatusIsAsked) {
     Monitored m(kFullModel, "answered", false);
     m.Open();
-    const std::string sent = querytest::SentTo("answered", [&] { EXPECT_EQ("1 labels 0", m.Poll()); });
+    const std::string sent =
+        querytest::SentTo("answered", [&] { EXPECT_EQ("1 labels 0", m.Poll()); });
     EXPECT_EQ("~HS", sent);
 }
 
@@ -143,7 +144,8 @@ TEST(PortMonitor, TheReadBackAnswersTheTagThroughTheDriverCommand) {
     dollar.printer.SetPrefixes('$', '#');
     dollar.Open();
     const std::string prefixed = "$XA$HV1,,TID:$FS$XZ";
-    ASSERT_TRUE(dollar.monitor->Print(prefixed.data(), static_cast<uint32_t>(prefixed.size()), written));
+    ASSERT_TRUE(
+        dollar.monitor->Print(prefixed.data(), static_cast<uint32_t>(prefixed.size()), written));
     char tag8[16] = {};
     EXPECT_EQ(8u, dollar.monitor->DriverCommand(L"RFIDTIDData", tag8, sizeof(tag8)));
     EXPECT_EQ("E2801160", std::string(tag8));

@@ -1,6 +1,7 @@
 // ProtocolInterface_ZPL: print data with retries and the RFID read-back.
 #include "ProtocolInterface_ZPL.h"
 
+#include "CommandPrefixes.h"
 #include "extmodel.h"
 
 #include <algorithm>
@@ -30,14 +31,7 @@ bool ProtocolInterface_ZPL::Initialize(const PrinterInfo& info) {
 }
 
 std::string ProtocolInterface_ZPL::ApplyPrefixes(const std::string& text) const {
-    std::string out = text;
-    for (char& c : out) {
-        if (c == '^')
-            c = m_formatPrefix;
-        else if (c == '~')
-            c = m_controlPrefix;
-    }
-    return out;
+    return WithCommandPrefixes(text, m_formatPrefix, m_controlPrefix);
 }
 
 void ProtocolInterface_ZPL::OnStartPage() {

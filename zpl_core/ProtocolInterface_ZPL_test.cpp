@@ -35,15 +35,23 @@ TEST(ProtocolWrite, EachPassGoesOnFromTheFirstByteNotTaken) {
     } cases[] = {
         {"all at once", {}, true, job.size(), 0},
         {"in three pieces", {5, 5}, true, job.size(), 0},
-        {"half, then four refusals", {12, kNothing, kNothing, kNothing, kNothing}, true, job.size(),
+        {"half, then four refusals",
+         {12, kNothing, kNothing, kNothing, kNothing},
+         true,
+         job.size(),
          400},
-        {"half, then a pass of refusals", {12, kNothing, kNothing, kNothing, kNothing, kNothing},
-         true, job.size(), 400},
+        {"half, then a pass of refusals",
+         {12, kNothing, kNothing, kNothing, kNothing, kNothing},
+         true,
+         job.size(),
+         400},
         {"half, then five passes of refusals",
-         {12, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing,
+         {12,       kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing,
           kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing,
           kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing},
-         false, 12, 5 * 400},
+         false,
+         12,
+         5 * 400},
     };
     for (const auto& c : cases) {
         Bench b;
@@ -84,10 +92,16 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
         uint32_t wanted;
         std::string stored;
     } cases[] = {
-        {"a count of 12", "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ", {"TID-12:E28011606000X"}, 19,
+        {"a count of 12",
+         "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ",
+         {"TID-12:E28011606000X"},
+         19,
          "TID-12:E28011606000"},
         {"without a count, 8", "^XA^HV1,,TID:^FS^XZ", {"TID:E2801160xx"}, 12, "TID:E2801160"},
-        {"in pieces", "^XA^HV1,,TID-12:^FS^XZ", {"TID-", "12:E2801", "1606000"}, 19,
+        {"in pieces",
+         "^XA^HV1,,TID-12:^FS^XZ",
+         {"TID-", "12:E2801", "1606000"},
+         19,
          "TID-12:E28011606000"},
         {"never whole", "^XA^HV1,,TID-12:^FS^XZ", {"TID-12:E28", ""}, 19, "TID-3:old"},
         {"silent", "^XA^HV1,,TID-12:^FS^XZ", {""}, 19, "TID-3:old"},

@@ -34,18 +34,18 @@ enum : uint32_t {
     WarningMediaNearEnd = 0x20000,
 
     // ESC/Label error, mechanism and warning fields.
-    EscPaperFault = 0x10004,       // CI, CM, IE
-    EscMechanismError = 0x10010,   // NI; mechanism ER, WT, FC, CL, UP
-    EscCutterError = 0x10011,      // CF, CS
-    EscMediaError = 0x10030,       // LT, MF, MN
-    EscPaperJam = 0x10031,         // SJ
-    EscServiceError = 0x1003B,     // SS, ST
-    EscFatalError = 0xA1000000,    // FE
-    EscMechanismStopped = 3,       // SP
-    EscMechanismPrinting = 2,      // PR
-    EscMechanismPaused = 4,        // PS
-    EscMechanismOff = 9,           // OF
-    EscWarningInkLow = 0x20003,    // WN,I,1
+    EscPaperFault = 0x10004,      // CI, CM, IE
+    EscMechanismError = 0x10010,  // NI; mechanism ER, WT, FC, CL, UP
+    EscCutterError = 0x10011,     // CF, CS
+    EscMediaError = 0x10030,      // LT, MF, MN
+    EscPaperJam = 0x10031,        // SJ
+    EscServiceError = 0x1003B,    // SS, ST
+    EscFatalError = 0xA1000000,   // FE
+    EscMechanismStopped = 3,      // SP
+    EscMechanismPrinting = 2,     // PR
+    EscMechanismPaused = 4,       // PS
+    EscMechanismOff = 9,          // OF
+    EscWarningInkLow = 0x20003,   // WN,I,1
     EscWarningOther = 0x20040,
 
     // Parallel port states.

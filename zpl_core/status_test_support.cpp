@@ -130,9 +130,12 @@ std::unique_ptr<ProtocolInterface_ZPL> MakeProtocol(const PrinterInfo& info, Scr
 }
 
 std::string HostStatus(std::vector<HsChange> changes) {
-    std::string s1 = "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
-    std::string s2 = "\x02" "001,0,0,0,1,2,4,0,00000000,1,000\x03\r\n";
-    std::string s3 = "\x02" "1234,0\x03\r\n";
+    std::string s1 = "\x02"
+                     "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+    std::string s2 = "\x02"
+                     "001,0,0,0,1,2,4,0,00000000,1,000\x03\r\n";
+    std::string s3 = "\x02"
+                     "1234,0\x03\r\n";
     std::string* strings[] = {&s1, &s2, &s3};
     for (const HsChange& c : changes)
         (*strings[c.string - 1])[c.position] = c.value;

@@ -1,12 +1,12 @@
 // PortMonitor and its TCP port.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "CommunicationLayer/PortMonitor.h"
 
 #include "SpoolerInterface_UI.h"
 
 #include "DriverFactory.h"
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 namespace CommunicationLayer {
 
@@ -53,7 +53,8 @@ std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address) {
         u_long nonBlocking = 1;
         ioctlsocket(s, FIONBIO, &nonBlocking);
         connected = connect(s, list->ai_addr, static_cast<int>(list->ai_addrlen)) == 0;
-        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK && WaitSocket(s, true, kConnectWaitMs)) {
+        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
+            WaitSocket(s, true, kConnectWaitMs)) {
             int err = 0;
             int len = sizeof(err);
             getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
@@ -114,7 +115,7 @@ int32_t TcpPortAccess::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uin
 }
 
 uint32_t TcpPortAccess::CheckState(uint32_t /*what*/) {
-    return m_failed ? ReadPortError : 0;
+    return m_failed ? static_cast<uint32_t>(ReadPortError) : 0u;
 }
 
 // --- PortMonitor --------------------------------------------------------------------------
@@ -135,8 +136,8 @@ bool PortMonitor::Open() {
     m_protocol.reset(DriverFactory::CreateAs<ProtocolInterface>(m_module + kProtocolKeySuffix));
     if (!m_status || !m_protocol)
         return false;
-    for (PortUser* user : {static_cast<PortUser*>(m_status.get()),
-                           static_cast<PortUser*>(m_protocol.get())}) {
+    for (PortUser* user :
+         {static_cast<PortUser*>(m_status.get()), static_cast<PortUser*>(m_protocol.get())}) {
         user->AttachPort(m_port.get());
         user->SetClock(m_clock);
     }
@@ -153,7 +154,8 @@ bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
     uint32_t written = 0;
     const uint32_t writeStart = m_clock->NowMs();
     while (written < bytes.size()) {
-        int32_t n = m_port->Write(bytes.data() + written, static_cast<uint32_t>(bytes.size() - written));
+        int32_t n =
+            m_port->Write(bytes.data() + written, static_cast<uint32_t>(bytes.size() - written));
         if (n < 0 || m_clock->NowMs() - writeStart >= kReplyLimitMs)
             return false;
         written += static_cast<uint32_t>(n);
