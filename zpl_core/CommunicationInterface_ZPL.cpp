@@ -175,7 +175,7 @@ void AddBits(uint32_t bits, const uint32_t* codes, size_t count, StatusResponse&
             status.AddStatus(codes[i]);
 }
 
-// Where an STX ... ETX frame of at least minLength bytes ends in s (one past the ETX), or 0.
+// Where the first STX ... ETX frame of s ends (one past the ETX), or 0 while it is open.
 size_t CompleteFrameEnd(std::string_view s) {
     size_t stx = s.find(kSTX);
     if (stx == std::string_view::npos)
