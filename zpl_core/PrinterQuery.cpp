@@ -21,17 +21,6 @@ const size_t kInkModelLetters = 9;  // offset of the two letters from the key's 
 const char kInkModelQuery[] = "~H(IMM,I";
 const char kDirectoryAll[] = "*:*.*";
 
-// ESC/Label media configuration query sets.
-const char kMediaQueryCWC4000[] =
-    "~H(CLM,D~H(CLM,F~H(CLM,P~H(CLM,S~H(CMN,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CMV,A~H(CLE,T"
-    "~H(CLE,M~H(CLP,O~H(CLP,T~H(CMF,P~H(CMF,H~H(CWR,P";
-const char kMediaQueryCWC6000[] =
-    "~H(CLM,D~H(CLM,P~H(CLM,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CMV,A~H(CLE,T~H(CLE,M~H(CMF,P"
-    "~H(CMF,H~H(CWR,P";
-const char kMediaQueryOther[] =
-    "~H(CLM,D~H(CLM,P~H(CLM,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CLE,T~H(CLE,M~H(CSL,N~H(CPC,B"
-    "~H(CMF,P~H(CMF,H~H(CWR,P";
-
 // ~HS string 1 field 1: the communication settings.
 const uint32_t kBaudLowBits = 0x07;
 const uint32_t kBaudHighBit = 0x100;
@@ -123,6 +112,16 @@ bool ParseEntry(const OString& part, OString& entry) {
     return true;
 }
 }  // namespace
+
+// CW-C4xxx, CW-C6xxx, the others.
+const char* const kEscLabelMediaQueries[kEscLabelMediaQuerySets] = {
+    "~H(CLM,D~H(CLM,F~H(CLM,P~H(CLM,S~H(CMN,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CMV,A~H(CLE,T"
+    "~H(CLE,M~H(CLP,O~H(CLP,T~H(CMF,P~H(CMF,H~H(CWR,P",
+    "~H(CLM,D~H(CLM,P~H(CLM,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CMV,A~H(CLE,T~H(CLE,M~H(CMF,P"
+    "~H(CMF,H~H(CWR,P",
+    "~H(CLM,D~H(CLM,P~H(CLM,S~H(CMV,S~H(CMV,I~H(CMV,O~H(CMV,C~H(CLE,T~H(CLE,M~H(CSL,N~H(CPC,B"
+    "~H(CMF,P~H(CMF,H~H(CWR,P",
+};
 
 size_t CollapseControlCharacters(char* buffer, size_t length) {
     size_t out = 0;
@@ -237,9 +236,9 @@ bool PrinterQuery::Execute(uint32_t mask) {
     }
     if ((mask & MediaConfiguration) && escLabel) {
         request(IDS_QUERY_MEDIA_CONFIGURATION);
-        *m_stream << (model->IsCWC4xxxModel()   ? kMediaQueryCWC4000
-                      : model->IsCWC6xxxModel() ? kMediaQueryCWC6000
-                                                : kMediaQueryOther);
+        *m_stream << (model->IsCWC4xxxModel()   ? kEscLabelMediaQueries[0]
+                      : model->IsCWC6xxxModel() ? kEscLabelMediaQueries[1]
+                                                : kEscLabelMediaQueries[2]);
     }
     if ((mask & InkModel) && escLabel) {
         request(IDS_QUERY_INK_MODEL);

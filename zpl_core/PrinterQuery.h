@@ -21,6 +21,10 @@ class extmodel;
 class prtpage;
 class ULocale;
 
+// The ESC/Label media configuration query sets (the status object knows their replies).
+const size_t kEscLabelMediaQuerySets = 3;
+extern const char* const kEscLabelMediaQueries[kEscLabelMediaQuerySets];
+
 class PrinterQueryException {
 public:
     const wchar_t* GetMessage() const { return L"Printer query failed"; }

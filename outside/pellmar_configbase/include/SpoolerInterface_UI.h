@@ -2,7 +2,10 @@
 // address ("10.0.0.5", "IP_10.0.0.5", "127.0.0.1:9101"; port 9100 unless given) is reached
 // over TCP, which also answers query batches; jobs of any other port go to the Windows
 // spooler under the printer's name. A sink handed to the UI object (prtui::SetPortSink)
-// takes the place of the port. Used by the stream's thread only.
+// takes the place of the port. The replies of query batches are judged by the driver's
+// status object ("CONFIG_ZPL:CommunicationInterface", made at the first query when the
+// driver has registered it): OnPreQuery before each request, IsResponseComplete after each
+// read. Used by the stream's thread only.
 #pragma once
 #include "pellmar_configbase_api.h"
 
@@ -11,6 +14,9 @@
 #include <memory>
 
 class prtui;
+namespace CommunicationLayer {
+class CommunicationInterface;
+}
 
 class PELLMAR_CONFIGBASE_API SpoolerInterface_UI : public SpoolerInterface {
 public:
@@ -31,7 +37,10 @@ public:
 
 private:
     SpoolerInterface* Sink() const;
+    ReplyJudge* Judge();
 
     prtui* m_owner;
     mutable std::unique_ptr<SpoolerInterface> m_portSink;  // made at first use
+    std::unique_ptr<CommunicationLayer::CommunicationInterface> m_statusObject;
+    std::unique_ptr<ReplyJudge> m_judge;  // made at the first query
 };

@@ -1,9 +1,24 @@
-// PortUser: the bases' calls on the monitor's port.
+// PortUser: the bases' calls on the monitor's port, timed by their clock.
 #include "CommunicationLayer/PortAccess.h"
 
 #include <windows.h>
 
 namespace CommunicationLayer {
+
+namespace {
+class SystemClock : public Clock {
+public:
+    uint32_t NowMs() override { return GetTickCount(); }
+    void SleepMs(uint32_t ms) override { Sleep(ms); }
+};
+}  // namespace
+
+Clock::~Clock() = default;
+
+Clock& Clock::System() {
+    static SystemClock clock;
+    return clock;
+}
 
 PortAccess::~PortAccess() = default;
 
@@ -13,7 +28,16 @@ int32_t PortUser::Write(const void* data, uint32_t length) {
 
 int32_t PortUser::Read(void* buffer, uint32_t size, uint32_t timeoutMs) {
     uint32_t flags = 0;
-    return m_port ? m_port->Read(buffer, size, timeoutMs, flags) : -1;
+    return Read(buffer, size, timeoutMs, flags);
+}
+
+int32_t PortUser::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) {
+    flags = 0;
+    if (!m_port) {
+        flags = ReadPortError;
+        return -1;
+    }
+    return m_port->Read(buffer, size, timeoutMs, flags);
 }
 
 bool PortUser::ReadBytes(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& received,
@@ -24,9 +48,9 @@ bool PortUser::ReadBytes(void* buffer, uint32_t size, uint32_t timeoutMs, uint32
         flags = ReadPortError;
         return false;
     }
-    DWORD start = GetTickCount();
+    const uint32_t start = m_clock->NowMs();
     while (received < size) {
-        DWORD elapsed = GetTickCount() - start;
+        const uint32_t elapsed = m_clock->NowMs() - start;
         if (elapsed >= timeoutMs) {
             flags |= ReadTimedOut;
             return false;

@@ -1,10 +1,37 @@
 // SpoolerInterface_UI: picks the port's sink at first use and hands every call to it.
 #include "SpoolerInterface_UI.h"
 
+#include "CommunicationLayer/CommunicationInterface.h"
 #include "prtui.h"
+
+#include "DriverFactory.h"
 
 namespace {
 const wchar_t kIpPortPrefix[] = L"IP_";
+const wchar_t kStatusObjectKey[] = L"CONFIG_ZPL:CommunicationInterface";
+
+// The status object as the judge of query replies.
+class StatusObjectJudge : public ReplyJudge {
+public:
+    explicit StatusObjectJudge(CommunicationLayer::CommunicationInterface& status)
+        : m_status(status) {}
+    void BeforeRequest(const std::string& request) override {
+        m_status.OnPreQuery(CommunicationLayer::QueryCommand{OString::FromLatin1(request)});
+    }
+    Verdict Judge(const std::string& reply) override {
+        switch (m_status.IsResponseComplete(CommunicationLayer::QueryResponse{reply})) {
+        case CommunicationLayer::ResponseComplete:
+            return Complete;
+        case CommunicationLayer::ResponseIncomplete:
+            return Incomplete;
+        default:
+            return Undecided;
+        }
+    }
+
+private:
+    CommunicationLayer::CommunicationInterface& m_status;
+};
 const int kMaxPort = 65535;
 
 // A decimal number of at most maxDigits digits within [0, maxValue]; false otherwise.
@@ -45,6 +72,18 @@ bool SpoolerInterface_UI::PortAddress(const OString& portName, OString& address)
 SpoolerInterface_UI::SpoolerInterface_UI(prtui* owner) : m_owner(owner) {}
 SpoolerInterface_UI::~SpoolerInterface_UI() = default;
 
+ReplyJudge* SpoolerInterface_UI::Judge() {
+    if (!m_judge && m_owner && DriverFactory::IsRegistered(kStatusObjectKey)) {
+        m_statusObject.reset(
+            DriverFactory::CreateAs<CommunicationLayer::CommunicationInterface>(kStatusObjectKey));
+        if (m_statusObject && !m_statusObject->Initialize(m_owner->GetPrinterInfo()))
+            m_statusObject.reset();
+        if (m_statusObject)
+            m_judge.reset(new StatusObjectJudge(*m_statusObject));
+    }
+    return m_judge.get();
+}
+
 SpoolerInterface* SpoolerInterface_UI::Sink() const {
     if (m_owner && m_owner->GetPortSink())
         return m_owner->GetPortSink();
@@ -83,7 +122,10 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
         answered = false;
         return false;
     }
+    // The judge is lent for this exchange only: the sink may outlive this object.
+    sink->SetReplyJudge(Judge());
     bool ok = sink->Transact(request, endText, readReply, timeoutMs, reply, answered);
+    sink->SetReplyJudge(nullptr);
     m_lastError = sink->GetErrorText();
     return ok;
 }

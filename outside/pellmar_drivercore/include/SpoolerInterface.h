@@ -14,6 +14,16 @@
 #include <map>
 #include <string>
 
+// Judges a query reply while it is read (the driver's status object stands behind it): told
+// of each request, then asked after each read whether the reply is whole.
+class PELLMAR_CORE_API ReplyJudge {
+public:
+    enum Verdict : int32_t { Undecided = 0, Complete = 1, Incomplete = 2 };
+    virtual ~ReplyJudge() = default;
+    virtual void BeforeRequest(const std::string& request) = 0;
+    virtual Verdict Judge(const std::string& reply) = 0;
+};
+
 class PELLMAR_CORE_API SpoolerInterface {
 public:
     virtual ~SpoolerInterface() = default;
@@ -30,9 +40,14 @@ public:
     // Whether Transact can answer queries at all.
     virtual bool CanTransact() const { return false; }
     OString GetErrorText() const { return m_lastError; }
+    // Who judges the replies of Transact (not owned; null: the end text or the quiet line
+    // alone). Complete ends a reply, Incomplete reads on through quiet, Undecided leaves it
+    // to the end text and the quiet line. Sinks that do not read ignore it.
+    void SetReplyJudge(ReplyJudge* judge) { m_judge = judge; }
 
 protected:
     OString m_lastError;
+    ReplyJudge* m_judge = nullptr;
 };
 
 // Keeps every finished job in memory; replies to Transact come from a table of canned

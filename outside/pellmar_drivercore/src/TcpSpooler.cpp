@@ -194,6 +194,8 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                           uint32_t timeoutMs, std::string& reply, bool& answered) {
     reply.clear();
     answered = false;
+    if (m_judge)
+        m_judge->BeforeRequest(request);
     uintptr_t sock;
     if (!Connect(sock))
         return false;
@@ -210,11 +212,12 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     }
     // Without an end text the reply ends once the printer has been quiet for the idle time,
     // counted from the request and from each byte received, or when it closes; a reply still
-    // coming at the time limit is not complete.
+    // coming at the time limit is not complete. A judge may end it sooner, or read on.
     DWORD start = GetTickCount();
     char buffer[4096];
     bool oversized = false;
     bool timedOut = false;
+    ReplyJudge::Verdict verdict = ReplyJudge::Undecided;
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) {
@@ -222,7 +225,8 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             break;
         }
         uint32_t wait = timeoutMs - elapsed;
-        const bool quietEnds = endText.empty() && wait > m_idleMs;
+        const bool quietEnds =
+            endText.empty() && verdict != ReplyJudge::Incomplete && wait > m_idleMs;
         if (quietEnds)
             wait = m_idleMs;
         if (!WaitReadable(s, wait)) {
@@ -241,11 +245,16 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             answered = true;
             break;
         }
+        verdict = m_judge ? m_judge->Judge(reply) : ReplyJudge::Undecided;
+        if (verdict == ReplyJudge::Complete) {
+            answered = true;
+            break;
+        }
     }
     if (oversized) {
         reply.clear();
         m_lastError = L"reply too long";
-    } else if (endText.empty()) {
+    } else if (endText.empty() && !answered) {
         answered = !timedOut && !reply.empty();
     }
     if (!answered) {

@@ -1,0 +1,79 @@
+// PortMonitor: the framework's port monitor for one printer, in small. It opens the
+// printer's connection (a port named by a network address, as the UI object's sink reads
+// it), creates the driver's status object ("<MODULE>:CommunicationInterface") and protocol
+// object ("<MODULE>:ProtocolInterface") through the factory, initialises both for the
+// printer and hands them the port and the clock.
+//
+// A poll: OnPreStatus, GetStatusQuery, the query written, then each read appended to the
+// reply and offered to ParseStatusResponse until it consumes bytes or kReplyLimitMs pass.
+// A job: OnStartPage, SendData. A driver command goes to the protocol object.
+//
+// One thread (the monitor's) uses a monitor and its objects; nothing here locks.
+#pragma once
+#include "CommunicationInterface.h"
+#include "ProtocolInterface.h"
+#include "QueryTypes.h"
+#include "pellmar_configbase_api.h"
+
+#include "PrinterModel.h"
+
+#include <memory>
+
+namespace CommunicationLayer {
+
+class PELLMAR_CONFIGBASE_API PortMonitor {
+public:
+    enum : uint32_t {
+        kReplyLimitMs = 5000,  // a status reply that is not whole by then is none
+        kReadChunk = 4096,
+    };
+
+    // module: the factory keys' module name ("CONFIG_ZPL"). clock: null for the system's.
+    PortMonitor(const PrinterInfo& info, const OString& module, Clock* clock = nullptr);
+    ~PortMonitor();
+    PortMonitor(const PortMonitor&) = delete;
+    PortMonitor& operator=(const PortMonitor&) = delete;
+
+    // Connects and builds both objects; false when the port is no network address, cannot
+    // be reached, or an object cannot be made or initialised.
+    bool Open();
+    // One status poll; false when no object, the query cannot be written or no reply was
+    // taken within the limit. reply gets the bytes read.
+    bool Poll(StatusResponse& status, std::string* reply = nullptr);
+    // One page of print data through the protocol object.
+    bool Print(const void* data, uint32_t length, uint32_t& written);
+    uint32_t DriverCommand(const OString& command, void* output, uint32_t size);
+
+    CommunicationInterface* GetStatusObject() const { return m_status.get(); }
+    ProtocolInterface* GetProtocolObject() const { return m_protocol.get(); }
+
+private:
+    PrinterInfo m_info;
+    OString m_module;
+    Clock* m_clock;
+    std::unique_ptr<PortAccess> m_port;
+    std::unique_ptr<CommunicationInterface> m_status;
+    std::unique_ptr<ProtocolInterface> m_protocol;
+};
+
+// A port over a TCP connection to "host[:port]" (port 9100 unless given). Write waits up to
+// kWriteWaitMs for room and takes what fits; a closed or failed connection is a port error
+// from then on (CheckState answers ReadPortError).
+class PELLMAR_CONFIGBASE_API TcpPortAccess : public PortAccess {
+public:
+    enum : uint32_t { kWriteWaitMs = 1000, kConnectWaitMs = 5000 };
+    static std::unique_ptr<TcpPortAccess> Connect(const OString& address);
+    ~TcpPortAccess() override;
+    int32_t Write(const void* data, uint32_t length) override;
+    int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;
+    uint32_t CheckState(uint32_t what) override;
+    bool IsParallel() const override { return false; }
+
+private:
+    explicit TcpPortAccess(uintptr_t socket) : m_socket(socket) {}
+    void Fail();
+    uintptr_t m_socket;  // SOCKET
+    bool m_failed = false;
+};
+
+}  // namespace CommunicationLayer

@@ -1,0 +1,202 @@
+// PortMonitor and its TCP port.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "CommunicationLayer/PortMonitor.h"
+
+#include "SpoolerInterface_UI.h"
+
+#include "DriverFactory.h"
+
+namespace CommunicationLayer {
+
+namespace {
+const wchar_t kStatusKeySuffix[] = L":CommunicationInterface";
+const wchar_t kProtocolKeySuffix[] = L":ProtocolInterface";
+const uint16_t kDefaultPort = 9100;
+
+bool WaitSocket(SOCKET s, bool forWrite, uint32_t ms) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+    return select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &tv) > 0;
+}
+}  // namespace
+
+// --- TcpPortAccess ------------------------------------------------------------------------
+
+std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address) {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started)
+        return nullptr;
+    OString host = address;
+    uint16_t port = kDefaultPort;
+    int colon = address.Find(L':');
+    if (colon >= 0) {
+        host = address.Left(colon);
+        port = static_cast<uint16_t>(address.Mid(colon + 1).ToInt());
+    }
+    ADDRINFOW hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    ADDRINFOW* list = nullptr;
+    if (GetAddrInfoW(host.c_str(), std::to_wstring(port).c_str(), &hints, &list) != 0 || !list)
+        return nullptr;
+    SOCKET s = socket(list->ai_family, list->ai_socktype, list->ai_protocol);
+    bool connected = false;
+    if (s != INVALID_SOCKET) {
+        u_long nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+        connected = connect(s, list->ai_addr, static_cast<int>(list->ai_addrlen)) == 0;
+        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
+            WaitSocket(s, true, kConnectWaitMs)) {
+            int err = 0;
+            int len = sizeof(err);
+            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+            connected = err == 0;
+        }
+    }
+    FreeAddrInfoW(list);
+    if (!connected) {
+        if (s != INVALID_SOCKET)
+            closesocket(s);
+        return nullptr;
+    }
+    return std::unique_ptr<TcpPortAccess>(new TcpPortAccess(static_cast<uintptr_t>(s)));
+}
+
+TcpPortAccess::~TcpPortAccess() {
+    closesocket(static_cast<SOCKET>(m_socket));
+}
+
+void TcpPortAccess::Fail() {
+    m_failed = true;
+}
+
+int32_t TcpPortAccess::Write(const void* data, uint32_t length) {
+    if (m_failed)
+        return -1;
+    SOCKET s = static_cast<SOCKET>(m_socket);
+    if (!WaitSocket(s, true, kWriteWaitMs))
+        return 0;
+    int n = send(s, static_cast<const char*>(data), static_cast<int>(length), 0);
+    if (n >= 0)
+        return n;
+    if (WSAGetLastError() == WSAEWOULDBLOCK)
+        return 0;
+    Fail();
+    return -1;
+}
+
+int32_t TcpPortAccess::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) {
+    flags = 0;
+    if (m_failed) {
+        flags = ReadPortError;
+        return -1;
+    }
+    SOCKET s = static_cast<SOCKET>(m_socket);
+    if (!WaitSocket(s, false, timeoutMs)) {
+        flags = ReadTimedOut;
+        return 0;
+    }
+    int n = recv(s, static_cast<char*>(buffer), static_cast<int>(size), 0);
+    if (n > 0)
+        return n;
+    if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+        return 0;
+    Fail();  // closed by the printer, or failed
+    flags = ReadPortError;
+    return -1;
+}
+
+uint32_t TcpPortAccess::CheckState(uint32_t /*what*/) {
+    return m_failed ? static_cast<uint32_t>(ReadPortError) : 0u;
+}
+
+// --- PortMonitor --------------------------------------------------------------------------
+
+PortMonitor::PortMonitor(const PrinterInfo& info, const OString& module, Clock* clock)
+    : m_info(info), m_module(module), m_clock(clock ? clock : &Clock::System()) {}
+
+PortMonitor::~PortMonitor() = default;
+
+bool PortMonitor::Open() {
+    OString address;
+    if (!SpoolerInterface_UI::PortAddress(m_info.PortName, address))
+        return false;
+    m_port = TcpPortAccess::Connect(address);
+    if (!m_port)
+        return false;
+    m_status.reset(DriverFactory::CreateAs<CommunicationInterface>(m_module + kStatusKeySuffix));
+    m_protocol.reset(DriverFactory::CreateAs<ProtocolInterface>(m_module + kProtocolKeySuffix));
+    if (!m_status || !m_protocol)
+        return false;
+    for (PortUser* user :
+         {static_cast<PortUser*>(m_status.get()), static_cast<PortUser*>(m_protocol.get())}) {
+        user->AttachPort(m_port.get());
+        user->SetClock(m_clock);
+    }
+    return m_status->Initialize(m_info) && m_protocol->Initialize(m_info);
+}
+
+bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
+    if (!m_status)
+        return false;
+    m_status->OnPreStatus();
+    QueryCommand query;
+    m_status->GetStatusQuery(query);
+    const std::string bytes = query.Command.ToLatin1();
+    uint32_t written = 0;
+    const uint32_t writeStart = m_clock->NowMs();
+    while (written < bytes.size()) {
+        int32_t n =
+            m_port->Write(bytes.data() + written, static_cast<uint32_t>(bytes.size() - written));
+        if (n < 0 || m_clock->NowMs() - writeStart >= kReplyLimitMs)
+            return false;
+        written += static_cast<uint32_t>(n);
+    }
+    QueryResponse reply;
+    const uint32_t start = m_clock->NowMs();
+    bool taken = false;
+    char chunk[kReadChunk];
+    while (!taken) {
+        const uint32_t elapsed = m_clock->NowMs() - start;
+        if (elapsed >= kReplyLimitMs)
+            break;
+        uint32_t flags = 0;
+        int32_t n = m_port->Read(chunk, sizeof(chunk), kReplyLimitMs - elapsed, flags);
+        if (n < 0)
+            break;
+        if (n == 0)
+            continue;
+        reply.Bytes.append(chunk, static_cast<size_t>(n));
+        taken = m_status->ParseStatusResponse(reply, status) > 0;
+    }
+    if (!taken)
+        m_status->OnReadTimeout();
+    m_status->OnPostStatus();
+    if (replyOut)
+        *replyOut = reply.Bytes;
+    return taken;
+}
+
+bool PortMonitor::Print(const void* data, uint32_t length, uint32_t& written) {
+    written = 0;
+    if (!m_protocol)
+        return false;
+    m_protocol->OnStartPage();
+    bool ok = m_protocol->SendData(data, length, written);
+    m_protocol->OnEndPage();
+    return ok;
+}
+
+uint32_t PortMonitor::DriverCommand(const OString& command, void* output, uint32_t size) {
+    return m_protocol ? m_protocol->SendDriverCommand(command, nullptr, size, output) : 0;
+}
+
+}  // namespace CommunicationLayer

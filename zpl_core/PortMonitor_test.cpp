@@ -1,0 +1,184 @@
+// The status and protocol objects through the framework's port monitor, against the fake
+// printer's status sessions on loopback (one connection kept across polls): the status
+// codes of each golden reply, the step-down of the extended status and the label counter as
+// the fake's byte log shows it, a 4 MB job past a 6 s stall, the RFID read-back, and the
+// information query whose replies the status object ends at their frames.
+#include "CommunicationInterface_ZPL.h"
+#include "PrinterQuery.h"
+#include "ProtocolInterface_ZPL.h"
+#include "extmodel.h"
+#include "query_test_support.h"
+#include "status_test_support.h"
+
+#include "CommunicationLayer/PortMonitor.h"
+#include "DriverFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <iostream>
+
+using namespace statustest;
+using CommunicationLayer::PortMonitor;
+using CommunicationLayer::StatusResponse;
+
+namespace {
+const wchar_t kStatusKey[] = L"CONFIG_ZPL:CommunicationInterface";
+const wchar_t kProtocolKey[] = L"CONFIG_ZPL:ProtocolInterface";
+const char kGetvar[] = "! U1 getvar \"odometer.total_label_count\" ";
+
+void RegisterObjects() {
+    DriverFactory::Register(PrinterModel::kConfigModelKey, &extmodel::Create);
+    DriverFactory::Register(kStatusKey, &CommunicationInterface_ZPL::Create);
+    DriverFactory::Register(kProtocolKey, &ProtocolInterface_ZPL::Create);
+}
+
+struct Monitored {
+    Monitored(const wchar_t* model, const char* set, bool connector = true)
+        : printer(model, connector), set(set) {
+        RegisterObjects();
+        printer.info.PortName = querytest::FakePort(set);
+    }
+    PortMonitor& Open() {
+        monitor = std::make_unique<PortMonitor>(printer.info, L"CONFIG_ZPL");
+        EXPECT_TRUE(monitor->Open());
+        return *monitor;
+    }
+    std::string Poll() {
+        StatusResponse status;
+        return monitor->Poll(status) ? Describe(status) : "none";
+    }
+    TestPrinterInfo printer;
+    const char* set;
+    std::unique_ptr<PortMonitor> monitor;
+};
+}  // namespace
+
+TEST(PortMonitor, EachGoldenHostStatusGivesItsCodes) {
+    Monitored m(kPlainModel, "hs");
+    m.Open();
+    const struct {
+        const char* what;
+        const char* expected;
+    } polls[] = {
+        {"ready", "1 labels 0"},
+        {"busy with labels 3", "3 labels 3"},
+        {"paused with labels 3", "4 labels 3"},
+        {"every flag", "1 0x8 0x10001 0x10024 0x10023 0x10039 0x1003a 0x10012 0x10002 labels 0"},
+        {"79 bytes from the STX: no reply within the limit", "none"},
+        {"80 bytes from the STX", "1 labels 0"},
+    };
+    for (const auto& p : polls)
+        EXPECT_EQ(p.expected, m.Poll()) << p.what;
+    StatusResponse status;
+    std::string reply;
+    ASSERT_TRUE(m.monitor->Poll(status, &reply)) << "a reply in two sends";
+    EXPECT_EQ("4 labels 3", Describe(status));
+    EXPECT_EQ(HostStatus({{1, 7, '1'}, {2, 26, '3'}}), reply) << "parsed once whole";
+}
+
+TEST(PortMonitor, EscLabelPairsGiveTheirCodes) {
+    Monitored m(kEscModel, "esc");
+    m.Open();
+    EXPECT_EQ("1 0x10019 labels 0", m.Poll()) << "CO skips the paper check";
+    EXPECT_EQ("1 0x20003 labels 0", m.Poll()) << "ZZ with WN,I,1";
+}
+
+TEST(PortMonitor, AnAnsweredExtendedStatusAndCounterAreAskedEveryPoll) {
+    Monitored m(kFullModel, "answered");
+    m.Open();
+    const std::string sent = querytest::SentTo("answered", [&] {
+        for (int poll = 0; poll < 2; ++poll)
+            EXPECT_EQ("1 0x10001 0x10012 0x20008 labels 0 count 12345", m.Poll());
+    });
+    EXPECT_EQ(std::string("~HS~HQES") + kGetvar + "~HS~HQES" + kGetvar, sent);
+}
+
+TEST(PortMonitor, ASilentExtendedStatusAndAnUnknownGetvarStepDown) {
+    Monitored m(kFullModel, "steps");
+    m.Open();
+    const std::string sent = querytest::SentTo("steps", [&] {
+        EXPECT_EQ("1 labels 0", m.Poll());
+        EXPECT_EQ("1 labels 0 count 1234", m.Poll());
+        EXPECT_EQ("1 labels 0 count 1234", m.Poll());
+    });
+    EXPECT_EQ(std::string("~HS~HQES") + kGetvar + "~HS^XA^HH^XZ~HS^XA^HH^XZ", sent);
+}
+
+TEST(PortMonitor, WithoutTheConnectorDriverOnlyTheStatusIsAsked) {
+    Monitored m(kFullModel, "answered", false);
+    m.Open();
+    const std::string sent =
+        querytest::SentTo("answered", [&] { EXPECT_EQ("1 labels 0", m.Poll()); });
+    EXPECT_EQ("~HS", sent);
+}
+
+TEST(PortMonitor, ABigJobPastAStallArrivesOnceAndInOrder) {
+    Monitored m(kPlainModel, "stall");
+    m.Open();
+    std::string job(4u << 20, '\0');
+    for (size_t i = 0; i < job.size(); ++i)
+        job[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+    const size_t before = querytest::FakeLog("stall").size();
+    uint32_t written = 0;
+    ASSERT_TRUE(m.monitor->Print(job.data(), static_cast<uint32_t>(job.size()), written));
+    EXPECT_EQ(job.size(), written);
+    std::string received;
+    for (int i = 0; i < 100 && received.size() < job.size(); ++i, Sleep(100))
+        received = querytest::FakeLog("stall").substr(before);
+    EXPECT_TRUE(received == job) << "received " << received.size() << " bytes";
+}
+
+TEST(PortMonitor, TheReadBackAnswersTheTagThroughTheDriverCommand) {
+    Monitored m(kPlainModel, "readback");
+    m.Open();
+    const std::string job = "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ";
+    uint32_t written = 0;
+    ASSERT_TRUE(m.monitor->Print(job.data(), static_cast<uint32_t>(job.size()), written));
+    char tag[8] = {};
+    EXPECT_EQ(8u, m.monitor->DriverCommand(L"RFIDTIDData", tag, sizeof(tag)));
+    EXPECT_EQ("E2801160", std::string(tag, 8));
+
+    Monitored dollar(kPlainModel, "readback");
+    dollar.printer.SetPrefixes('$', '#');
+    dollar.Open();
+    const std::string prefixed = "$XA$HV1,,TID:$FS$XZ";
+    ASSERT_TRUE(
+        dollar.monitor->Print(prefixed.data(), static_cast<uint32_t>(prefixed.size()), written));
+    char tag8[16] = {};
+    EXPECT_EQ(8u, dollar.monitor->DriverCommand(L"RFIDTIDData", tag8, sizeof(tag8)));
+    EXPECT_EQ("E2801160", std::string(tag8));
+}
+
+// The information query through the UI object's path: with the status object registered each
+// reply ends at its frame; without it each waits for the quiet line.
+TEST(QueryPath, TheStatusObjectEndsEachReplyAtItsFrame) {
+    const uint32_t mask = PrinterQuery::HostIdentification | PrinterQuery::HostStatus |
+                          PrinterQuery::HostMemory | PrinterQuery::Directory |
+                          PrinterQuery::ConfigurationListing;
+    const int requests = 5;
+    const uint32_t quietMs = 500;
+    auto run = [&](bool judged, OPropertySet& fields) {
+        RegisterObjects();
+        if (!judged)
+            DriverFactory::Unregister(kStatusKey);
+        querytest::TestPrinter p(querytest::kZplModel, querytest::FakePort("query"));
+        PrinterQuery q(&p.page, &p.stream);
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(q.Execute(mask));
+        const DWORD elapsed = GetTickCount() - start;
+        fields = q.GetFields();
+        std::cout << (judged ? "judged by the status object: " : "by the quiet line: ") << elapsed
+                  << " ms for " << requests << " requests\n";
+        return elapsed;
+    };
+    OPropertySet judgedFields, quietFields;
+    const DWORD judged = run(true, judgedFields);
+    const DWORD quiet = run(false, quietFields);
+    EXPECT_EQ(quietFields.GetCount(), judgedFields.GetCount());
+    EXPECT_EQ(L"ZT410-200dpi", judgedFields.GetString(L"Model").str());
+    EXPECT_GE(quiet, requests * quietMs) << "each reply waited for the quiet line";
+    EXPECT_LT(judged, requests * quietMs) << "no reply waited for the quiet line";
+    RegisterObjects();
+}
