@@ -59,9 +59,12 @@ void RunSetupCases(const std::vector<SetupCase>& cases) {
     }
 }
 
-const char kNative[] = "\"Model\":{\"~TearOff\":true,\"~TearOff.Max\":120,\"~TearOff.Min\":-120},"
-                       "\"Features\":{}";
-// The block of the native model's record as the fixture leaves it (gap media, tear-off).
+const char kNative[] =
+    "\"Model\":{\"~TearOff\":true,\"~TearOff.Max\":120,\"~TearOff.Min\":-120,\"~LabelTop.Max\":120,"
+    "\"~LabelTop.Min\":-120},\"Features\":{\"~Sensor.Mark\":true,\"~Darkness.Absolute.Supported\":"
+    "true}";
+// The block of the native model's record as the fixture leaves it (gap media, tear-off); the
+// other inline models take no gap media, which their validation turns into the printer's.
 const std::string kHead = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n";
 const std::string kTail = "^MMT\r\n^JZY\r\n";
 
@@ -83,6 +86,8 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
          "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812^MTD\r\n^MNW\r\n" + kTail},
         {"continuous media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 0; },
          kHead + "^MNN^LL406\r\n" + kTail},
+        {"gap media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 1; },
+         kHead + "^MNY\r\n" + kTail},
         {"mark media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 3; },
          kHead + "^MNM\r\n" + kTail},
         {"top adjustment", kNative,
@@ -150,7 +155,8 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
 
 TEST(PrinterSetup, MediaHandlingBackfeedAndDoubleHeat) {
     const std::string backfeed =
-        "\"Model\":{\"~Cutter\":true,\"~PeelOff\":true},\"Features\":{\"~Command.JS\":true}";
+        "\"Model\":{\"~Cutter\":true},\"Features\":{\"~Command.JS\":true,\"~Mode.Rewind\":true,"
+        "\"~Mode.Applicator\":true,\"~Command.JS.Options.SpecifiedPercentage\":true}";
     const std::string doubleHeat = "\"Model\":{},\"Features\":{\"~Command.DoubleHeat\":true}";
     auto feed = [](int16_t mode, int32_t backFeed) {
         return [=](extconfig& r, DeviceFixture&) {
@@ -160,32 +166,30 @@ TEST(PrinterSetup, MediaHandlingBackfeedAndDoubleHeat) {
         };
     };
     RunSetupCases({
-        {"peel with backfeed before", backfeed, feed(1, 1),
-         kHead + "^MNW\r\n~JSB\r\n^MMP\r\n^JZY\r\n"},
-        {"cut with backfeed after", backfeed, feed(3, 2),
-         kHead + "^MNW\r\n~JSA\r\n^MMC\r\n^JZY\r\n"},
-        {"applicator, percentage", backfeed, feed(4, 4),
-         kHead + "^MNW\r\n~JS40\r\n^MMA\r\n^JZY\r\n"},
-        {"rewind never backfeeds", backfeed, feed(2, 1), kHead + "^MNW\r\n^MMR\r\n^JZY\r\n"},
-        {"an unknown backfeed is none", backfeed, feed(1, 77),
-         kHead + "^MNW\r\n~JSN\r\n^MMP\r\n^JZY\r\n"},
+        {"peel with backfeed before", backfeed, feed(1, 1), kHead + "~JSB\r\n^MMP\r\n^JZY\r\n"},
+        {"cut with backfeed after", backfeed, feed(3, 2), kHead + "~JSA\r\n^MMC\r\n^JZY\r\n"},
+        {"applicator, percentage", backfeed, feed(4, 4), kHead + "~JS40\r\n^MMA\r\n^JZY\r\n"},
+        {"rewind never backfeeds", backfeed, feed(2, 1), kHead + "^MMR\r\n^JZY\r\n"},
+        {"an unknown backfeed is none", backfeed, feed(1, 77), kHead + "~JSN\r\n^MMP\r\n^JZY\r\n"},
         {"double heat", doubleHeat,
          [](extconfig& r, DeviceFixture&) {
              r.Flags |= extconfig::kFlagOwnDarkness | 0x40;
              r.DarknessLevelRelative = 2;
          },
-         kHead + "^MNW\r\n^MMT\r\n^MD2\r\n~!G1\r\n^JZY\r\n"},
+         kHead + "^MMT\r\n^MD2\r\n~!G1\r\n^JZY\r\n"},
     });
 }
 
 TEST(PrinterSetup, MediaTypesOutsideTheTableLeaveABareMN) {
-    for (int16_t type : {4, 11, -7}) {
-        DeviceFixture f(kNative, true);
+    const std::string notches =
+        "\"Model\":{\"~Media.Notch\":[\"Edge\",\"Center\"],\"~Media.MultiColumn\":true},"
+        "\"Features\":{\"~Sensor.Mark\":true}";
+    for (int16_t type : {4, 5, 6}) {
+        DeviceFixture f(notches, true);
         f.device.Config().MediaType = type;
-        f.device.Config().Validate(f.device.Model());
-        if (f.device.Config().MediaType != type)
-            continue;  // the model's validation moved it
-        EXPECT_NE(FirstPage(f).find("^PW812\r\n^MN^MMT\r\n"), std::string::npos) << type;
+        const std::string job = FirstPage(f);
+        ASSERT_EQ(f.device.Config().MediaType, type) << "validation moved the media type";
+        EXPECT_NE(job.find("^PW812\r\n^MN^MMT\r\n"), std::string::npos) << type << "\n" << job;
     }
 }
 
@@ -203,21 +207,19 @@ TEST(PrinterSetup, KioskPresenterFollowsTheMediaHandlingOnItsLine) {
         };
     };
     RunSetupCases({
-        {"cut, retract", kiosk, kioskRecord(3, 2, 0),
-         kHead + "^MNW\r\n^MMK^KV0,3,0,30,40\r\n^JZY\r\n"},
+        {"cut, retract", kiosk, kioskRecord(3, 2, 0), kHead + "^MMK^KV0,3,0,30,40\r\n^JZY\r\n"},
         {"cut, eject by new page", kiosk, kioskRecord(3, 0, 2),
-         kHead + "^MNW\r\n^MMK^KV0,3,2,0,40\r\n^JZY\r\n"},
-        {"cut, hold", kiosk, kioskRecord(3, 1, 0),
-         kHead + "^MNW\r\n^MMK^KV0,3,0,0,40^CP0\r\n^JZY\r\n"},
-        {"partial cut", kiosk, kioskRecord(5, 0, 0),
-         kHead + "^MNW\r\n^MMK^KV9,3,0,0,0\r\n^JZY\r\n"},
-        {"tear-off on a kiosk", kiosk, kioskRecord(0, 0, 0), kHead + "^MNW\r\n^MMK\r\n^JZY\r\n"},
+         kHead + "^MMK^KV0,3,2,0,40\r\n^JZY\r\n"},
+        {"cut, hold", kiosk, kioskRecord(3, 1, 0), kHead + "^MMK^KV0,3,0,0,40^CP0\r\n^JZY\r\n"},
+        {"partial cut", kiosk, kioskRecord(5, 0, 0), kHead + "^MMK^KV9,3,0,0,0\r\n^JZY\r\n"},
+        {"tear-off on a kiosk", kiosk, kioskRecord(0, 0, 0), kHead + "^MMK\r\n^JZY\r\n"},
     });
 }
 
 TEST(PrinterSetup, ArgoxMediaSensingWithEscKi8AndTheMediaFeed) {
-    const std::string argox = "\"Model\":{\"~ArgoxPPLZ\":true,\"~TearOff\":true},\"Features\":{"
-                              "\"~Command.Argox.ESC_KI8\":true,\"~Command.Argox.MediaFeed\":true}";
+    const std::string argox =
+        "\"Model\":{\"~ArgoxPPLZ\":true,\"~TearOff\":true},\"Features\":{"
+        "\"~Sensor.Mark\":true,\"~Command.Argox.ESC_KI8\":true,\"~Command.Argox.MediaFeed\":true}";
     // 2 in page at 203 dpi: 406 dots = 508 tenths of a millimetre; the gap is 3 mm.
     const std::string feed = std::string(1, kEscape) + "Arg" + kEscape + kEscape +
                              "label 508 30\r\n" + kEscape + kEscape + "exit\r\n";
@@ -306,8 +308,9 @@ namespace {
 
 const char kColorWorks6[] = "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
                             "Language.ESCLabel\":true}";
-const char kColorWorks4[] = "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
-                            "Language.ESCLabel\":true}";
+const char kColorWorks4[] =
+    "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~Sensor.Mark\":true,\"~"
+    "Language.ESCLabel\":true}";
 const char kPlainEscLabel[] =
     "\"Model\":{\"~Cutter\":true},\"Features\":{\"~Language.ESCLabel\":true}";
 
@@ -432,6 +435,59 @@ TEST(PrinterSetup, ColorWorksProfileNameFromMediaQualityInkAndSeries) {
         EXPECT_EQ(r.GetICCProfileName(f.device.Model()), OString(c.name))
             << OString(c.name).ToUtf8();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrinterSetup, ColorWorks4000GapCommandFollowsTheMediaType) {
+    const struct {
+        int16_t type;
+        const char* gap;  // null: no ^S(CLS,G
+    } cases[] = {{10, "^S(CLS,G,48\r\n"},
+                 {2, "^S(CLS,G,48\r\n"},
+                 {11, "^S(CLS,G,0\r\n"},
+                 {7, "^S(CLS,G,0\r\n"},
+                 {5, nullptr}};
+    for (const auto& c : cases) {
+        DeviceFixture f(kColorWorks4, true);
+        f.device.Config().MediaType = c.type;
+        const std::string job = FirstPage(f);
+        ASSERT_EQ(f.device.Config().MediaType, c.type) << "validation moved the media type";
+        if (c.gap)
+            EXPECT_NE(job.find(std::string("^S(CLS,C,0\r\n") + c.gap + "^LRN"), std::string::npos)
+                << c.type << "\n"
+                << job;
+        else
+            EXPECT_EQ(job.find("^S(CLS,G,"), std::string::npos) << c.type;
+        // Fields of the series start 2 mm in: 94 dots at 1200 dpi.
+        EXPECT_EQ(f.device.Stream().m_horizontalOffset, 94);
+    }
+}
+
+TEST(PrinterSetup, PlainEscLabelSetupBlock) {
+    DeviceFixture f(kPlainEscLabel, true);
+    const std::string job = FirstPage(f);
+    EXPECT_EQ(SetupBlockOf(job),
+              "^S(CLR,R,203\r\n^S(CLR,P,203\r\n^S(CLM,T,M2\r\n^S(CPC,C,N\r\n^S(CPC,P,0\r\n"
+              "^S(CMP,F,2\r\n^S(CMP,M,T\r\n~TA0^PMN\r\n^S(CLP,M,0\r\n^S(CLS,W,812\r\n"
+              "^S(CLS,P,812\r\n^S(CLS,L,406\r\n^S(CLS,G,24\r\n^S(CLW,T,0\r\n^S(CLW,B,0\r\n"
+              "^S(CLW,L,0\r\n^S(CLW,R,0\r\n^S(CPC,E,D\r\n");
+    EXPECT_EQ(f.device.Stream().m_horizontalOffset, 24);
+
+    // Mirrored, feathered, cutting: each its own command; the cut sets the cutter mode.
+    DeviceFixture g(kPlainEscLabel, true);
+    g.device.Config().Framework.Options |= prtconfig::kOptionMirrored;
+    g.device.Config().Flags |= extconfig::kFlagFeatherEdges;
+    g.device.Config().FeedMode = extconfig::kFeedCut;
+    g.device.Config().CutPause = extconfig::kPauseInterval;
+    g.device.Config().Interval = 1;
+    const std::string cut = FirstPage(g);
+    for (const char* command : {"^S(CMP,M,C\r\n~TA0^PMY\r\n", "^S(CPC,E,E\r\n"})
+        EXPECT_NE(cut.find(command), std::string::npos) << command << "\n" << cut;
+    EXPECT_EQ(cut.find("^S(CMP,M,C", cut.find("^LRN")), std::string::npos)
+        << "the trailer switched the cutter mode on again";
 }
 
 }  // namespace

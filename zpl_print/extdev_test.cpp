@@ -11,8 +11,9 @@ using printtest::DeviceFixture;
 namespace {
 
 // Pieces of a job, built from the framing rules.
-// The printer setup of the fixture's record: gap media, tear-off, reprint after errors.
-const std::string kPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNW\r\n^MMT\r\n^JZY\r\n";
+// The printer setup of the fixture's record: the printer's media (the inline model takes no
+// gap media), tear-off, reprint after errors.
+const std::string kPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMT\r\n^JZY\r\n";
 const std::string kSetup = "^XA\r\n" + kPrinterSetup + "^LH0,0^LRN\r\n^XZ\r\n";
 const std::string kFiller = "^FO0,0\r\n^AA,N,9,5^FD ^FS\r\n";
 const char kCutter[] = "\"Model\":{\"~Cutter\":true,\"~Cutter.PartialCut\":true},\"Features\":{}";
@@ -172,7 +173,7 @@ TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
         f.device.StartPage();
         f.AddData("Hello");
         f.device.EndPage();
-        const std::string setup = "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNW\r\n^MMC\r\n^"
+        const std::string setup = "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMC\r\n^"
                                   "JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
         EXPECT_EQ(f.Bytes(), setup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n")
             << c.flags << " " << c.cutPause << " " << c.interval;
@@ -476,7 +477,7 @@ TEST(ExtDev, FontDownloadsGoThroughTheDevice) {
 std::string CutSetup(const std::string& printerSetup) {
     return "^XA\r\n" + printerSetup + "^LH0,0^LRN\r\n^XZ\r\n";
 }
-const std::string kCutPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNW\r\n^MMC\r\n^JZY\r\n";
+const std::string kCutPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMC\r\n^JZY\r\n";
 
 // The parts of the dialect job below in which the dialects may differ; the defaults are
 // native ZPL's.
@@ -513,27 +514,26 @@ DialectForms LanguageSwitch() {
 }
 DialectForms ArgoxPplz() {
     DialectForms forms;
-    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n^MNY\r\n~JSA^MMC\r\n^JZY\r\n");
+    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n~JSA^MMC\r\n^JZY\r\n");
     forms.cutterOff = "^MMT\r\n";
     return forms;
 }
 DialectForms KorrandZpl() {
     DialectForms forms;
-    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n^MNW\r\n^MMC\r\n^JZY\r\n");
+    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n^MMC\r\n^JZY\r\n");
     forms.fontEnd = "^XA^XZ";
     return forms;
 }
 DialectForms GprinterZpl() {
     DialectForms forms;
-    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNW\r\n^LL406\r\n^MMC\r\n^JZY\r\n");
+    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^LL406\r\n^MMC\r\n^JZY\r\n");
     forms.remove.clear();  // its graphics are inline binary by default: no image to delete
     forms.jobEnd = "^XA\r\n^JUS\r\n^XZ\r\n";
     return forms;
 }
 DialectForms Kiosk() {
     DialectForms forms;
-    forms.setup =
-        CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNW\r\n^MMK^KV0,0,0,0,0\r\n^JZY\r\n");
+    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMK^KV0,0,0,0,0\r\n^JZY\r\n");
     forms.cutterOff = "^MMR^JSB\r\n";
     forms.quantityCutting = "^CN1\r\n^PN0\r\n\x1BPL0^PN0\r\n";
     return forms;
