@@ -204,8 +204,9 @@ TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
 // The whole job of a one-field page per dialect, setup block included, against the golden
 // jobs built from the setup rules (zpl_print/samples/setup/NAME.json gives NAME.zpl).
 TEST(PrintHost, SetupBlockOfEveryDialectMatchesItsGoldenJob) {
-    const char* const names[] = {"native",  "rfid",     "kiosk",   "argox",  "cplz",
-                                 "korrand", "gprinter", "cwc4000", "cwc6000"};
+    // setup_default.zpl is also drawn by setup_render_check.py.
+    const char* const names[] = {"default", "native",  "rfid",     "kiosk",   "argox",
+                                 "cplz",    "korrand", "gprinter", "cwc4000", "cwc6000"};
     for (const char* name : names) {
         const std::string stem = std::string("zpl_print/samples/setup/") + name;
         const std::wstring out = testenv::ArtifactsDir() + L"\\setup_" +

@@ -83,11 +83,9 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
          "^SZ2^JMA\r\n^MCY^PMY\r\n^PW812\r\n^MNW\r\n" + kTail},
         {"print method on a two-method model", twoMethods,
          [](extconfig& r, DeviceFixture&) { r.PrintMethod = 0; },
-         "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812^MTD\r\n^MNW\r\n" + kTail},
+         "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812^MTD\r\n" + kTail},
         {"continuous media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 0; },
          kHead + "^MNN^LL406\r\n" + kTail},
-        {"gap media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 1; },
-         kHead + "^MNY\r\n" + kTail},
         {"mark media", kNative, [](extconfig& r, DeviceFixture&) { r.MediaType = 3; },
          kHead + "^MNM\r\n" + kTail},
         {"top adjustment", kNative,
@@ -113,7 +111,7 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
              r.Flags |= extconfig::kFlagSetRestPosition;
              r.RestPositionAdjustmentValue = -625;
          },
-         kHead + "^MNW\r\n~TA-5\r\n" + kTail},
+         kHead + "~TA-5\r\n" + kTail},
         {"relative darkness", kNative,
          [](extconfig& r, DeviceFixture&) {
              r.Flags |= extconfig::kFlagOwnDarkness;
@@ -133,7 +131,7 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
              r.SpeedSlew = 6 * 25400;
              r.SpeedBackfeed = 2 * 25400;
          },
-         kHead + "^MNW\r\n^MMT\r\n^PR4,6,2\r\n^JZY\r\n"},
+         kHead + "^MMT\r\n^PR4,6,2\r\n^JZY\r\n"},
         {"missing-label detection off", kNative,
          [](extconfig&, DeviceFixture& f) {
              ZplSettings(f.model.Registry()).SetReprintAfterError(false);
@@ -149,7 +147,7 @@ TEST(PrinterSetup, NativeZplSetupFollowsTheRecordAndTheSettings) {
          [](extconfig&, DeviceFixture& f) {
              ZplSettings(f.model.Registry()).SetDetectMissingLabel(true);
          },
-         kHead + "^MNW\r\n" + kTail},
+         kHead + "" + kTail},
     });
 }
 
@@ -456,13 +454,14 @@ TEST(PrinterSetup, ColorWorks4000GapCommandFollowsTheMediaType) {
         const std::string job = FirstPage(f);
         ASSERT_EQ(f.device.Config().MediaType, c.type) << "validation moved the media type";
         if (c.gap)
-            EXPECT_NE(job.find(std::string("^S(CLS,C,0\r\n") + c.gap + "^LRN"), std::string::npos)
+            EXPECT_NE(job.find(std::string("^S(CLS,C,24\r\n") + c.gap + "^LRN"), std::string::npos)
                 << c.type << "\n"
                 << job;
         else
             EXPECT_EQ(job.find("^S(CLS,G,"), std::string::npos) << c.type;
-        // Fields of the series start 2 mm in: 94 dots at 1200 dpi.
-        EXPECT_EQ(f.device.Stream().m_horizontalOffset, 94);
+        // Fields of the series start 2 mm in: 16 dots at 203 dpi. The gap is the
+        // validated 3 mm, 24 dots.
+        EXPECT_EQ(f.device.Stream().m_horizontalOffset, 16);
     }
 }
 

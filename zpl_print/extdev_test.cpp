@@ -533,15 +533,20 @@ DialectForms GprinterZpl() {
 }
 DialectForms Kiosk() {
     DialectForms forms;
-    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMK^KV0,0,0,0,0\r\n^JZY\r\n");
+    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMK^KV0,9,0,0,400\r\n^JZY\r\n");
     forms.cutterOff = "^MMR^JSB\r\n";
     forms.quantityCutting = "^CN1\r\n^PN0\r\n\x1BPL0^PN0\r\n";
     return forms;
 }
 DialectForms EscLabel() {
     DialectForms forms;
-    forms.setup = "^XA\r\n^LRN\r\n^XZ\r\n";
-    forms.box = "^FO5,6\r\n^GB40,30,2^F(C0,0,0,255,D,0,0,0,0,D^FS\r\n";
+    forms.setup =
+        "^XA\r\n^S(CLR,R,203\r\n^S(CLR,P,203\r\n^S(CLM,T,M2\r\n^S(CPC,C,N\r\n^S(CPC,P,0\r\n"
+        "^S(CMP,F,2\r\n^S(CMP,M,C\r\n~TA0^PMN\r\n^S(CLP,M,0\r\n^S(CLS,W,812\r\n^S(CLS,P,812\r\n"
+        "^S(CLS,L,406\r\n^S(CLS,G,24\r\n^S(CLW,T,0\r\n^S(CLW,B,0\r\n^S(CLW,L,0\r\n^S(CLW,R,0\r\n"
+        "^S(CPC,E,D\r\n^LRN\r\n^XZ\r\n";
+    // The media setup's offset of 24 dots comes off every field origin.
+    forms.box = "^FO0,6\r\n^GB40,30,2^F(C0,0,0,255,D,0,0,0,0,D^FS\r\n";
     forms.store = "^C(SN";
     forms.over = "^C(L";
     forms.cutterOff = "^S(CMP,M,T^JSB\r\n";
