@@ -447,7 +447,7 @@ TEST(PrinterSetup, ColorWorks4000GapCommandFollowsTheMediaType) {
                  {2, "^S(CLS,G,48\r\n"},
                  {11, "^S(CLS,G,0\r\n"},
                  {7, "^S(CLS,G,0\r\n"},
-                 {5, nullptr}};
+                 {1, nullptr}};
     for (const auto& c : cases) {
         DeviceFixture f(kColorWorks4, true);
         f.device.Config().MediaType = c.type;
