@@ -29,7 +29,6 @@ const DialectRow kDialects[] = {
      }},
     {JobDialect::kESCLabel, &extmodel::IsESCLabelLanguage,
      [](JobDialect& d) {
-         d.LabelHome = false;
          d.StoreTemplateImage = "C(SN";
          d.PrintOverTemplateImage = "C(L";
          d.DeleteTemplateImage = "C(D";

@@ -30,9 +30,8 @@ struct JobDialect {
     bool NativeZpl() const { return Languages == 0; }
     bool EscLabel() const { return Speaks(kESCLabel); }
 
-    // Page setup block.
+    // Page setup block (ESC/Label writes its media setup in place of ^LH).
     bool LanguageSwitch = false;     // "! U1 setvar" line first (native models that ask for it)
-    bool LabelHome = true;           // ^LH (ESC/Label places the label by its media setup)
     bool SetupPreamble = true;       // ^SZ2^JMA
     bool LengthWithSensing = false;  // ^LL with the media sensing, and alone for media -1
 
