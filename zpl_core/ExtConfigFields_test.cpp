@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,23 @@ TEST(ExtConfigFields, EachNameSetsItsOwnMemberAndNoOther) {
         {"NonCutPause", [](const extconfig& r) { return r.NonCutPause; }},
         {"Interval", [](const extconfig& r) { return r.Interval; }},
         {"Flags", [](const extconfig& r) { return r.Flags; }},
+        {"Options", [](const extconfig& r) { return r.Framework.Options; }},
+        {"ResolutionX", [](const extconfig& r) { return r.Framework.ResolutionX; }},
+        {"OffsetY", [](const extconfig& r) { return r.Framework.OffsetY; }},
+        {"BackFeed", [](const extconfig& r) { return r.BackFeed; }},
+        {"SpeedBackfeed", [](const extconfig& r) { return r.SpeedBackfeed; }},
+        {"RestPositionAdjustmentValue",
+         [](const extconfig& r) { return r.RestPositionAdjustmentValue; }},
+        {"EpsonFlags", [](const extconfig& r) { return r.EpsonFlags; }},
+        {"CurrentPage", [](const extconfig& r) { return r.CurrentPage; }},
+        {"PresentLength", [](const extconfig& r) { return r.PresentLength; }},
+        {"CoatingCode", [](const extconfig& r) { return r.CoatingCode; }},
+        {"BorderMargins.Top", [](const extconfig& r) { return r.BorderMargins[0]; }},
+        {"BorderMargins.Right", [](const extconfig& r) { return r.BorderMargins[3]; }},
+        {"MediaCoatingCode", [](const extconfig& r) { return r.MediaCoatingCode; }},
+        {"ColorCorrectionMode", [](const extconfig& r) { return r.ColorCorrectionMode; }},
+        {"Yellow", [](const extconfig& r) { return r.Yellow; }},
+        {"Intent", [](const extconfig& r) { return r.Intent; }},
     };
     for (const auto& c : cases) {
         const ExtConfigField* field = ExtConfigFields::Find(c.name);
@@ -84,6 +102,32 @@ TEST(ExtConfigFields, UserCommandTextsGoToTheirInsertionPoint) {
         for (int other = 0; other < prtconfig::kUserCommandPoints; ++other)
             EXPECT_EQ(record.Framework.UserCommands[other][0], other == point ? u'^' : u'\0')
                 << names[point];
+    }
+}
+
+TEST(ExtConfigFields, ProfileAndSpotColourTextsAreCutToTheirFieldAndTerminated) {
+    const std::wstring longText(300, L'x');
+    const struct {
+        const char* name;
+        std::function<const wchar_t*(const extconfig&)> member;
+        size_t capacity;
+    } cases[] = {
+        {"InputProfile", [](const extconfig& r) { return r.InputProfile; }, 128},
+        {"PrinterProfile", [](const extconfig& r) { return r.PrinterProfile; }, 128},
+        {"SpotColorTable", [](const extconfig& r) { return r.SpotColorTable; }, 64},
+    };
+    for (const auto& c : cases) {
+        const ExtConfigField* field = ExtConfigFields::Find(c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        ASSERT_EQ(field->Type, ExtConfigField::Text) << c.name;
+        extconfig record = Zeroed();
+        field->SetText(record, L"Spots");
+        EXPECT_EQ(std::wstring(c.member(record)), L"Spots") << c.name;
+        field->SetText(record, longText.c_str());
+        EXPECT_EQ(std::wstring(c.member(record)), longText.substr(0, c.capacity - 1)) << c.name;
+        field->SetText(record, L"");
+        const extconfig zero = Zeroed();
+        EXPECT_EQ(std::memcmp(&record, &zero, sizeof(zero)), 0) << c.name;
     }
 }
 

@@ -16,14 +16,19 @@ void NoChange(JobDialect&) {}
 // Applied in this order to every language the model speaks.
 const DialectRow kDialects[] = {
     {JobDialect::kArgoxPPLZ, &extmodel::IsArgoxPPLZ,
-     [](JobDialect& d) { d.BackfeedAfterCutterOff = false; }},
+     [](JobDialect& d) {
+         d.BackfeedAfterCutterOff = false;
+         d.SetupPreamble = false;
+     }},
     {JobDialect::kCPLZ, &extmodel::IsCPLZLanguage, NoChange},
     {JobDialect::kGZPL, &extmodel::IsGZPLLanguage, NoChange},
     {JobDialect::kKorrandZPL, &extmodel::IsKorrandZPLLanguage,
-     [](JobDialect& d) { d.EmptyFormatAfterFontDownload = true; }},
+     [](JobDialect& d) {
+         d.EmptyFormatAfterFontDownload = true;
+         d.SetupPreamble = false;
+     }},
     {JobDialect::kESCLabel, &extmodel::IsESCLabelLanguage,
      [](JobDialect& d) {
-         d.LabelHome = false;
          d.StoreTemplateImage = "C(SN";
          d.PrintOverTemplateImage = "C(L";
          d.DeleteTemplateImage = "C(D";
@@ -33,7 +38,10 @@ const DialectRow kDialects[] = {
      }},
     {JobDialect::kHPRTZPL, &extmodel::IsHPRTZPLLanguage, NoChange},
     {JobDialect::kGprinterZPL, &extmodel::IsGprinterZPLLanguage,
-     [](JobDialect& d) { d.SaveSettingsAtJobEnd = true; }},
+     [](JobDialect& d) {
+         d.SaveSettingsAtJobEnd = true;
+         d.LengthWithSensing = true;
+     }},
 };
 
 }  // namespace
@@ -52,6 +60,10 @@ JobDialect ReadJobDialect(const extmodel& model) {
         dialect.CutterModeOff = "MMR";
         dialect.CutterModeOn = "MMK";
     }
+    if (dialect.EscLabel())
+        dialect.ColorWorks = model.IsCWC6xxxModel()   ? JobDialect::kCWC6
+                             : model.IsCWC4xxxModel() ? JobDialect::kCWC4
+                                                      : JobDialect::kNoSeries;
     dialect.LanguageSwitch = dialect.NativeZpl() && model.NeedsLanguageInitialize();
     return dialect;
 }

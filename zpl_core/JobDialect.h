@@ -22,14 +22,18 @@ struct JobDialect {
     };
     uint32_t Languages = 0;
     bool Kiosk = false;  // Features "~Mode.Kiosk": presenter media modes
+    // ColorWorks series of an ESC/Label model (their setup differs from the plain models).
+    enum Series { kNoSeries, kCWC4, kCWC6 };
+    Series ColorWorks = kNoSeries;
 
     bool Speaks(Language language) const { return (Languages & language) != 0; }
     bool NativeZpl() const { return Languages == 0; }
     bool EscLabel() const { return Speaks(kESCLabel); }
 
-    // Page setup block.
-    bool LanguageSwitch = false;  // "! U1 setvar" line first (native models that ask for it)
-    bool LabelHome = true;        // ^LH (ESC/Label places the label by its media setup)
+    // Page setup block (ESC/Label writes its media setup in place of ^LH).
+    bool LanguageSwitch = false;     // "! U1 setvar" line first (native models that ask for it)
+    bool SetupPreamble = true;       // ^SZ2^JMA
+    bool LengthWithSensing = false;  // ^LL with the media sensing, and alone for media -1
 
     // The template image on the printer: store it, print a page over it, delete it (format
     // commands without their prefix).

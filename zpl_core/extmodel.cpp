@@ -245,6 +245,12 @@ bool extmodel::SupportsCitizenFactoryReset() const {
 bool extmodel::SupportsArgoxMediaFeed() const {
     return FeatureBool(L"~Command.Argox.MediaFeed", false);
 }
+bool extmodel::SupportsArgoxMediaKI8() const {
+    return FeatureBool(L"~Command.Argox.ESC_KI8", false);
+}
+bool extmodel::SupportsInkDryTime() const {
+    return FeatureBool(L"~EpsonInkDryTime", false);
+}
 bool extmodel::SupportsOdometerQuery() const {
     return FeatureBool(L"~Command.SGD.odometer.total_label_count", false);
 }

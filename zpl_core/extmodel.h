@@ -91,6 +91,8 @@ public:
     bool SupportsDoubleHeat() const;
     bool SupportsCitizenFactoryReset() const;
     bool SupportsArgoxMediaFeed() const;
+    bool SupportsArgoxMediaKI8() const;  // ESC KI8x media sensing
+    bool SupportsInkDryTime() const;
     bool SupportsOdometerQuery() const;
     bool SupportsBackfeedPercentage() const;
     bool SupportsNoBackfeed() const;

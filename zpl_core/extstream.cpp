@@ -2,15 +2,24 @@
 // and field-data escaping, all written through prtstream's virtual output path.
 #include "extstream.h"
 
+#include "CRC.h"
 #include "PrinterModel.h"
 #include "ExtModelView.h"
 #include "ZplSettings.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
+const int32_t kMicronsPerInch = 25400;
+const int32_t kTenthsMmPerInch = 254;
+const int32_t kMicronsPerTenthMm = 100;
 
 // A stored prefix of 0 would put NUL bytes in front of every command: it stands for the
 // default character.
@@ -46,6 +55,8 @@ void extstream::LoadSettings(uint8_t pctPrintSystem) {
     m_jobFlag3 = 0;
     m_jobValue16 = 0;
     m_jobFlag4 = 0;
+    m_cutterMode = false;
+    m_uclDownloaded = false;
     m_pctPrintSystem = pctPrintSystem;
     m_rfidTidLogName.Empty();
 }
@@ -161,4 +172,71 @@ void extstream::WriteHexData(const std::string& data) {
             WriteBYTE(byte);
         }
     }
+}
+
+void extstream::SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots) {
+    m_dotsPerInch = dotsPerInch > 0 ? dotsPerInch : 203;
+    m_pageHeightDots = pageHeightDots;
+}
+
+int32_t extstream::Dots(int32_t microns) const {
+    return MulDiv(microns, m_dotsPerInch, kMicronsPerInch);
+}
+
+void extstream::WriteSignedNumber(int32_t value, int width, bool plus) {
+    if (value < 0)
+        *this << '-';
+    else if (plus)
+        *this << '+';
+    std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
+    const size_t w = static_cast<size_t>(std::max(width, 1));
+    if (digits.size() > w)
+        digits = digits.substr(digits.size() - w);
+    *this << std::string(w - digits.size(), '0') << digits;
+}
+
+void extstream::WriteArgoxMediaFeed(int32_t gapMicrons) {
+    if (!StreamModel(GetModel())->SupportsArgoxMediaFeed())
+        return;
+    const char escape[2] = {static_cast<char>(kEscape), static_cast<char>(kEscape)};
+    WriteBYTE(kEscape);
+    *this << "Arg";
+    write(escape, sizeof(escape));
+    *this << "label " << MulDiv(m_pageHeightDots, kTenthsMmPerInch, m_dotsPerInch) << " "
+          << MulDiv(gapMicrons, 1, kMicronsPerTenthMm) << "\r\n";
+    write(escape, sizeof(escape));
+    *this << "exit\r\n";
+}
+
+namespace {
+
+void PutLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+bool extstream::ReadUCLFile(const wchar_t* tableName, std::vector<uint8_t>& file) {
+    if (tableName == nullptr || tableName[0] == L'\0' || GetModel() == nullptr)
+        return false;
+    uint8_t table[kUclEntries * kUclEntryBytes] = {};
+    uint32_t size = 0;
+    if (StreamModel(GetModel())->FindSpotColorTable(tableName, nullptr, &size, table) < 0)
+        return false;
+    const size_t entries = std::min<size_t>(size, sizeof(table)) / kUclEntryBytes;
+    if (entries == 0)
+        return false;
+    // Header, 160 zero bytes, 32 entry slots of 20 bytes, then the CRC-32 of all before it.
+    static const uint8_t kMagic[4] = {'U', 'C', 'L', '1'};
+    const size_t kEntriesAt = 176, kSlotBytes = 20, kCrcAt = kUclFileSize - 4;
+    file.assign(kUclFileSize, 0);
+    std::memcpy(file.data(), kMagic, sizeof(kMagic));
+    PutLittleEndian(file, 4, static_cast<uint32_t>(entries));
+    PutLittleEndian(file, 8, 4);
+    PutLittleEndian(file, 12, 1);
+    for (size_t i = 0; i < entries; ++i)
+        std::memcpy(&file[kEntriesAt + i * kSlotBytes], &table[i * kUclEntryBytes], kUclEntryBytes);
+    PutLittleEndian(file, kCrcAt, CRC32(file.data(), kCrcAt, 0));
+    return true;
 }

@@ -34,6 +34,10 @@ public:
     static constexpr uint8_t kStartOfFormat = 0x02;  // STX: a format without ZPL framing
     static constexpr uint8_t kEndOfFormat = 0x03;    // ETX
     static constexpr uint8_t kEndOfField = 0x0F;     // a field end without ZPL framing
+    static constexpr uint8_t kEscape = 0x1B;         // Argox commands inside ZPL
+    static constexpr size_t kUclFileSize = 820;
+    static constexpr size_t kUclEntries = 32;
+    static constexpr size_t kUclEntryBytes = 8;  // two 32-bit values per spot colour
 
     extstream();
     ~extstream() override;
@@ -57,6 +61,16 @@ public:
     void WriteFeedSequence();
     // ^HW and the path, ",c" added for ESC/Label printers; no end of line.
     void WriteDirectoryRequest(const char* path);
+    // "-" and the magnitude, or "+" when asked; exactly width digits (at least one; the
+    // lowest digits of a longer number).
+    void WriteSignedNumber(int32_t value, int width, bool plus);
+    // Label length and gap (tenths of a millimetre) for models that take the Argox media
+    // feed; nothing on the others.
+    void WriteArgoxMediaFeed(int32_t gapMicrons);
+    // The spot-colour file "UCLFILE1.UCL" (kUclFileSize bytes) from the model's spot-colour
+    // table of that name; false, and nothing built, for an empty name or table. Reads at
+    // most kUclEntries entries of 8 bytes; a part entry at the end is dropped.
+    bool ReadUCLFile(const wchar_t* tableName, std::vector<uint8_t>& file);
 
     // Field data escaping (bytes in the printer's code page).
     bool NeedsHexEscape(const std::string& data) const;
@@ -76,10 +90,15 @@ public:
     // Code page of the field data, for double-byte characters (CP_ACP unless set).
     void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
     uint32_t GetCodePage() const { return m_codePage; }
+    // Resolution and page height of the job's pages (the print device sets them at every
+    // page setup): "in dots" is MulDiv(microns, dots per inch, 25400).
+    void SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots);
+    int32_t GetDotsPerInch() const { return m_dotsPerInch; }
+    int32_t Dots(int32_t microns) const;
 
     // --- per-job state kept for the print module ------------------------------------------
-    // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value and
-    // the template parameters; the index is set to -1.
+    // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value,
+    // the template parameters, the cutter-mode and UCL flags; the index is set to -1.
     uint8_t m_jobFlag1 = 0;
     uint8_t m_jobFlag2 = 0;
     uint32_t m_jobCounter1 = 0;
@@ -90,6 +109,8 @@ public:
     int32_t m_jobIndex = -1;
     uint32_t m_jobValue = 0;
     const TemplateParameters* m_templateParameters = nullptr;
+    bool m_cutterMode = false;     // the printer is in cutter (or presenter) mode
+    bool m_uclDownloaded = false;  // "UCLFILE1.UCL" is on the printer, for EndDoc to delete
     // Kept across LoadSettings.
     OStringArray m_textList;
     int32_t m_horizontalOffset = 0;  // subtracted from every field origin's x
@@ -110,4 +131,6 @@ private:
     char m_fieldHexPrefix = kDefaultFieldHexPrefix;
     int32_t m_firmwareVersion = 0;
     uint32_t m_codePage = 0;  // CP_ACP
+    int32_t m_dotsPerInch = 203;
+    int32_t m_pageHeightDots = 0;
 };

@@ -76,9 +76,8 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
 }
 
 void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect& dialect,
-                      const extconfig& record, TrailerState& state, int32_t quantity,
-                      int32_t copies, bool pageEmpty, bool templateFile, bool serial,
-                      bool maxQuantity) {
+                      const extconfig& record, bool clockInUse, int32_t quantity, int32_t copies,
+                      bool pageEmpty, bool templateFile, bool serial, bool maxQuantity) {
     const bool cuts =
         record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
     bool overrideAnswer;
@@ -98,19 +97,23 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     if (cuts) {
         if (record.CutPause == extconfig::kPauseEndOfJob)
             pause = quantity;
-        if (pause <= 0 && state.CutterMode) {
+        if (pause <= 0 && stream.m_cutterMode) {
             Cmd(stream, dialect.CutterModeOff);
             if (dialect.BackfeedAfterCutterOff)
                 Cmd(stream, "JSB");
             stream << endl;
-            state.CutterMode = false;
-        } else if (pause > 0 && !state.CutterMode) {
+            stream.m_cutterMode = false;
+        } else if (pause > 0 && !stream.m_cutterMode) {
             Cmd(stream, dialect.CutterModeOn);
+            if (dialect.Kiosk)
+                record.WriteKioskPresenterSetup(stream);
+            else
+                record.WriteBackfeedCommand(stream, model, true);
             stream << endl;
-            state.CutterMode = true;
+            stream.m_cutterMode = true;
         }
     }
-    const int32_t replicates = (state.ClockInUse && !serial) ? 1 : copies;
+    const int32_t replicates = (clockInUse && !serial) ? 1 : copies;
     OString quantityText;
     if (maxQuantity)
         quantityText = OString::FromInt(serial ? model.GetMaxSerializedQuantity()
@@ -119,10 +122,14 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
         quantityText = stream.Tag_BatchCount(quantity);
     OString replicatesText;
     if (maxQuantity && !serial)
-        replicatesText =
-            OString::FromInt(state.ClockInUse ? replicates : model.GetMaxExtendedCopies());
+        replicatesText = OString::FromInt(clockInUse ? replicates : model.GetMaxExtendedCopies());
     else
         replicatesText = stream.Tag_Copies(replicates);
+    if (dialect.Kiosk && stream.m_cutterMode) {
+        record.WriteKioskQuantity(stream, quantityText, pause, replicatesText, overrideAnswer);
+        stream << endl;
+        return;
+    }
     if (dialect.BeepSetting) {
         Cmd(stream, "S(CUB,S,");
         stream << (((record.Flags & extconfig::kFlagBeepAfterJob) && quantity > 0) ? "L" : "N")

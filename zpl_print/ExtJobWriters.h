@@ -16,14 +16,11 @@ namespace ExtStreamWriters {
 // ^RS/^RR job header of RFID models; nothing on others. pageHeightDots bounds the offsets.
 void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeightDots);
 
-struct TrailerState {
-    bool CutterMode = false;  // the stream's cutter-mode flag (job-long)
-    bool ClockInUse = false;  // a clock field is on the page
-};
-// The media-mode commands and the beep setting come from the job's dialect.
+// The media-mode commands and the beep setting come from the job's dialect; the cutter mode
+// is the stream's job-long flag, which the setup block sets as well. clockInUse: a clock
+// field is on the page.
 void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect& dialect,
-                      const extconfig& record, TrailerState& state, int32_t quantity,
-                      int32_t copies, bool pageEmpty, bool templateFile, bool serial,
-                      bool maxQuantity);
+                      const extconfig& record, bool clockInUse, int32_t quantity, int32_t copies,
+                      bool pageEmpty, bool templateFile, bool serial, bool maxQuantity);
 
 }  // namespace ExtStreamWriters

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -198,6 +199,24 @@ TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
     // The data ^XZ, ~JA and the field-hex character stay data.
     EXPECT_NE(job.find("^FH\\^FD1><XZ>=JA\\5C9^FS"), std::string::npos);
     EXPECT_EQ(job.find("~JA"), std::string::npos);
+}
+
+// The whole job of a one-field page per dialect, setup block included, against the golden
+// jobs built from the setup rules (zpl_print/samples/setup/NAME.json gives NAME.zpl).
+TEST(PrintHost, SetupBlockOfEveryDialectMatchesItsGoldenJob) {
+    // setup_default.zpl is also drawn by setup_render_check.py.
+    const char* const names[] = {"default", "native",  "rfid",     "kiosk",   "argox",
+                                 "cplz",    "korrand", "gprinter", "cwc4000", "cwc6000"};
+    for (const char* name : names) {
+        const std::string stem = std::string("zpl_print/samples/setup/") + name;
+        const std::wstring out = testenv::ArtifactsDir() + L"\\setup_" +
+                                 std::wstring(name, name + std::strlen(name)) + L".zpl";
+        std::string output;
+        ASSERT_EQ(
+            RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output), 0u)
+            << name << ": " << output;
+        EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << name;
+    }
 }
 
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {

@@ -83,7 +83,6 @@ int extdev::BeginJob() {
     m_lastLabelLength = 0;
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
-    m_trailerState = ExtStreamWriters::TrailerState();
     m_dialect = ReadJobDialect(*m_model);
     m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect);
     m_fieldKinds->Barcodes = ReadBarcodeModelAnswers(*m_model);
@@ -129,13 +128,37 @@ bool extdev::StartPage() {
 }
 
 void extdev::WritePageSetup() {
+    const extconfig& record = Config();
     Monitor_StartPage(0);
     if (m_dialect.LanguageSwitch)
         m_stream << kLanguageSwitch << endl;
+    const int32_t dpi =
+        record.Framework.ResolutionX > 0 ? record.Framework.ResolutionX : m_model->GetXResolution();
+    m_stream.SetPageGeometry(dpi, GetPageHeightDots());
+    if (m_dialect.ColorWorks == JobDialect::kCWC6)
+        record.DownloadUCLFile(m_stream);
     m_stream.BeginFormat();
-    if (m_dialect.LabelHome) {
+    if (m_dialect.EscLabel()) {
+        int32_t width = GetPrintableWidth(), length = GetPrintableHeight(), physical = 0,
+                physicalHeight = 0;
+        GetPhysicalSize(physical, physicalHeight);
+        int32_t offset = GetPrintingOffsetX();
+        if (IsOrientationSwapped()) {
+            std::swap(width, length);
+            physical = physicalHeight;
+            offset = GetPrintingOffsetY();
+        }
+        auto dots = [&](int32_t microns, int32_t resolution) {
+            return MulDiv(microns, resolution, kMicronsPerInch);
+        };
+        const int32_t x = m_model->GetXResolution(), y = m_model->GetYResolution();
+        record.WriteESCLabelSetup(m_stream, *m_model, m_dialect);
+        record.WriteESCLabelMediaSetup(m_stream, *m_model, m_dialect, dots(width, x),
+                                       dots(length, y), dots(physical, x), dots(offset, x));
+    } else {
         const int32_t length =
             IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
+        record.WriteZPLSetup(m_stream, *m_model, m_dialect, GetPrinterPageWidth(), length);
         m_lastLabelLength = length;
         m_stream.WriteFormatCommand("LH");
         if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
@@ -143,7 +166,7 @@ void extdev::WritePageSetup() {
         } else {
             const long long offset =
                 (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) /
-                    25400 -
+                    kMicronsPerInch -
                 GetPrinterPageWidth();
             m_stream << offset << ",0";
         }
@@ -168,10 +191,9 @@ int32_t extdev::CopiesTimesSerial() const {
 
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile,
                      bool serial, bool maxQuantity) {
-    m_trailerState.ClockInUse = m_fieldKinds->Job.ClockInUse;
-    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, m_dialect, Config(), m_trailerState,
-                                       quantity, copies, pageEmpty, templateFile, serial,
-                                       maxQuantity);
+    ExtStreamWriters::WritePageTrailer(m_stream, *m_model, m_dialect, Config(),
+                                       m_fieldKinds->Job.ClockInUse, quantity, copies, pageEmpty,
+                                       templateFile, serial, maxQuantity);
 }
 
 void extdev::FinishPrintedPage() {
@@ -339,6 +361,15 @@ bool extdev::EndDoc() {
         m_stream.WriteFormatCommand("JUS");
         m_stream << endl;
         m_stream.EndFormat();
+    }
+    if (m_stream.m_uclDownloaded && m_dialect.ColorWorks != JobDialect::kNoSeries) {
+        m_stream.BeginFormat();
+        m_stream.WriteFormatCommand("IDR:");
+        m_stream << kUclFile;
+        m_stream.EndField();
+        m_stream.EndFormat();
+        m_stream << endl;
+        m_stream.m_uclDownloaded = false;
     }
     record.Framework.print_user(m_stream, 1);
     Monitor_EndJob();

@@ -26,6 +26,7 @@ class FontDownload;
 class extdev : public prtdev, public FieldNumbering {
 public:
     static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
+    static constexpr int32_t kMicronsPerInch = 25400;
     static constexpr const char* kUclFile = "UCLFILE1.UCL";
     static constexpr const char* kLanguageSwitch = "! U1 setvar \"device.languages\" \"zpl\"";
     static constexpr const wchar_t* kPrintSystemItf = L"sap/itf";
@@ -77,7 +78,6 @@ public:
 
     bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }
     int32_t GetLastLabelLength() const { return m_lastLabelLength; }
-    ExtStreamWriters::TrailerState& GetTrailerState() { return m_trailerState; }
 
 private:
     void WritePageSetup();
@@ -107,12 +107,11 @@ private:
     int32_t m_spotColorBytes = 0;
     uint8_t m_spotColorTable[extmodel::kSpotColorTableMaxBytes] = {};
 
-    // Of our own: the model as an extmodel, and the stream's trailer state.
+    // Of our own: the model as an extmodel and the job's dialect.
     extmodel m_unboundModel;  // answers for a device made without a model
     std::unique_ptr<ExtModelView> m_modelView;
     const extmodel* m_model = nullptr;
     JobDialect m_dialect;  // read from the model at construction and at every BeginJob
-    ExtStreamWriters::TrailerState m_trailerState;
     extconfig m_noRecord{};
     struct PageFieldKinds;  // model answers and job state of the field kinds
     std::unique_ptr<PageFieldKinds> m_fieldKinds;

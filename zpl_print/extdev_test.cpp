@@ -11,7 +11,10 @@ using printtest::DeviceFixture;
 namespace {
 
 // Pieces of a job, built from the framing rules.
-const std::string kSetup = "^XA\r\n^LH0,0^LRN\r\n^XZ\r\n";
+// The printer setup of the fixture's record: the printer's media (the inline model takes no
+// gap media), tear-off, reprint after errors.
+const std::string kPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMT\r\n^JZY\r\n";
+const std::string kSetup = "^XA\r\n" + kPrinterSetup + "^LH0,0^LRN\r\n^XZ\r\n";
 const std::string kFiller = "^FO0,0\r\n^AA,N,9,5^FD ^FS\r\n";
 const char kCutter[] = "\"Model\":{\"~Cutter\":true,\"~Cutter.PartialCut\":true},\"Features\":{}";
 const std::string kField = "^FO10,20\r\n^FDHello^FS\r\n";
@@ -127,7 +130,9 @@ TEST(ExtDev, VariableLengthDefersTheSetupToEndPage) {
         EXPECT_EQ(f.device.GetLastLabelLength(), 300);
     }
     const std::string printed = "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n";
-    EXPECT_EQ(f.Bytes(), kSetup + printed + kSetup + printed);
+    const std::string setup = "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MNN^LL300\r\n^MMT\r\n^"
+                              "JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
+    EXPECT_EQ(f.Bytes(), setup + printed + setup + printed);
 }
 
 TEST(ExtDev, WithoutZplFramingTheJobUsesControlBytesOnly) {
@@ -136,11 +141,14 @@ TEST(ExtDev, WithoutZplFramingTheJobUsesControlBytesOnly) {
     f.device.Stream().SetZPLFraming(false);
     RunPage(f, prtdev::PageNormal);
     const std::string bytes = f.Bytes();
-    EXPECT_EQ(bytes, "\x02^LH0,0^LRN\r\n\x03\x02^FO0,0\r\n^AA,N,9,5^FD \x0F^PQ1,0,1,Y\r\n\x03");
+    EXPECT_EQ(bytes, "\x02" + kPrinterSetup +
+                         "^LH0,0^LRN\r\n\x03\x02^FO0,0\r\n^AA,N,9,5^FD \x0F^PQ1,0,1,Y\r\n\x03");
     EXPECT_EQ(bytes.find("^XA"), std::string::npos);
     EXPECT_EQ(bytes.find("^XZ"), std::string::npos);
 }
 
+// The setup block switches the cutter mode on; the trailer switches it off for a page that
+// does not pause, and keeps it otherwise.
 TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
     struct Case {
         uint16_t flags;
@@ -148,9 +156,10 @@ TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
         int32_t interval;
         std::string trailer;
     } cases[] = {
-        {0, 2, 5, "^MMC\r\n^PQ1,5,1,Y\r\n"},
-        {extconfig::kFlagPauseAfterCut, 2, 5, "^MMC\r\n^PQ1,5,1,N\r\n"},
-        {0, 4, 0, "^MMC\r\n^PQ1,1,1,Y\r\n"},  // end of job: the pause count is the quantity
+        {0, 2, 5, "^PQ1,5,1,Y\r\n"},
+        {extconfig::kFlagPauseAfterCut, 2, 5, "^PQ1,5,1,N\r\n"},
+        {0, 4, 0, "^PQ1,1,1,Y\r\n"},  // end of job: the pause count is the quantity
+        {0, 2, 0, "^MMT^JSB\r\n^PQ1,0,1,Y\r\n"},
     };
     for (const Case& c : cases) {
         DeviceFixture f(kCutter);
@@ -164,8 +173,10 @@ TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
         f.device.StartPage();
         f.AddData("Hello");
         f.device.EndPage();
-        EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n")
-            << c.flags << " " << c.cutPause;
+        const std::string setup = "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMC\r\n^"
+                                  "JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
+        EXPECT_EQ(f.Bytes(), setup + "^XA\r\n" + kField + c.trailer + "^XZ\r\n")
+            << c.flags << " " << c.cutPause << " " << c.interval;
     }
 }
 
@@ -198,7 +209,7 @@ TEST(ExtDev, RightTrackedModelsGetTheComputedLabelHome) {
     PageRunner::SetPageGeometry(f.device, page);
     f.device.Page().PrintableWidth = 50800;  // 2 in at 203 dpi = 406 dots, page 812 dots
     f.device.StartPage();
-    EXPECT_EQ(f.Bytes(), "^XA\r\n^LH-406,0^LRN\r\n^XZ\r\n");
+    EXPECT_EQ(f.Bytes(), "^XA\r\n" + kPrinterSetup + "^LH-406,0^LRN\r\n^XZ\r\n");
 }
 
 TEST(ExtDev, CancelAllAndOptimizations) {
@@ -462,15 +473,21 @@ TEST(ExtDev, FontDownloadsGoThroughTheDevice) {
 
 }  // namespace
 
+// The setup block of a cutting record (the setup switches the cutter mode on).
+std::string CutSetup(const std::string& printerSetup) {
+    return "^XA\r\n" + printerSetup + "^LH0,0^LRN\r\n^XZ\r\n";
+}
+const std::string kCutPrinterSetup = "^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMC\r\n^JZY\r\n";
+
 // The parts of the dialect job below in which the dialects may differ; the defaults are
 // native ZPL's.
 struct DialectForms {
-    std::string setup = kSetup;
+    std::string setup = CutSetup(kCutPrinterSetup);
     std::string box = "^FO5,6\r\n^GB40,30,2^FS\r\n";
     std::string store = "^ISR:KT_TEMP.GRF,N";
     std::string over = "^ILR:KT_TEMP.GRF";
-    std::string cutterOn = "^MMC\r\n";
     std::string cutterOff = "^MMT^JSB\r\n";
+    std::string quantityCutting = "^PQ1,5,1,Y\r\n";  // with the cutter mode on
     std::string beep;
     std::string font = "~DUE:ARIAL.TTF,2,0102\r\n";
     std::string fontEnd;
@@ -479,8 +496,8 @@ struct DialectForms {
 
     std::string Job() const {
         return setup + "^XA\r\n" + box + store + "^XZ\r\n" +                           //
-               setup + "^XA\r\n" + over + "^FS\r\n" + box + cutterOn + beep +          //
-               "^PQ1,5,1,Y\r\n^XZ\r\n" +                                               //
+               setup + "^XA\r\n" + over + "^FS\r\n" + box + beep + quantityCutting +   //
+               "^XZ\r\n" +                                                             //
                setup + "^XA\r\n" + box + cutterOff + beep + "^PQ1,0,1,Y\r\n^XZ\r\n" +  //
                "^XA^IDE:ARIAL.TTF^XZ\r\n" + font + fontEnd +                           //
                remove + jobEnd;
@@ -492,38 +509,46 @@ DialectForms Native() {
 }
 DialectForms LanguageSwitch() {
     DialectForms forms;
-    forms.setup = "! U1 setvar \"device.languages\" \"zpl\"\r\n" + kSetup;
+    forms.setup = "! U1 setvar \"device.languages\" \"zpl\"\r\n" + CutSetup(kCutPrinterSetup);
     return forms;
 }
 DialectForms ArgoxPplz() {
     DialectForms forms;
+    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n~JSA^MMC\r\n^JZY\r\n");
     forms.cutterOff = "^MMT\r\n";
     return forms;
 }
 DialectForms KorrandZpl() {
     DialectForms forms;
+    forms.setup = CutSetup("^MCY^PMN\r\n^PW812\r\n^MMC\r\n^JZY\r\n");
     forms.fontEnd = "^XA^XZ";
     return forms;
 }
 DialectForms GprinterZpl() {
     DialectForms forms;
+    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^LL406\r\n^MMC\r\n^JZY\r\n");
     forms.remove.clear();  // its graphics are inline binary by default: no image to delete
     forms.jobEnd = "^XA\r\n^JUS\r\n^XZ\r\n";
     return forms;
 }
 DialectForms Kiosk() {
     DialectForms forms;
-    forms.cutterOn = "^MMK\r\n";
+    forms.setup = CutSetup("^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMK^KV0,9,0,0,400\r\n^JZY\r\n");
     forms.cutterOff = "^MMR^JSB\r\n";
+    forms.quantityCutting = "^CN1\r\n^PN0\r\n\x1BPL0^PN0\r\n";
     return forms;
 }
 DialectForms EscLabel() {
     DialectForms forms;
-    forms.setup = "^XA\r\n^LRN\r\n^XZ\r\n";
-    forms.box = "^FO5,6\r\n^GB40,30,2^F(C0,0,0,255,D,0,0,0,0,D^FS\r\n";
+    forms.setup =
+        "^XA\r\n^S(CLR,R,203\r\n^S(CLR,P,203\r\n^S(CLM,T,M2\r\n^S(CPC,C,N\r\n^S(CPC,P,0\r\n"
+        "^S(CMP,F,2\r\n^S(CMP,M,C\r\n~TA0^PMN\r\n^S(CLP,M,0\r\n^S(CLS,W,812\r\n^S(CLS,P,812\r\n"
+        "^S(CLS,L,406\r\n^S(CLS,G,24\r\n^S(CLW,T,0\r\n^S(CLW,B,0\r\n^S(CLW,L,0\r\n^S(CLW,R,0\r\n"
+        "^S(CPC,E,D\r\n^LRN\r\n^XZ\r\n";
+    // The media setup's offset of 24 dots comes off every field origin.
+    forms.box = "^FO0,6\r\n^GB40,30,2^F(C0,0,0,255,D,0,0,0,0,D^FS\r\n";
     forms.store = "^C(SN";
     forms.over = "^C(L";
-    forms.cutterOn = "^S(CMP,M,C\r\n";
     forms.cutterOff = "^S(CMP,M,T^JSB\r\n";
     forms.beep = "^S(CUB,S,L\r\n";
     forms.font = "~DYE:ARIAL.TTF,B,T,2,,\x01\x02\r\n";

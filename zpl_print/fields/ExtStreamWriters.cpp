@@ -208,15 +208,7 @@ void WriteZeroOrigin(extstream& stream) {
 }
 
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus) {
-    if (value < 0)
-        stream << '-';
-    else if (plus)
-        stream << '+';
-    std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
-    const size_t w = static_cast<size_t>(std::max(width, 1));
-    if (digits.size() > w)
-        digits = digits.substr(digits.size() - w);
-    stream << std::string(w - digits.size(), '0') << digits;
+    stream.WriteSignedNumber(value, width, plus);
 }
 
 }  // namespace ExtStreamWriters

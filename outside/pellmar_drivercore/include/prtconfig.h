@@ -19,6 +19,7 @@ struct PELLMAR_CORE_API prtconfig {
     enum : uint32_t { kVersion = 1 };
     enum : int { kUserCommandPoints = 4 };   // 0 job start, 1 job end, 2 format fields, 3 page end
     enum : int { kUserCommandChars = 120 };  // UTF-16 units, zero-terminated
+    enum : int32_t { kOptionMirrored = 2 };  // Options bit: print the label mirrored
     enum : int32_t { kOptionReversed = 4 };  // Options bit: print the label reversed
 
     uint32_t Size;          // 0: kSize
@@ -29,7 +30,7 @@ struct PELLMAR_CORE_API prtconfig {
     int16_t Copies;         // 18: 1 .. model's GetMaxCopies (at most 32767)
     int32_t ResolutionX;    // 20: dots per inch
     int32_t ResolutionY;    // 24
-    int32_t Options;        // 28: bit set (kOptionReversed, ...)
+    int32_t Options;        // 28: bit set (kOptionMirrored, kOptionReversed, ...)
     int32_t OffsetX;        // 32
     int32_t OffsetY;        // 36
     uint8_t Reserved0[24];  // 40
