@@ -209,10 +209,9 @@ TEST_F(SearchForgedReply, AReplyShapedLikeTraceLinesStaysOnItsOwnLine) {
             continue;
         ++forged;
         EXPECT_NE(std::wstring::npos, line.find(L"CTrellmontDlg::GetModelName(")) << line.c_str();
-        EXPECT_NE(std::wstring::npos,
-                  line.find(L":  QZ printer : QZ RV100\\r\\n(00:00:00.000) "
-                            L"CTrellmontDlg::SearchPrinter(1) :  PrinterList : "
-                            L"QZ RV303:6.6.6.6:N\\r\\n"))
+        EXPECT_NE(std::wstring::npos, line.find(L":  QZ printer : QZ RV100\\r\\n(00:00:00.000) "
+                                                L"CTrellmontDlg::SearchPrinter(1) :  PrinterList : "
+                                                L"QZ RV303:6.6.6.6:N\\r\\n"))
             << line.c_str();
     }
     EXPECT_EQ(1, forged) << "one trace line for the forged reply";
