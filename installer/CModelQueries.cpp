@@ -25,13 +25,17 @@ std::vector<CPrinterQuery::ModelReply> CModelQueries::Run(const std::vector<XStr
     const size_t total = addresses.size();
     const size_t running = std::min(total, static_cast<size_t>(kMaxRunning));
     std::unique_ptr<XThread[]> workers(new XThread[running]);
+    size_t started = 0;
     for (size_t i = 0; i < running; ++i) {
         workers[i].SetName(XStringW(kWorkerName));
         workers[i].SetRoutine(&CModelQueries::Worker);
         workers[i].SetContext(this);
         workers[i].SetInterval(kWorkerIntervalMs);
-        workers[i].Start();
+        started += workers[i].Start() != nullptr;
     }
+    // Without a single worker the queries run here, one after another.
+    if (started == 0)
+        QueryNext();
     size_t reported = 0;
     while (reported < total) {
         size_t done;
