@@ -28,6 +28,8 @@ const int kDefaultSizeLimitMiB = 3;
 const int kDefaultAgeLimitHours = 1;
 const uint64_t kTicksPerSecond = 10000000ull;
 const uint64_t kBytesPerMiB = 1048576ull;
+const wchar_t kFirstPrintable = 0x20;
+const wchar_t kDelete = 0x7F;
 
 std::recursive_mutex& Lock() {
     static std::recursive_mutex* lock = new std::recursive_mutex;  // outlives every thread
@@ -181,6 +183,26 @@ XStringA XTrace::FunctionName(const char* className, const char* method) {
     name.Append("::");
     name.Append(method);
     return name;
+}
+
+XStringW XTrace::OutsideText(const XStringW& text) {
+    const int length = text.GetLength();
+    const wchar_t* chars = text.GetBuffer();
+    XStringW shown;
+    for (int i = 0; i < length; ++i) {
+        const wchar_t c = chars[i];
+        if (c == L'\r')
+            shown += L"\\r";
+        else if (c == L'\n')
+            shown += L"\\n";
+        else if (c < kFirstPrintable || c == kDelete)
+            shown.AppendFormat(L"\\x%02X", static_cast<unsigned>(c));
+        else {
+            const wchar_t one[2] = {c, 0};
+            shown += one;
+        }
+    }
+    return shown;
 }
 
 void XTrace::LineV(int id, int minLevel, bool error, const XStringA& function, int line,

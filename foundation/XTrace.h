@@ -16,6 +16,8 @@
 // build anything:
 //   XTRACE_INFO(CPortNet, L"connect %@:%d", &address, port);   // trace 1000
 //   XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Error :(%d)", GetLastError());
+// Text from outside (the network, a printer, the spooler, a file) goes in as
+// XTrace::OutsideText(text), so that what it holds can never start a line of its own.
 #pragma once
 
 #include <windows.h>
@@ -73,6 +75,10 @@ public:
     static bool DumpSwitchOn();
     // "Class::Method" from the macros' parts.
     static XStringA FunctionName(const char* className, const char* method);
+    // The form in which every trace argument from outside is written: control characters
+    // shown as escapes ("\r" and "\n" as two characters, the others below 0x20 and 0x7F as "\xNN"), so that
+    // one trace call is one line whatever the text holds. Everything else stays as it is.
+    static XStringW OutsideText(const XStringW& text);
 
     // Test seam: a folder that stands in for the program folder, for the default "Log"
     // folder, the fatal file and the two switch files; empty restores the program folder.

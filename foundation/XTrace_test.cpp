@@ -240,6 +240,35 @@ TEST_F(TraceTest, ClosingTheLastTraceEndsTheRegistry) {
     EXPECT_TRUE(PathExists(home.Path() + L"\\Sub\\App_0307_0905.log"));
 }
 
+TEST_F(TraceTest, OutsideTextIsWrittenWithItsControlCharactersEscaped) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"a plain model reply stays as it is", L"QZ RV100", L"QZ RV100"},
+        {"CR LF become four characters", L"QZ RV100\r\n", L"QZ RV100\\r\\n"},
+        {"a forged line stays on the caller's line",
+         L"RV100\r\n(09:05:03.007) CTrellmontDlg::SearchPrinter(1) :  PrinterList : QZ RV303",
+         L"RV100\\r\\n(09:05:03.007) CTrellmontDlg::SearchPrinter(1) :  PrinterList : QZ RV303"},
+        {"other control characters and DEL as hexadecimal", L"a\x01\tb\x1B\x7F",
+         L"a\\x01\\x09b\\x1B\\x7F"},
+        {"backslashes and characters beyond ASCII stay", L"\\\\srv\\QZ \u00e9",
+         L"\\\\srv\\QZ \u00e9"},
+    };
+    XTrace::Open(1, 1000, XStringW(L"App"), XStringW(), false);
+    std::wstring expected;
+    for (const Case& c : cases) {
+        const XStringW shown = XTrace::OutsideText(XStringW(c.text.c_str()));
+        EXPECT_EQ(c.shown, std::wstring(shown.GetBuffer())) << c.what;
+        XTrace::Info("CTrellmontDlg::GetModelName", 9, L"QZ printer : %@", &shown);
+        expected +=
+            L"(09:05:03.007) CTrellmontDlg::GetModelName(9) :  QZ printer : " + c.shown + L"\r\n";
+    }
+    EXPECT_EQ(Utf16(expected), Bytes(LogFile(L"App_0307_0905.log")));
+}
+
 TEST_F(TraceTest, StartDefaultNamesTheTraceAfterTheProgram) {
     XTrace::StartDefault();
     XTrace::Info("A::B", 1, L"start");

@@ -94,6 +94,19 @@ bool XUdpSocket::Create(uint32_t localAddress, uint16_t localPort, uint32_t remo
     return true;
 }
 
+int XUdpSocket::SetReceiveBuffer(int bytes) {
+    if (!m_Socket)
+        return 0;
+    setsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+               sizeof(bytes));
+    int granted = 0;
+    int length = sizeof(granted);
+    if (getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length) ==
+        SOCKET_ERROR)
+        return 0;
+    return granted;
+}
+
 void XUdpSocket::StartThread() {
     m_UdpThread.SetName(XStringW(kThreadName));
     m_bStop = false;

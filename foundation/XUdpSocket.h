@@ -54,6 +54,9 @@ public:
     // False on failure, with the socket closed.
     bool Create(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
                 uint16_t remotePort);
+    // Asks for a receive buffer of bytes; the size the system granted (it may cap the
+    // request), 0 without socket or on failure.
+    int SetReceiveBuffer(int bytes);
     void StartThread();
     static unsigned int ThreadRoutine(void* socket);
     // One datagram to the remote endpoint: bytes sent, -1 on failure, 0 without socket/data.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -184,6 +185,22 @@ TEST(UdpSocketTest, SendAndReceiveWithoutTheEventThread) {
     XUdpSocket closed;
     EXPECT_EQ(0, closed.Send("x", 1));
     EXPECT_EQ(queue.GetCount(), closed.ReceiveAll(queue));
+}
+
+TEST(UdpSocketTest, ReceiveBufferGrowsOnRequestAndHoldsABurst) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    const int small = pair.receiver.SetReceiveBuffer(4096);
+    const int large = pair.receiver.SetReceiveBuffer(4 * 1024 * 1024);
+    std::printf("receive buffer: %d bytes asked 4096, %d bytes asked 4 MiB\n", small, large);
+    ASSERT_GT(large, small);
+    // A burst sent while nobody reads waits whole in the buffer.
+    const int kBurst = 300;
+    for (int i = 0; i < kBurst; ++i)
+        pair.sender.Send("0123456789012345678901234567890", 30);
+    Sleep(200);
+    CQVMQueue queue;
+    EXPECT_EQ(kBurst * 30, pair.receiver.ReceiveAll(queue));
 }
 
 // wine 8 binds even an address that no interface has, so the failing bind is shown with a

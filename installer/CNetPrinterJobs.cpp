@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include "CCommandCheck.h"
+#include "CModelQueries.h"
 #include "CPortMonitor.h"
 #include "CPrinterQuery.h"
 #include "CQVMTokenizer.h"
@@ -65,15 +66,25 @@ CNetPrinterJobs::CNetPrinterJobs(const Options& options) : m_options(options) {}
 
 void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("SearchPrinter");
+    XTrace::Info(fn, __LINE__, L"Searching printers");
     CSpooler spooler = MakeSpooler(view);
-    XStringWList addresses =
-        m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
-    const int count = addresses.GetCount();
-    for (int i = 0; i < count; ++i) {
-        XStringW address = addresses.GetAt(i);
-        XTrace::Info(fn, __LINE__, L"SearchedPrinterList : %@", &address);
-        XStringW model =
-            CPrinterQuery::GetModelName(view.SupportedModels(), address, m_options.queryPort);
+    XStringWList found = m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
+    std::vector<XStringW> addresses;
+    for (int i = 0; i < found.GetCount(); ++i)
+        addresses.push_back(found.GetAt(i));
+    // All queries at once; rows, records and trace lines then follow in discovery order.
+    CModelQueries queries(view.SupportedModels(), m_options.queryPort);
+    const std::vector<CPrinterQuery::ModelReply> replies =
+        queries.Run(addresses, [&view](int done, int total) {
+            SetCounter(view, done, total);
+            view.SetProgress(done, total);
+        });
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const XStringW& address = addresses[i];
+        const XStringW shownAddress = XTrace::OutsideText(address);
+        XTrace::Info(fn, __LINE__, L"SearchedPrinterList : %@", &shownAddress);
+        CPrinterQuery::TraceReply(replies[i]);
+        const XStringW& model = replies[i].model;
         XTrace::Info(fn, __LINE__, L"ModelName : %@", &model);
         if (!model.HasText())
             continue;
@@ -102,9 +113,11 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
         view.AddPrinter(model, driverColumn, record);
     }
     for (const PrinterRecord& r : view.Records()) {
-        XStringW record = r.Format();
+        const XStringW record = XTrace::OutsideText(r.Format());
         XTrace::Info(fn, __LINE__, L"PrinterList : %@", &record);
     }
+    XTrace::Info(fn, __LINE__, L"Search end : %d of %d addresses listed",
+                 static_cast<int>(view.Records().size()), static_cast<int>(addresses.size()));
 }
 
 void CNetPrinterJobs::AddPorts(IPrinterListView& view) {
@@ -147,13 +160,19 @@ void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
         m_jobAddresses.push_back(r.address);
         bool traced = false;
         XStringW name = FreePrinterName(spooler, r.name, &traced);
-        if (traced)
-            XTrace::Info(fn, __LINE__, L"driverName : %@", &name);
+        if (traced) {
+            const XStringW shown = XTrace::OutsideText(name);
+            XTrace::Info(fn, __LINE__, L"driverName : %@", &shown);
+        }
         XStringW command;
         if (!CCommandCheck::BuildInstallCommand(name, r.name, r.address, command)) {
-            XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &name, &r.address);
+            const XStringW shownName = XTrace::OutsideText(name);
+            const XStringW shownAddress = XTrace::OutsideText(r.address);
+            XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &shownName,
+                          &shownAddress);
         } else {
-            XTrace::Info(fn, __LINE__, L"Install command : %@", &command);
+            const XStringW shown = XTrace::OutsideText(command);
+            XTrace::Info(fn, __LINE__, L"Install command : %@", &shown);
             CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, nullptr, [&]() {
                 ++k;
                 XStringW status;
@@ -218,13 +237,16 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
             if (n > 0)
                 printerName.AppendFormat(L" #%d", n);
         }
-        XTrace::Info(fn, __LINE__, L"printerName : %@", &printerName);
+        const XStringW shownName = XTrace::OutsideText(printerName);
+        XTrace::Info(fn, __LINE__, L"printerName : %@", &shownName);
         XStringW command;
         if (!CCommandCheck::BuildRemovePrinterCommand(printerName, command)) {
-            XTrace::Error(fn, __LINE__, L"Uninstall printer command refused : %@", &r.address);
+            const XStringW shown = XTrace::OutsideText(r.address);
+            XTrace::Error(fn, __LINE__, L"Uninstall printer command refused : %@", &shown);
             continue;
         }
-        XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &command);
+        const XStringW shownCommand = XTrace::OutsideText(command);
+        XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &shownCommand);
         bool timedOut = false;
         bool started =
             CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
@@ -269,7 +291,8 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
         if (r.IsNotInstalled())
             continue;
         if (spooler.CountPrintersOnPort(r.address) >= 1) {
-            XTrace::Info(fn, __LINE__, L"%@ address is used", &r.address);
+            const XStringW shown = XTrace::OutsideText(r.address);
+            XTrace::Info(fn, __LINE__, L"%@ address is used", &shown);
             continue;
         }
         int deleted = CPortMonitor::DeletePortKey(r.address);
@@ -299,14 +322,16 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
 bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
                                                   const XStringW& driverName) {
     const XStringA fn = Fn("UnInstallLabelWindowsDriver");
-    XTrace::Info(fn, __LINE__, L"%@ Uninstall driver start", &driverName);
+    const XStringW shownDriver = XTrace::OutsideText(driverName);
+    XTrace::Info(fn, __LINE__, L"%@ Uninstall driver start", &shownDriver);
     view.SetCounter(kCounterOne);
     XStringW command;
     if (!CCommandCheck::BuildRemoveDriverCommand(driverName, command)) {
         XTrace::Error(fn, __LINE__, L"Uninstall driver command refused");
         return false;
     }
-    XTrace::Info(fn, __LINE__, L"Uninstall driver command : %@", &command);
+    const XStringW shownCommand = XTrace::OutsideText(command);
+    XTrace::Info(fn, __LINE__, L"Uninstall driver command : %@", &shownCommand);
     bool timedOut = false;
     bool result =
         CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
@@ -322,7 +347,7 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
     if (timedOut)
         XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
     view.SetStatus(kStatusDriverDone);
-    XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &driverName);
+    XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &shownDriver);
     return true;
 }
 
@@ -340,7 +365,9 @@ XStringW CNetPrinterJobs::GetUninstallDriverName(const XStringW& connectionName)
                 cut = at;
         share = share.Left(cut);
     }
-    XTrace::Info(Fn("GetUninstallDriverName"), __LINE__, L"Server : %@, driverName : %@", &server,
-                 &share);
+    const XStringW shownServer = XTrace::OutsideText(server);
+    const XStringW shownShare = XTrace::OutsideText(share);
+    XTrace::Info(Fn("GetUninstallDriverName"), __LINE__, L"Server : %@, driverName : %@",
+                 &shownServer, &shownShare);
     return share;
 }

@@ -69,8 +69,9 @@ bool CPortMonitor::AddNetPort(const XStringW& address) {
                 XTrace::Info(Fn(), __LINE__, L"XcvData failed. (%d)",
                              static_cast<int>(GetLastError()));
             } else {
+                const XStringW shown = XTrace::OutsideText(address);
                 XTrace::Info(Fn(), __LINE__, L"Adding port, ipAddress : %@, xsPortNumber : %d",
-                             &address, static_cast<int>(kRawPort));
+                             &shown, static_cast<int>(kRawPort));
             }
             ClosePrinter(monitor);
         }

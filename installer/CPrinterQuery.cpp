@@ -19,7 +19,6 @@ const BYTE kQueryStatus[] = {0x5E, 0x63, 0x70, 0x0D, 0x0A};
 // "^PI0" CR LF: ours answers with its model, e.g. "RV100" CR LF.
 const BYTE kQueryModel[] = {0x5E, 0x50, 0x49, 0x30, 0x0D, 0x0A};
 const wchar_t kModelPrefix[] = L"QZ ";
-const wchar_t kLineEnd[] = L"\r\n";
 const int kPortTypeNetwork = 2;
 const int kPortTypeWireless = 1;
 const int kQueueSize = 64;
@@ -75,44 +74,57 @@ XStringW CPrinterQuery::MatchSupportedModel(const XStringWList& models, const XS
     return XStringW();
 }
 
-XStringW CPrinterQuery::GetModelName(const XStringWList& models, const XStringW& address,
-                                     int tcpPort) {
+CPrinterQuery::ModelReply CPrinterQuery::QueryModel(const XStringWList& models,
+                                                    const XStringW& address, int tcpPort) {
+    ModelReply result;
     if (!CCommandCheck::IsDottedIPv4(address))
-        return XStringW();
+        return result;
     XStringW portName = address;
     if (tcpPort != kDefaultTcpPort)
         portName.AppendFormat(L":%d", tcpPort);
 
     CQueryPort port;
     if (!port.Open(portName))
-        return XStringW();
+        return result;
 
     CQVMQueue reply;
     if (!port.Send(kQueryOtherKind, sizeof(kQueryOtherKind)))
-        return XStringW();
+        return result;
     if (port.Receive(reply) > 0)
-        return XStringW();
+        return result;
 
     if (!port.Send(kQueryStatus, sizeof(kQueryStatus)))
-        return XStringW();
+        return result;
     if (port.Receive(reply) <= 0 || reply.GetCount() < 2)
-        return XStringW();
+        return result;
     if (reply.GetData()[0] != 0 || reply.GetData()[1] != 0)
-        return XStringW();
+        return result;
 
     if (!port.Send(kQueryModel, sizeof(kQueryModel)))
-        return XStringW();
+        return result;
     port.Receive(reply);
     XStringW text(kModelPrefix);
     for (int i = 0; i < reply.GetCount(); ++i) {
         wchar_t c[2] = {static_cast<wchar_t>(reply.GetData()[i]), 0};
         text += c;
     }
-    XStringW model = MatchSupportedModel(models, text);
-    if (!model.HasText())
-        return XStringW();
-    XTrace::Info(kFunction, __LINE__, L"QZ printer : %@", &text);
-    // Only a trailing CR LF goes; a reply without one keeps its last characters. The text
-    // itself is only traced: what goes on is the supported model's own name.
-    return model;
+    // What goes on is the supported model's own name; the reply's text is only traced.
+    result.model = MatchSupportedModel(models, text);
+    if (result.model.HasText())
+        result.text = text;
+    return result;
+}
+
+void CPrinterQuery::TraceReply(const ModelReply& reply) {
+    if (!reply.model.HasText())
+        return;
+    const XStringW shown = XTrace::OutsideText(reply.text);
+    XTrace::Info(kFunction, __LINE__, L"QZ printer : %@", &shown);
+}
+
+XStringW CPrinterQuery::GetModelName(const XStringWList& models, const XStringW& address,
+                                     int tcpPort) {
+    const ModelReply reply = QueryModel(models, address, tcpPort);
+    TraceReply(reply);
+    return reply.model;
 }

@@ -1,6 +1,7 @@
 // CPrinterQuery: the model query that tells a supported label printer from the other hosts
 // that answer the discovery, and the list of supported models it matches against.
-// Threads: each call opens, uses and closes its own port on the calling thread.
+// Threads: each call opens, uses and closes its own port on the calling thread; calls of
+// several threads run at once (CModelQueries).
 #pragma once
 
 #include "XStringW.h"
@@ -19,7 +20,17 @@ public:
     // The first model of models that text contains, else empty.
     static XStringW MatchSupportedModel(const XStringWList& models, const XStringW& text);
 
-    // Asks address (a dotted IPv4 text) for its model. The result is the supported model's
+    struct ModelReply {
+        XStringW model;  // the supported model's own name, else empty
+        XStringW text;   // with a model: "QZ " and the reply's bytes as they came
+    };
+    // The three queries, without a trace line.
+    static ModelReply QueryModel(const XStringWList& models, const XStringW& address,
+                                 int tcpPort = kDefaultTcpPort);
+    // The trace line of a supported printer's reply ("QZ printer : "), its text escaped.
+    static void TraceReply(const ModelReply& reply);
+
+    // Asks address (a dotted IPv4 text) for its model and traces the reply. The result is the supported model's
     // own name from models (never the reply's bytes, which could carry anything into a
     // command line), else empty. tcpPort other than 9100 is for tests. The port is closed
     // on every path that opened it.

@@ -248,6 +248,13 @@ void CTrellmontDlg::SetCounter(const wchar_t* text) {
     SetDlgItemText(IDC_STATIC_COUNTER, text);
 }
 
+void CTrellmontDlg::SetProgress(int done, int total) {
+    if (m_ProgressCtrl.GetStyle() & PBS_MARQUEE)
+        return;
+    m_ProgressCtrl.SetRange32(0, total);
+    m_ProgressCtrl.SetPos(done);
+}
+
 void CTrellmontDlg::StartMarquee() {
     m_ProgressCtrl.ModifyStyle(0, PBS_MARQUEE);
     m_ProgressCtrl.SetMarquee(TRUE, kMarqueeRunIntervalMs);

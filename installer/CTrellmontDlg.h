@@ -48,6 +48,8 @@ public:
     const XStringWList& SupportedModels() override { return m_SupportedModels; }
     void SetStatus(const wchar_t* text) override { m_StaticStatus.SetWindowText(text); }
     void SetCounter(const wchar_t* text) override;
+    // The progress bar's position, unless the marquee of a job runs.
+    void SetProgress(int done, int total) override;
     void DisableButtons() override;
     // True while the start-up search, the install or the uninstall job runs.
     bool IsWorkerRunning() const;

@@ -27,6 +27,11 @@ public:
     virtual const XStringWList& SupportedModels() = 0;
     virtual void SetStatus(const wchar_t* text) = 0;
     virtual void SetCounter(const wchar_t* text) = 0;
+    // done of total steps of the work under way (the search's model queries).
+    virtual void SetProgress(int done, int total) {
+        (void)done;
+        (void)total;
+    }
     // Search, Install, Uninstall and Close.
     virtual void DisableButtons() = 0;
 };

@@ -12,6 +12,20 @@ namespace {
 
 const char kLockName[] = "CQVMUdpScanner";
 const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
+const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
+    L"refused: the body names another address",
+    L"dropped: the address is listed under another MAC",
+    L"dropped as malformed",
+};
+const wchar_t kOtherSenders[] = L"other senders";
+
+XStringW AddressText(uint32_t address) {
+    uint8_t b[4];
+    std::memcpy(b, &address, sizeof(b));
+    XStringW text;
+    text.Format(kAddressFormat, b[0], b[1], b[2], b[3]);
+    return text;
+}
 
 }  // namespace
 
@@ -72,7 +86,8 @@ std::unique_ptr<XUdpSocket> CQVMUdpScanner::MakeSocket(const NetInterfaceRecord&
                                                        int interfaceNumber) {
     std::unique_ptr<XUdpSocket> s(new XUdpSocket);
     // A socket that cannot be made or bound sends nothing; the scan goes on without it.
-    s->Create(record.address, localPort, record.broadcast, remotePort);
+    if (s->Create(record.address, localPort, record.broadcast, remotePort))
+        s->SetReceiveBuffer(RECEIVE_BUFFER_BYTES);
     s->SetIndex(interfaceNumber);
     s->SetDatagramCallback(&CQVMUdpScanner::OnSocketData);
     s->SetDataUser(this);
@@ -178,6 +193,7 @@ int CQVMUdpScanner::Scan() {
     // never has its fresh sockets closed under it.
     for (int i = 0; i < m_nInterfaceCount; ++i)
         DetachAndClose(i, PROBE_BOTH);
+    TraceDropCounts();
     int found = m_nFoundCount.load();
     m_bScanning = false;
     return found;
@@ -188,7 +204,48 @@ void CQVMUdpScanner::ClearFoundDevices() {
         return;
     XReleaseLock release(m_hLock);
     m_Found.RemoveAll();
+    m_FoundAddresses.clear();
+    m_Dropped.clear();
     m_nFoundCount = 0;
+}
+
+bool CQVMUdpScanner::NoteDrop(uint32_t sender, DropKind kind) {
+    if (!XWaitLock(m_hLock, kLockName))
+        return false;
+    XReleaseLock release(m_hLock);
+    auto entry = m_Dropped.find(sender);
+    if (entry == m_Dropped.end()) {
+        if (m_Dropped.size() >= MAX_NOTED_SENDERS)
+            sender = 0;
+        entry = m_Dropped.emplace(sender, std::array<int, DROP_KIND_COUNT>()).first;
+    }
+    return ++entry->second[kind] == 1 && sender != 0;
+}
+
+int CQVMUdpScanner::GetDropCount(uint32_t sender, DropKind kind) {
+    if (!XWaitLock(m_hLock, kLockName))
+        return 0;
+    XReleaseLock release(m_hLock);
+    auto entry = m_Dropped.find(sender);
+    return entry == m_Dropped.end() ? 0 : entry->second[kind];
+}
+
+void CQVMUdpScanner::TraceDropCounts() {
+    std::map<uint32_t, std::array<int, DROP_KIND_COUNT>> dropped;
+    if (!XWaitLock(m_hLock, kLockName))
+        return;
+    {
+        XReleaseLock release(m_hLock);
+        dropped = m_Dropped;
+    }
+    for (const auto& entry : dropped) {
+        const XStringW sender = entry.first ? AddressText(entry.first) : XStringW(kOtherSenders);
+        for (int kind = 0; kind < DROP_KIND_COUNT; ++kind) {
+            if (entry.second[kind] > 0)
+                XTRACE_INFO(CQVMUdpScanner, L"%d datagrams from %@ %s", entry.second[kind], &sender,
+                            kDropTexts[kind]);
+        }
+    }
 }
 
 XStringWList* CQVMUdpScanner::GetFoundIpList() {
@@ -233,7 +290,7 @@ void CQVMUdpScanner::OnSocketData(const BYTE* data, int count, uint32_t senderAd
         scanner->OnReply(data, count, index, senderAddress);
 }
 
-bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record) {
+bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record, uint32_t senderAddress) {
     wchar_t key[kDiscoveryKeyLength];
     DiscoveryDeviceKey(record, key);
     if (!XWaitLock(m_hLock, kLockName))
@@ -241,6 +298,9 @@ bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record) {
     XReleaseLock release(m_hLock);
     _DISCOVERY_DEVICE_INFO_ known;
     bool isNew = !m_Found.Lookup(key, known);
+    // One row and one model query per address: a second MAC for it is not another printer.
+    if (isNew && !m_FoundAddresses.insert(senderAddress).second)
+        return false;
     m_Found.SetAt(key, record);
     m_nFoundCount = (int)m_Found.GetCount();
     if (m_pFoundCallback && (!m_bNewDevicesOnly || isNew))
@@ -253,28 +313,39 @@ bool CQVMUdpScanner::OnReply(const uint8_t* data, int count, int interfaceNumber
     if (!data || count <= 0)
         return false;
     bool stored = false;
+    bool malformed = false;
     size_t remaining = static_cast<size_t>(count);
     // Datagrams that arrived together come as one block: walk it reply by reply.
     while (remaining > 0) {
         size_t extent = DiscoveryReplyExtent(data, remaining);
-        if (extent == 0)
+        if (extent == 0) {
+            malformed = true;
             break;
+        }
         _DISCOVERY_DEVICE_INFO_ record;
-        if (DecodeDiscoveryReply(data, extent, static_cast<uint8_t>(interfaceNumber), record)) {
-            if (DiscoveryReplyAddress(record) == senderAddress) {
-                stored = StoreReply(record) || stored;
-            } else {
-                uint8_t from[4];
-                std::memcpy(from, &senderAddress, sizeof(from));
-                XStringW claimed, sender;
-                claimed.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2],
-                               record.ip[3]);
-                sender.Format(kAddressFormat, from[0], from[1], from[2], from[3]);
+        if (!DecodeDiscoveryReply(data, extent, static_cast<uint8_t>(interfaceNumber), record)) {
+            malformed = true;
+        } else if (DiscoveryReplyAddress(record) != senderAddress) {
+            if (NoteDrop(senderAddress, DROP_FOREIGN_ADDRESS)) {
+                const XStringW claimed = AddressText(DiscoveryReplyAddress(record));
+                const XStringW sender = AddressText(senderAddress);
                 XTRACE_INFO(CQVMUdpScanner, L"reply for %@ from %@ refused", &claimed, &sender);
             }
+        } else if (StoreReply(record, senderAddress)) {
+            stored = true;
+        } else if (NoteDrop(senderAddress, DROP_SECOND_MAC)) {
+            wchar_t key[kDiscoveryKeyLength];
+            DiscoveryDeviceKey(record, key);
+            const XStringW shown(key);
+            XTRACE_INFO(CQVMUdpScanner, L"reply %@ dropped: the address is listed already", &shown);
         }
         data += extent;
         remaining -= extent;
+    }
+    if (malformed && NoteDrop(senderAddress, DROP_MALFORMED)) {
+        const XStringW sender = AddressText(senderAddress);
+        XTRACE_INFO(CQVMUdpScanner, L"datagram of %d bytes from %@ dropped as malformed", count,
+                    &sender);
     }
     return stored;
 }

@@ -7,13 +7,16 @@
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
-// and address is kept in the found map.
+// and address is kept in the found map, and one address is listed once: the first MAC that
+// answers for it wins. Replies that are refused or dropped are counted per sender and kind
+// and traced the first time only, with the counts at the end of the scan, so that a flood
+// costs neither time nor disk; the sockets get a receive buffer that holds a burst.
 //
 // Threads: the caller's thread runs the constructor, Scan, GetFoundIpList and the destructor;
 // each socket's event thread runs OnSocketData/OnReply; the scanner's own thread (XThread)
 // would run Run in background mode, which nothing in this system switches on.
-// m_hLock (Win32 mutex, waits of at most 10000 ms) guards m_pSockets and m_Found; the found
-// callback runs with it held. m_bScanning is set and cleared by the scanning thread and read
+// m_hLock (Win32 mutex, waits of at most 10000 ms) guards m_pSockets, m_Found,
+// m_FoundAddresses and m_Dropped; the found callback runs with it held. m_bScanning is set and cleared by the scanning thread and read
 // by any thread; m_nFoundCount mirrors m_Found's size for the scan's unlocked poll. Socket
 // event threads are joined with m_hLock released, since a reply being stored needs it.
 #pragma once
@@ -21,9 +24,12 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "CNetHelper.h"
 #include "DiscoveryProtocol.h"
@@ -38,6 +44,20 @@ public:
     enum : uint32_t { PROBE_FIND = 1, PROBE_REGISTER = 2, PROBE_BOTH = 3 };
     enum : int { SCAN_ROUNDS = 3 };
     enum : DWORD { SCAN_LIMIT_MS = 1500, AFTER_FIRST_REPLY_MS = 500, POLL_MS = 10 };
+    // Why a datagram was not stored.
+    enum DropKind : int {
+        DROP_FOREIGN_ADDRESS,  // its body names another address than its sender's
+        DROP_SECOND_MAC,       // its address is listed already under another MAC
+        DROP_MALFORMED,        // no reply of either kind, or shorter than its kind's body
+        DROP_KIND_COUNT
+    };
+    enum : int {
+        // Senders whose drops are noted one by one; the rest are counted together.
+        MAX_NOTED_SENDERS = 256,
+        // Bytes of socket receive buffer: a burst of thousands of small replies waits there
+        // while the event thread drains it (the system may grant less).
+        RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024,
+    };
 
     CQVMUdpScanner();
     ~CQVMUdpScanner() override;
@@ -70,6 +90,11 @@ public:
     int GetFoundCount() const { return m_nFoundCount.load(); }
     // Copy of the record stored under key; false when there is none.
     bool GetFoundRecord(const wchar_t* key, _DISCOVERY_DEVICE_INFO_& record);
+    // Datagrams of sender (network order; 0: the senders beyond MAX_NOTED_SENDERS) dropped
+    // for kind since the scan began.
+    int GetDropCount(uint32_t sender, DropKind kind);
+    // One trace line per sender and kind with the number dropped (Scan's last step).
+    void TraceDropCounts();
 
     // Called for new keys (or every reply when newDevicesOnly is false), with m_hLock held.
     void SetFoundCallback(FoundCallback callback, void* context, bool newDevicesOnly = true);
@@ -91,7 +116,9 @@ private:
     // Takes the masked sockets out of their pair under m_hLock; closes them after.
     void DetachAndClose(int interfaceNumber, uint32_t mask);
     void SendProbes(uint32_t mask);
-    bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record);
+    bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record, uint32_t senderAddress);
+    // Counts a drop; true when it is the first of its sender and kind (then traced).
+    bool NoteDrop(uint32_t sender, DropKind kind);
 
     FoundCallback m_pFoundCallback;            // under m_hLock
     std::unique_ptr<SocketPair[]> m_pSockets;  // one per interface; entries under m_hLock
@@ -101,9 +128,11 @@ private:
     uint32_t m_nBackgroundMask;                // PROBE_*; nothing sets it
     std::atomic<bool> m_bBackgroundActive;
     HANDLE m_hLock;
-    FoundMap m_Found;                // under m_hLock
-    std::atomic<int> m_nFoundCount;  // m_Found's size, written under m_hLock
-    InterfaceMap m_Interfaces;       // filled by the constructor, then read-only
+    FoundMap m_Found;                     // under m_hLock
+    std::atomic<int> m_nFoundCount;       // m_Found's size, written under m_hLock
+    std::set<uint32_t> m_FoundAddresses;  // the addresses in m_Found; under m_hLock
+    std::map<uint32_t, std::array<int, DROP_KIND_COUNT>> m_Dropped;  // by sender; m_hLock
+    InterfaceMap m_Interfaces;  // filled by the constructor, then read-only
     int m_nInterfaceCount;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "XTrace.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,17 +105,140 @@ TEST(CQVMUdpScanner, FoundListFollowsTheMapOrder) {
     EXPECT_EQ(0, scanner.GetFoundCount());
 }
 
-TEST(CQVMUdpScanner, BlockOfSeveralRepliesStoresEach) {
+TEST(CQVMUdpScanner, BlockOfSeveralRepliesIsWalkedReplyByReply) {
     CQVMUdpScanner scanner;
     Device a = MakeDevice(1), b = MakeDevice(2);
-    std::memcpy(b.ip, a.ip, 4);  // two devices behind one sender address
+    std::memcpy(b.ip, a.ip, 4);  // a second MAC behind one sender address
     Bytes block = Reply(a.mac, a.ip);
     Bytes second = Reply(b.mac, b.ip, true);
     Bytes third = Reply(a.mac, a.ip, true);
     block.insert(block.end(), second.begin(), second.end());
     block.insert(block.end(), third.begin(), third.end());
     ASSERT_TRUE(scanner.OnReply(block.data(), int(block.size()), 0, Addr(a.ip)));
-    EXPECT_EQ(2, scanner.GetFoundCount());
+    EXPECT_EQ(1, scanner.GetFoundCount());
+    EXPECT_EQ(1, scanner.GetDropCount(Addr(a.ip), CQVMUdpScanner::DROP_SECOND_MAC));
+    _DISCOVERY_DEVICE_INFO_ record;
+    ASSERT_TRUE(scanner.GetFoundRecord(Key(a.mac, a.ip).c_str(), record));
+    EXPECT_EQ(2u, record.replyKind) << "the third reply of the block was not taken";
+}
+
+TEST(CQVMUdpScanner, AnAddressIsListedOnceHoweverManyMacsAnswerForIt) {
+    CQVMUdpScanner scanner;
+    const Device first = MakeDevice(1), other = MakeDevice(2);
+    for (int n = 0; n < 20; ++n) {
+        Device d = first;
+        d.mac[5] = uint8_t(0x80 + n);
+        Bytes r = Reply(d.mac, d.ip, n % 2 == 1);
+        EXPECT_EQ(n == 0, scanner.OnReply(r.data(), int(r.size()), 0, Addr(d.ip))) << n;
+    }
+    Bytes r = Reply(other.mac, other.ip);
+    ASSERT_TRUE(scanner.OnReply(r.data(), int(r.size()), 0, Addr(other.ip)));
+
+    std::vector<std::wstring> found = FoundList(scanner);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"10.231.7.11", L"10.231.7.12"}), found);
+    Device winner = first;
+    winner.mac[5] = 0x80;
+    _DISCOVERY_DEVICE_INFO_ record;
+    EXPECT_TRUE(scanner.GetFoundRecord(Key(winner.mac, winner.ip).c_str(), record))
+        << "the first MAC that answered is the one kept";
+    EXPECT_EQ(19, scanner.GetDropCount(Addr(first.ip), CQVMUdpScanner::DROP_SECOND_MAC));
+
+    // The first MAC answering again is the same printer, not a drop.
+    Bytes again = Reply(winner.mac, winner.ip, true);
+    EXPECT_TRUE(scanner.OnReply(again.data(), int(again.size()), 0, Addr(first.ip)));
+    EXPECT_EQ(19, scanner.GetDropCount(Addr(first.ip), CQVMUdpScanner::DROP_SECOND_MAC));
+
+    // A new scan forgets the addresses and the counts.
+    scanner.ClearFoundDevices();
+    Device late = first;
+    late.mac[5] = 0x85;
+    Bytes lateReply = Reply(late.mac, late.ip);
+    EXPECT_TRUE(scanner.OnReply(lateReply.data(), int(lateReply.size()), 0, Addr(late.ip)));
+    EXPECT_EQ(0, scanner.GetDropCount(Addr(first.ip), CQVMUdpScanner::DROP_SECOND_MAC));
+}
+
+TEST(CQVMUdpScanner, DropsAreCountedPerSenderAndKindAndTracedOnlyTheFirstTime) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring home =
+        std::wstring(temp) + L"scanner_drops_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(home.c_str(), nullptr);
+    XTrace::SetHomeFolder(XStringW(home.c_str()));
+    XTrace::Open(1, XTrace::APP_TRACE_ID, XStringW(L"drops"), XStringW(), false);
+    {
+        CQVMUdpScanner scanner;
+        const Device flooder = MakeDevice(1), liar = MakeDevice(2), good = MakeDevice(3);
+        Bytes foreign = Reply(liar.mac, liar.ip);
+        Bytes garbage(40, 0x55);
+        Bytes shortReply = Reply(flooder.mac, flooder.ip);
+        shortReply.resize(20);
+        struct Case {
+            const char* what;
+            const Bytes* datagram;
+            CQVMUdpScanner::DropKind kind;
+            int times;
+        };
+        const Case cases[] = {
+            {"replies naming another address", &foreign, CQVMUdpScanner::DROP_FOREIGN_ADDRESS, 500},
+            {"datagrams of no reply kind", &garbage, CQVMUdpScanner::DROP_MALFORMED, 300},
+            {"replies shorter than their body", &shortReply, CQVMUdpScanner::DROP_MALFORMED, 200},
+        };
+        for (const Case& c : cases)
+            for (int i = 0; i < c.times; ++i)
+                EXPECT_FALSE(scanner.OnReply(c.datagram->data(), int(c.datagram->size()), 0,
+                                             Addr(flooder.ip)))
+                    << c.what;
+        Bytes r = Reply(good.mac, good.ip);
+        EXPECT_TRUE(scanner.OnReply(r.data(), int(r.size()), 0, Addr(good.ip)))
+            << "a good reply amid the flood is still taken";
+        EXPECT_EQ(500,
+                  scanner.GetDropCount(Addr(flooder.ip), CQVMUdpScanner::DROP_FOREIGN_ADDRESS));
+        EXPECT_EQ(500, scanner.GetDropCount(Addr(flooder.ip), CQVMUdpScanner::DROP_MALFORMED));
+        EXPECT_EQ(0, scanner.GetDropCount(Addr(good.ip), CQVMUdpScanner::DROP_MALFORMED));
+
+        // Senders beyond the noted ones (the flooder is one) are counted together, untraced.
+        const int senders = CQVMUdpScanner::MAX_NOTED_SENDERS + 10;
+        for (int n = 0; n < senders; ++n)
+            scanner.OnReply(garbage.data(), int(garbage.size()), 0, htonl(0x0A630000u + n));
+        EXPECT_EQ(senders - (CQVMUdpScanner::MAX_NOTED_SENDERS - 1),
+                  scanner.GetDropCount(0, CQVMUdpScanner::DROP_MALFORMED));
+        scanner.TraceDropCounts();
+    }
+    XTrace::Close(XTrace::APP_TRACE_ID);
+    XTrace::SetHomeFolder(XStringW());
+
+    std::wstring text;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((home + L"\\Log\\drops_*.log").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    const std::wstring path = home + L"\\Log\\" + data.cFileName;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::vector<wchar_t> buffer(1 << 20);
+    DWORD got = 0;
+    ReadFile(file, buffer.data(), DWORD(buffer.size() * 2), &got, nullptr);
+    CloseHandle(file);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW((home + L"\\Log").c_str());
+    RemoveDirectoryW(home.c_str());
+    text.assign(buffer.data(), got / 2);
+
+    auto count = [&text](const std::wstring& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(1, count(L"reply for 10.231.7.12 from 10.231.7.11 refused")) << text;
+    EXPECT_EQ(1, count(L"bytes from 10.231.7.11 dropped as malformed")) << text;
+    EXPECT_EQ(1, count(L"500 datagrams from 10.231.7.11 refused")) << text;
+    EXPECT_EQ(1, count(L"500 datagrams from 10.231.7.11 dropped as malformed")) << text;
+    EXPECT_EQ(1, count(L"bytes from 10.99.0.254 dropped as malformed")) << "last noted sender";
+    EXPECT_EQ(0, count(L"bytes from 10.99.0.255 dropped")) << "first sender beyond the noted";
+    EXPECT_EQ(1, count(L"11 datagrams from other senders dropped as malformed")) << text;
 }
 
 TEST(CQVMUdpScanner, ReplyIsStoredOnlyFromTheAddressItNames) {

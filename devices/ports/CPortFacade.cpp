@@ -8,17 +8,23 @@ CPortFacade::CPortFacade()
     : m_nPortId(0), m_bOpened(false), m_bUsePing(true), m_bUseKeepAlive(true) {}
 
 CPortFacade::~CPortFacade() {
+    std::lock_guard<std::recursive_mutex> guard(CPortListMng::Lock());
     if (CPortListMng::HasInstance() && CPortListMng::GetInstance()->GetPortCount() == 0) {
         CPortListMng::DestroyInstance();
     }
 }
 
 bool CPortFacade::Open(int portType, const XStringW& portName) {
-    CPortListMng* mng = CPortListMng::GetInstance();
-    m_nPortId = mng->Create(portType, portName);
-    if (m_nPortId == 0) {
-        mng->Remove(0);
-        return false;
+    CPortListMng* mng = nullptr;
+    {
+        // Until the port is in the list, another facade's end could remove the manager.
+        std::lock_guard<std::recursive_mutex> guard(CPortListMng::Lock());
+        mng = CPortListMng::GetInstance();
+        m_nPortId = mng->Create(portType, portName);
+        if (m_nPortId == 0) {
+            mng->Remove(0);
+            return false;
+        }
     }
     mng->SetConnectMode(m_nPortId, CONNECT_MODE_PRINTER);
     mng->SetUseReadThread(m_nPortId, true);

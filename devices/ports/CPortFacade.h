@@ -2,7 +2,8 @@
 // (printer connect mode, read thread, overlapped I/O, NUL-byte link check, ping and
 // keep-alive as set here) and undoes everything on failure or close. Reads and writes go
 // through CPortListMng with GetPortId().
-// Threads: the caller's thread only, like the manager.
+// Threads: one facade belongs to one thread; facades of different threads work at once
+// (the manager's lock keeps the manager alive from the creation of the port to its removal).
 #pragma once
 
 #include <winsock2.h>

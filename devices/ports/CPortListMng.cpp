@@ -56,17 +56,25 @@ CPortInterface* CreateComPort(int) {
 
 }  // namespace
 
+std::recursive_mutex& CPortListMng::Lock() {
+    static std::recursive_mutex* lock = new std::recursive_mutex;  // outlives every thread
+    return *lock;
+}
+
 CPortListMng* CPortListMng::GetInstance() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     if (!g_manager)
         g_manager = new CPortListMng();
     return g_manager;
 }
 
 bool CPortListMng::HasInstance() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     return g_manager != nullptr;
 }
 
 void CPortListMng::DestroyInstance() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortListMng* m = g_manager;
     g_manager = nullptr;
     delete m;
@@ -159,6 +167,7 @@ std::unique_ptr<CPortInterface> CPortListMng::CreatePortObject(int portType) {
 }
 
 CPortInterface* CPortListMng::FindPort(int portId) const {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     for (const std::unique_ptr<CPortInterface>& port : m_ports) {
         if (port->m_nPortId == portId)
             return port.get();
@@ -175,6 +184,7 @@ CPortInterface* CPortListMng::SetObject(int portId, const char* caller) const {
 }
 
 int CPortListMng::Create(int portType, const XStringW& portName) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     if (!portName.HasText())
         return 0;
     CheckTraceFile();
@@ -198,8 +208,9 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
     }
     const int id = m_nNextId;
     XTrace::Open(m_nTraceLevel, id, tag, m_logFolder, true);
+    const XStringW shownName = XTrace::OutsideText(portName);
     XTRACE_INFO_ID(id, CPortListMng, L"+<portType : %d, portName : %@, deviceType : %d>", portType,
-                   &portName, 0);
+                   &shownName, 0);
     std::unique_ptr<CPortInterface> port = CreatePortObject(portType);
     if (!port) {
         XTRACE_ERROR_ID(id, CPortListMng, L"pPortInterface is NULL");
@@ -220,6 +231,7 @@ int CPortListMng::Create(int portType, const XStringW& portName) {
 }
 
 int CPortListMng::Remove(int portId) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     XTRACE_INFO_ID(portId, CPortListMng, L"+<portId : %d,  deviceId : %d>", portId, 0);
     CPortInterface* port = FindPort(portId);
     if (!port)
@@ -239,6 +251,7 @@ int CPortListMng::Remove(int portId) {
 }
 
 void CPortListMng::SetConnectMode(int portId, int connectMode) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetConnectMode");
     if (!port)
         return;
@@ -247,6 +260,7 @@ void CPortListMng::SetConnectMode(int portId, int connectMode) {
 }
 
 void CPortListMng::SetUseReadThread(int portId, bool flag) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseReadThread");
     if (!port)
         return;
@@ -255,6 +269,7 @@ void CPortListMng::SetUseReadThread(int portId, bool flag) {
 }
 
 void CPortListMng::SetUseOverlappedIO(int portId, bool flag) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseOverlappedIO");
     if (!port)
         return;
@@ -264,6 +279,7 @@ void CPortListMng::SetUseOverlappedIO(int portId, bool flag) {
 }
 
 void CPortListMng::SetUseWriteNullByte(int portId, bool flag) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseWriteNullByte");
     if (!port)
         return;
@@ -273,6 +289,7 @@ void CPortListMng::SetUseWriteNullByte(int portId, bool flag) {
 }
 
 void CPortListMng::SetUsePing(int portId, bool flag) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUsePing");
     if (!port)
         return;
@@ -281,6 +298,7 @@ void CPortListMng::SetUsePing(int portId, bool flag) {
 }
 
 void CPortListMng::SetUseKeepAlive(int portId, bool flag) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CPortInterface* port = SetObject(portId, "CPortListMng::SetUseKeepAlive");
     if (!port)
         return;
@@ -289,6 +307,7 @@ void CPortListMng::SetUseKeepAlive(int portId, bool flag) {
 }
 
 int CPortListMng::OpenPort(int portId) {
+    std::unique_lock<std::recursive_mutex> guard(Lock());
     XTRACE_INFO_ID(portId, CPortListMng, L"+(portId : %d, deviceId : %d)", portId, 0);
     CPortInterface* port = SetObject(portId, "CPortListMng::OpenPort");
     if (!port)
@@ -302,7 +321,12 @@ int CPortListMng::OpenPort(int portId) {
     if (HoldsWindowsPrinters(port->m_portName) && g_printerMover && g_printerMover->move) {
         g_printerMover->move(port->m_physicalPortName);
     }
-    if (port->OpenPort() && port->IsConnected()) {
+    // The connect (ping and time-outs included) runs unlocked, so that the ports of other
+    // threads open meanwhile: only this port's own caller opens, uses or removes it.
+    guard.unlock();
+    const bool opened = port->OpenPort() && port->IsConnected();
+    guard.lock();
+    if (opened) {
         ++port->m_nOpenCount;
         port->SetParserUseDevice(true);
         if (m_bDump) {
@@ -318,6 +342,7 @@ int CPortListMng::OpenPort(int portId) {
 }
 
 int CPortListMng::ClosePort(int portId) {
+    std::unique_lock<std::recursive_mutex> guard(Lock());
     XTRACE_INFO_ID(portId, CPortListMng, L"+<portId : %d, deviceId : %d>", portId, 0);
     CPortInterface* port = SetObject(portId, "CPortListMng::ClosePort");
     if (!port)
@@ -330,7 +355,9 @@ int CPortListMng::ClosePort(int portId) {
         return port->m_nOpenCount;
     }
     port->SetParserUseDevice(false);
+    guard.unlock();  // as the connect: the port's read thread ends unlocked
     port->ClosePort();
+    guard.lock();
     port->m_nOpenCount = 0;
     if (HoldsWindowsPrinters(port->m_portName) && g_printerMover && g_printerMover->restore) {
         g_printerMover->restore(port->m_physicalPortName);
@@ -341,6 +368,7 @@ int CPortListMng::ClosePort(int portId) {
 }
 
 int CPortListMng::Read(int portId, CQVMQueue& queue, int length, int timeoutMs) {
+    // Unlocked: only the port's own caller reads it or removes it.
     CPortInterface* port = SetObject(portId, "CPortListMng::Read");
     if (!port)
         return 0;
@@ -351,6 +379,7 @@ int CPortListMng::Read(int portId, CQVMQueue& queue, int length, int timeoutMs) 
 }
 
 int CPortListMng::Write(int portId, const CQVMQueue& queue) {
+    // Unlocked as Read.
     CPortInterface* port = SetObject(portId, "CPortListMng::Write");
     if (!port)
         return 0;

@@ -4,14 +4,18 @@
 // gives every port a trace of its own (id = port id) and, with "trace.bin" beside the
 // program, a dump trace of everything written (id = port id + 10000).
 //
-// Threads: no lock. Callers use the manager from one thread at a time (the installer's
-// search thread); each open port runs its own read thread behind it.
+// Threads: any thread may call. One process-wide recursive mutex (Lock(), never destroyed)
+// guards the manager's existence, its list and every port's counts and settings; it is held
+// for each call except the port's own connect, close, reads and writes, which run unlocked
+// so that ports owned by different threads (the installer's model queries) work at once. A
+// port id is used by the caller that created it; each open port runs its own read thread.
 #pragma once
 
 #include <winsock2.h>
 
 #include <list>
 #include <memory>
+#include <mutex>
 
 #include "CPortInterface.h"
 #include "XStringW.h"
@@ -27,6 +31,9 @@ public:
     static CPortListMng* GetInstance();
     static bool HasInstance();
     static void DestroyInstance();
+    // The manager's lock; a caller holds it across several calls that belong together
+    // (the facade: create, tune and open; destroy when no port is left).
+    static std::recursive_mutex& Lock();
 
     // Port id, or 0 when refused (empty name, a type or name of no port kind).
     int Create(int portType, const XStringW& portName);
@@ -50,7 +57,10 @@ public:
     // The port object of an id (null when unknown), for callers that register parser
     // callbacks or tune a port; the manager keeps owning it.
     CPortInterface* FindPort(int portId) const;
-    int GetPortCount() const { return static_cast<int>(m_ports.size()); }
+    int GetPortCount() const {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        return static_cast<int>(m_ports.size());
+    }
 
     static XStringW GetPortTag(int portType, const XStringW& portName);
     static XStringW GetTracePrefix(int portType);

@@ -191,7 +191,8 @@ bool CPortNet::CreateDeviceOption(int, const XStringW& portName) {
     XStringW address;
     int port = kDefaultTcpPort;
     if (!ParseNetOption(portName, address, port)) {
-        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Invalid port name : %@", &portName);
+        const XStringW shown = XTrace::OutsideText(portName);
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Invalid port name : %@", &shown);
         m_physicalPortName.Empty();
         return false;
     }
@@ -309,7 +310,8 @@ void CPortNet::CloseSocketHandles(SOCKET s, WSAEVENT closeEvent, bool graceful, 
 bool CPortNet::ConnectSocket(SOCKET* outSocket, WSAEVENT* outCloseEvent) {
     uint32_t address = 0;
     if (!CNetHelper::GetIpAddress(m_physicalPortName, address)) {
-        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Invalid port name : %@", &m_physicalPortName);
+        const XStringW shown = XTrace::OutsideText(m_physicalPortName);
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"Invalid port name : %@", &shown);
         return false;
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
