@@ -72,9 +72,9 @@ TEST(CacheEngine, NamesAndDeleteAllFollowTheDriveAndTheModelsExtensions) {
     } cases[] = {
         {"ZPL on drive R", printtest::kNative, "R:KTFMT007.ZPL", "R:KTGFX012.GRF",
          "^XA\r\n^IDR:KTFMT*.ZPL^XZ\r\n^XA\r\n^IDR:KTGFX*.GRF^XZ\r\n", 0x40000},
-        {"ZPL on the model's drive E", "\"Model\":{},\"Features\":{\"~Memory.DefaultLocation\":\"E:\"}",
-         "E:KTFMT007.ZPL", "E:KTGFX012.GRF",
-         "^XA\r\n^IDE:KTFMT*.ZPL^XZ\r\n^XA\r\n^IDE:KTGFX*.GRF^XZ\r\n", 0x40000},
+        {"ZPL on the model's drive E",
+         "\"Model\":{},\"Features\":{\"~Memory.DefaultLocation\":\"E:\"}", "E:KTFMT007.ZPL",
+         "E:KTGFX012.GRF", "^XA\r\n^IDE:KTFMT*.ZPL^XZ\r\n^XA\r\n^IDE:KTGFX*.GRF^XZ\r\n", 0x40000},
         {"ESC/Label", "\"Model\":{},\"Features\":{\"~Language.ESCLabel\":true}", "R:KTFMT007.FMT",
          "R:KTGFX012.PNG", "^XA\r\n^IDR:KTFMT*.FMT^XZ\r\n^XA\r\n^IDR:KTGFX*.PNG^XZ\r\n", 0x400000},
     };
@@ -212,8 +212,7 @@ TEST(CacheEngine, APromptedTemplateJobStoresAndRecallsUnderTheTemplatesName) {
         const char* templateName;
         const char* written;
     } cases[] = {
-        {"native ZPL: on drive e: with the extension", printtest::kNative, "LABEL",
-         "e:LABEL.zpl"},
+        {"native ZPL: on drive e: with the extension", printtest::kNative, "LABEL", "e:LABEL.zpl"},
         {"a name with the extension stays", printtest::kNative, "E:SHIP.ZPL", "E:SHIP.ZPL"},
         {"an emulation takes the name as it is",
          "\"Model\":{},\"Features\":{\"~Language.CPLZ\":true}", "LABEL", "LABEL"},

@@ -29,9 +29,8 @@ private:
 };
 
 // The placement of the bitmap, or null when it has nothing to print (no rows or no width).
-PELLMAR_PRINT_API std::unique_ptr<GraphicsTransform> TransformGraphics(prtdev& device,
-                                                                       const SBITMAP& bitmap,
-                                                                       int flags);
+PELLMAR_PRINT_API std::unique_ptr<GraphicsTransform>
+TransformGraphics(prtdev& device, const SBITMAP& bitmap, int flags);
 
 // A bitmap kept by the module until it is sent (at once, or from the cache engine's list).
 class PELLMAR_PRINT_API prtcachegfx {
