@@ -23,9 +23,8 @@
 
 namespace {
 
-const char kModel[] =
-    "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
-    "\"Features\":{\"~Graphics.Encoding\":\"hex,hexcomp,zb64\"}}}}";
+const char kModel[] = "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
+                      "\"Features\":{\"~Graphics.Encoding\":\"hex,hexcomp,zb64\"}}}}";
 constexpr double kJavaScriptMsPerLabel = 10.0;  // a plain JavaScript ZPL image encoder
 
 double Now() {
