@@ -25,18 +25,18 @@ void CacheEngine::Reset(const PrinterModel* model) {
     m_graphicExtension = escLabel ? L".PNG" : L".GRF";
 }
 
-OString CacheEngine::StoredName(const CacheRecord& record, const char* stem,
-                                const OString& ext) const {
+OString CacheEngine::OwnName(const CacheRecord& record, const char* stem,
+                             const OString& ext) const {
     return OString(std::wstring(1, static_cast<wchar_t>(record.Drive))) + L":" +
            OString::FromUtf8(stem) + FormatFixedInt(record.Number, 3) + ext;
 }
 
 OString CacheEngine::Format_Name(const CacheRecord& record) const {
-    return StoredName(record, kFormatStem, m_formatExtension);
+    return OwnName(record, kFormatStem, m_formatExtension);
 }
 
 OString CacheEngine::Graphic_Name(const CacheRecord& record) const {
-    return StoredName(record, kGraphicStem, m_graphicExtension);
+    return OwnName(record, kGraphicStem, m_graphicExtension);
 }
 
 bool CacheEngine::NameAllowed(const CacheRecord_Format& record) {
@@ -53,14 +53,25 @@ bool CacheEngine::NameAllowed(const CacheRecord_Format& record) {
     return false;
 }
 
-void CacheEngine::WriteCacheRecordName(const CacheRecord_Format& record) {
-    extstream& out = m_device.Stream();
+OString CacheEngine::WrittenName(const CacheRecord_Format& record) const {
     const OString name = Name(record);
-    if (m_device.Model().IsNativeZPL() && ExtStreamWriters::IsPromptedPCT(out) &&
+    if (m_device.Model().IsNativeZPL() && ExtStreamWriters::IsPromptedPCT(m_device.Stream()) &&
         name.Lower().ToUtf8().find(m_formatExtension.Lower().ToUtf8()) == std::string::npos)
-        out << kPromptedDrive << name << m_formatExtension.Lower();
-    else
-        out << name;
+        return OString(kPromptedDrive) + name + m_formatExtension.Lower();
+    return name;
+}
+
+void CacheEngine::WriteDelete(const OString& name) {
+    extstream& out = m_device.Stream();
+    out.BeginFormat();
+    out.WriteFormatCommand("ID");
+    out << name;
+    out.EndFormat();
+}
+
+OString CacheEngine::AllNames(const char* stem, const OString& ext) const {
+    return OString(std::wstring(1, static_cast<wchar_t>(m_drive))) + L":" +
+           OString::FromUtf8(stem) + L"*" + ext;
 }
 
 void CacheEngine::Format_WriteSetup(prtstream& /*stream*/) {
@@ -77,7 +88,7 @@ void CacheEngine::Format_Store(prtstream& /*stream*/, CacheRecord_Format& record
     extstream& out = m_device.Stream();
     out.BeginFormat();
     out.WriteFormatCommand("DF");
-    WriteCacheRecordName(record);
+    out << WrittenName(record);
     out.EndField();
     record.Send(out);
     out.EndFormat();
@@ -93,27 +104,17 @@ void CacheEngine::Format_Recall(prtstream& /*stream*/, CacheRecord_Format& recor
         return;
     m_device.Phase(PhaseNumbering, 0);  // the prompted values take the stored numbers
     out.WriteFormatCommand("XF");
-    WriteCacheRecordName(record);
+    out << WrittenName(record);
     out.EndField();
 }
 
 void CacheEngine::Format_Delete(prtstream& /*stream*/, CacheRecord_Format& record) {
-    if (record.Number < 0 || !NameAllowed(record))
-        return;
-    extstream& out = m_device.Stream();
-    out.BeginFormat();
-    out.WriteFormatCommand("ID");
-    // The name it was stored under (the prompted form included), or the printer keeps it.
-    WriteCacheRecordName(record);
-    out.EndFormat();
+    if (record.Number >= 0 && NameAllowed(record))
+        WriteDelete(WrittenName(record));  // as stored (the prompted form too), or it stays
 }
 
 void CacheEngine::Format_DeleteAll(prtstream& /*stream*/) {
-    extstream& out = m_device.Stream();
-    out.BeginFormat();
-    out.WriteFormatCommand("ID");
-    out << static_cast<char>(m_drive) << ":" << kFormatStem << "*" << m_formatExtension;
-    out.EndFormat();
+    WriteDelete(AllNames(kFormatStem, m_formatExtension));
 }
 
 void CacheEngine::Format_Print(prtstream& stream, CacheRecord_Format& record) {
@@ -128,19 +129,11 @@ void CacheEngine::Format_Print(prtstream& stream, CacheRecord_Format& record) {
 void CacheEngine::Graphic_Delete(prtstream& /*stream*/, CacheRecord_Graphic& record) {
     if (m_device.Config().GraphicsEncoding == extconfig::kGraphicsInlineBinary)
         return;  // inline graphics are never stored
-    extstream& out = m_device.Stream();
-    out.BeginFormat();
-    out.WriteFormatCommand("ID");
-    out << Name(record);
-    out.EndFormat();
+    WriteDelete(Name(record));
 }
 
 void CacheEngine::Graphic_DeleteAll(prtstream& /*stream*/) {
-    extstream& out = m_device.Stream();
-    out.BeginFormat();
-    out.WriteFormatCommand("ID");
-    out << static_cast<char>(m_drive) << ":" << kGraphicStem << "*" << m_graphicExtension;
-    out.EndFormat();
+    WriteDelete(AllNames(kGraphicStem, m_graphicExtension));
 }
 
 void CacheEngine::Graphic_Print(prtstream& /*stream*/, CacheRecord_Graphic& record) {

@@ -44,9 +44,12 @@ private:
     // False (the page refused, with the reason) for a template name that cannot stand in a
     // command; nothing of the command is written then.
     bool NameAllowed(const CacheRecord_Format& record);
-    // The name after ^DF, ^XF and ^ID.
-    void WriteCacheRecordName(const CacheRecord_Format& record);
-    OString StoredName(const CacheRecord& record, const char* stem, const OString& ext) const;
+    // The name after ^DF, ^XF and ^ID: in a prompted template job on native ZPL a name
+    // without the format extension goes to drive "e:" with the extension in lower case.
+    OString WrittenName(const CacheRecord_Format& record) const;
+    void WriteDelete(const OString& name);  // ^XA ^ID name ^XZ
+    OString AllNames(const char* stem, const OString& ext) const;
+    OString OwnName(const CacheRecord& record, const char* stem, const OString& ext) const;
 
     extdev& m_device;
     OString m_graphicExtension = L".GRF";

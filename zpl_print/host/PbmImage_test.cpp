@@ -32,7 +32,8 @@ TEST(PbmImage, FilesThatAreNotOneWholeImageAreRefused) {
         {"a side too large", "P4\n99999 1\n", "bad PBM size (1 to 32767 dots each way)"},
         {"binary rows end early", "P4\n16 2\n\x01\x02\x03", "PBM rows end early"},
         {"plain dots end early", "P1\n2 2\n1 0 1", "PBM dots end early or hold other than 0 and 1"},
-        {"plain dots of another kind", "P1\n2 1\n1 2", "PBM dots end early or hold other than 0 and 1"},
+        {"plain dots of another kind", "P1\n2 1\n1 2",
+         "PBM dots end early or hold other than 0 and 1"},
     };
     for (const Case& c : cases) {
         SBITMAP b;
