@@ -124,8 +124,8 @@ size_t ExtraDigits(const std::string& job) {
     size_t extra = 0;
     for (size_t i = at + 1; i < end; ++i) {
         const char c = job[i];
-        if ((c == ',' || c == '!') && (job[i - 1] == '0' || job[i - 1] == 'F'))
-            ++extra;  // a row end after a digit: that digit is the odd run's extra one
+        if ((c == ',' && job[i - 1] == '0') || (c == '!' && job[i - 1] == 'F'))
+            ++extra;  // the run's own digit before its row end: the odd run's extra one
     }
     return extra;
 }
