@@ -3,6 +3,7 @@
 
 #include "FieldAdapters.h"
 #include "FontDownload.h"
+#include "field_image.h"
 
 #include "CRC.h"
 #include "ORegistry.h"
@@ -90,6 +91,7 @@ int extdev::BeginJob() {
     m_fieldKinds->Fonts =
         std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     SetLabelDesignCompatibility();
+    m_cacheEngine.Reset(GetModel());
     int result = 0;
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
         uint32_t size = 0;
@@ -421,6 +423,12 @@ bool extdev::Draw(const BarcodeData1D& data) {
     AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
                                  m_labelDesignCompat != 0, m_fieldKinds->Options),
              0);
+    return true;
+}
+
+bool extdev::Draw(SBITMAP& data) {
+    DrawBitmap(*this, m_stream, data, Config().GraphicsEncoding,
+               (m_model->GetGraphicsEncodings() & extmodel::EncodingZ64) != 0);
     return true;
 }
 

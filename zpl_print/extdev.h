@@ -54,13 +54,14 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines, texts and barcodes become fields; the other kinds stay with the
-    // framework's answer (not taken).
+    // Boxes, lines, texts, barcodes and monochrome bitmaps become fields; the other kinds
+    // stay with the framework's answer (not taken).
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
     bool Draw(const BarcodeData2D& data) override;
     bool Draw(const BarcodeData1D& data) override;
+    bool Draw(SBITMAP& data) override;
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;
     bool DownloadFontData(const void* bytes, uint32_t count) override;
@@ -69,6 +70,7 @@ public:
     extstream& Stream() { return m_stream; }
     extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
     const extmodel& Model() const override { return *m_model; }
+    CacheEngine& Cache() { return m_cacheEngine; }
 
     // Next ^FN number (1..9999, then 1 again).
     int32_t NextFieldNumber() override;

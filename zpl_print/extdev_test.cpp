@@ -57,9 +57,9 @@ TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
     } cases[] = {
         {prtdev::PageNormal, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageTemplateSerial, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
-        {prtdev::PageFormatOnly, "^XA\r\n^DFR:FORMAT.ZPL^FS\r\n" + kField + "^XZ\r\n", "", 0},
+        {prtdev::PageFormatOnly, "^XA\r\n^DFR:KTFMT000.ZPL^FS\r\n" + kField + "^XZ\r\n", "", 0},
         {prtdev::PageRecall,
-         "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+         "^XA\r\n^XFR:KTFMT000.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageStoreTemplate, "^XA\r\n" + kField + "^ISR:KT_TEMP.GRF,N^XZ\r\n",
          "^XA\r\n^IDR:KT_TEMP.GRF^XZ\r\n", 0},
         {prtdev::PageNothing, "", "", 1},
@@ -372,7 +372,7 @@ TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
     f.device.EndPage();
     EXPECT_EQ(
         f.Bytes(),
-        kSetup + "^XA\r\n^XFR:FORMAT.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
+        kSetup + "^XA\r\n^XFR:KTFMT000.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
             "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n^FT10,20\r\n^CI17\r\n^A0N,30,30^FH\\^FD\\00\\41^FS\r\n"
             "^PQ1,0,1,Y\r\n^XZ\r\n");
 }

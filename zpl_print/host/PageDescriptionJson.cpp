@@ -1,9 +1,12 @@
 // JSON page descriptions of the print host (RapidJSON DOM; every member is type-checked).
 #include "PageDescriptionJson.h"
 
+#include "PbmImage.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -373,7 +376,52 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     o.CompositeSeparatorHeight = Int(v, "separatorHeight", where, 0);
 }
 
-PageObject ReadObject(const Value& v, const std::string& where) {
+void ReadImage(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
+               SBITMAP& b) {
+    const Value* rows = Member(v, "rows");
+    const std::string file = String(v, "file", where, std::string());
+    if (!file.empty()) {
+        if (rows)
+            Fail(Join(where, "rows"), "give either file or rows");
+        std::string bytes, error;
+        if (!readFile)
+            Fail(Join(where, "file"), "files cannot be read here");
+        if (!readFile(file, bytes, error))
+            Fail(Join(where, "file"), error);
+        if (!ParsePbm(bytes, b, error))
+            Fail(Join(where, "file"), file + ": " + error);
+    } else if (rows) {
+        if (!rows->IsArray())
+            Fail(where + ".rows", "expected a list of texts");
+        size_t widest = 0;
+        for (rapidjson::SizeType i = 0; i < rows->Size(); ++i)
+            if ((*rows)[i].IsString())
+                widest = std::max<size_t>(widest, (*rows)[i].GetStringLength());
+        b.Width = static_cast<int32_t>(widest);
+        b.Height = static_cast<int32_t>(rows->Size());
+        for (rapidjson::SizeType i = 0; i < rows->Size(); ++i) {
+            const std::string at = where + ".rows[" + std::to_string(i) + "]";
+            if (!(*rows)[i].IsString())
+                Fail(at, "expected a text of \"0\" and \"1\"");
+            const std::string row((*rows)[i].GetString(), (*rows)[i].GetStringLength());
+            std::vector<uint8_t> bytes((widest + 7) / 8, 0);
+            for (size_t x = 0; x < row.size(); ++x) {
+                if (row[x] != '0' && row[x] != '1')
+                    Fail(at, "expected a text of \"0\" and \"1\"");
+                if (row[x] == '1')
+                    bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+            b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
+        }
+    }
+    b.X = Int(v, "x", where, 0);
+    b.Y = Int(v, "y", where, 0);
+    b.Width = Int(v, "width", where, b.Width);
+    b.Height = Int(v, "height", where, b.Height);
+}
+
+PageObject ReadObject(const Value& v, const std::string& where,
+                      const DescriptionFileReader& readFile) {
     if (!v.IsObject())
         Fail(where, "expected an object");
     PageObject object;
@@ -403,30 +451,7 @@ PageObject ReadObject(const Value& v, const std::string& where) {
         b.Rounding = Int(v, "rounding", where, 0);
     } else if (kind == "image") {
         object.kind = PageObject::Image;
-        SBITMAP& b = object.image;
-        b.X = Int(v, "x", where, 0);
-        b.Y = Int(v, "y", where, 0);
-        b.Width = Int(v, "width", where, 0);
-        b.Height = Int(v, "height", where, 0);
-        const Value* rows = Member(v, "rows");
-        if (rows) {
-            if (!rows->IsArray())
-                Fail(where + ".rows", "expected a list of texts");
-            for (rapidjson::SizeType i = 0; i < rows->Size(); ++i) {
-                const std::string at = where + ".rows[" + std::to_string(i) + "]";
-                if (!(*rows)[i].IsString())
-                    Fail(at, "expected a text of \"0\" and \"1\"");
-                const std::string row((*rows)[i].GetString(), (*rows)[i].GetStringLength());
-                std::vector<uint8_t> bytes((row.size() + 7) / 8, 0);
-                for (size_t x = 0; x < row.size(); ++x) {
-                    if (row[x] != '0' && row[x] != '1')
-                        Fail(at, "expected a text of \"0\" and \"1\"");
-                    if (row[x] == '1')
-                        bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                }
-                b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
-            }
-        }
+        ReadImage(v, where, readFile, object.image);
     } else if (kind == "rfid") {
         object.kind = PageObject::RFID;
         object.rfid.Data = RequiredString(v, "data", where);
@@ -439,7 +464,8 @@ PageObject ReadObject(const Value& v, const std::string& where) {
     return object;
 }
 
-PageDescription ReadPage(const Value& v, const std::string& where) {
+PageDescription ReadPage(const Value& v, const std::string& where,
+                         const DescriptionFileReader& readFile) {
     if (!v.IsObject())
         Fail(where, "expected an object");
     PageDescription page;
@@ -456,12 +482,13 @@ PageDescription ReadPage(const Value& v, const std::string& where) {
     page.VariableLengthDots = Int(v, "variableLength", where, 0);
     page.TemplateFile = Bool(v, "templateFile", where, false);
     page.TemplateStored = Bool(v, "templateStored", where, false);
+    page.GraphicCaching = Int(v, "graphicCaching", where, 1);
     if (const Value* objects = Member(v, "objects")) {
         if (!objects->IsArray())
             Fail(where + ".objects", "expected a list");
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
             page.Objects.push_back(
-                ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]"));
+                ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]", readFile));
     }
     return page;
 }
@@ -480,7 +507,8 @@ void Position(const std::string& text, size_t offset, size_t& line, size_t& colu
 
 }  // namespace
 
-bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error) {
+bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error,
+                          const DescriptionFileReader& readFile) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
@@ -506,9 +534,10 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
             if (!pages->IsArray())
                 Fail("pages", "expected a list");
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
-                d.Job.Pages.push_back(ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]"));
+                d.Job.Pages.push_back(
+                    ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]", readFile));
         } else {
-            d.Job.Pages.push_back(ReadPage(doc, "page"));
+            d.Job.Pages.push_back(ReadPage(doc, "page", readFile));
         }
         out = std::move(d);
         return true;

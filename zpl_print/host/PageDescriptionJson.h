@@ -18,10 +18,16 @@
 // two-dimensional "rowHeightFactor", "security", "columns", "rows", "quality", "formatId",
 // "rectangle", "maxicodeMode", "model", "magnification", "errorCorrection", "manual", the
 // Aztec, DataBar and composite values (PageDescriptionJson.cpp lists them).
+//
+// An image object carries "x", "y" and either "file", a PBM image (P4 or P1) named relative
+// to the description, or "rows", texts of "0" and "1" (with "width" and "height" when they
+// differ from the rows'). A page's "graphicCaching" is the device's caching value for its
+// bitmaps (0: sent at once). The record's "GraphicsEncoding" chooses the encoding.
 #pragma once
 
 #include "PageRunner.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,5 +47,11 @@ struct HostDescription {
     JobDescription Job;
 };
 
-// False with a message when the text is not a valid description.
-bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error);
+// Reads a file that the description names (relative to it); false with a message.
+using DescriptionFileReader =
+    std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;
+
+// False with a message when the text is not a valid description. Without a reader, a
+// description that names a file is refused.
+bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error,
+                          const DescriptionFileReader& readFile = DescriptionFileReader());

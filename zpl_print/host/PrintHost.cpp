@@ -207,7 +207,22 @@ int wmain(int argc, wchar_t** argv) {
     text << in.rdbuf();
     HostDescription description;
     std::string error;
-    if (!ParsePageDescription(text.str(), description, error))
+    // Files a description names are read relative to it.
+    const size_t slash = input.find_last_of(L"/\\");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
+    auto readFile = [&folder](const std::string& name, std::string& bytes, std::string& why) {
+        const std::wstring path = folder + OString::FromUtf8(name).str();
+        std::ifstream file(path.c_str(), std::ios::binary);
+        if (!file) {
+            why = "cannot read " + name;
+            return false;
+        }
+        std::stringstream content;
+        content << file.rdbuf();
+        bytes = content.str();
+        return true;
+    };
+    if (!ParsePageDescription(text.str(), description, error, readFile))
         return Fail(2, Narrow(input) + ": " + error);
 
     // The module stays loaded until the process ends: the objects it made are destroyed first.

@@ -9,6 +9,9 @@
 class PELLMAR_CORE_API LZ77 {
 public:
     enum : size_t { kHeaderSize = 12 };
+    // zlib's level: on label bitmaps 7 comes within a few per cent of 9 at a fraction of its
+    // time (zpl_print/bench prints both).
+    enum : int { kLevel = 7 };
 
     // False (buffer untouched) when compression fails or the input exceeds 32 bits.
     static bool Encode(ByteBuffer& buffer);

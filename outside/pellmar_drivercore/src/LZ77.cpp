@@ -24,7 +24,7 @@ bool LZ77::Encode(ByteBuffer& buffer) {
     ByteBuffer out(kHeaderSize + bound);
     uLongf packed = bound;
     if (compress2(out.data() + kHeaderSize, &packed, buffer.data(),
-                  static_cast<uLong>(buffer.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(buffer.size()), kLevel) != Z_OK)
         return false;
     std::memcpy(out.data(), kMagic, 4);
     PutLE32(out.data() + 4, static_cast<uint32_t>(buffer.size()));

@@ -1,24 +1,62 @@
-// CacheEngineBase: decides, page by page, whether a page's format is written out, stored on
-// the printer, or recalled from there, and has the module's cache engine write it.
-//
-// Policy (the framework's own): only pages that ask for it use the printer's memory. A
-// "format only" page stores its format under the job's template name; a "recall" page
-// recalls the format of that name; every other page writes its fields in full. A name that
-// was stored in this job is remembered, so a recall of a name never stored is still written
-// (the printer reports a missing format itself), and nothing else is ever deleted.
-// No threads: one engine per device.
+// CacheEngineBase: decides, page by page, which formats and graphics are stored in the
+// printer's memory, recalled from there or deleted, and has the module's engine write the
+// commands through its slots. The policy (outside/README.md says it in full):
+// - a "format only" page stores its format (the page's fields, captured) in a record of its
+//   own; a "recall" page recalls the record of the job's template name; other pages write
+//   their fields in full. In a prompted template job the record carries the template's name.
+// - a bitmap drawn again (same checksum and size) is recalled through the record of the first
+//   one and not downloaded again; inline graphics are never stored.
+// - what is stored stays within the memory budget: the record used longest ago is deleted
+//   first (never one the current page uses, nor a graphic that a stored format recalls); a
+//   format that cannot fit is numbered -1 and sent inline whenever it is recalled.
+// Records live as long as the engine (its device), across jobs; Reset with another model
+// forgets them. No threads: one engine per device, on the device's thread.
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
 #include "OString.h"
+#include "prtcachegfx.h"
 
-#include <set>
+#include <memory>
+#include <string>
+#include <vector>
 
+class PrinterModel;
 class prtdev;
 class prtstream;
+class prtfield_image;
+
+struct PELLMAR_PRINT_API CacheRecord {
+    enum Kind { Format, Graphic };
+    explicit CacheRecord(Kind kind) : RecordKind(kind) {}
+    virtual ~CacheRecord();
+    Kind RecordKind;
+    char Drive = 'R';
+    int32_t Number = -1;  // -1: not stored on the printer
+    uint32_t Size = 0;    // bytes of printer memory it takes
+    uint64_t LastUse = 0;
+};
+
+struct PELLMAR_PRINT_API CacheRecord_Format : CacheRecord {
+    CacheRecord_Format() : CacheRecord(Format) {}
+    void Send(prtstream& stream) const;  // the captured bytes, unchanged
+    OString TemplateName;                // the job's template the format belongs to
+    OString StoredName;                  // set in a prompted template job: the template's name
+    ByteBuffer Content;                  // the format's fields as the page wrote them
+    std::vector<const CacheRecord*> Graphics;  // graphics its fields recall
+};
+
+struct PELLMAR_PRINT_API CacheRecord_Graphic : CacheRecord {
+    CacheRecord_Graphic() : CacheRecord(Graphic) {}
+    uint32_t Checksum = 0;
+    bool Downloaded = false;  // the download was written
+    int32_t Caching = 0;      // the device's caching value when it was drawn
+};
 
 class PELLMAR_PRINT_API CacheEngineBase {
 public:
+    enum : int32_t { kRecordNumbers = 1000 };  // three digits
+
     CacheEngineBase() = default;
     virtual ~CacheEngineBase();
     CacheEngineBase(const CacheEngineBase&) = delete;
@@ -27,32 +65,90 @@ public:
     void Attach(prtdev* device) { m_device = device; }
     prtdev* GetDevice() const { return m_device; }
 
+    // The model's drive, budget and names; another model forgets every record.
+    virtual void Reset(const PrinterModel* model);
     // Writes the store (or nothing) that the page needs before its format.
     void OutputFormat(prtstream& stream);
     // Writes the body of the page's format: its fields, or the recall of a stored format.
     void SelectFormat(prtstream& stream);
+    void Recall(prtstream& stream, CacheRecord_Format& record) { Format_Recall(stream, record); }
+    virtual void RecallCurrent(prtstream& stream);
 
-    // Format caching switch of the current page, and the record of the current template.
+    // Links an image field to the record of its graphic (made, or found by checksum and
+    // size); writes the deletes that make room for a new one.
+    void UseGraphic(prtstream& stream, prtfield_image& image, int32_t caching);
+    // Bitmaps kept until the page's draws end; the framework sends them before
+    // PrepareFormatCaching.
+    void AddPendingGraphic(std::unique_ptr<prtcachegfx> graphic, int32_t x, int32_t y);
+    void SendPendingGraphics(prtdev& device);
+    size_t GetPendingCount() const { return m_pending.size(); }
+
+    // The page's start (records the page uses are not deleted for room) and the job's.
+    void BeginPage() {
+        m_pageStart = ++m_clock;
+        m_refusal.clear();
+    }
+    void ResetJob() { m_pending.clear(); }
+
+    // Format caching switch of the current page, and the current format record.
     void SetFormatCaching(bool on) { m_formatCaching = on; }
     bool IsFormatCaching() const { return m_formatCaching; }
     void ResetCurrentRecord() { m_currentRecord = nullptr; }
-    const void* GetCurrentRecord() const { return m_currentRecord; }
-    // Names stored on the printer by this job (job-long; cleared by ResetJob).
-    bool WasStored(const OString& name) const { return m_stored.count(name) != 0; }
-    void ResetJob() { m_stored.clear(); }
+    CacheRecord_Format* GetCurrentRecord() const { return m_currentRecord; }
 
-    OString m_formatExtension;   // e.g. ".ZPL"
-    OString m_graphicExtension;  // e.g. ".GRF"
+    // The name a record has on the printer.
+    OString Name(const CacheRecord& record) const;
+    char GetDrive() const { return m_drive; }
+    char GetTemporaryDrive() const { return m_temporaryDrive; }
+    uint32_t GetBudget() const { return m_budget; }
+    uint32_t GetUsedMemory() const;
+    // What is stored now, by name in the order stored (for diagnostics and tests).
+    std::vector<OString> StoredNames() const;
+    // Why the last page's store or recall was refused (empty: it was not).
+    const std::string& GetRefusal() const { return m_refusal; }
 
 protected:
     // Slots of the module's engine.
-    virtual void Format_Store(prtstream& stream, const OString& name) = 0;
+    virtual OString Format_Name(const CacheRecord& record) const = 0;
     virtual void Format_WriteSetup(prtstream& stream) = 0;
-    virtual void Format_Recall(prtstream& stream, const OString& name) = 0;
+    virtual void Format_Store(prtstream& stream, CacheRecord_Format& record) = 0;
+    virtual void Format_Recall(prtstream& stream, CacheRecord_Format& record) = 0;
+    virtual void Format_Delete(prtstream& stream, CacheRecord_Format& record) = 0;
+    virtual void Format_DeleteAll(prtstream& stream) = 0;
+    virtual void Format_Print(prtstream& stream, CacheRecord_Format& record) = 0;
+    virtual OString Graphic_Name(const CacheRecord& record) const = 0;
+    virtual void Graphic_Delete(prtstream& stream, CacheRecord_Graphic& record) = 0;
+    virtual void Graphic_DeleteAll(prtstream& stream) = 0;
+    virtual void Graphic_Print(prtstream& stream, CacheRecord_Graphic& record) = 0;
+
+    void Refuse(const std::string& why) { m_refusal = why; }
+
+    char m_drive = 'R';
+    char m_temporaryDrive = 'R';
+    uint32_t m_budget = 0;
 
 private:
+    struct Pending {
+        std::unique_ptr<prtcachegfx> Graphic;
+        int32_t X, Y;
+    };
+    CacheRecord_Format* FindFormat(const OString& templateName) const;
+    CacheRecord_Format& FormatRecord(const OString& templateName);
+    int32_t FreeNumber(CacheRecord::Kind kind) const;
+    bool Pinned(const CacheRecord& record) const;
+    // Deletes records used longest ago until size more bytes fit; false when they cannot.
+    bool MakeRoom(prtstream& stream, uint32_t size, const CacheRecord* keep);
+    bool DeleteOldest(prtstream& stream, const CacheRecord* keep, bool graphicsOnly);
+    void Forget(const CacheRecord* record);
+
     prtdev* m_device = nullptr;
+    const PrinterModel* m_model = nullptr;
     bool m_formatCaching = false;
-    const void* m_currentRecord = nullptr;
-    std::set<OString> m_stored;
+    CacheRecord_Format* m_currentRecord = nullptr;
+    std::vector<std::unique_ptr<CacheRecord_Format>> m_formats;
+    std::vector<std::unique_ptr<CacheRecord_Graphic>> m_graphics;
+    std::vector<Pending> m_pending;
+    uint64_t m_clock = 0;
+    uint64_t m_pageStart = 0;
+    std::string m_refusal;
 };

@@ -1,8 +1,8 @@
 // PageRunner: the framework's side of a print job: takes the pages of a job as the framework
 // describes them and drives a print device in the framework's order (ResetJobState,
 // BeginJob, InitDoc, StartDoc; per page StartPage, one Draw per object, PrepareFormatCaching,
-// EndPage; EndDoc). The caller opens and ends the job on the device's stream. Runs on the
-// caller's thread.
+// EndPage; EndDoc). Bitmaps the device kept pending are sent before PrepareFormatCaching.
+// The caller opens and ends the job on the device's stream. Runs on the caller's thread.
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
@@ -33,6 +33,7 @@ struct PageDescription {
     int32_t VariableLengthDots = 0;
     bool TemplateFile = false;
     bool TemplateStored = false;
+    int32_t GraphicCaching = 1;  // the device's caching value for the page's bitmaps
     std::string where;
     std::vector<PageObject> Objects;
 };

@@ -221,6 +221,14 @@ struct BarcodeData2D : BarcodeObject {
 struct SBITMAP {
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
     std::vector<uint8_t> Bits;  // one bit per dot, rows padded to bytes, 1 = black
+
+    int32_t BytesPerRow() const { return Width > 0 ? (Width + 7) / 8 : 0; }
+    // Hands the bits over; the bitmap is empty afterwards.
+    std::vector<uint8_t> StealData() {
+        std::vector<uint8_t> bits;
+        bits.swap(Bits);
+        return bits;
+    }
 };
 
 struct RFIDData {

@@ -59,6 +59,7 @@ struct PageFacts {
     bool MaxQuantityAlt = false;
     bool TemplateFile = false;
     bool TemplateStored = false;
+    int32_t GraphicCaching = 1;  // 0: a bitmap is sent at once; else kept until the draws end
     bool VariableLength = false;
     int32_t VariableLengthDots = 0;
     int32_t PrinterPageWidth = 0;
@@ -102,7 +103,7 @@ public:
     // Draw calls answer false when the device does not take that kind of object.
     virtual bool Draw(const UTLineData& data);
     virtual bool Draw(const UTBoxData& data);
-    virtual bool Draw(const SBITMAP& data);
+    virtual bool Draw(SBITMAP& data);  // may take the bitmap's data (StealData)
     virtual bool Draw(const TextData& data);
     virtual bool Draw(const RFIDData& data);
     virtual bool Draw(const BarcodeData2D& data);
@@ -145,6 +146,7 @@ public:
     bool IsTemplateStored() const { return m_page.TemplateStored; }
     bool IsFormatCaching() const;
     bool IsSerialized() const { return m_page.Serialized; }
+    int32_t GetGraphicCaching() const { return m_page.GraphicCaching; }
     bool IsVariablePageLength() const { return m_page.VariableLength; }
     void InitializeVariablePageLengthParameters() {}
     int32_t GetVariablePageLength() const { return m_page.VariableLengthDots; }

@@ -1,6 +1,8 @@
 // The framework's order of a print job over a print device.
 #include "PageRunner.h"
 
+#include "CacheEngineBase.h"
+
 #include "PrinterModel.h"
 #include "prtconfig.h"
 
@@ -22,8 +24,10 @@ bool DrawObject(prtdev& device, const PageObject& object) {
         return device.Draw(object.line);
     case PageObject::Box:
         return device.Draw(object.box);
-    case PageObject::Image:
-        return device.Draw(object.image);
+    case PageObject::Image: {
+        SBITMAP bitmap = object.image;  // the device may take its data
+        return device.Draw(bitmap);
+    }
     case PageObject::RFID:
         return device.Draw(object.rfid);
     }
@@ -72,6 +76,7 @@ void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
     facts.VariableLengthDots = page.VariableLengthDots;
     facts.TemplateFile = page.TemplateFile;
     facts.TemplateStored = page.TemplateStored;
+    facts.GraphicCaching = page.GraphicCaching;
     facts.PrintableWidth = width;
     facts.PrintableHeight = length;
     facts.PhysicalWidth = width;
@@ -97,6 +102,9 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
     device.StartDoc();
     for (const PageDescription& page : job.Pages) {
         SetPageGeometry(device, page);
+        CacheEngineBase* engine = device.GetCacheEngine();
+        if (engine)
+            engine->BeginPage();
         device.StartPage();
         for (const PageObject& object : page.Objects) {
             if (!DrawObject(device, object)) {
@@ -106,8 +114,14 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
                 return false;
             }
         }
+        if (engine)
+            engine->SendPendingGraphics(device);
         device.PrepareFormatCaching();
         device.EndPage();
+        if (engine && !engine->GetRefusal().empty()) {
+            error = page.where + ": " + engine->GetRefusal();
+            return false;
+        }
     }
     device.EndDoc();
     return true;

@@ -45,7 +45,7 @@ bool prtdev::Draw(const UTLineData&) {
 bool prtdev::Draw(const UTBoxData&) {
     return false;
 }
-bool prtdev::Draw(const SBITMAP&) {
+bool prtdev::Draw(SBITMAP&) {
     return false;
 }
 bool prtdev::Draw(const TextData&) {

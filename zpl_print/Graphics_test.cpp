@@ -1,0 +1,187 @@
+// Monochrome images through the device in every encoding: the download and recall goldens
+// from the rules, and each encoding decoded by the test's own readers (hexadecimal,
+// compressed hexadecimal with "!" and ":", :B64: and :Z64: with their CRC, ^GFB) back to the
+// bits drawn.
+#include "graphics_test_decoders.h"
+#include "print_test_support.h"
+
+#include "CRC.h"
+#include "PageRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using printtest::DeviceFixture;
+
+namespace {
+
+const std::string kSetup = "^XA\r\n^LH0,0^LRN\r\n^XZ\r\n";
+const char kZ64Model[] = "\"Model\":{},\"Features\":{\"~Graphics.Encoding\":\"hex,zb64\"}";
+
+PageObject Image(const SBITMAP& bitmap) {
+    PageObject object;
+    object.kind = PageObject::Image;
+    object.where = "image";
+    object.image = bitmap;
+    return object;
+}
+
+SBITMAP Bitmap(int32_t x, int32_t y, int32_t width, const std::vector<std::vector<uint8_t>>& rows) {
+    SBITMAP b;
+    b.X = x;
+    b.Y = y;
+    b.Width = width;
+    b.Height = static_cast<int32_t>(rows.size());
+    for (const auto& row : rows)
+        b.Bits.insert(b.Bits.end(), row.begin(), row.end());
+    return b;
+}
+
+// A bitmap with every row kind: zeros, ones to the end, runs past 400 digits, repeats.
+SBITMAP Varied() {
+    const int32_t perRow = 230;
+    std::vector<std::vector<uint8_t>> rows;
+    uint32_t seed = 12345;
+    for (int r = 0; r < 40; ++r) {
+        std::vector<uint8_t> row(perRow, 0);
+        switch (r % 5) {
+        case 0:
+            break;  // white
+        case 1:
+            for (int i = 100; i < perRow; ++i)
+                row[i] = 0xFF;  // black to the end
+            break;
+        case 2:
+            for (auto& b : row)
+                b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+            break;
+        case 3:
+            rows.push_back(rows.back());  // a repeat of the row above
+            continue;
+        case 4:
+            for (int i = 0; i < 220; ++i)
+                row[i] = 0xAA;  // 440 equal digits
+            row[225] = 0x0F;
+            break;
+        }
+        rows.push_back(row);
+    }
+    return Bitmap(16, 24, perRow * 8, rows);
+}
+
+std::string RunPages(DeviceFixture& f, const std::vector<std::vector<PageObject>>& pages,
+                     int32_t type = prtdev::PageNormal) {
+    JobDescription job;
+    for (const auto& objects : pages) {
+        PageDescription page;
+        page.Type = type;
+        page.Objects = objects;
+        job.Pages.push_back(page);
+    }
+    std::string error;
+    EXPECT_TRUE(PageRunner::Run(f.device, job, error)) << error;
+    return f.Bytes();
+}
+
+std::string Crc(const std::string& text) {
+    char crc[8];
+    std::snprintf(crc, sizeof(crc), "%04X", CRC16(text.data(), text.size(), 0));
+    return crc;
+}
+
+TEST(Graphics, DownloadsAndRecallsFollowTheRulesOfEachEncoding) {
+    const SBITMAP bitmap = Bitmap(10, 20, 16, {{0x00, 0x01}, {0x00, 0x01}});
+    const std::string recall = "^FO10,20\r\n^XGR:KTGFX000.GRF,1,1^FS\r\n";
+    const std::string trailer = "^PQ1,0,1,Y\r\n^XZ\r\n";
+    struct Case {
+        const char* what;
+        int16_t encoding;
+        const char* model;
+        std::string page;
+    } cases[] = {
+        {"hexadecimal", 1, kZ64Model,
+         "~DGR:KTGFX000.GRF,4,2,00010001\r\n^XA\r\n" + recall + trailer},
+        {"compressed hexadecimal", 2, kZ64Model,
+         "~DGR:KTGFX000.GRF,4,2,I01:\r\n^XA\r\n" + recall + trailer},
+        {"Base64 with its CRC", 3, kZ64Model,
+         "~DGR:KTGFX000.GRF,4,2,:B64:AAEAAQ==:" + Crc("AAEAAQ==") + "\r\n^XA\r\n" + recall +
+             trailer},
+        {"inline binary: no download, no field end", 5, kZ64Model,
+         std::string("^XA\r\n^FO10,20\r\n^GFB,4,4,2,") + std::string("\0\1\0\1", 4) + "\r\n" +
+             trailer},
+        {"encoding 0 without zb64 is compressed hexadecimal", 0, printtest::kNative,
+         "~DGR:KTGFX000.GRF,4,2,I01:\r\n^XA\r\n" + recall + trailer},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f(c.model);
+        f.device.Config().GraphicsEncoding = c.encoding;
+        EXPECT_EQ(RunPages(f, {{Image(bitmap)}}), kSetup + c.page) << c.what;
+    }
+}
+
+TEST(Graphics, EncodingZeroOnAZb64ModelIsCompressedBase64) {
+    DeviceFixture f(kZ64Model);
+    f.device.Config().GraphicsEncoding = 0;
+    const std::string bytes = RunPages(f, {{Image(Bitmap(0, 0, 16, {{0x00, 0x01}}))}});
+    EXPECT_NE(bytes.find("~DGR:KTGFX000.GRF,2,2,:Z64:"), std::string::npos) << bytes;
+}
+
+TEST(Graphics, EveryEncodingDecodesToTheBitsDrawn) {
+    const SBITMAP source = Varied();
+    const char* forms[] = {"", "hex", "compressed", ":B64:", ":Z64:", "^GFB"};
+    for (int16_t encoding = 1; encoding <= 5; ++encoding) {
+        DeviceFixture f(kZ64Model);
+        f.device.Config().GraphicsEncoding = encoding;
+        const std::string bytes = RunPages(f, {{Image(source)}});
+        graphicstest::Graphic graphic;
+        std::string error;
+        ASSERT_TRUE(graphicstest::FindGraphic(bytes, graphic, error)) << encoding << ": " << error;
+        std::vector<uint8_t> bits;
+        ASSERT_TRUE(graphicstest::DecodeGraphic(graphic, bits, error)) << encoding << ": " << error;
+        const std::string form = graphic.Inline                         ? "^GFB"
+                                 : graphic.Data.compare(0, 1, ":") == 0 ? graphic.Data.substr(0, 5)
+                                 : graphic.Data.size() == 2 * graphic.Total ? "hex"
+                                                                            : "compressed";
+        EXPECT_EQ(form, forms[encoding]);
+        EXPECT_EQ(graphic.BytesPerRow, source.BytesPerRow()) << encoding;
+        EXPECT_EQ(bits, source.Bits) << "encoding " << encoding;
+        EXPECT_EQ(graphic.X, 16);
+        EXPECT_EQ(graphic.Y, 24);
+    }
+}
+
+TEST(Graphics, ABitmapWithShortDataOrNoRowsPrintsNothing) {
+    SBITMAP shortData = Bitmap(0, 0, 16, {{0x01, 0x02}, {0x03, 0x04}});
+    shortData.Bits.pop_back();
+    SBITMAP noRows = Bitmap(0, 0, 16, {});
+    for (const SBITMAP& b : {shortData, noRows}) {
+        DeviceFixture f;
+        f.device.Config().GraphicsEncoding = 1;
+        const std::string bytes = RunPages(f, {{Image(b)}});
+        EXPECT_EQ(bytes.find("DG"), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("XG"), std::string::npos) << bytes;
+    }
+}
+
+TEST(Graphics, ABitmapSentAtOnceOrFromThePendingListPrintsTheSame) {
+    const SBITMAP bitmap = Bitmap(8, 8, 16, {{0xF0, 0x0F}});
+    std::string outputs[2];
+    for (int caching = 0; caching < 2; ++caching) {
+        DeviceFixture f;
+        f.device.Config().GraphicsEncoding = 1;
+        JobDescription job;
+        PageDescription page;
+        page.GraphicCaching = caching;
+        page.Objects = {Image(bitmap)};
+        job.Pages.push_back(page);
+        std::string error;
+        ASSERT_TRUE(PageRunner::Run(f.device, job, error));
+        EXPECT_EQ(f.device.Cache().GetPendingCount(), 0u);
+        outputs[caching] = f.Bytes();
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_NE(outputs[0].find("~DGR:KTGFX000.GRF,2,2,F00F\r\n"), std::string::npos) << outputs[0];
+}
+
+}  // namespace

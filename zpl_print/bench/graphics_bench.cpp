@@ -1,0 +1,211 @@
+// Graphics benchmark: prints, for one label bitmap (a PBM file), each encoding's bytes on the
+// wire and the milliseconds per label of the whole page-to-bytes path (a page object through
+// the print device to a memory sink), beside two references made from the same bits: Base64
+// of zlib level 9, and the simple ZPL run-length scheme (counts G-Y and g-z, "," for a row
+// ending in zeros, ":" for a repeated row). Not a test: it prints figures and the goals.
+//   graphics_bench.exe [LABEL.pbm] [LABELS]
+#include "PbmImage.h"
+#include "extdev.h"
+
+#include "Base64.h"
+#include "LZ77.h"
+#include "PageRunner.h"
+#include "SpoolerInterface.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kModel[] = "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
+                      "\"Features\":{\"~Graphics.Encoding\":\"hex,hexcomp,zb64\"}}}}";
+constexpr double kJavaScriptMsPerLabel = 10.0;  // a plain JavaScript ZPL image encoder
+
+double Now() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One label through a fresh device (nothing recalled from an earlier label).
+std::string PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding) {
+    extdev device(&model);
+    device.InitConfigFunctions();
+    device.CreateConfiguration();
+    extconfig& record = device.Config();
+    record.Framework.PaperWidth = 101600;   // 4 in
+    record.Framework.PaperLength = 152400;  // 6 in
+    record.GraphicsEncoding = encoding;
+    MemorySpooler sink;
+    device.Stream().Init(&sink);
+    device.Stream().StartJob(L"bench");
+    JobDescription job;
+    PageDescription page;
+    PageObject object;
+    object.kind = PageObject::Image;
+    object.image = bitmap;
+    page.Objects.push_back(object);
+    job.Pages.push_back(page);
+    std::string error;
+    PageRunner::Run(device, job, error);
+    device.Stream().EndJob();
+    device.Stream().Init(nullptr);
+    return sink.AllBytes();
+}
+
+// The simple run-length scheme of the same bits.
+size_t SimpleRunLength(const SBITMAP& b) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const size_t perRow = static_cast<size_t>(b.BytesPerRow());
+    std::string previous, total;
+    size_t bytes = 0;
+    for (int32_t r = 0; r < b.Height; ++r) {
+        std::string hex;
+        for (size_t i = 0; i < perRow; ++i) {
+            const uint8_t v = b.Bits[r * perRow + i];
+            hex += kHex[v >> 4];
+            hex += kHex[v & 15];
+        }
+        std::string out;
+        for (size_t i = 0; i < hex.size();) {
+            size_t j = i;
+            while (j < hex.size() && hex[j] == hex[i])
+                ++j;
+            if (j == hex.size() && hex[i] == '0') {
+                out += ',';
+                break;
+            }
+            size_t n = j - i;
+            if (n == 1) {
+                out += hex[i];
+            } else {
+                out.append(n / 400, 'z');
+                if (n % 400 >= 20)
+                    out += "gghijklmnopqrstuvwxyz"[(n % 400) / 20];
+                if (n % 20)
+                    out += "GGHIJKLMNOPQRSTUVWXY"[n % 20];
+                out += hex[i];
+            }
+            i = j;
+        }
+        bytes += (r > 0 && out == previous) ? 1 : out.size();
+        previous = out;
+    }
+    return bytes;
+}
+
+// Bytes of a download's data (between the ~DG header and its end of line).
+size_t PayloadOf(const std::string& job) {
+    const size_t dg = job.find("~DG");
+    if (dg == std::string::npos) {
+        const size_t gf = job.find("^GFB,");
+        return gf == std::string::npos ? 0 : std::stoul(job.substr(gf + 5));
+    }
+    size_t at = dg;
+    for (int commas = 0; commas < 3; ++commas)
+        at = job.find(',', at) + 1;
+    return job.find("\r\n", at) - at;
+}
+
+// The extra digit before a row-ending "," or "!" of odd length, counted in the rows sent.
+size_t ExtraDigits(const std::string& job) {
+    const size_t dg = job.find("~DG");
+    size_t at = dg;
+    for (int commas = 0; commas < 3; ++commas)
+        at = job.find(',', at) + 1;
+    const size_t end = job.find("\r\n", at);
+    size_t extra = 0;
+    for (size_t i = at + 1; i < end; ++i) {
+        const char c = job[i];
+        if ((c == ',' && job[i - 1] == '0') || (c == '!' && job[i - 1] == 'F'))
+            ++extra;  // the run's own digit before its row end: the odd run's extra one
+    }
+    return extra;
+}
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : "label_4x6.pbm";
+    const int labels = argc > 2 ? std::atoi(argv[2]) : 40;
+    SBITMAP bitmap;
+    std::string error;
+    if (!ParsePbm(ReadFile(path), bitmap, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 2;
+    }
+    extmodel model;
+    if (!model.Bind(ModelDatabase::FromJson(kModel), L"M", PrinterRegistry())) {
+        std::fprintf(stderr, "no model\n");
+        return 1;
+    }
+    const size_t raw = bitmap.Bits.size();
+    std::printf("label %s: %d x %d dots, raw %zu bytes, zlib level %d in :Z64:\n", path,
+                bitmap.Width, bitmap.Height, raw, static_cast<int>(LZ77::kLevel));
+
+    // References from the same bits.
+    double zlibMs[10] = {};
+    size_t zlibBytes[10] = {};
+    for (int level = 1; level <= 9; ++level) {
+        std::vector<uint8_t> out(compressBound(static_cast<uLong>(raw)));
+        uLongf size = 0;
+        const double start = Now();
+        for (int i = 0; i < labels; ++i) {
+            size = static_cast<uLongf>(out.size());
+            compress2(out.data(), &size, bitmap.Bits.data(), static_cast<uLong>(raw), level);
+        }
+        zlibMs[level] = (Now() - start) / labels;
+        zlibBytes[level] = Base64::Encode(out.data(), size).size();
+    }
+    std::printf("reference: base64 of zlib by level (bytes, ms):");
+    for (int level = 1; level <= 9; ++level)
+        std::printf(" %d:%zu/%.2f", level, zlibBytes[level], zlibMs[level]);
+    std::printf("\n");
+    const size_t simple = SimpleRunLength(bitmap);
+    std::printf("reference: simple run-length scheme %zu bytes\n", simple);
+
+    const char* names[] = {"", "hex", "compressed hex", ":B64:", ":Z64:", "^GFB inline"};
+    size_t payload[6] = {};
+    double ms[6] = {};
+    std::string jobs[6];
+    for (int16_t encoding = 1; encoding <= 5; ++encoding) {
+        jobs[encoding] = PrintLabel(model, bitmap, encoding);  // warm
+        const double start = Now();
+        for (int i = 0; i < labels; ++i)
+            PrintLabel(model, bitmap, encoding);
+        ms[encoding] = (Now() - start) / labels;
+        payload[encoding] = PayloadOf(jobs[encoding]);
+        std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f ms a label\n", names[encoding],
+                    payload[encoding], jobs[encoding].size(), ms[encoding]);
+    }
+
+    const double z64Over = 100.0 * (double(payload[4]) / double(zlibBytes[9]) - 1.0);
+    const double rleOver = 100.0 * (double(payload[2]) / double(simple) - 1.0);
+    const size_t extra = ExtraDigits(jobs[2]);
+    std::printf("goal :Z64: within 5%% of base64 of zlib -9: %+.2f%% (%s)\n", z64Over,
+                z64Over <= 5.0 ? "met" : "missed");
+    std::printf("goal compressed hex within 2%% of the simple scheme: %+.2f%% (%s); the extra "
+                "digit before an odd row end: %zu bytes (%.2f%%)%s\n",
+                rleOver, rleOver <= 2.0 ? "met" : "missed", extra,
+                100.0 * double(extra) / double(simple),
+                rleOver > 2.0 ? ", which explains that much of the miss" : "");
+    std::printf("goal page-to-bytes at least twice as fast as JavaScript (%.1f ms, bar %.1f ms): "
+                ":Z64: %.2f ms (%s)\n",
+                kJavaScriptMsPerLabel, kJavaScriptMsPerLabel / 2, ms[4],
+                ms[4] <= kJavaScriptMsPerLabel / 2 ? "met" : "missed");
+    return 0;
+}

@@ -1,0 +1,243 @@
+// Graphic downloads in the four encodings, the recall and the inline binary field.
+#include "field_image.h"
+
+#include "ExtStreamWriters.h"
+#include "extstream.h"
+
+#include "Base64.h"
+#include "CRC.h"
+#include "CacheEngineBase.h"
+#include "LZ77.h"
+#include "prtdev.h"
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+// Run counts of compressed hexadecimal: 1-19 and 20-380 in steps of 20; "z" is 400.
+const char kUnitCounts[] = "GGHIJKLMNOPQRSTUVWXY";
+const char kTwentyCounts[] = "gghijklmnopqrstuvwxyz";
+constexpr size_t kFullCount = 400;
+constexpr char kFullCountLetter = 'z';
+constexpr char kZerosToRowEnd = ',';
+constexpr char kOnesToRowEnd = '!';
+constexpr char kSameRow = ':';
+
+void AppendRun(std::string& out, char digit, size_t run) {
+    if (run <= 2) {
+        out.append(run, digit);
+        return;
+    }
+    out.append(run / kFullCount, kFullCountLetter);
+    const size_t rest = run % kFullCount;
+    if (rest >= 20)
+        out += kTwentyCounts[rest / 20];
+    if (rest % 20 != 0)
+        out += kUnitCounts[rest % 20];
+    out += digit;
+}
+
+void CompressRow(const std::string& hex, std::string& out) {
+    out.clear();
+    const size_t n = hex.size();
+    for (size_t i = 0; i < n;) {
+        const char digit = hex[i];
+        size_t j = i + 1;
+        while (j < n && hex[j] == digit)
+            ++j;
+        const size_t run = j - i;
+        if (j == n && run >= 2 && (digit == '0' || digit == 'F')) {
+            if (run % 2 != 0)
+                out += digit;
+            out += digit == '0' ? kZerosToRowEnd : kOnesToRowEnd;
+            return;
+        }
+        AppendRun(out, digit, run);
+        i = j;
+    }
+}
+
+}  // namespace
+
+int16_t ResolveGraphicEncoding(int16_t recordEncoding, bool modelTakesZ64) {
+    if (recordEncoding == kGraphicByModel)
+        return modelTakesZ64 ? kGraphicZ64 : kGraphicCompressedHex;
+    return recordEncoding;
+}
+
+field_image::field_image(extstream& stream, int32_t x, int32_t y, int16_t encoding,
+                         const prtcachegfx& bitmap)
+    : m_stream(stream), m_x(x), m_y(y), m_encoding(encoding), m_rowCount(bitmap.GetRows()),
+      m_bytesPerRow(bitmap.GetBytesPerRow()) {
+    Bounds bounds;
+    bounds.Left = x;
+    bounds.Top = y;
+    bounds.Right = x + m_bytesPerRow * 8 - 1;
+    bounds.Bottom = y + m_rowCount - 1;
+    SetBounds(bounds);
+    if (!bitmap.HasAllRows())
+        return;
+    try {
+        m_rows.resize(m_rowCount);
+        for (int32_t r = 0; r < m_rowCount; ++r) {
+            const char* row = reinterpret_cast<const char*>(bitmap.Row(r));
+            m_rows[r].assign(row, row + m_bytesPerRow);
+            m_checksum = CRC32(row, m_bytesPerRow, m_checksum);
+        }
+    } catch (const std::bad_alloc&) {
+        return;  // not valid: dropped by its sender
+    }
+    m_valid = 1;
+}
+
+field_image::~field_image() = default;
+
+uint32_t field_image::GetDataSize() const {
+    return static_cast<uint32_t>(m_rowCount) * static_cast<uint32_t>(m_bytesPerRow);
+}
+
+void field_image::ToHexRows() {
+    std::string hex;
+    for (std::string& row : m_rows) {
+        hex.resize(row.size() * 2);
+        hex.reserve(row.size() * 2 + 1);
+        for (size_t i = 0; i < row.size(); ++i) {
+            const uint8_t byte = static_cast<uint8_t>(row[i]);
+            hex[2 * i] = kHexDigits[byte >> 4];
+            hex[2 * i + 1] = kHexDigits[byte & 0x0F];
+        }
+        row.swap(hex);
+    }
+}
+
+void field_image::CompressHexRows() {
+    std::string scratch;
+    scratch.reserve(size_t(m_bytesPerRow) * 4 + 1);
+    for (std::string& row : m_rows) {
+        CompressRow(row, scratch);
+        row.assign(scratch);  // never longer than the text it replaces
+    }
+    for (size_t r = m_rows.size(); r-- > 1;)
+        if (m_rows[r] == m_rows[r - 1])
+            m_rows[r].assign(1, kSameRow);
+}
+
+OString field_image::GraphicName() const {
+    const CacheEngineBase* engine = GetCacheEngine();
+    const CacheRecord_Graphic* record = GetCacheRecord();
+    return engine && record ? engine->Name(*record) : OString();
+}
+
+void field_image::WriteDownload(extstream& stream) {
+    if (m_downloaded || !m_valid || m_encoding == kGraphicInlineBinary)
+        return;
+    m_downloaded = 1;
+    CacheRecord_Graphic* record = GetCacheRecord();
+    if (!record || record->Downloaded)
+        return;  // the printer holds it: recalled by name
+    std::string data;
+    try {
+        if (m_encoding == kGraphicHex || m_encoding == kGraphicCompressedHex) {
+            ToHexRows();
+            if (m_encoding == kGraphicCompressedHex)
+                CompressHexRows();
+        } else {
+            ByteBuffer joined;
+            joined.reserve(GetDataSize());
+            for (const std::string& row : m_rows)
+                joined.insert(joined.end(), row.begin(), row.end());
+            const char* tag = ":B64:";
+            if (m_encoding == kGraphicZ64) {
+                tag = ":Z64:";
+                if (!LZ77::Encode(joined)) {
+                    m_valid = 0;
+                    return;
+                }
+                joined.erase(joined.begin(), joined.begin() + LZ77::kHeaderSize);
+            }
+            const std::string text = Base64::Encode(joined.data(), joined.size());
+            char crc[8];
+            std::snprintf(crc, sizeof(crc), "%04X", CRC16(text.data(), text.size(), 0));
+            data = tag + text + ":" + crc;
+        }
+    } catch (const std::bad_alloc&) {
+        m_valid = 0;
+        return;
+    }
+    stream.WriteControlCommand("DG");
+    stream << GraphicName() << "," << GetDataSize() << "," << m_bytesPerRow << ",";
+    if (data.empty())
+        for (const std::string& row : m_rows)
+            stream << row;
+    else
+        stream << data;
+    stream << endl;
+    record->Downloaded = true;
+}
+
+void field_image::WriteField(extstream& stream) {
+    if (!m_valid)
+        return;
+    ExtStreamWriters::WriteFieldOrigin(stream, m_x, m_y);
+    if (m_encoding == kGraphicInlineBinary) {
+        stream.WriteFormatCommand("GF");
+        stream << "B," << GetDataSize() << "," << GetDataSize() << "," << m_bytesPerRow << ",";
+        for (const std::string& row : m_rows)
+            stream.write_raw(row.data(), row.size());
+        stream << endl;
+        return;
+    }
+    stream.WriteFormatCommand("XG");
+    stream << GraphicName() << ",1,1";
+    stream.EndField();
+}
+
+void field_image::Phase(prtstream& stream, int phase) {
+    if (&stream != &m_stream)
+        return;
+    if (phase == PhaseImagesNow || phase == PhaseImagesStored)
+        WriteDownload(m_stream);
+    else if (phase == PhaseWrite)
+        WriteField(m_stream);
+}
+
+void field_cache_image::Take(prtdev& device, SBITMAP& bitmap) {
+    std::unique_ptr<GraphicsTransform> placed = TransformGraphics(device, bitmap, 0);
+    if (!placed)
+        return;
+    m_x = placed->GetX(0);
+    m_y = placed->GetY(0);
+    SetBits(bitmap.StealData(), bitmap.Height, bitmap.BytesPerRow());
+    m_valid = HasAllRows() ? 1 : 0;  // short data is no bitmap: nothing reads past it
+    if (m_valid)
+        m_caching = device.GetGraphicCaching();
+}
+
+void field_cache_image::Send(prtdev& device, int32_t x, int32_t y) {
+    if (!m_valid)
+        return;
+    std::unique_ptr<field_image> image(new field_image(
+        m_stream, x, y, ResolveGraphicEncoding(m_recordEncoding, m_modelTakesZ64), *this));
+    if (!image->IsValid())
+        return;
+    if (CacheEngineBase* engine = device.GetCacheEngine())
+        engine->UseGraphic(m_stream, *image, m_caching);
+    device.AddField(image.release(), 0);
+}
+
+void DrawBitmap(prtdev& device, extstream& stream, SBITMAP& bitmap, int16_t recordEncoding,
+                bool modelTakesZ64) {
+    std::unique_ptr<field_cache_image> cached(
+        new field_cache_image(stream, recordEncoding, modelTakesZ64));
+    cached->Take(device, bitmap);
+    if (!cached->IsValid())
+        return;
+    const int32_t x = cached->GetX(), y = cached->GetY();
+    if (cached->GetCaching() != 0 && device.GetCacheEngine()) {
+        device.GetCacheEngine()->AddPendingGraphic(std::move(cached), x, y);
+        return;
+    }
+    cached->Send(device, x, y);
+}
