@@ -149,27 +149,32 @@ void extstream::WriteHexEscape(uint8_t byte) {
     write(escape, sizeof(escape));
 }
 
-void extstream::WriteEscaped(const std::string& data) {
-    for (unsigned char byte : data) {
-        if (IsCommandByte(byte) || (m_b7BitData && byte >= 128))
-            WriteHexEscape(byte);
-        else
-            WriteBYTE(byte);
+size_t extstream::CharacterBytes(const std::string& data, size_t at) const {
+    return at + 1 < data.size() && IsDBCSLeadByteEx(m_codePage, static_cast<uint8_t>(data[at])) ? 2
+                                                                                                : 1;
+}
+
+void extstream::WriteCharacters(const std::string& data, bool escapeAll) {
+    for (size_t i = 0; i < data.size();) {
+        const size_t n = CharacterBytes(data, i);
+        bool escape = escapeAll;
+        for (size_t k = 0; k < n; ++k) {
+            const uint8_t byte = static_cast<uint8_t>(data[i + k]);
+            escape = escape || IsCommandByte(byte) || (m_b7BitData && byte >= 128);
+        }
+        for (size_t k = 0; k < n; ++k, ++i) {
+            if (escape)
+                WriteHexEscape(static_cast<uint8_t>(data[i]));
+            else
+                WriteBYTE(static_cast<uint8_t>(data[i]));
+        }
     }
 }
 
+void extstream::WriteEscaped(const std::string& data) {
+    WriteCharacters(data, false);
+}
+
 void extstream::WriteHexData(const std::string& data) {
-    for (size_t i = 0; i < data.size(); ++i) {
-        const uint8_t byte = static_cast<uint8_t>(data[i]);
-        if (m_b7BitData) {
-            WriteHexEscape(byte);  // both halves of a double-byte character alike
-        } else if (i + 1 < data.size() && IsDBCSLeadByteEx(m_codePage, byte)) {
-            WriteBYTE(byte);
-            WriteBYTE(static_cast<uint8_t>(data[++i]));
-        } else if (IsCommandByte(byte)) {
-            WriteHexEscape(byte);
-        } else {
-            WriteBYTE(byte);
-        }
-    }
+    WriteCharacters(data, m_b7BitData);  // on a 7-bit line every byte is an escape
 }

@@ -58,7 +58,9 @@ public:
     // ^HW and the path, ",c" added for ESC/Label printers; no end of line.
     void WriteDirectoryRequest(const char* path);
 
-    // Field data escaping (bytes in the printer's code page).
+    // Field data escaping (bytes in the printer's code page). A double-byte character is
+    // escaped whole when either byte needs it: the printer reads a lead byte and the byte
+    // after it as one character, so a trail byte such as "^" must never arrive as itself.
     bool NeedsHexEscape(const std::string& data) const;
     void WriteEscaped(const std::string& data);
     void WriteHexData(const std::string& data);
@@ -76,6 +78,9 @@ public:
     // Code page of the field data, for double-byte characters (CP_ACP unless set).
     void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
     uint32_t GetCodePage() const { return m_codePage; }
+    // The bytes of the character at data[at]: 2 for a lead byte of the code page with a byte
+    // after it, otherwise 1.
+    size_t CharacterBytes(const std::string& data, size_t at) const;
 
     // --- per-job state kept for the print module ------------------------------------------
     // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value and
@@ -100,6 +105,8 @@ public:
 private:
     void WritePrefixed(char prefix, const char* text);
     void WriteHexEscape(uint8_t byte);
+    // Each character as it is, or as escapes when escapeAll is set or a byte of it needs one.
+    void WriteCharacters(const std::string& data, bool escapeAll);
     bool IsCommandByte(uint8_t byte) const;
 
     uint8_t m_pctPrintSystem = 0;

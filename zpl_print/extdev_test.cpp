@@ -97,6 +97,73 @@ TEST(ExtDev, CopiesAndSerialisation) {
     EXPECT_EQ(f.device.GetEvents()[2], "StartPage 6");
 }
 
+// 65536 copies of 65536 serial labels wrapped to "^PQ0" in 32 bits; the printer takes no
+// more than the model's maximum quantity.
+TEST(ExtDev, CopiesTimesSerialCountNeverWrapsAndIsCapped) {
+    struct Case {
+        int32_t copies, serialCount;
+        bool serialized;
+        const char* trailer;
+    } cases[] = {
+        {65536, 65536, true, "^PQ99999999,0,65536,Y\r\n"},
+        {2147483647, 2147483647, true, "^PQ99999999,0,2147483647,Y\r\n"},
+        {2147483647, 1, false, "^PQ99999999,0,2147483647,Y\r\n"},
+        {3, 2, true, "^PQ6,0,3,Y\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        StartJob(f);
+        PageDescription page;
+        page.Type = prtdev::PageTemplateSerial;
+        page.Copies = c.copies;
+        page.SerialCount = c.serialCount;
+        page.Serialized = c.serialized;
+        PageRunner::SetPageGeometry(f.device, page);
+        f.device.StartPage();
+        f.device.PrepareFormatCaching();
+        f.device.EndPage();
+        const std::string job = f.Bytes();
+        EXPECT_NE(job.find(c.trailer), std::string::npos)
+            << c.copies << "x" << c.serialCount << "\n"
+            << job;
+    }
+}
+
+// A stored or recalled format's name enters ^DF or ^XF: a name that would end the command
+// fails the page, and nothing of the page is written.
+TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
+    struct Case {
+        int32_t type;
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {prtdev::PageFormatOnly, "Q^XZ~JR", true},  {prtdev::PageRecall, "Q^XZ~JR", true},
+        {prtdev::PageFormatOnly, "A,B", true},      {prtdev::PageRecall, "*", true},
+        {prtdev::PageFormatOnly, "SHIP\x81", true}, {prtdev::PageFormatOnly, "SHIPPING-2", false},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        StartJob(f);
+        f.device.SetTemplateName(c.name);
+        PageDescription page;
+        page.Type = c.type;
+        PageRunner::SetPageGeometry(f.device, page);
+        f.device.StartPage();
+        f.AddData("Hello");
+        f.device.PrepareFormatCaching();
+        EXPECT_EQ(f.device.EndPage(), !c.refused) << c.name;
+        const std::string job = f.Bytes();
+        if (c.refused) {
+            for (const char* piece : {"Hello", "^DF", "^XF", "~JR", "Q^"})
+                EXPECT_EQ(job.find(piece), std::string::npos) << c.name << ": " << job;
+            EXPECT_NE(f.device.GetPageError().find("template name: Name"), std::string::npos)
+                << f.device.GetPageError();
+        } else {
+            EXPECT_NE(job.find("R:SHIPPING-2.ZPL"), std::string::npos) << job;
+        }
+    }
+}
+
 TEST(ExtDev, CopiesOfANormalPageAndTheMaximumQuantity) {
     DeviceFixture f;
     StartJob(f);

@@ -40,20 +40,29 @@ bool IsHighOn7Bit(const extstream& stream, char c) {
 // Text meant unchanged, inside a field under ^FH: only bytes that would be read as a prefix
 // or as an escape, or that a 7-bit line cannot carry, are escaped (withHexPrefix false keeps
 // escapes the text already carries).
+// A double-byte character is escaped whole when either of its bytes needs it.
 void WriteUnderFH(extstream& stream, const std::string& text, bool withHexPrefix) {
-    for (char c : text) {
-        if (IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
-            (withHexPrefix && c == stream.GetFieldHexPrefix()))
-            HexEscape(stream, static_cast<uint8_t>(c));
-        else
-            stream << c;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = stream.CharacterBytes(text, i);
+        bool escape = false;
+        for (size_t k = 0; k < n; ++k) {
+            const char c = text[i + k];
+            escape = escape || IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
+                     (withHexPrefix && c == stream.GetFieldHexPrefix());
+        }
+        for (size_t k = 0; k < n; ++k, ++i) {
+            if (escape)
+                HexEscape(stream, static_cast<uint8_t>(text[i]));
+            else
+                stream << text[i];
+        }
     }
 }
 
 void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
     Cmd(stream, command);
-    stream << std::max<int32_t>(0, x - stream.m_horizontalOffset) << ","
-           << stream.TranslateVerticalPositionDots(y) << endl;
+    stream << ClampDots(static_cast<int64_t>(x) - stream.m_horizontalOffset) << ","
+           << ClampDots(stream.TranslateVerticalPositionDots(y)) << endl;
 }
 
 bool IsHexDigit(char c) {
@@ -61,6 +70,10 @@ bool IsHexDigit(char c) {
 }
 
 }  // namespace
+
+int32_t ClampDots(int64_t value, int32_t low) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, low), kMaxDots));
+}
 
 bool HoldsCommandPrefix(const extstream& stream, const std::string& text) {
     return std::any_of(text.begin(), text.end(), [&](char c) { return IsPrefixByte(stream, c); });

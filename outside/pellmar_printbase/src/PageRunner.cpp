@@ -107,7 +107,11 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
             }
         }
         device.PrepareFormatCaching();
-        device.EndPage();
+        if (!device.EndPage()) {
+            error = page.where + ": " + device.GetPageError();
+            device.ClearFields();
+            return false;
+        }
     }
     device.EndDoc();
     return true;
