@@ -95,7 +95,7 @@ public:
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
         listen(m_listen, 1);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, behaviour] {
             SOCKET peer = accept(m_listen, nullptr, nullptr);
             if (peer == INVALID_SOCKET)
                 return;
@@ -322,6 +322,7 @@ std::string HostileDoubleByteText(uint32_t codePage, std::string& escapedPairs) 
                     escapedPairs += hex[byte & 0x0F];
                 }
                 text += L"XZ";
+                escapedPairs += "XZ";
             }
         }
     if (escapedPairs.empty()) {
@@ -423,8 +424,9 @@ TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
         const std::string job = ReadAll(out);
         DeleteFileW(out.c_str());
         ExpectNoCommandFromData(job, c.what);
-        if (!c.inJob.empty())
+        if (!c.inJob.empty()) {
             EXPECT_NE(job.find(c.inJob), std::string::npos) << c.what << ": " << job.substr(0, 800);
+        }
     }
 }
 

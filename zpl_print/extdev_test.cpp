@@ -144,7 +144,7 @@ TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
     for (const Case& c : cases) {
         DeviceFixture f;
         StartJob(f);
-        f.device.SetTemplateName(c.name);
+        f.device.SetTemplateName(OString::FromUtf8(c.name));
         PageDescription page;
         page.Type = c.type;
         PageRunner::SetPageGeometry(f.device, page);
