@@ -292,6 +292,6 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         if (!ok)
             m_lastError = L"no complete reply";
     }
-    FinishConnection(sock);  // the reply is read: how the peer then closes does not matter
+    FinishConnection(sock);
     return ok;
 }
