@@ -10,8 +10,8 @@
 #include <ws2tcpip.h>
 
 namespace {
+const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
 const uint32_t kCloseWaitMs = 2000;
-const uint32_t kWriteTimeoutMs = 5000;    // longest wait for the printer to take more bytes
 const size_t kMaxReplyBytes = 16u << 20;  // a peer that never stops talking is cut off
 
 bool StartWinsock() {
