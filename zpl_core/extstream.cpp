@@ -154,27 +154,12 @@ size_t extstream::CharacterBytes(const std::string& data, size_t at) const {
                                                                                                 : 1;
 }
 
-void extstream::WriteCharacters(const std::string& data, bool escapeAll) {
-    for (size_t i = 0; i < data.size();) {
-        const size_t n = CharacterBytes(data, i);
-        bool escape = escapeAll;
-        for (size_t k = 0; k < n; ++k) {
-            const uint8_t byte = static_cast<uint8_t>(data[i + k]);
-            escape = escape || IsCommandByte(byte) || (m_b7BitData && byte >= 128);
-        }
-        for (size_t k = 0; k < n; ++k, ++i) {
-            if (escape)
-                WriteHexEscape(static_cast<uint8_t>(data[i]));
-            else
-                WriteBYTE(static_cast<uint8_t>(data[i]));
-        }
-    }
-}
-
 void extstream::WriteEscaped(const std::string& data) {
-    WriteCharacters(data, false);
+    WriteCharacters(
+        data, [this](uint8_t byte) { return IsCommandByte(byte) || (m_b7BitData && byte >= 128); });
 }
 
 void extstream::WriteHexData(const std::string& data) {
-    WriteCharacters(data, m_b7BitData);  // on a 7-bit line every byte is an escape
+    // On a 7-bit line every byte is an escape.
+    WriteCharacters(data, [this](uint8_t byte) { return m_b7BitData || IsCommandByte(byte); });
 }

@@ -81,6 +81,23 @@ public:
     // The bytes of the character at data[at]: 2 for a lead byte of the code page with a byte
     // after it, otherwise 1.
     size_t CharacterBytes(const std::string& data, size_t at) const;
+    // Each character as it is, or as field-hex escapes (all of its bytes) when needsEscape
+    // answers true for a byte of it.
+    template <class ByteTest>
+    void WriteCharacters(const std::string& data, ByteTest needsEscape) {
+        for (size_t i = 0; i < data.size();) {
+            const size_t n = CharacterBytes(data, i);
+            bool escape = false;
+            for (size_t k = 0; k < n; ++k)
+                escape = escape || needsEscape(static_cast<uint8_t>(data[i + k]));
+            for (size_t k = 0; k < n; ++k, ++i) {
+                if (escape)
+                    WriteHexEscape(static_cast<uint8_t>(data[i]));
+                else
+                    WriteBYTE(static_cast<uint8_t>(data[i]));
+            }
+        }
+    }
 
     // --- per-job state kept for the print module ------------------------------------------
     // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value and
@@ -105,8 +122,6 @@ public:
 private:
     void WritePrefixed(char prefix, const char* text);
     void WriteHexEscape(uint8_t byte);
-    // Each character as it is, or as escapes when escapeAll is set or a byte of it needs one.
-    void WriteCharacters(const std::string& data, bool escapeAll);
     bool IsCommandByte(uint8_t byte) const;
 
     uint8_t m_pctPrintSystem = 0;

@@ -11,8 +11,6 @@
 namespace ExtStreamWriters {
 namespace {
 
-const char kHexDigits[] = "0123456789ABCDEF";
-
 void Cmd(extstream& stream, const char* text) {
     stream.WriteFormatCommand(text);
 }
@@ -21,12 +19,6 @@ void Cmd(extstream& stream, const char* text) {
 void FieldHex(extstream& stream) {
     Cmd(stream, "FH");
     stream << stream.GetFieldHexPrefix();
-}
-
-void HexEscape(extstream& stream, uint8_t byte) {
-    const char escape[3] = {stream.GetFieldHexPrefix(), kHexDigits[byte >> 4],
-                            kHexDigits[byte & 0x0F]};
-    stream.write(escape, sizeof(escape));
 }
 
 bool IsPrefixByte(const extstream& stream, char c) {
@@ -42,21 +34,11 @@ bool IsHighOn7Bit(const extstream& stream, char c) {
 // escapes the text already carries).
 // A double-byte character is escaped whole when either of its bytes needs it.
 void WriteUnderFH(extstream& stream, const std::string& text, bool withHexPrefix) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = stream.CharacterBytes(text, i);
-        bool escape = false;
-        for (size_t k = 0; k < n; ++k) {
-            const char c = text[i + k];
-            escape = escape || IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
-                     (withHexPrefix && c == stream.GetFieldHexPrefix());
-        }
-        for (size_t k = 0; k < n; ++k, ++i) {
-            if (escape)
-                HexEscape(stream, static_cast<uint8_t>(text[i]));
-            else
-                stream << text[i];
-        }
-    }
+    stream.WriteCharacters(text, [&](uint8_t byte) {
+        const char c = static_cast<char>(byte);
+        return IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
+               (withHexPrefix && c == stream.GetFieldHexPrefix());
+    });
 }
 
 void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
