@@ -78,6 +78,17 @@ std::wstring WriteDescription(const std::wstring& name, const std::string& text)
     return path;
 }
 
+// Runs the print host on a description of the text, written under a name of the stem; out is
+// the job file it was asked to write.
+DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring& out,
+                std::string& output) {
+    const std::wstring description = WriteDescription(stem + L".json", text);
+    out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+    const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
+    DeleteFileW(description.c_str());
+    return code;
+}
+
 // Accepts one connection on 127.0.0.1 and keeps every byte until the peer closes; a stalled
 // printer stops reading after the first bytes, an early-closing one closes after them.
 class LoopbackListener {
@@ -249,11 +260,11 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::wstring stem = testenv::UniqueName(L"bad") + std::to_wstring(index++);
-        const std::wstring description = WriteDescription(stem + L".json", c.text);
-        const std::wstring out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+        std::wstring out;
         std::string output;
-        EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 2u)
+        EXPECT_EQ(
+            RunOnText(testenv::UniqueName(L"bad") + std::to_wstring(index++), c.text, out, output),
+            2u)
             << c.text;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_FALSE(Exists(out)) << c.text;
@@ -407,12 +418,10 @@ TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
     }
     int index = 0;
     for (const Case& c : cases) {
-        const std::wstring stem = testenv::UniqueName(L"hostile") + std::to_wstring(index++);
-        const std::wstring description = WriteDescription(stem + L".json", c.text);
-        const std::wstring out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+        std::wstring out;
         std::string output;
-        const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
-        DeleteFileW(description.c_str());
+        const DWORD code = RunOnText(testenv::UniqueName(L"hostile") + std::to_wstring(index++),
+                                     c.text, out, output);
         if (c.message) {
             EXPECT_EQ(code, 2u) << c.what << ": " << output.substr(0, 400);
             EXPECT_NE(output.find(c.message), std::string::npos)

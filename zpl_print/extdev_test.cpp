@@ -27,6 +27,17 @@ std::string RunPage(DeviceFixture& f, int32_t type, int32_t copies = 1) {
     return std::string();
 }
 
+// A page of the type with one data field; EndPage's answer.
+bool RunPageWithField(DeviceFixture& f, int32_t type) {
+    PageDescription page;
+    page.Type = type;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.StartPage();
+    f.AddData("Hello");
+    f.device.PrepareFormatCaching();
+    return f.device.EndPage();
+}
+
 void StartJob(DeviceFixture& f) {
     PageRunner::SetPageGeometry(f.device, PageDescription());
     f.device.ResetJobState();
@@ -67,13 +78,7 @@ TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
     for (const Case& c : cases) {
         DeviceFixture f;
         StartJob(f);
-        PageDescription page;
-        page.Type = c.type;
-        PageRunner::SetPageGeometry(f.device, page);
-        f.device.StartPage();
-        f.AddData("Hello");
-        f.device.PrepareFormatCaching();
-        f.device.EndPage();
+        RunPageWithField(f, c.type);
         EXPECT_EQ(f.device.GetFieldCount(), c.fieldsLeft) << c.type;
         f.device.EndDoc();
         EXPECT_EQ(f.Bytes(), kSetup + c.page + c.end) << "page type " << c.type;
@@ -145,13 +150,7 @@ TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
         DeviceFixture f;
         StartJob(f);
         f.device.SetTemplateName(OString::FromUtf8(c.name));
-        PageDescription page;
-        page.Type = c.type;
-        PageRunner::SetPageGeometry(f.device, page);
-        f.device.StartPage();
-        f.AddData("Hello");
-        f.device.PrepareFormatCaching();
-        EXPECT_EQ(f.device.EndPage(), !c.refused) << c.name;
+        EXPECT_EQ(RunPageWithField(f, c.type), !c.refused) << c.name;
         const std::string job = f.Bytes();
         if (c.refused) {
             for (const char* piece : {"Hello", "^DF", "^XF", "~JR", "Q^"})
