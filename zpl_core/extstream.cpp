@@ -149,29 +149,19 @@ void extstream::WriteHexEscape(uint8_t byte) {
     write(escape, sizeof(escape));
 }
 
+size_t extstream::CharacterBytes(const std::string& data, size_t at) const {
+    return at + 1 < data.size() && IsDBCSLeadByteEx(m_codePage, static_cast<uint8_t>(data[at])) ? 2
+                                                                                                : 1;
+}
+
 void extstream::WriteEscaped(const std::string& data) {
-    for (unsigned char byte : data) {
-        if (IsCommandByte(byte) || (m_b7BitData && byte >= 128))
-            WriteHexEscape(byte);
-        else
-            WriteBYTE(byte);
-    }
+    WriteCharacters(
+        data, [this](uint8_t byte) { return IsCommandByte(byte) || (m_b7BitData && byte >= 128); });
 }
 
 void extstream::WriteHexData(const std::string& data) {
-    for (size_t i = 0; i < data.size(); ++i) {
-        const uint8_t byte = static_cast<uint8_t>(data[i]);
-        if (m_b7BitData) {
-            WriteHexEscape(byte);  // both halves of a double-byte character alike
-        } else if (i + 1 < data.size() && IsDBCSLeadByteEx(m_codePage, byte)) {
-            WriteBYTE(byte);
-            WriteBYTE(static_cast<uint8_t>(data[++i]));
-        } else if (IsCommandByte(byte)) {
-            WriteHexEscape(byte);
-        } else {
-            WriteBYTE(byte);
-        }
-    }
+    // On a 7-bit line every byte is an escape.
+    WriteCharacters(data, [this](uint8_t byte) { return m_b7BitData || IsCommandByte(byte); });
 }
 
 void extstream::SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots) {

@@ -72,7 +72,9 @@ public:
     // most kUclEntries entries of 8 bytes; a part entry at the end is dropped.
     bool ReadUCLFile(const wchar_t* tableName, std::vector<uint8_t>& file);
 
-    // Field data escaping (bytes in the printer's code page).
+    // Field data escaping (bytes in the printer's code page). A double-byte character is
+    // escaped whole when either byte needs it: the printer reads a lead byte and the byte
+    // after it as one character, so a trail byte such as "^" must never arrive as itself.
     bool NeedsHexEscape(const std::string& data) const;
     void WriteEscaped(const std::string& data);
     void WriteHexData(const std::string& data);
@@ -95,6 +97,26 @@ public:
     void SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots);
     int32_t GetDotsPerInch() const { return m_dotsPerInch; }
     int32_t Dots(int32_t microns) const;
+    // The bytes of the character at data[at]: 2 for a lead byte of the code page with a byte
+    // after it, otherwise 1.
+    size_t CharacterBytes(const std::string& data, size_t at) const;
+    // Each character as it is, or as field-hex escapes (all of its bytes) when needsEscape
+    // answers true for a byte of it.
+    template <class ByteTest>
+    void WriteCharacters(const std::string& data, ByteTest needsEscape) {
+        for (size_t i = 0; i < data.size();) {
+            const size_t n = CharacterBytes(data, i);
+            bool escape = false;
+            for (size_t k = 0; k < n; ++k)
+                escape = escape || needsEscape(static_cast<uint8_t>(data[i + k]));
+            for (size_t k = 0; k < n; ++k, ++i) {
+                if (escape)
+                    WriteHexEscape(static_cast<uint8_t>(data[i]));
+                else
+                    WriteBYTE(static_cast<uint8_t>(data[i]));
+            }
+        }
+    }
 
     // --- per-job state kept for the print module ------------------------------------------
     // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value,

@@ -207,13 +207,38 @@ TEST(ExtStream, HexDataEscapesEverythingOnlyInSevenBitMode) {
     EXPECT_EQ(f.Bytes(), "A\\5E\xE9\\05\\41\\5E\\E9");
 }
 
-TEST(ExtStream, HexDataKeepsDoubleByteCharactersWhole) {
-    TestModel<> model(kNative, true);
-    StreamFixture f(&*model);
-    f.stream.SetCodePage(932);  // 0x81 0x5C is one character whose second byte is a backslash
-    f.stream.LoadSettings();
-    f.stream.WriteHexData("\x81\x5C\\");
-    EXPECT_EQ(f.Bytes(), "\x81\x5C\\5C");
+// The printer reads a lead byte and the byte after it as one character: a pair whose second
+// byte is a prefix goes as escapes whole, so that no byte of it can start a command.
+TEST(ExtStream, DoubleByteCharactersAreKeptWholeAndEscapedWholeWhenATrailByteIsAPrefix) {
+    struct Case {
+        uint32_t codePage;
+        std::string data;
+        std::string hexData;
+        std::string escaped;
+    } cases[] = {
+        {932, "\x81^XZ", "\\81\\5EXZ", "\\81\\5EXZ"},
+        {932, "\x81~JR", "\\81\\7EJR", "\\81\\7EJR"},
+        {932, "\x81\\", "\\81\\5C", "\\81\\5C"},
+        {932, "\x82\xA0^", "\x82\xA0\\5E", "\x82\xA0\\5E"},  // a whole pair, then "^"
+        {936, "\x81^ID", "\\81\\5EID", "\\81\\5EID"},
+        {936, "\xB0\xA1", "\xB0\xA1", "\xB0\xA1"},
+        {949, "\x81~", "\\81\\7E", "\\81\\7E"},
+        {950, "\xA4^XZ", "\\A4\\5EXZ", "\\A4\\5EXZ"},
+        {950, "\xA4\x40", "\xA4\x40", "\xA4\x40"},
+        {1252, "\x81^", "\x81\\5E", "\x81\\5E"},  // single-byte: no lead bytes
+    };
+    for (const Case& c : cases) {
+        TestModel<> model(kNative, true);
+        StreamFixture hex(&*model), escaped(&*model);
+        for (StreamFixture* f : {&hex, &escaped}) {
+            f->stream.SetCodePage(c.codePage);
+            f->stream.LoadSettings();
+        }
+        hex.stream.WriteHexData(c.data);
+        escaped.stream.WriteEscaped(c.data);
+        EXPECT_EQ(hex.Bytes(), c.hexData) << c.codePage << " " << c.data;
+        EXPECT_EQ(escaped.Bytes(), c.escaped) << c.codePage << " " << c.data;
+    }
 }
 
 TEST(ExtStream, StreamWithoutModelUsesDefaults) {

@@ -123,6 +123,51 @@ TEST(SerialWriter, Table) {
     }
 }
 
+// Text in a double-byte code page through every writer that can carry it: a pair whose trail
+// byte is a prefix arrives as two escapes, never as "^" or "~".
+TEST(FieldDataWriter, DoubleByteTrailPrefixesAreEscapedWholeByEveryWriter) {
+    const Row rows[] = {
+        {"\x81^XZ", "", 0, "^FH\\^FD\\81\\5EXZ"},
+        {"\x81~JR", "", W::kUnchanged, "^FH\\^FD\\81\\7EJR"},
+        {"\x81^XZ", "", W::kF8, "^F8^FH\\^FD\\81\\5EXZ"},
+        {"\x81^XZ", "", W::kPreEscaped, "^FH\\^FD\\81\\5EXZ"},
+        {"\x81^XZ", "", W::kHexEscapeAll, "^FH\\^FD\\81\\5EXZ"},
+        {"\x81^XZ", "\x81~", W::kPrompted | W::kUnchanged, "^FH\\^FD\\81\\7E\\81\\5EXZ"},
+        {"\x82\xA0", "", 0, "^FD\x82\xA0"},
+    };
+    for (const Row& row : rows) {
+        DeviceFixture f;
+        f.device.Stream().LoadSettings();
+        f.device.Stream().SetCodePage(932);
+        EXPECT_EQ(Write(f, row), row.expected) << row.data << " flags " << row.flags;
+    }
+    DeviceFixture f;
+    f.device.Stream().LoadSettings();
+    f.device.Stream().SetCodePage(936);
+    W::WriteSerialField(f.device.Stream(), "\x81^XZ1", "", 1, 0);
+    EXPECT_EQ(f.Bytes(), "^FH\\^SN\\81\\5EXZ1,1,Y");
+}
+
+// The printer takes origins from 0 to 32000; nothing wraps on the way there.
+TEST(StreamWriters, OriginsAreBroughtIntoWhatThePrinterTakes) {
+    struct Case {
+        int32_t x, y, offset;
+        const char* expected;
+    } cases[] = {
+        {2147483647, 2147483647, 0, "^FO32000,32000\r\n"},
+        {-2147483647 - 1, -2147483647 - 1, 30, "^FO0,0\r\n"},
+        {-2147483647 - 1, 5, -30, "^FO0,5\r\n"},
+        {-15, 32001, 0, "^FO0,32000\r\n"},
+        {31999, 0, -5, "^FO32000,0\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        f.device.Stream().m_horizontalOffset = c.offset;
+        W::WriteFieldOrigin(f.device.Stream(), c.x, c.y);
+        EXPECT_EQ(f.Bytes(), c.expected) << c.x << "," << c.y;
+    }
+}
+
 TEST(StreamWriters, OriginsAndSignedNumbers) {
     DeviceFixture f;
     f.device.Stream().m_horizontalOffset = 30;

@@ -1,7 +1,10 @@
 // The print module as the framework sees it: its exports by name and ordinal, its factory
 // key while loaded, and the print host program: a sample label to a file, the same job to a
-// loopback listener byte for byte, and bad descriptions that end with a message and no file.
+// loopback listener byte for byte, and bad descriptions that end with a message and no file;
+// hostile descriptions, printers that stall or close early, and a named printer's settings.
 #include "DriverFactory.h"
+#include "ORegistry.h"
+#include "ZplSettings.h"
 #include "test_env.h"
 
 #include <winsock2.h>
@@ -76,10 +79,23 @@ std::wstring WriteDescription(const std::wstring& name, const std::string& text)
     return path;
 }
 
-// Accepts one connection on 127.0.0.1 and keeps every byte until the peer closes.
+// Runs the print host on a description of the text, written under a name of the stem; out is
+// the job file it was asked to write.
+DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring& out,
+                std::string& output) {
+    const std::wstring description = WriteDescription(stem + L".json", text);
+    out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+    const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
+    DeleteFileW(description.c_str());
+    return code;
+}
+
+// Accepts one connection on 127.0.0.1 and keeps every byte until the peer closes; a stalled
+// printer stops reading after the first bytes, an early-closing one closes after them.
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    enum Behaviour { ReadsAll, Stalls, ClosesEarly };
+    explicit LoopbackListener(Behaviour behaviour = ReadsAll) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -91,21 +107,28 @@ public:
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
         listen(m_listen, 1);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, behaviour] {
             SOCKET peer = accept(m_listen, nullptr, nullptr);
             if (peer == INVALID_SOCKET)
                 return;
             char buffer[4096];
             int got;
-            while ((got = recv(peer, buffer, sizeof(buffer), 0)) > 0)
+            while ((got = recv(peer, buffer, sizeof(buffer), 0)) > 0) {
                 m_bytes.append(buffer, got);
+                if (behaviour != ReadsAll && m_bytes.size() >= kFirstBytes)
+                    break;
+            }
+            if (behaviour == Stalls)
+                WaitForSingleObject(m_release, INFINITE);  // holds the connection, reads nothing
             closesocket(peer);
         });
     }
     ~LoopbackListener() {
+        SetEvent(m_release);
         closesocket(m_listen);
         if (m_thread.joinable())
             m_thread.join();
+        CloseHandle(m_release);
         WSACleanup();
     }
     uint16_t Port() const { return m_port; }
@@ -116,6 +139,8 @@ public:
     }
 
 private:
+    static const size_t kFirstBytes = 64 * 1024;
+    HANDLE m_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // ends a stall
     SOCKET m_listen;
     uint16_t m_port = 0;
     std::thread m_thread;
@@ -254,11 +279,11 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::wstring stem = testenv::UniqueName(L"bad") + std::to_wstring(index++);
-        const std::wstring description = WriteDescription(stem + L".json", c.text);
-        const std::wstring out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+        std::wstring out;
         std::string output;
-        EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 2u)
+        EXPECT_EQ(
+            RunOnText(testenv::UniqueName(L"bad") + std::to_wstring(index++), c.text, out, output),
+            2u)
             << c.text;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_FALSE(Exists(out)) << c.text;
@@ -268,6 +293,262 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         if (search != INVALID_HANDLE_VALUE)
             FindClose(search);
     }
+}
+
+// What a job must be whatever its description held: every format opened and closed once
+// (^XA and ^XZ alternate) and no control command after the setup block (the first format).
+void ExpectNoCommandFromData(const std::string& job, const std::string& what) {
+    size_t at = 0;
+    bool open = false;
+    for (;;) {
+        const size_t a = job.find("^XA", at), z = job.find("^XZ", at);
+        if (a == std::string::npos && z == std::string::npos)
+            break;
+        const bool isOpen = a < z;
+        EXPECT_NE(isOpen, open) << what << ": a stray " << (isOpen ? "^XA" : "^XZ") << " at "
+                                << std::min(a, z);
+        open = isOpen;
+        at = std::min(a, z) + 3;
+    }
+    EXPECT_FALSE(open) << what << ": a format left open";
+    const size_t setupEnd = job.find("^XZ");
+    ASSERT_NE(setupEnd, std::string::npos) << what;
+    EXPECT_EQ(job.find('~', setupEnd), std::string::npos) << what << ": a raw ~ after the setup";
+    for (const char* command : {"~JR", "^ID", "^DF", "^XF"})
+        EXPECT_EQ(job.find(command), std::string::npos) << what << ": " << command;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    std::string out(wide.size() * 4, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      &out[0], static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return out;
+}
+
+// Characters of a double-byte code page whose second byte is "^", "~" or "\", as UTF-8 (the
+// framework hands them over in the code page), followed by commands in plain text;
+// escapedPairs is how the job must carry them.
+std::string HostileDoubleByteText(uint32_t codePage, std::string& escapedPairs) {
+    std::wstring text;
+    for (const char lead : {'\x81', '\x88', '\xA4'})
+        for (const char trail : {'^', '~', '\\'}) {
+            const char pair[2] = {lead, trail};
+            wchar_t wide[2];
+            if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) == 1) {
+                text += wide[0];
+                static const char hex[] = "0123456789ABCDEF";
+                for (const char byte : pair) {
+                    escapedPairs += '\\';
+                    escapedPairs += hex[static_cast<uint8_t>(byte) >> 4];
+                    escapedPairs += hex[byte & 0x0F];
+                }
+                text += L"XZ";
+                escapedPairs += "XZ";
+            }
+        }
+    if (escapedPairs.empty()) {
+        // No character ends in a prefix here (949): a whole pair, then "^" on its own.
+        wchar_t wide[2];
+        if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, "\xB0\xA1", 2, wide, 2) == 1) {
+            text += wide[0];
+            text += L"^XZ";
+            escapedPairs = "\xB0\xA1\\5EXZ";
+        }
+    }
+    return Utf8(text) + "^XZ~JR";
+}
+
+std::string TextPage(const std::string& object, const std::string& page = "") {
+    return "{\"model\": \"QZ Default ZPL\", " + page +
+           "\"pages\": [{\"objects\": [{\"kind\": "
+           "\"text\", " +
+           object + "}]}]}";
+}
+
+TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
+    const std::string deepLists =
+        "{\"model\": \"QZ Default ZPL\", \"pages\": " + Repeat("[", 100000) + Repeat("]", 100000) +
+        "}";
+    const std::string deepObjects =
+        "{\"model\": \"QZ Default ZPL\", \"x\": " + Repeat("{\"a\": ", 100000) + "1" +
+        Repeat("}", 100000) + "}";
+    struct Case {
+        std::string what;
+        std::string text;
+        const char* message;  // nullptr: a job is written
+        std::string inJob;    // what the job holds, when not empty
+    };
+    std::vector<Case> cases = {
+        {"100000 nested lists", deepLists, "nested deeper than 64 levels", ""},
+        {"100000 nested objects", deepObjects, "nested deeper than 64 levels", ""},
+        {"a text over the limit", TextPage("\"text\": \"" + Repeat("A", (16u << 20) + 1) + "\""),
+         "pages[0].objects[0].text: longer than 16777216 bytes", ""},
+        {"a large text of commands", TextPage("\"text\": \"" + Repeat("^XZ~JR", 100000) + "\""),
+         nullptr, "^FH\\^FD\\5EXZ\\7EJR\\5EXZ"},
+        {"NUL in a text", TextPage("\"text\": \"A\\u0000^XZ~JR\""), nullptr, ""},
+        {"invalid UTF-8", TextPage("\"text\": \"A\xFF\xFE^XZ\""), "not valid JSON", ""},
+        {"an origin far off the label", TextPage("\"text\": \"A\", \"x\": 2147483647"),
+         "pages[0].objects[0].x: expected -32000 to 32000", ""},
+        {"an origin past the integers", TextPage("\"text\": \"A\", \"y\": -2147483649"),
+         "pages[0].objects[0].y: expected an integer", ""},
+        {"a font height of 2^31", TextPage("\"text\": \"A\", \"height\": 2147483648"),
+         "pages[0].objects[0].height: expected an integer", ""},
+        {"a box of negative size",
+         "{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"box\", "
+         "\"width\": -5, \"height\": 10}]}]}",
+         "pages[0].objects[0].width: expected 0 to 32000", ""},
+        {"copies times serial count past 2^32",
+         "{\"model\": \"QZ Default ZPL\", \"pages\": [{\"type\": 1, \"copies\": 65536, "
+         "\"serialCount\": 65536, \"serialized\": true}]}",
+         nullptr, "^PQ99999999,0,65536,"},
+        {"a stored format's hostile name",
+         "{\"model\": \"QZ Default ZPL\", \"templateName\": \"Q^XZ~JR\", \"pages\": "
+         "[{\"type\": 2}]}",
+         "pages[0]: template name: Name \"Q^XZ~JR\" holds a command prefix", ""},
+        {"a recalled format's hostile name",
+         "{\"model\": \"QZ Default ZPL\", \"templateName\": \"A,B\", \"pages\": [{\"type\": 4}]}",
+         "pages[0]: template name: Name \"A,B\" holds a parameter separator", ""},
+        {"a hostile font name", TextPage("\"text\": \"A\", \"font\": \"Q^XZ~JR\""), nullptr,
+         "^A0N,"},
+        {"a hostile font file", TextPage("\"text\": \"A\", \"fontFile\": \"E:~JR^XZ.TTF\""),
+         nullptr, "^A0N,"},
+    };
+    const struct {
+        uint32_t codePage;
+        const char* select;
+    } doubleByte[] = {{932, "15"}, {936, "26"}, {949, "26"}, {950, "26"}};
+    for (const auto& page : doubleByte) {
+        std::string escaped;
+        const std::string text = HostileDoubleByteText(page.codePage, escaped);
+        cases.push_back({"code page " + std::to_string(page.codePage),
+                         TextPage("\"text\": \"" + text +
+                                  "\", \"windowsCodePage\": " + std::to_string(page.codePage) +
+                                  ", \"codePageSelect\": \"" + page.select + "\""),
+                         nullptr, escaped});
+    }
+    int index = 0;
+    for (const Case& c : cases) {
+        std::wstring out;
+        std::string output;
+        const DWORD code = RunOnText(testenv::UniqueName(L"hostile") + std::to_wstring(index++),
+                                     c.text, out, output);
+        if (c.message) {
+            EXPECT_EQ(code, 2u) << c.what << ": " << output.substr(0, 400);
+            EXPECT_NE(output.find(c.message), std::string::npos)
+                << c.what << ": " << output.substr(0, 400);
+            EXPECT_FALSE(Exists(out)) << c.what;
+            continue;
+        }
+        ASSERT_EQ(code, 0u) << c.what << ": " << output.substr(0, 400);
+        const std::string job = ReadAll(out);
+        DeleteFileW(out.c_str());
+        ExpectNoCommandFromData(job, c.what);
+        if (!c.inJob.empty()) {
+            EXPECT_NE(job.find(c.inJob), std::string::npos) << c.what << ": " << job.substr(0, 800);
+        }
+    }
+}
+
+// A description file larger than any description is refused before it is read.
+TEST(PrintHost, RefusesAHugeDescriptionBeforeReadingIt) {
+    const std::wstring path =
+        testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"huge") + L".json";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 2200LL << 20;  // sparse: nothing is written
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+    const std::wstring out = path + L".zpl";
+    std::string output;
+    EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + path + L"\"", output), 2u) << output;
+    EXPECT_NE(output.find("larger than 67108864 bytes"), std::string::npos) << output;
+    EXPECT_FALSE(Exists(out));
+    DeleteFileW(path.c_str());
+}
+
+// A printer that stops reading or closes early fails the job with its address named, within
+// the write time-out; a printer that reads gets the whole of a 10 MB job.
+TEST(PrintHost, SendFailsOnAStalledOrClosingPrinterAndDeliversALargeJobWhole) {
+    const std::wstring description =
+        WriteDescription(testenv::UniqueName(L"large") + L".json",
+                         TextPage("\"text\": \"" + Repeat("0123456789", 1u << 20) + "\""));
+    const std::wstring out =
+        testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"large") + L".zpl";
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 0u) << output;
+    const std::string job = ReadAll(out);
+    DeleteFileW(out.c_str());
+    ASSERT_GT(job.size(), 10u << 20);
+
+    for (const auto behaviour : {LoopbackListener::Stalls, LoopbackListener::ClosesEarly}) {
+        LoopbackListener printer(behaviour);
+        const std::string address = "127.0.0.1:" + std::to_string(printer.Port());
+        EXPECT_EQ(RunHost(L"--send " + std::wstring(address.begin(), address.end()) + L" \"" +
+                              description + L"\"",
+                          output),
+                  1u)
+            << output;
+        EXPECT_NE(output.find("the job could not be delivered"), std::string::npos) << output;
+        EXPECT_NE(output.find(address), std::string::npos) << output;
+    }
+    LoopbackListener printer;
+    ASSERT_EQ(RunHost(L"--send 127.0.0.1:" + std::to_wstring(printer.Port()) + L" \"" +
+                          description + L"\"",
+                      output),
+              0u)
+        << output;
+    EXPECT_TRUE(printer.Bytes() == job) << "the printer did not get the job whole";
+    DeleteFileW(description.c_str());
+}
+
+// "Settings:" values of a description hold for its job only; storing them is asked for.
+TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
+    const std::wstring name = testenv::UniqueName(L"NamedPrinter");
+    PrinterRegistry registry{OString(name)};
+    ASSERT_TRUE(registry.SetByte(ZplSettings::kFormatPrefix, '^'));
+    const std::string printer = OString(name).ToUtf8();
+    const std::string settings =
+        "\"printer\": \"" + printer + "\", \"settings\": {\"Format Instruction Prefix\": 36}, ";
+    const std::wstring out =
+        testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"named") + L".zpl";
+    std::string output;
+    for (const bool store : {false, true}) {
+        const std::wstring description = WriteDescription(
+            testenv::UniqueName(L"named") + L".json",
+            TextPage("\"text\": \"A\"", settings + (store ? "\"storeSettings\": true, " : "")));
+        ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 0u)
+            << output;
+        EXPECT_EQ(ReadAll(out).rfind("$XA", 0), 0u) << "the job uses the description's prefix";
+        EXPECT_EQ(PrinterRegistry(OString(name)).GetByte(ZplSettings::kFormatPrefix, 0),
+                  store ? '$' : '^')
+            << (store ? "stored when asked" : "the printer's own prefix is unchanged");
+        DeleteFileW(description.c_str());
+    }
+    // A plain job for the printer after all that follows what the printer has stored.
+    const std::wstring plain =
+        WriteDescription(testenv::UniqueName(L"plain") + L".json",
+                         TextPage("\"text\": \"~JR\"", "\"printer\": \"" + printer + "\", "));
+    PrinterRegistry(OString(name)).SetByte(ZplSettings::kFormatPrefix, '^');
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + plain + L"\"", output), 0u) << output;
+    const std::string job = ReadAll(out);
+    EXPECT_EQ(job.rfind("^XA", 0), 0u) << job;
+    EXPECT_NE(job.find("\\7EJR"), std::string::npos) << job;
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   (std::wstring(ORegistry::kDefaultBase) + L"\\" + name).c_str());
+    DeleteFileW(plain.c_str());
+    DeleteFileW(out.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "extdev.h"
 
 #include "FieldAdapters.h"
+#include "FieldWriters.h"
 #include "FontDownload.h"
 #include "field_image.h"
 
@@ -187,8 +188,12 @@ void extdev::DeferredSetup() {
     }
 }
 
+// Capped at the model's maximum quantity, and computed wide so that the product never wraps.
 int32_t extdev::CopiesTimesSerial() const {
-    return IsSerialized() ? GetCopyCount() * GetSerialCount() : GetCopyCount();
+    if (!IsSerialized())
+        return std::min(GetCopyCount(), m_model->GetMaxExtendedCopies());
+    const int64_t n = static_cast<int64_t>(GetCopyCount()) * GetSerialCount();
+    return static_cast<int32_t>(std::min<int64_t>(n, m_model->GetMaxSerializedQuantity()));
 }
 
 void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile,
@@ -205,6 +210,16 @@ void extdev::FinishPrintedPage() {
 }
 
 bool extdev::EndPage() {
+    // A stored or recalled format's name enters ^DF or ^XF: it must not end the command.
+    if (page_type() == PageFormatOnly || page_type() == PageRecall) {
+        const std::string refused =
+            fieldwrite::CheckObjectName(m_stream, GetTemplateName().ToUtf8());
+        if (!refused.empty()) {
+            SetPageError("template name: " + refused);
+            ClearFields();
+            return false;
+        }
+    }
     const int32_t n = CopiesTimesSerial();
     const bool maxQuantity = IsMaxQuantity() || IsMaxQuantityAlt();
     switch (page_type()) {

@@ -30,6 +30,17 @@ std::string RunPage(DeviceFixture& f, int32_t type, int32_t copies = 1) {
     return std::string();
 }
 
+// A page of the type with one data field; EndPage's answer.
+bool RunPageWithField(DeviceFixture& f, int32_t type) {
+    PageDescription page;
+    page.Type = type;
+    PageRunner::SetPageGeometry(f.device, page);
+    f.device.StartPage();
+    f.AddData("Hello");
+    f.device.PrepareFormatCaching();
+    return f.device.EndPage();
+}
+
 void StartJob(DeviceFixture& f) {
     PageRunner::SetPageGeometry(f.device, PageDescription());
     f.device.ResetJobState();
@@ -70,13 +81,7 @@ TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
     for (const Case& c : cases) {
         DeviceFixture f;
         StartJob(f);
-        PageDescription page;
-        page.Type = c.type;
-        PageRunner::SetPageGeometry(f.device, page);
-        f.device.StartPage();
-        f.AddData("Hello");
-        f.device.PrepareFormatCaching();
-        f.device.EndPage();
+        RunPageWithField(f, c.type);
         EXPECT_EQ(f.device.GetFieldCount(), c.fieldsLeft) << c.type;
         f.device.EndDoc();
         EXPECT_EQ(f.Bytes(), kSetup + c.page + c.end) << "page type " << c.type;
@@ -98,6 +103,67 @@ TEST(ExtDev, CopiesAndSerialisation) {
     f.device.EndPage();
     EXPECT_EQ(f.Bytes(), kSetup + "^XA\r\n^FO10,20\r\n^SNA001,1,Y^FS\r\n^PQ6,0,3,Y\r\n^XZ\r\n");
     EXPECT_EQ(f.device.GetEvents()[2], "StartPage 6");
+}
+
+// 65536 copies of 65536 serial labels wrapped to "^PQ0" in 32 bits; the printer takes no
+// more than the model's maximum quantity.
+TEST(ExtDev, CopiesTimesSerialCountNeverWrapsAndIsCapped) {
+    struct Case {
+        int32_t copies, serialCount;
+        bool serialized;
+        const char* trailer;
+    } cases[] = {
+        {65536, 65536, true, "^PQ99999999,0,65536,Y\r\n"},
+        {2147483647, 2147483647, true, "^PQ99999999,0,2147483647,Y\r\n"},
+        {2147483647, 1, false, "^PQ99999999,0,2147483647,Y\r\n"},
+        {3, 2, true, "^PQ6,0,3,Y\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        StartJob(f);
+        PageDescription page;
+        page.Type = prtdev::PageTemplateSerial;
+        page.Copies = c.copies;
+        page.SerialCount = c.serialCount;
+        page.Serialized = c.serialized;
+        PageRunner::SetPageGeometry(f.device, page);
+        f.device.StartPage();
+        f.device.PrepareFormatCaching();
+        f.device.EndPage();
+        const std::string job = f.Bytes();
+        EXPECT_NE(job.find(c.trailer), std::string::npos)
+            << c.copies << "x" << c.serialCount << "\n"
+            << job;
+    }
+}
+
+// A stored or recalled format's name enters ^DF or ^XF: a name that would end the command
+// fails the page, and nothing of the page is written.
+TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
+    struct Case {
+        int32_t type;
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {prtdev::PageFormatOnly, "Q^XZ~JR", true},  {prtdev::PageRecall, "Q^XZ~JR", true},
+        {prtdev::PageFormatOnly, "A,B", true},      {prtdev::PageRecall, "*", true},
+        {prtdev::PageFormatOnly, "SHIP\x81", true}, {prtdev::PageFormatOnly, "SHIPPING-2", false},
+    };
+    for (const Case& c : cases) {
+        DeviceFixture f;
+        StartJob(f);
+        f.device.SetTemplateName(OString::FromUtf8(c.name));
+        EXPECT_EQ(RunPageWithField(f, c.type), !c.refused) << c.name;
+        const std::string job = f.Bytes();
+        if (c.refused) {
+            for (const char* piece : {"Hello", "^DF", "^XF", "~JR", "Q^"})
+                EXPECT_EQ(job.find(piece), std::string::npos) << c.name << ": " << job;
+            EXPECT_NE(f.device.GetPageError().find("template name: Name"), std::string::npos)
+                << f.device.GetPageError();
+        } else {
+            EXPECT_NE(job.find("R:SHIPPING-2.ZPL"), std::string::npos) << job;
+        }
+    }
 }
 
 TEST(ExtDev, CopiesOfANormalPageAndTheMaximumQuantity) {

@@ -11,8 +11,6 @@
 namespace ExtStreamWriters {
 namespace {
 
-const char kHexDigits[] = "0123456789ABCDEF";
-
 void Cmd(extstream& stream, const char* text) {
     stream.WriteFormatCommand(text);
 }
@@ -21,12 +19,6 @@ void Cmd(extstream& stream, const char* text) {
 void FieldHex(extstream& stream) {
     Cmd(stream, "FH");
     stream << stream.GetFieldHexPrefix();
-}
-
-void HexEscape(extstream& stream, uint8_t byte) {
-    const char escape[3] = {stream.GetFieldHexPrefix(), kHexDigits[byte >> 4],
-                            kHexDigits[byte & 0x0F]};
-    stream.write(escape, sizeof(escape));
 }
 
 bool IsPrefixByte(const extstream& stream, char c) {
@@ -40,20 +32,19 @@ bool IsHighOn7Bit(const extstream& stream, char c) {
 // Text meant unchanged, inside a field under ^FH: only bytes that would be read as a prefix
 // or as an escape, or that a 7-bit line cannot carry, are escaped (withHexPrefix false keeps
 // escapes the text already carries).
+// A double-byte character is escaped whole when either of its bytes needs it.
 void WriteUnderFH(extstream& stream, const std::string& text, bool withHexPrefix) {
-    for (char c : text) {
-        if (IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
-            (withHexPrefix && c == stream.GetFieldHexPrefix()))
-            HexEscape(stream, static_cast<uint8_t>(c));
-        else
-            stream << c;
-    }
+    stream.WriteCharacters(text, [&](uint8_t byte) {
+        const char c = static_cast<char>(byte);
+        return IsPrefixByte(stream, c) || IsHighOn7Bit(stream, c) ||
+               (withHexPrefix && c == stream.GetFieldHexPrefix());
+    });
 }
 
 void WriteOrigin(extstream& stream, const char* command, int32_t x, int32_t y) {
     Cmd(stream, command);
-    stream << std::max<int32_t>(0, x - stream.m_horizontalOffset) << ","
-           << stream.TranslateVerticalPositionDots(y) << endl;
+    stream << ClampDots(static_cast<int64_t>(x) - stream.m_horizontalOffset) << ","
+           << ClampDots(stream.TranslateVerticalPositionDots(y)) << endl;
 }
 
 bool IsHexDigit(char c) {
@@ -61,6 +52,10 @@ bool IsHexDigit(char c) {
 }
 
 }  // namespace
+
+int32_t ClampDots(int64_t value, int32_t low) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, low), kMaxDots));
+}
 
 bool HoldsCommandPrefix(const extstream& stream, const std::string& text) {
     return std::any_of(text.begin(), text.end(), [&](char c) { return IsPrefixByte(stream, c); });

@@ -33,11 +33,17 @@ bool HoldsCommandPrefix(const extstream& stream, const std::string& text);
 // Whether text is a non-empty, even run of hexadecimal digits.
 bool IsHexPairs(const std::string& text);
 
+// The largest origin or size, in dots, that the printer's commands take.
+constexpr int32_t kMaxDots = 32000;
+// A value brought into low..kMaxDots (computed wide, so nothing wraps on the way).
+int32_t ClampDots(int64_t value, int32_t low = 0);
+
 void WriteFieldData(extstream& stream, const extmodel& model, const std::string& data,
                     const std::string& prompt, uint16_t flags);
 void WriteSerialField(extstream& stream, const std::string& data, const std::string& prompt,
                       int32_t increment, uint16_t flags);
-// ^FOx,y (x less the stream's horizontal offset, never below 0) and an end of line.
+// ^FOx,y (x less the stream's horizontal offset), each brought into 0..kMaxDots (an object
+// cut by the label's edge starts at the edge), and an end of line.
 void WriteFieldOrigin(extstream& stream, int32_t x, int32_t y);
 // ^FTx,y in the same form (text fields: the origin is on the baseline).
 void WriteTextOrigin(extstream& stream, int32_t x, int32_t y);

@@ -36,22 +36,22 @@ void WriteColorTriple(extstream& stream, uint32_t color, bool monochrome) {
 
 std::string CheckObjectName(const extstream& stream, const std::string& name) {
     if (name.empty())
-        return "Font name is empty";
+        return "The name is empty";
     const char prefixes[] = {stream.GetFormatPrefix(),         stream.GetControlPrefix(),
                              stream.GetFieldHexPrefix(),       extstream::kDefaultFormatPrefix,
                              extstream::kDefaultControlPrefix, extstream::kDefaultFieldHexPrefix};
     for (char ch : name) {
         const uint8_t byte = static_cast<uint8_t>(ch);
         if (byte < 0x20 || byte >= 0x7F)
-            return "Font name \"" + name + "\" holds a control or non-ASCII byte";
+            return "Name \"" + name + "\" holds a control or non-ASCII byte";
         for (const char* w = kWildcards; *w; ++w)
             if (ch == *w)
-                return "Font name \"" + name + "\" holds a wildcard";
+                return "Name \"" + name + "\" holds a wildcard";
         for (char prefix : prefixes)
             if (ch == prefix)
-                return "Font name \"" + name + "\" holds a command prefix";
+                return "Name \"" + name + "\" holds a command prefix";
         if (ch == ',')
-            return "Font name \"" + name + "\" holds a parameter separator";
+            return "Name \"" + name + "\" holds a parameter separator";
     }
     return std::string();
 }

@@ -17,7 +17,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // "NBIR" by quarter turns, rounded to the nearest; any angle is first brought into 0..3599.
 char RotationLetter(int32_t tenthsOfDegree);
 
-// Empty when a name of a file or font on the printer may be written into a command;
+// Empty when a name of a file, format or font on the printer may be written into a command
+// (every name that enters one is checked here);
 // otherwise why not: empty, or holding a wildcard, a command prefix (the stream's or the
 // default ones), a comma, a control byte or a byte outside ASCII.
 std::string CheckObjectName(const extstream& stream, const std::string& name);

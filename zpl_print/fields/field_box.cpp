@@ -19,7 +19,10 @@ void field_box::Phase(int32_t phase, extstream& stream, const FieldOptions& opti
 }
 
 void field_box::Write(extstream& stream, const FieldOptions& options) const {
-    const BoxShape& b = m_shape;
+    BoxShape b = m_shape;
+    b.Width = ExtStreamWriters::ClampDots(b.Width);
+    b.Height = ExtStreamWriters::ClampDots(b.Height);
+    b.Thickness = ExtStreamWriters::ClampDots(b.Thickness, 1);
     const bool white = static_cast<uint32_t>(b.Color) == kWhite;
     const bool lineThickness = !b.Filled || m_escLabel;
     ExtStreamWriters::WriteFieldOrigin(stream, b.X, b.Y);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 using namespace fieldwrite;
+using ExtStreamWriters::ClampDots;
 
 void field_line::Phase(int32_t phase, extstream& stream, const FieldOptions& options) const {
     if (phase == PhaseWrite)
@@ -25,15 +26,17 @@ void field_line::Write(extstream& stream, const FieldOptions& options) const {
         const bool cornerIsEnd = (left == l.X && top == l.Y) || (left == l.X2 && top == l.Y2);
         ExtStreamWriters::WriteFieldOrigin(stream, left, top);
         stream.WriteFormatCommand("GD");
-        stream << std::abs(l.X2 - l.X) << "," << std::abs(l.Y2 - l.Y) << "," << l.Thickness << ","
-               << (white ? "W" : "B") << (cornerIsEnd ? ",L" : ",R");
+        stream << ClampDots(std::llabs(static_cast<int64_t>(l.X2) - l.X)) << ","
+               << ClampDots(std::llabs(static_cast<int64_t>(l.Y2) - l.Y)) << ","
+               << ClampDots(l.Thickness, 1) << "," << (white ? "W" : "B")
+               << (cornerIsEnd ? ",L" : ",R");
     } else {
         ExtStreamWriters::WriteFieldOrigin(stream, l.X, l.Y);
         stream.WriteFormatCommand("GB");
         if (l.Vertical)
-            stream << "0," << l.Length << "," << l.Thickness;
+            stream << "0," << ClampDots(l.Length) << "," << ClampDots(l.Thickness, 1);
         else
-            stream << l.Length << ",0," << l.Thickness;
+            stream << ClampDots(l.Length) << ",0," << ClampDots(l.Thickness, 1);
         if (white)
             stream << ",W";
     }

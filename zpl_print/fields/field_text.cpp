@@ -172,8 +172,9 @@ field_text::field_text(const TextData& text, FieldNumbering& fields, const extst
         m_width = select.size() > 2 ? std::atoi(select[2].c_str()) : info.CellWidth;
     }
     if (!info.Scalable && !info.FontFile) {
-        m_height *= m_yMag;
-        m_width *= m_xMag;
+        // Wide, so that a height the framework hands over cannot wrap.
+        m_height = ExtStreamWriters::ClampDots(static_cast<int64_t>(m_height) * m_yMag);
+        m_width = ExtStreamWriters::ClampDots(static_cast<int64_t>(m_width) * m_xMag);
         m_pointSize = 0;
     }
 
@@ -315,8 +316,9 @@ void WriteClockSettings(ExtFieldData& data, extstream& stream, FieldJobState& jo
 void field_text::WriteFont(extstream& stream, FieldJobState& job,
                            const FieldOptions& options) const {
     const char rotation = RotationLetter(m_text.Rotation);
-    const std::string size =
-        std::string(1, rotation) + "," + std::to_string(m_height) + "," + std::to_string(m_width);
+    const std::string size = std::string(1, rotation) + "," +
+                             std::to_string(ExtStreamWriters::ClampDots(m_height, 1)) + "," +
+                             std::to_string(ExtStreamWriters::ClampDots(m_width, 1));
     const bool downloaded =
         m_text.FontFile || (m_hashFont && m_codePage != kCodePageEscLabelNative);
     if (!CheckObjectName(stream, m_fontName).empty()) {

@@ -102,6 +102,9 @@ TEST(FieldBox, WritesEachShapeByTheRules) {
          "^FO10,20\r\n^GB100,2,1,B^FS\r\n"},
         {"reverse", Box(BoxShape::Rectangle, 100, 40, true, 3, -1), false, 0,
          "^FO10,20\r\n^GB100,40,40^FR^FS\r\n"},
+        {"sizes past what the printer takes",
+         Box(BoxShape::Rectangle, 2147483647, -5, false, -2147483647 - 1), false, 0,
+         "^FO10,20\r\n^GB32000,0,1^FS\r\n"},
         {"filled circle", Box(BoxShape::Circle, 50, 50, true, 3), false, 0,
          "^FO10,20\r\n^GC50,50^FS\r\n"},
         {"white circle", Box(BoxShape::Circle, 50, 50, false, 3, 0xFFFFFF), false, 0,
@@ -166,6 +169,10 @@ TEST(FieldLine, WritesStraightAndDiagonalLines) {
          "^FO5,6\r\n^GB0,100,2^FS\r\n"},
         {"reverse", Line(5, 6, 105, 6, 2, false, false, -1, 100), false,
          "^FO5,6\r\n^GB100,0,2^FR^FS\r\n"},
+        {"extreme diagonal", Line(-2147483647 - 1, 0, 2147483647, 5, -3, true), false,
+         "^FO0,0\r\n^GD32000,5,1,B,L^FS\r\n"},
+        {"extreme length", Line(5, 6, 5, 6, 2147483647, false, false, 0, -2147483647 - 1), false,
+         "^FO5,6\r\n^GB0,0,32000^FS\r\n"},
         {"ESC/Label", Line(5, 6, 105, 6, 2, false, false, 0, 100), true,
          "^FO5,6\r\n^GB100,0,2^F(C0,0,0,255,D,255,255,255,0,D^FS\r\n"},
     };
@@ -369,6 +376,60 @@ TEST(FieldText, EscLabelTextGetsTheFieldColour) {
     WriteText(s, t, job, options);
     EXPECT_EQ(s.Bytes(),
               "^FT100,70\r\n^CI0\r\n^A0N,30,20^F(C255,0,0,255,D,0,255,0,255,D^FDC^FS\r\n");
+}
+
+// Font sizes the printer cannot take are brought into 1..32000, magnified or not.
+TEST(FieldText, FontSizesAreBroughtIntoWhatThePrinterTakes) {
+    struct Case {
+        const char* select;
+        int32_t magnification;
+        const char* font;
+    } cases[] = {
+        {"0,2147483647,-5", 1, "^A0N,32000,1"},
+        {"0,-2147483648,0", 1, "^A0N,1,1"},
+        {"0,300000000,20", 10, "^A0N,32000,200"},
+    };
+    for (const Case& c : cases) {
+        Stream s;
+        FieldJobState job;
+        FieldOptions options;
+        TextData t = PrinterFontText("A");
+        t.FontSelect = c.select;
+        t.BestXMagnification = t.BestYMagnification = c.magnification;
+        WriteText(s, t, job, options);
+        const std::string bytes = s.Bytes();
+        EXPECT_NE(bytes.find(std::string(c.font) + "^FDA^FS"), std::string::npos) << bytes;
+    }
+}
+
+// Shift-JIS text whose second bytes are "^" and "~" (U+FF0F and U+00D7), natively on an
+// ESC/Label printer and under ^CI15: each character goes as two escapes.
+TEST(FieldText, DoubleByteTextWithPrefixTrailBytesStaysText) {
+    const std::string text = "\x81^XZ\x81~JR";
+    struct Case {
+        const char* what;
+        const char* select;
+        bool escLabel;
+    } cases[] = {
+        {"ZPL, Shift-JIS", "15", false},
+        {"ESC/Label native", "-2", true},
+    };
+    for (const Case& c : cases) {
+        TestModel<> model(c.escLabel ? kEscLabel : kNative, true);
+        Stream s(&*model);
+        FieldJobState job;
+        FieldOptions options;
+        options.EscLabel = c.escLabel;
+        TextData t = PrinterFontText(text);
+        t.CodePageSelect = c.select;
+        t.WindowsCodePage = 932;
+        WriteText(s, t, job, options);
+        const std::string bytes = s.Bytes();
+        EXPECT_NE(bytes.find("^FH\\^FD\\81\\5EXZ\\81\\7EJR^FS"), std::string::npos)
+            << c.what << ": " << bytes;
+        EXPECT_EQ(bytes.find("\x81^"), std::string::npos) << c.what;
+        EXPECT_EQ(bytes.find("\x81~"), std::string::npos) << c.what;
+    }
 }
 
 bool AllSevenBit(const std::string& bytes) {

@@ -5,6 +5,9 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <windows.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,6 +15,16 @@
 namespace {
 
 using Value = rapidjson::Value;
+
+// Parsed without recursion; a description never needs more nesting than this, and anything
+// deeper is refused before a document is built.
+const unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+const unsigned kMaxDepth = 64;
+const size_t kMaxTextBytes = 16u << 20;
+const rapidjson::SizeType kMaxListItems = 100000;
+// No label is larger than this many dots in either direction; an origin may lie off the
+// label by as much (an object cut by the label's edge).
+const int32_t kMaxDots = 32000;
 
 struct DescriptionError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -55,7 +68,37 @@ std::string String(const Value& object, const char* name, const std::string& whe
         return fallback;
     if (!v->IsString())
         Fail(Join(where, name), "expected a text");
+    if (v->GetStringLength() > kMaxTextBytes)
+        Fail(Join(where, name), "longer than " + std::to_string(kMaxTextBytes) + " bytes");
     return std::string(v->GetString(), v->GetStringLength());
+}
+
+int32_t Ranged(const Value& object, const char* name, const std::string& where, int32_t fallback,
+               int32_t low, int32_t high) {
+    const int32_t value = Int(object, name, where, fallback);
+    if (value < low || value > high)
+        Fail(Join(where, name), "expected " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+// A position on the label, in dots (it may lie off the label's edge).
+int32_t Position(const Value& object, const char* name, const std::string& where) {
+    return Ranged(object, name, where, 0, -kMaxDots, kMaxDots);
+}
+
+// A size in dots.
+int32_t Size(const Value& object, const char* name, const std::string& where, int32_t fallback,
+             int32_t low = 0) {
+    return Ranged(object, name, where, fallback, low, kMaxDots);
+}
+
+// A list of at most kMaxListItems entries.
+const Value& List(const Value& v, const std::string& where, const char* what) {
+    if (!v.IsArray())
+        Fail(where, std::string("expected a list") + what);
+    if (v.Size() > kMaxListItems)
+        Fail(where, "more than " + std::to_string(kMaxListItems) + " entries");
+    return v;
 }
 
 std::string RequiredString(const Value& object, const char* name, const std::string& where) {
@@ -137,11 +180,32 @@ std::string Bytes(const std::string& utf8, const std::string& where) {
     return out;
 }
 
+// Text in a Windows code page, as the framework hands it over; a character the code page
+// lacks is refused.
+std::string InCodePage(const std::string& utf8, uint32_t codePage, const std::string& where) {
+    if (utf8.empty())
+        return utf8;
+    const int size = static_cast<int>(utf8.size());
+    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
+    if (count <= 0 || !MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], count))
+        Fail(where, "not convertible to code page " + std::to_string(codePage));
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), count,
+                                          nullptr, 0, nullptr, &lossy);
+    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes <= 0 || lossy ||
+        !WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), count, &out[0], bytes,
+                             nullptr, &lossy) ||
+        lossy)
+        Fail(where, "holds characters that code page " + std::to_string(codePage) + " lacks");
+    return out;
+}
+
 // The pieces of a text or of barcode data: {"text"} or a clock part, each maybe "external"
 // (its value comes from outside when printed); barcode pieces become bytes.
 std::vector<TextSubString> ReadParts(const Value& parts, const std::string& where, bool bytes) {
-    if (!parts.IsArray())
-        Fail(Join(where, "parts"), "expected a list");
+    List(parts, Join(where, "parts"), "");
     std::vector<TextSubString> pieces;
     for (rapidjson::SizeType i = 0; i < parts.Size(); ++i) {
         const std::string at = where + ".parts[" + std::to_string(i) + "]";
@@ -168,8 +232,8 @@ std::vector<TextSubString> ReadParts(const Value& parts, const std::string& wher
 // Metrics not given follow a printer font's cell: ascent three quarters of the height, the
 // rest descent, and each character three fifths of the width.
 void ReadText(const Value& v, const std::string& where, TextData& t) {
-    t.X = Int(v, "x", where, 0);
-    t.Y = Int(v, "y", where, 0);
+    t.X = Position(v, "x", where);
+    t.Y = Position(v, "y", where);
     t.Rotation = Int(v, "rotation", where, 0);
     const Value* parts = Member(v, "parts");
     if (parts) {
@@ -180,10 +244,8 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
         t.SetText(RequiredString(v, "text", where));
     }
     const std::string font = String(v, "font", where, "0");
-    const int32_t height = Int(v, "height", where, 30);
-    const int32_t width = Int(v, "width", where, height);
-    if (height < 1 || width < 1)
-        Fail(Join(where, "height"), "expected a height and width of 1 or more");
+    const int32_t height = Size(v, "height", where, 30, 1);
+    const int32_t width = Size(v, "width", where, height, 1);
     t.FontSelect = String(v, "fontSelect", where,
                           font + "," + std::to_string(height) + "," + std::to_string(width));
     t.CodePageSelect = String(v, "codePageSelect", where, std::string());
@@ -204,7 +266,19 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.Vertical = Bool(v, "vertical", where, false);
     t.BaselineDrop = Bool(v, "baselineDrop", where, false);
     t.Options = static_cast<uint32_t>(Int(v, "options", where, 0));
-    t.WindowsCodePage = static_cast<uint32_t>(Int(v, "windowsCodePage", where, 1252));
+    // A text with its code page given is handed over in that code page; otherwise as it is.
+    t.WindowsCodePage = static_cast<uint32_t>(Ranged(v, "windowsCodePage", where, 1252, 1, 65535));
+    if (Member(v, "windowsCodePage")) {
+        if (parts) {
+            for (size_t i = 0; i < t.SubStrings.size(); ++i)
+                if (!t.SubStrings[i].IsClock)
+                    t.SubStrings[i].Text =
+                        InCodePage(t.SubStrings[i].Text, t.WindowsCodePage,
+                                   where + ".parts[" + std::to_string(i) + "].text");
+        } else {
+            t.SetText(InCodePage(t.Text(), t.WindowsCodePage, Join(where, "text")));
+        }
+    }
     t.Color = Color(v, "color", where, 0);
     t.Background = Color(v, "background", where, 0xFFFFFF);
     t.Prompted = Bool(v, "prompted", where, false);
@@ -289,14 +363,12 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     if (only2D && !symbology.TwoDimensional)
         Fail(Join(where, "symbology"), std::string(symbology.Name) + " is not two-dimensional");
     BarcodeObject common;
-    common.X = Int(v, "x", where, 0);
-    common.Y = Int(v, "y", where, 0);
+    common.X = Position(v, "x", where);
+    common.Y = Position(v, "y", where);
     common.Rotation = Int(v, "rotation", where, 0);
     common.Symbology = symbology.Number;
-    common.Height = Int(v, "height", where, 100);
-    common.ModuleWidth = Int(v, "module", where, 2);
-    if (common.Height < 1 || common.ModuleWidth < 1)
-        Fail(Join(where, "height"), "expected a height and module of 1 or more");
+    common.Height = Size(v, "height", where, 100, 1);
+    common.ModuleWidth = Size(v, "module", where, 2, 1);
     if (const Value* parts = Member(v, "parts")) {
         if (Member(v, "data"))
             Fail(Join(where, "data"), "give either data or parts");
@@ -391,8 +463,7 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
         if (!ParsePbm(bytes, b, error))
             Fail(Join(where, "file"), file + ": " + error);
     } else if (rows) {
-        if (!rows->IsArray())
-            Fail(where + ".rows", "expected a list of texts");
+        List(*rows, where + ".rows", " of texts");
         size_t widest = 0;
         for (rapidjson::SizeType i = 0; i < rows->Size(); ++i)
             if ((*rows)[i].IsString())
@@ -414,10 +485,10 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
             b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
         }
     }
-    b.X = Int(v, "x", where, 0);
-    b.Y = Int(v, "y", where, 0);
-    b.Width = Int(v, "width", where, b.Width);
-    b.Height = Int(v, "height", where, b.Height);
+    b.X = Position(v, "x", where);
+    b.Y = Position(v, "y", where);
+    b.Width = Size(v, "width", where, b.Width);
+    b.Height = Size(v, "height", where, b.Height);
 }
 
 PageObject ReadObject(const Value& v, const std::string& where,
@@ -435,19 +506,19 @@ PageObject ReadObject(const Value& v, const std::string& where,
     } else if (kind == "line") {
         object.kind = PageObject::Line;
         UTLineData& l = object.line;
-        l.X1 = Int(v, "x1", where, 0);
-        l.Y1 = Int(v, "y1", where, 0);
-        l.X2 = Int(v, "x2", where, 0);
-        l.Y2 = Int(v, "y2", where, 0);
-        l.Thickness = Int(v, "thickness", where, 1);
+        l.X1 = Position(v, "x1", where);
+        l.Y1 = Position(v, "y1", where);
+        l.X2 = Position(v, "x2", where);
+        l.Y2 = Position(v, "y2", where);
+        l.Thickness = Size(v, "thickness", where, 1);
     } else if (kind == "box") {
         object.kind = PageObject::Box;
         UTBoxData& b = object.box;
-        b.X = Int(v, "x", where, 0);
-        b.Y = Int(v, "y", where, 0);
-        b.Width = Int(v, "width", where, 0);
-        b.Height = Int(v, "height", where, 0);
-        b.Thickness = Int(v, "thickness", where, 1);
+        b.X = Position(v, "x", where);
+        b.Y = Position(v, "y", where);
+        b.Width = Size(v, "width", where, 0);
+        b.Height = Size(v, "height", where, 0);
+        b.Thickness = Size(v, "thickness", where, 1);
         b.Rounding = Int(v, "rounding", where, 0);
     } else if (kind == "image") {
         object.kind = PageObject::Image;
@@ -484,8 +555,7 @@ PageDescription ReadPage(const Value& v, const std::string& where,
     page.TemplateStored = Bool(v, "templateStored", where, false);
     page.GraphicCaching = Int(v, "graphicCaching", where, 1);
     if (const Value* objects = Member(v, "objects")) {
-        if (!objects->IsArray())
-            Fail(where + ".objects", "expected a list");
+        List(*objects, where + ".objects", "");
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
             page.Objects.push_back(
                 ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]", readFile));
@@ -493,7 +563,7 @@ PageDescription ReadPage(const Value& v, const std::string& where,
     return page;
 }
 
-void Position(const std::string& text, size_t offset, size_t& line, size_t& column) {
+void LineAndColumn(const std::string& text, size_t offset, size_t& line, size_t& column) {
     line = 1;
     column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
@@ -505,15 +575,43 @@ void Position(const std::string& text, size_t offset, size_t& line, size_t& colu
     }
 }
 
+// Counts the nesting of objects and lists and stops the reader past kMaxDepth.
+struct DepthCheck : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthCheck> {
+    unsigned Depth = 0;
+    bool TooDeep = false;
+    bool Default() { return true; }
+    bool Open() {
+        TooDeep = ++Depth > kMaxDepth;
+        return !TooDeep;
+    }
+    bool Close() {
+        --Depth;
+        return true;
+    }
+    bool StartObject() { return Open(); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+};
+
 }  // namespace
 
 bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error,
                           const DescriptionFileReader& readFile) {
+    size_t line, column;
+    DepthCheck depth;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    if (!reader.Parse<kParseFlags>(bytes, depth) && depth.TooDeep) {
+        LineAndColumn(text, reader.GetErrorOffset(), line, column);
+        error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
+                ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<kParseFlags>(text.c_str(), text.size());
     if (doc.HasParseError()) {
-        size_t line, column;
-        Position(text, doc.GetErrorOffset(), line, column);
+        LineAndColumn(text, doc.GetErrorOffset(), line, column);
         error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
                 ": not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")";
         return false;
@@ -524,6 +622,7 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         HostDescription d;
         d.Model = RequiredString(doc, "model", "");
         d.Printer = String(doc, "printer", "", std::string());
+        d.StoreSettings = Bool(doc, "storeSettings", "", false);
         Values(doc, "settings", d.Settings);
         Values(doc, "record", d.Record);
         d.Job.Encoding = OString::FromUtf8(String(doc, "encoding", "", std::string()));
@@ -531,8 +630,7 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         d.Job.TemplateName = OString::FromUtf8(String(doc, "templateName", "", std::string()));
         d.Job.PromptedTemplate = Bool(doc, "promptedTemplate", "", false);
         if (const Value* pages = Member(doc, "pages")) {
-            if (!pages->IsArray())
-                Fail("pages", "expected a list");
+            List(*pages, "pages", "");
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
                 d.Job.Pages.push_back(
                     ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]", readFile));

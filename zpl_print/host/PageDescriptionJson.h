@@ -42,6 +42,9 @@ struct SettingValue {
 struct HostDescription {
     std::string Model;
     std::string Printer;  // empty: the host makes a scratch printer when settings are given
+    // Settings go to a scratch copy of the named printer's for this job only, unless this is
+    // set ("storeSettings": true), when they are stored in the printer's own.
+    bool StoreSettings = false;
     std::vector<std::pair<std::string, SettingValue>> Settings;  // "Settings:" + name
     std::vector<std::pair<std::string, SettingValue>> Record;    // record field -> value
     JobDescription Job;

@@ -7,7 +7,10 @@
 //   PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json
 //
 // A file is written under a temporary name beside it and renamed when the job is complete,
-// so a failed run never leaves a file that looks like a finished job. Exit codes: 0 done,
+// so a failed run never leaves a file that looks like a finished job. A description's
+// "Settings:" values apply to this job only (a scratch copy of the printer's settings)
+// unless it says "storeSettings". A description larger than kMaxDescriptionBytes is refused
+// before it is read. Exit codes: 0 done,
 // 1 the job failed, 2 bad arguments or a bad description. One thread.
 #include "PageDescriptionJson.h"
 
@@ -22,15 +25,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
 
 const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
 const wchar_t kSettingsSection[] = L"Settings:";
+const ULONGLONG kMaxDescriptionBytes = 64u << 20;
 
 using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
 using CreatePrinterModelFn = PrinterModel* (*)(const PrinterInfo*);
@@ -121,19 +123,67 @@ bool ApplySettings(const PrinterRegistry& registry,
     return true;
 }
 
-// Removes the scratch printer's settings when the host made them up.
+std::wstring PrinterKey(const std::wstring& printer) {
+    return std::wstring(ORegistry::kDefaultBase) + L"\\" + printer;
+}
+
+// The settings of one job: a printer made up for it, removed when the job ends, holding a
+// copy of the named printer's settings (if any) so that none of the job's values stays.
 class ScratchSettings {
 public:
-    explicit ScratchSettings(const std::wstring& printer) : m_printer(printer) {}
-    ~ScratchSettings() {
-        if (!m_printer.empty())
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE,
-                           (std::wstring(ORegistry::kDefaultBase) + L"\\" + m_printer).c_str());
+    // A name unique to this run (wine repeats process ids across prefixes).
+    ScratchSettings()
+        : m_printer(L"PrintHost-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount())) {}
+    ~ScratchSettings() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey(m_printer).c_str()); }
+    ScratchSettings(const ScratchSettings&) = delete;
+    ScratchSettings& operator=(const ScratchSettings&) = delete;
+
+    // Copies the named printer's settings; a printer without any starts empty.
+    bool CopyFrom(const std::wstring& printer) {
+        HKEY from = nullptr, to = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(printer).c_str(), 0, KEY_READ, &from) !=
+            ERROR_SUCCESS)
+            return true;
+        bool ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(m_printer).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &to, nullptr) == ERROR_SUCCESS;
+        ok = ok && RegCopyTreeW(from, nullptr, to) == ERROR_SUCCESS;
+        if (to)
+            RegCloseKey(to);
+        RegCloseKey(from);
+        return ok;
     }
+    const std::wstring& Printer() const { return m_printer; }
 
 private:
     std::wstring m_printer;
 };
+
+// The description's text; false with a message when it cannot be read or is too large.
+bool ReadDescription(const std::wstring& path, std::string& text, std::string& error) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot read " + Narrow(path);
+        return false;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0;
+    if (ok && static_cast<ULONGLONG>(size.QuadPart) > kMaxDescriptionBytes) {
+        CloseHandle(file);
+        error = Narrow(path) + ": larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
+        return false;
+    }
+    text.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
+    DWORD got = 0;
+    ok = ok && (text.empty() ||
+                (ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr) &&
+                 got == text.size()));
+    CloseHandle(file);
+    if (!ok)
+        error = "cannot read " + Narrow(path);
+    return ok;
+}
 
 // An object the print module made, destroyed through the module's own export (the device
 // before its model: declare the model first).
@@ -200,13 +250,10 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(
             2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
 
-    std::ifstream in(input.c_str(), std::ios::binary);
-    if (!in)
-        return Fail(2, "cannot read " + Narrow(input));
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, error;
+    if (!ReadDescription(input, text, error))
+        return Fail(2, error);
     HostDescription description;
-    std::string error;
     // Files a description names are read relative to it.
     const size_t slash = input.find_last_of(L"/\\");
     const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
@@ -222,7 +269,7 @@ int wmain(int argc, wchar_t** argv) {
         bytes = content.str();
         return true;
     };
-    if (!ParsePageDescription(text.str(), description, error, readFile))
+    if (!ParsePageDescription(text, description, error, readFile))
         return Fail(2, Narrow(input) + ": " + error);
 
     // The module stays loaded until the process ends: the objects it made are destroyed first.
@@ -241,11 +288,12 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(2, Narrow(module) + " lacks the print module's exports");
 
     std::wstring printer = OString::FromUtf8(description.Printer).str();
-    std::wstring scratch;
-    if (printer.empty() && !description.Settings.empty()) {
-        printer = scratch = L"PrintHost-" + std::to_wstring(GetCurrentProcessId());
+    ScratchSettings scratch;
+    if (!description.Settings.empty() && !description.StoreSettings) {
+        if (!printer.empty() && !scratch.CopyFrom(printer))
+            return Fail(1, "cannot copy the settings of printer " + description.Printer);
+        printer = scratch.Printer();
     }
-    ScratchSettings cleanup(scratch);
     if (!printer.empty() &&
         !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
         return Fail(2, Narrow(input) + ": " + error);

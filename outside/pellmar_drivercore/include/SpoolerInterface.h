@@ -128,6 +128,9 @@ public:
 
 private:
     bool Connect(uintptr_t& sock);
+    // Sends all bytes; false with m_lastError naming the address when the printer stalls,
+    // closes or fails.
+    bool Send(uintptr_t sock, const char* data, size_t length);
     OString m_host;
     uint16_t m_port;
     uint32_t m_connectTimeoutMs;

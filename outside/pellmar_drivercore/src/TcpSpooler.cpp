@@ -1,13 +1,16 @@
 // TcpSpooler: raw TCP to a printer. A job is one connection: opened by StartDocument (with a
 // connect time-out), written by WriteData, half-closed by EndDocument, which then waits briefly
 // for the printer to close so that no unread reply turns the close into a reset that would
-// drop the job's last bytes. A query is one connection of its own.
+// drop the job's last bytes. A query is one connection of its own. The socket stays
+// non-blocking after the connect: a printer that stops reading, or that closes early, fails
+// the write once no byte has gone out for the write time-out, instead of blocking the caller.
 #include "SpoolerInterface.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 namespace {
+const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
 const uint32_t kCloseWaitMs = 2000;
 
 bool StartWinsock() {
@@ -33,31 +36,68 @@ bool WaitReadable(SOCKET s, uint32_t ms) {
     return select(0, &set, nullptr, nullptr, &tv) > 0;
 }
 
-bool SendAll(SOCKET s, const char* p, size_t length) {
+// Waits until the socket takes more bytes; false on time-out or error.
+bool WaitWritable(SOCKET s, uint32_t ms) {
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+    return select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable) &&
+           !FD_ISSET(s, &failed);
+}
+
+enum class SendResult { Sent, Stalled, Failed };
+
+// Sends everything on a non-blocking socket; Stalled when the peer took nothing for the
+// write time-out, Failed on an error (error holds it).
+SendResult SendAll(SOCKET s, const char* p, size_t length, int& error) {
     while (length > 0) {
         int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
         int n = send(s, p, chunk, 0);
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= static_cast<size_t>(n);
+        if (n > 0) {
+            p += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        error = WSAGetLastError();
+        if (n == 0 || error != WSAEWOULDBLOCK)
+            return SendResult::Failed;
+        if (!WaitWritable(s, kWriteTimeoutMs)) {
+            // Writable or failed: an error the next send reports; neither: the peer stalled.
+            int soError = 0;
+            int len = sizeof(soError);
+            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
+            if (soError) {
+                error = soError;
+                return SendResult::Failed;
+            }
+            if (!WaitWritable(s, 0))
+                return SendResult::Stalled;
+        }
     }
-    return true;
+    return SendResult::Sent;
 }
 
-// Half-closes and waits for the peer's close, discarding what it still sends.
-void FinishConnection(uintptr_t& sock) {
+// Half-closes and waits for the peer's close, discarding what it still sends; false when
+// the peer reset the connection (it closed without reading all of the job).
+bool FinishConnection(uintptr_t& sock) {
     SOCKET s = static_cast<SOCKET>(sock);
     if (s == INVALID_SOCKET)
-        return;
-    shutdown(s, SD_SEND);
+        return false;
+    bool ok = shutdown(s, SD_SEND) == 0;
     char scratch[512];
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < kCloseWaitMs && WaitReadable(s, 100)) {
-        if (recv(s, scratch, sizeof(scratch), 0) <= 0)
+    while (ok && GetTickCount() - start < kCloseWaitMs && WaitReadable(s, 100)) {
+        const int n = recv(s, scratch, sizeof(scratch), 0);
+        if (n < 0)
+            ok = WSAGetLastError() == WSAEWOULDBLOCK;
+        else if (n == 0)
             break;
     }
     CloseSocket(sock);
+    return ok;
 }
 }  // namespace
 
@@ -149,8 +189,6 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
             lastError = WSAGetLastError();
         }
         if (connected) {
-            nonBlocking = 0;
-            ioctlsocket(s, FIONBIO, &nonBlocking);
             sock = static_cast<uintptr_t>(s);
             FreeAddrInfoW(list);
             return true;
@@ -168,11 +206,27 @@ bool TcpSpooler::StartDocument(const OString& /*jobName*/) {
     return Connect(m_sock);
 }
 
+bool TcpSpooler::Send(uintptr_t sock, const char* data, size_t length) {
+    int error = 0;
+    switch (SendAll(static_cast<SOCKET>(sock), data, length, error)) {
+    case SendResult::Sent:
+        return true;
+    case SendResult::Stalled:
+        m_lastError = OString::Format(L"the printer at %ls:%u took no data for %u ms",
+                                      m_host.c_str(), m_port, kWriteTimeoutMs);
+        return false;
+    case SendResult::Failed:
+        break;
+    }
+    m_lastError =
+        OString::Format(L"sending to %ls:%u failed (error %d)", m_host.c_str(), m_port, error);
+    return false;
+}
+
 bool TcpSpooler::WriteData(const void* data, size_t length) {
     if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
         return false;
-    if (!SendAll(static_cast<SOCKET>(m_sock), static_cast<const char*>(data), length)) {
-        m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
+    if (!Send(m_sock, static_cast<const char*>(data), length)) {
         CloseSocket(m_sock);
         return false;
     }
@@ -182,7 +236,11 @@ bool TcpSpooler::WriteData(const void* data, size_t length) {
 bool TcpSpooler::EndDocument() {
     if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
         return false;
-    FinishConnection(m_sock);
+    if (!FinishConnection(m_sock)) {
+        m_lastError = OString::Format(L"the printer at %ls:%u closed before taking the whole job",
+                                      m_host.c_str(), m_port);
+        return false;
+    }
     return true;
 }
 
@@ -200,8 +258,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     if (!Connect(sock))
         return false;
     SOCKET s = static_cast<SOCKET>(sock);
-    if (!SendAll(s, request.data(), request.size())) {
-        m_lastError = OString::Format(L"send failed (error %d)", WSAGetLastError());
+    if (!Send(sock, request.data(), request.size())) {
         CloseSocket(sock);
         return false;
     }

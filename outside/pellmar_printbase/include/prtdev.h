@@ -98,6 +98,7 @@ public:
     virtual bool StartDoc();
     virtual bool StartPage();
     virtual void ResetJobState();
+    // False when the page cannot be printed; PageError then says why.
     virtual bool EndPage();
     virtual bool EndDoc();
     // Draw calls answer false when the device does not take that kind of object.
@@ -172,6 +173,9 @@ public:
     // Name under which the job's format is stored and recalled.
     const OString& GetTemplateName() const { return m_templateName; }
     void SetTemplateName(const OString& name) { m_templateName = name; }
+    // Why the last page failed (set by the device before EndPage answers false).
+    const std::string& GetPageError() const { return m_pageError; }
+    void SetPageError(const std::string& error) { m_pageError = error; }
 
     // The print system the job comes from, and the label-design application's version test.
     bool IsPCTPrintSystem(const OString& name) const {
@@ -211,6 +215,7 @@ private:
     CodePageMapper m_codePageMapper;
     std::unique_ptr<TemplateParameters> m_templateParameters;
     OString m_templateName = L"FORMAT";
+    std::string m_pageError;
     OString m_printSystem;
     OString m_quillbornVersion = L"11.20.163";
     std::vector<std::string> m_events;

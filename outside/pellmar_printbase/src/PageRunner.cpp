@@ -117,7 +117,11 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
         if (engine)
             engine->SendPendingGraphics(device);
         device.PrepareFormatCaching();
-        device.EndPage();
+        if (!device.EndPage()) {
+            error = page.where + ": " + device.GetPageError();
+            device.ClearFields();
+            return false;
+        }
         if (engine && !engine->GetRefusal().empty()) {
             error = page.where + ": " + engine->GetRefusal();
             return false;
