@@ -222,7 +222,11 @@ TEST_F(DriverHelper, APortThatFailsToOpenBesideAnOpenOneLeavesThePrintersMoved) 
 
     const int second = mng->Create(PORTTYPE_SERIAL, XStringW(L"COM3:9600"));
     ASSERT_NE(first, second);
-    EXPECT_EQ(0, mng->OpenPort(second));  // COM3 is held
+    // wine opens a COM port twice without sharing; the printer's lines going down make the
+    // second open fail as the busy port does on Windows.
+    lines.SetLines(0);
+    EXPECT_EQ(0, mng->OpenPort(second));
+    lines.SetLines(MS_CTS_ON | MS_DSR_ON);
     EXPECT_EQ(0, mng->ClosePort(second));
     EXPECT_EQ(0, mng->ClosePort(second));  // once more: it gave back only once
     EXPECT_EQ(std::wstring(L"FILE:"), PortOf(printers.com3));
