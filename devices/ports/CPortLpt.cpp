@@ -5,17 +5,15 @@
 #include <ntddpar.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "CWinHelper.h"
+#include "PortDeviceName.h"
 #include "XReleaseLock.h"
 #include "XTrace.h"
 
 namespace {
 
 const DWORD kReadIntervalMs = 300;
-const int kMaxLptDigits = 3;
-const int kMaxBareDigits = 1;  // LPT1 .. LPT9 are device names of their own
 
 // Comm time-outs (ms): NT family, 9x family.
 const CPortLpt::Timeouts kNtTimeouts = {1, 0, 0, 1, 3000};
@@ -39,32 +37,10 @@ const CPortLpt::IoLines kReadLines = {
     L"************ ReadFile GetOverlappedResult start *********************",
     L"************ ReadFile GetOverlappedResult end *********************"};
 
-XStringW UpperAscii(const XStringW& text) {
-    std::vector<wchar_t> chars(text.c_str(), text.c_str() + text.GetLength());
-    for (wchar_t& c : chars) {
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    chars.push_back(0);
-    return XStringW(chars.data());
-}
-
 }  // namespace
 
 XStringW LptDevicePath(const XStringW& lptName) {
-    // The path is opened in an elevated process: nothing but an LPT number may reach it.
-    const int length = lptName.GetLength();
-    if (length < 4 || length > 3 + kMaxLptDigits || lptName.Left(3) != L"LPT")
-        return XStringW();
-    for (int i = 3; i < length; ++i) {
-        if (lptName.c_str()[i] < L'0' || lptName.c_str()[i] > L'9')
-            return XStringW();
-    }
-    if (length <= 3 + kMaxBareDigits)
-        return lptName;
-    XStringW path;
-    path.Format(L"\\\\.\\%@", &lptName);
-    return path;
+    return PortDevicePath(lptName, L"LPT");
 }
 
 CPortLpt::CPortLpt()
