@@ -55,8 +55,8 @@ set(SUITE_NETNS_RUN ${SUITE_SHARED_DIR}/tools/netns-run)
 set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
-# suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [LOCK name] [ARGS ...]
-#            [NETNS_DRIVER script args...] [DRIVER script args...])
+# suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
+#            [NETNS_DRIVER script args...] [DRIVER script args...] [RESOURCE_LOCK name])
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
@@ -65,10 +65,10 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # program); tests/fixtures/netns_driver.sh with a scenario serves every test.
 # DRIVER: a script (and its arguments) that runs the program on the host the same way, with
 # fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after.
-# LOCK: a ctest resource lock shared with other tests (windows_printers: tests whose ports
-# move Windows printers off COM and LPT ports).
+# RESOURCE_LOCK: tests that share something of the run's prefix take turns.
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS;ARGS;NETNS_DRIVER;DRIVER" ${ARGN})
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
+                        "SOURCES;LIBS;ARGS;NETNS_DRIVER;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)
@@ -92,14 +92,14 @@ function(suite_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
-  if(T_LOCK)
-    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK ${T_LOCK})
-  endif()
   if(T_DISPLAY)
     # One window test on the shared display at a time: concurrent wine processes drawing on
     # one Xvfb die of an X error (BadMatch in CreateGC) more often; a lone one still may, and
     # display-test runs it once more then.
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
     set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK display)
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
 endfunction()

@@ -128,9 +128,9 @@ TEST_F(DriverHelper, DeletingTheHelperGivesBackWhatItHolds) {
     EXPECT_EQ(0, JournalEntries(printers.com3));
 }
 
-TEST_F(DriverHelper, APrinterThatIsGoneIsForgottenAndARestoreThatFailsKeepsItsRecord) {
+TEST_F(DriverHelper, APrinterThatIsGoneIsForgottenAtTheRestore) {
     const std::wstring doomed = printers.com3 + L"_doomed";
-    ASSERT_EQ(0ul, kestrion::InstallPrinter(doomed, L"QVM Test Line Printer", L"LPT1:"));
+    ASSERT_EQ(0ul, kestrion::InstallPrinter(doomed, testprinters::kModel, L"LPT1:"));
     XStringW failure;
     CDriverHelper* helper = CDriverHelper::GetInstance();
     helper->MoveWindowsDriverPort(XStringW(L"LPT1"), failure);

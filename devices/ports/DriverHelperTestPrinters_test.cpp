@@ -12,7 +12,6 @@ namespace testprinters {
 
 namespace {
 
-const wchar_t kModel[] = L"QVM Test Line Printer";
 const DWORD kLevel = 2;
 
 struct Info {

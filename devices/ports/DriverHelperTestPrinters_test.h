@@ -10,6 +10,7 @@
 namespace testprinters {
 
 const DWORD kCom3Attributes = 0x840;  // local, bidirectional support
+const wchar_t kModel[] = L"QVM Test Line Printer";
 
 struct Printers {
     std::wstring com3, com30, lpt1;
