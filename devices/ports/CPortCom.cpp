@@ -6,6 +6,7 @@
 
 #include "CDevManHelper.h"
 #include "CWinHelper.h"
+#include "PortDeviceName.h"
 #include "XReleaseLock.h"
 #include "XStringWList.h"
 #include "XTrace.h"
@@ -21,7 +22,6 @@ const int kMaxParity = COM_PARITY_SPACE;
 const int kMaxStopBits = COM_STOPBITS_TWO;
 const int kMaxFlowControl = COM_FLOW_NONE;
 const int kFlowFieldCount = 6;  // the flow field is read only when the name has six fields
-const int kMaxComDigits = 3;
 
 // Comm time-outs (ms): plain, and with a hardware handshake kind.
 const CPortCom::Timeouts kPlainTimeouts = {2, 0, 50, 10, 5000};
@@ -64,16 +64,6 @@ bool RealIsWow64() {
 const CPortCom::CommSeam kRealComm = {GetCommModemStatus, ClearCommError, SetCommState, PurgeComm,
                                       RealIsWow64};
 const CPortCom::CommSeam* g_comm = &kRealComm;
-
-XStringW UpperAscii(const XStringW& text) {
-    std::vector<wchar_t> chars(text.c_str(), text.c_str() + text.GetLength());
-    for (wchar_t& c : chars) {
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    chars.push_back(0);
-    return XStringW(chars.data());
-}
 
 // A number from lo to hi, else -1.
 int NumberIn(const XStringW& field, int lo, int hi) {
@@ -152,19 +142,7 @@ bool ParseSerialOption(const XStringW& portName, XStringW& comName, DWORD& baudR
 }
 
 XStringW ComDevicePath(const XStringW& comName) {
-    // The path is opened in an elevated process: nothing but a COM number may reach it.
-    const int length = comName.GetLength();
-    if (length < 4 || length > 3 + kMaxComDigits || comName.Left(3) != L"COM")
-        return XStringW();
-    for (int i = 3; i < length; ++i) {
-        if (comName.c_str()[i] < L'0' || comName.c_str()[i] > L'9')
-            return XStringW();
-    }
-    if (length <= 4)
-        return comName;
-    XStringW path;
-    path.Format(L"\\\\.\\%@", &comName);
-    return path;
+    return PortDevicePath(comName, L"COM");
 }
 
 void CPortCom::SetCommSeam(const CommSeam* seam) {

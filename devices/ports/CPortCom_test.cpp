@@ -135,7 +135,7 @@ class SerialPort : public ::testing::Test {
 protected:
     void SetUp() override {
         if (serialbed::HostPort().empty())
-            GTEST_SKIP() << "needs the pseudo-terminal pair of run_serial_tests.sh";
+            GTEST_SKIP() << "needs the pseudo-terminal pair of pty_testbed.sh";
         CPortListMng::DestroyInstance();
         mng = CPortListMng::GetInstance();
     }

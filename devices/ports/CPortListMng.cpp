@@ -1,8 +1,12 @@
 // Port manager (see CPortListMng.h).
 #include "CPortListMng.h"
 
+#include <algorithm>
+
+#include "CDriverHelper.h"
 #include "CPortCom.h"
 #include "CPortInterface.h"
+#include "CPortLpt.h"
 #include "CPortNet.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
@@ -11,7 +15,22 @@
 namespace {
 
 CPortListMng* g_manager = nullptr;
-const CPortListMng::PrinterPortMover* g_printerMover = nullptr;
+
+// Windows printers leave a COM or LPT port through the driver helper unless a test says
+// otherwise.
+bool MoveWindowsPrinters(const XStringW& physicalPortName) {
+    XStringW failure;  // the helper traces what matters; the open goes on in any case
+    return CDriverHelper::GetInstance()->MoveWindowsDriverPort(physicalPortName, failure);
+}
+bool RestoreWindowsPrinters(const XStringW& physicalPortName) {
+    return CDriverHelper::GetInstance()->RestoreWindowsDriverPort(physicalPortName);
+}
+void ReleaseWindowsPrinters() {
+    CDriverHelper::DestroyInstance();
+}
+const CPortListMng::PrinterPortMover kWindowsPrinterMover = {
+    MoveWindowsPrinters, RestoreWindowsPrinters, ReleaseWindowsPrinters};
+const CPortListMng::PrinterPortMover* g_printerMover = &kWindowsPrinterMover;
 
 // One creator per type bit (1 .. 64).
 const int kTypeBits = 7;
@@ -53,6 +72,9 @@ CPortInterface* CreateNetPort(int) {
 CPortInterface* CreateComPort(int) {
     return new CPortCom();
 }
+CPortInterface* CreateLptPort(int) {
+    return new CPortLpt();
+}
 
 }  // namespace
 
@@ -87,7 +109,7 @@ void CPortListMng::SetPortCreator(int portTypeBit, PortCreator creator) {
 }
 
 void CPortListMng::SetPrinterPortMover(const PrinterPortMover* mover) {
-    g_printerMover = mover;
+    g_printerMover = mover ? mover : &kWindowsPrinterMover;
 }
 
 CPortListMng::CPortListMng() : m_nNextId(kFirstPortId), m_nTraceLevel(0), m_bDump(false) {}
@@ -103,7 +125,7 @@ CPortListMng::~CPortListMng() {
         XTrace::Close(id);
     }
     m_ports.clear();
-    if (g_printerMover && g_printerMover->release)
+    if (g_printerMover->release)
         g_printerMover->release();
 }
 
@@ -161,9 +183,16 @@ std::unique_ptr<CPortInterface> CPortListMng::CreatePortObject(int portType) {
     case PORTTYPE_BLUETOOTH:
     case PORTTYPE_SERIAL:
         return std::unique_ptr<CPortInterface>(CreateComPort(portType));
+    case PORTTYPE_PARALLEL:
+        return std::unique_ptr<CPortInterface>(CreateLptPort(portType));
     default:
-        return nullptr;  // USB and parallel ports register a creator
+        return nullptr;  // USB ports register a creator
     }
+}
+
+bool CPortListMng::HasMovedPrinters(int portId) const {
+    return std::find(m_movedPrinterPorts.begin(), m_movedPrinterPorts.end(), portId) !=
+           m_movedPrinterPorts.end();
 }
 
 CPortInterface* CPortListMng::FindPort(int portId) const {
@@ -318,8 +347,11 @@ int CPortListMng::OpenPort(int portId) {
         XTRACE_INFO_ID(portId, CPortListMng, L"- already opend port : %d", port->m_nOpenCount);
         return port->m_nOpenCount;
     }
-    if (HoldsWindowsPrinters(port->m_portName) && g_printerMover && g_printerMover->move) {
+    if (HoldsWindowsPrinters(port->m_portName) && port->m_physicalPortName.HasText() &&
+        g_printerMover->move && !HasMovedPrinters(portId)) {
+        // Given back once, at this port's last close, however often that is called.
         g_printerMover->move(port->m_physicalPortName);
+        m_movedPrinterPorts.push_back(portId);
     }
     // The connect (ping and time-outs included) runs unlocked, so that the ports of other
     // threads open meanwhile: only this port's own caller opens, uses or removes it.
@@ -359,8 +391,11 @@ int CPortListMng::ClosePort(int portId) {
     port->ClosePort();
     guard.lock();
     port->m_nOpenCount = 0;
-    if (HoldsWindowsPrinters(port->m_portName) && g_printerMover && g_printerMover->restore) {
-        g_printerMover->restore(port->m_physicalPortName);
+    if (HasMovedPrinters(portId)) {
+        m_movedPrinterPorts.erase(
+            std::find(m_movedPrinterPorts.begin(), m_movedPrinterPorts.end(), portId));
+        if (g_printerMover->restore)
+            g_printerMover->restore(port->m_physicalPortName);
     }
     XTRACE_INFO_ID(portId, CPortListMng, L"- success <portId : %d, deviceId : %d>", portId, 0);
     XTrace::CloseDump(portId);

@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "CPortInterface.h"
 #include "XStringW.h"
@@ -70,7 +71,7 @@ public:
     static void SetPortCreator(int portTypeBit, PortCreator creator);
 
     // Moving local Windows printers off a COM or LPT port while the library holds it
-    // (installed by the Windows printer port helper; absent, nothing is moved).
+    // (CDriverHelper unless a test puts its own in; null puts CDriverHelper back).
     struct PrinterPortMover {
         bool (*move)(const XStringW& physicalPortName);
         bool (*restore)(const XStringW& physicalPortName);
@@ -88,10 +89,12 @@ private:
     CPortInterface* SetObject(int portId, const char* caller) const;
     std::unique_ptr<CPortInterface> CreatePortObject(int portType);
     void CheckTraceFile();
+    bool HasMovedPrinters(int portId) const;
 
     int m_nNextId;
     int m_nTraceLevel;
     bool m_bDump;
     XStringW m_logFolder;
     std::list<std::unique_ptr<CPortInterface>> m_ports;  // newest first
+    std::vector<int> m_movedPrinterPorts;  // ids whose printers were moved and not given back
 };

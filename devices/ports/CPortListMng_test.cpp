@@ -208,9 +208,9 @@ TEST_F(PortManager, CountsOpensAndKeepsDeviceZeroForTheOtherOpens) {
     EXPECT_FALSE(port->m_bOpen);
     EXPECT_EQ(nullptr, port->GetParser());
     EXPECT_EQ(0, mng->ClosePort(id));  // closes once more, harmlessly
-    // Windows printers moved off COM3 at the first open, back at the last close.
+    // Windows printers moved off COM3 at the first open, given back once at the last close.
     EXPECT_EQ(std::vector<std::wstring>{L"COM3"}, g_moves);
-    EXPECT_EQ((std::vector<std::wstring>{L"COM3", L"COM3"}), g_restores);
+    EXPECT_EQ(std::vector<std::wstring>{L"COM3"}, g_restores);
     EXPECT_EQ(0, mng->Remove(id));
 }
 

@@ -24,11 +24,14 @@ std::wstring Env(const wchar_t* name) {
 
 }  // namespace
 
+// The test bed names COM5's peer in PTY_PEER_COM5.
+const wchar_t kHostPort[] = L"COM5";
+
 std::wstring HostPort() {
-    return Env(L"SERIAL_HOST_PORT");
+    return PrinterPort().empty() ? std::wstring() : std::wstring(kHostPort);
 }
 std::wstring PrinterPort() {
-    return Env(L"SERIAL_PRINTER_PORT");
+    return Env(L"PTY_PEER_COM5");
 }
 
 // --- fake "Ports" devices and their INF files ------------------------------------------
@@ -350,9 +353,9 @@ int TraceFolder::Count(const std::wstring& text, const wchar_t* line) {
 
 // --- the printer's end -----------------------------------------------------------------
 
-PrinterEnd::PrinterEnd() : m_draining(false), m_thread(nullptr) {
-    m_h = CreateFileW(PrinterPort().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
+PrinterEnd::PrinterEnd(const std::wstring& port) : m_draining(false), m_thread(nullptr) {
+    m_h = CreateFileW(port.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                      nullptr);
     if (m_h == INVALID_HANDLE_VALUE)
         return;
     DCB dcb = {};

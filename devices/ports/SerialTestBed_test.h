@@ -1,5 +1,5 @@
 // Test-only fixtures of the serial port tests: the pseudo-terminal pair of the test bed
-// (run_serial_tests.sh maps COM5 and COM6 to its two ends), fake "Ports" devices with INF
+// (tests/fixtures/pty_testbed.sh maps COM5 and COM6 to its two ends), fake "Ports" devices with INF
 // files of a chosen provider, a device tree of the test's own behind the configuration-
 // manager table, a comm seam with lines, hold flag and Wow64 answer set by the test, and
 // port traces the test can read.
@@ -112,10 +112,10 @@ private:
     std::wstring m_dir;
 };
 
-// The printer's end of the pair, read and written plainly.
+// The printer's end of a pair (COM6 unless named), read and written plainly.
 class PrinterEnd {
 public:
-    PrinterEnd();
+    explicit PrinterEnd(const std::wstring& port = PrinterPort());
     ~PrinterEnd();
     bool ok() const { return m_h != INVALID_HANDLE_VALUE; }
     bool Write(const std::string& bytes);
