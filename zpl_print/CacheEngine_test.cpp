@@ -12,7 +12,9 @@ using printtest::DeviceFixture;
 
 namespace {
 
-const std::string kSetup = "^XA\r\n^LH0,0^LRN\r\n^XZ\r\n";
+// The setup block of the fixture's default record (media, tear-off, reprint after errors).
+const std::string kSetup =
+    "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMT\r\n^JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
 const std::string kTrailer = "^PQ1,0,1,Y\r\n^XZ\r\n";
 
 PageObject Image(int32_t rows, int32_t perRow, uint8_t fill) {

@@ -16,7 +16,9 @@ using printtest::DeviceFixture;
 
 namespace {
 
-const std::string kSetup = "^XA\r\n^LH0,0^LRN\r\n^XZ\r\n";
+// The setup block of the fixture's default record (media, tear-off, reprint after errors).
+const std::string kSetup =
+    "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n^PW812\r\n^MMT\r\n^JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
 const char kZ64Model[] = "\"Model\":{},\"Features\":{\"~Graphics.Encoding\":\"hex,zb64\"}";
 
 PageObject Image(const SBITMAP& bitmap) {

@@ -161,7 +161,8 @@ TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
             EXPECT_NE(f.device.GetPageError().find("template name: Name"), std::string::npos)
                 << f.device.GetPageError();
         } else {
-            EXPECT_NE(job.find("R:SHIPPING-2.ZPL"), std::string::npos) << job;
+            // A good name passes; the format is stored under the cache engine's own name.
+            EXPECT_NE(job.find("^DFR:KTFMT000.ZPL"), std::string::npos) << job;
         }
     }
 }
