@@ -8,8 +8,10 @@
 
 namespace pageprocs {
 
-#define ZPL_PAGE_PROCEDURE(name) \
-    inline DLGPROC name() { return &prtpage::PlaceholderProcedure; }
+#define ZPL_PAGE_PROCEDURE(name)                                                                   \
+    inline DLGPROC name() {                                                                        \
+        return &prtpage::PlaceholderProcedure;                                                     \
+    }
 
 // Stock pages.
 ZPL_PAGE_PROCEDURE(ppStock)

@@ -154,9 +154,9 @@ void extui::RegisterPropertyControls(uint32_t mode) {
     m_driverObjects.SetConfig(factory.GetConfig());
     // A second registration replaces the holder of the first.
     prtui* owner = m_driverObjects.GetPrtUi();
-    m_configuration.reset(new Configuration(
-        owner ? static_cast<extstream*>(owner->GetStream()) : &m_stream, nullptr,
-        factory.GetLocale()));
+    m_configuration.reset(
+        new Configuration(owner ? static_cast<extstream*>(owner->GetStream()) : &m_stream, nullptr,
+                          factory.GetLocale()));
     m_configurationMade = true;
     if (mode == kRegisterResetRecord && model) {
         if (extconfig* record = static_cast<extconfig*>(factory.GetConfig())) {

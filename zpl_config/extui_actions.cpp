@@ -119,7 +119,7 @@ uint32_t extui::PrinterActionSupported(prtpage* page, uint32_t action) {
     case PA_LIST_RESIDENT_FONTS:
     case PA_LIST_RESIDENT_BARCODES:
         return m->IsArgoxPPLZ() || m->IsKorrandZPLLanguage() || m->IsGraphicsOnly() ? base
-                                                                                     : offered;
+                                                                                    : offered;
     case PA_SENSOR_GRAPH:
         return m->IsArgoxPPLZ() || m->IsGZPLLanguage() || m->IsKorrandZPLLanguage() ||
                        m->IsESCLabelLanguage() || m->IsGprinterZPLLanguage()
@@ -357,8 +357,7 @@ void extui::PrinterAction(prtpage* page, uint32_t action) {
         break;
     case PA_SENSOR_ADJUSTMENT:
         ApplySensorLevelDefaults();
-        over->DialogModal(L"*:TOOLS/^CONFIGURE/DLG_SENSORADJUSTMENT",
-                          &ppSensorAdjustment::WinProc);
+        over->DialogModal(L"*:TOOLS/^CONFIGURE/DLG_SENSORADJUSTMENT", &ppSensorAdjustment::WinProc);
         break;
     case PA_POWER_MANAGEMENT:
         over->DialogModal(L"DLG_POWERMANAGEMENT", pageprocs::ppPowerManagement());

@@ -26,10 +26,9 @@ const int kCodePageCharacters = 10;
 // Code pages that choose the default optional font whatever the country (1252 does not).
 const int kFontCodePages[] = {1250, 1251, 1253, 1254, 1255, 1256, 1257};
 // Countries (ISO 3166 alpha-2) that choose it: Europe, Africa, the Middle East.
-const wchar_t* const kEuropeanCountries[] = {L"AT", L"BE", L"CZ", L"DK", L"FI", L"FR",
-                                             L"DE", L"GR", L"HU", L"IS", L"IE", L"IT",
-                                             L"LI", L"LU", L"NL", L"NO", L"PL", L"PT",
-                                             L"ES", L"SE", L"CH", L"GB"};
+const wchar_t* const kEuropeanCountries[] = {L"AT", L"BE", L"CZ", L"DK", L"FI", L"FR", L"DE", L"GR",
+                                             L"HU", L"IS", L"IE", L"IT", L"LI", L"LU", L"NL", L"NO",
+                                             L"PL", L"PT", L"ES", L"SE", L"CH", L"GB"};
 const wchar_t* const kAfricanCountries[] = {L"CD", L"CG", L"ZA", L"ZW", L"LY", L"MG", L"GN",
                                             L"CF", L"BW", L"TD", L"ET", L"LR", L"KE", L"MA"};
 const wchar_t* const kMiddleEastCountries[] = {L"AM", L"AZ", L"BH", L"EG", L"GE", L"IR", L"IQ",
@@ -228,11 +227,10 @@ bool extui::FontBaseName(const OString& name, OString& base) const {
 }
 
 bool extui::IsCommandSafeFontName(const OString& name) const {
-    const wchar_t prefixes[] = {static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetFormatPrefix())),
-                                static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetControlPrefix())),
-                                static_cast<wchar_t>(
-                                    static_cast<uint8_t>(m_stream.GetFieldHexPrefix())),
-                                L'^', L'~'};
+    const wchar_t prefixes[] = {
+        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetFormatPrefix())),
+        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetControlPrefix())),
+        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetFieldHexPrefix())), L'^', L'~'};
     for (int i = 0; i < name.GetLength(); ++i) {
         const wchar_t c = name[i];
         if (c < 0x20 || c == 0x7F || c == L',')
@@ -304,8 +302,8 @@ bool extui::FontDownload_ValidateName(FontDownloadValidateParameters& parameters
         const bool underscore = model->IsKorrandZPLLanguage();
         for (int i = 0; i < name.GetLength(); ++i) {
             const wchar_t c = name[i];
-            const bool ok = (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                            (underscore && c == L'_');
+            const bool ok =
+                (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || (underscore && c == L'_');
             if (!ok)
                 return false;
         }

@@ -7,11 +7,10 @@
 
 #include <windows.h>
 
-#define PELLMAR_FRAMEWORK_DIALOG(name)                                               \
-    class PELLMAR_CONFIGBASE_API name {                                              \
-    public:                                                                          \
-        static INT_PTR CALLBACK WinProc(HWND dialog, UINT message, WPARAM wParam,    \
-                                        LPARAM lParam);                              \
+#define PELLMAR_FRAMEWORK_DIALOG(name)                                                             \
+    class PELLMAR_CONFIGBASE_API name {                                                            \
+    public:                                                                                        \
+        static INT_PTR CALLBACK WinProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  \
     };
 
 PELLMAR_FRAMEWORK_DIALOG(ppHeatRateAdjustment)

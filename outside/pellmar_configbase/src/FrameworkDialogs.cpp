@@ -3,9 +3,9 @@
 
 #include "prtpage.h"
 
-#define PELLMAR_FRAMEWORK_DIALOG_BODY(name)                                                   \
-    INT_PTR CALLBACK name::WinProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { \
-        return prtpage::PlaceholderProcedure(dialog, message, wParam, lParam);                \
+#define PELLMAR_FRAMEWORK_DIALOG_BODY(name)                                                        \
+    INT_PTR CALLBACK name::WinProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {      \
+        return prtpage::PlaceholderProcedure(dialog, message, wParam, lParam);                     \
     }
 
 PELLMAR_FRAMEWORK_DIALOG_BODY(ppHeatRateAdjustment)

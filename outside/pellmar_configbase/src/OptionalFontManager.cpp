@@ -52,8 +52,8 @@ bool OptionalFontManager::Save(const PrinterModel* model) const {
         ok = registry.SetString(EntryKey(i, L"Type"), f.GetType()) && ok;
         ok = registry.SetString(EntryKey(i, L"Character Set"), f.GetCharacterSet()) && ok;
         ok = registry.SetString(EntryKey(i, L"File Name"), f.GetFileName()) && ok;
-        ok = registry.SetString(EntryKey(i, L"Optional Font Group"), f.GetOptionalFontGroup()) &&
-             ok;
+        ok =
+            registry.SetString(EntryKey(i, L"Optional Font Group"), f.GetOptionalFontGroup()) && ok;
         ok = registry.SetString(EntryKey(i, L"Location"), OString(1, f.GetLocation())) && ok;
     }
     return ok;
