@@ -191,9 +191,12 @@ bool extui::QueryInkModel(uint8_t& inkModel) {
     if (!m_stream.QueryResponseString(title, reply))
         return false;
     const size_t key = reply.find(kInkModelKey);
-    // Both letters must be there: a short reply tells nothing.
+    // Both letters must be there: a short reply, whose framing follows at once, tells nothing.
     if (key == std::string::npos || reply.size() < key + kInkModelLetters + 2)
         return false;
+    for (size_t i = key + kInkModelLetters; i < key + kInkModelLetters + 2; ++i)
+        if (reply[i] <= ' ' || reply[i] > '~')
+            return false;
     inkModel = reply.compare(key + kInkModelLetters, 2, "GL") == 0 ? kInkModelGL : kInkModelOther;
     return true;
 }

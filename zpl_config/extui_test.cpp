@@ -119,7 +119,8 @@ TEST(ExtUi, AddsTheStockAndOptionsPagesOfItsDialectOnlyWhenAskedFor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(OString(c.model).ToUtf8());
         MemorySpooler sink;
-        TestUi t(c.model, &sink, L"USB001", OString(c.model) == L"ESC 7500" ? TestModels() : nullptr);
+        TestUi t(c.model, &sink, L"USB001",
+                 OString(c.model) == L"ESC 7500" ? TestModels() : nullptr);
         EXPECT_EQ(0u, t.ui->AddPages(1, 0));
         EXPECT_TRUE(t.ui->GetPages().empty());
         EXPECT_EQ(2u, t.ui->AddPages(2 | 1, 0));
@@ -176,7 +177,8 @@ TEST(ExtUi, RegisteringControlsFillsTheDriverObjectsAndResetsTheRecordInModeTwo)
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(t.ui->GetModel(), t.ui->GetDriverObjects().GetExtModel());
     EXPECT_EQ(t.ui.get(), t.ui->GetDriverObjects().GetPrtUi());
-    EXPECT_EQ(t.Registry().GetPrinterName(), t.ui->GetDriverObjects().GetRegistry().GetPrinterName());
+    EXPECT_EQ(t.Registry().GetPrinterName(),
+              t.ui->GetDriverObjects().GetRegistry().GetPrinterName());
 
     t.ui->RegisterPropertyControls(extui::kRegisterResetRecord);
     EXPECT_EQ(defaultDarkness, Record(t)->DarknessLevelRelative);
@@ -599,7 +601,10 @@ TEST(ExtUiFonts, DownloadNamesAreCheckedAndGetTheirExtensionAndLocation) {
         {L"DOS Names", 0, L"a^b", false, "", ""},  // a command prefix
         {L"DOS Names", 0, L"a~b", false, "", ""},
         {L"DOS Names", 0, L"a,b", false, "", ""},  // a parameter separator
-        {L"DOS Names", 0, L"a\x01" L"b", false, "", ""},
+        {L"DOS Names", 0,
+         L"a\x01"
+         L"b",
+         false, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(OString(c.model).ToUtf8() + " \"" + OString(c.name).ToUtf8() + "\"");
@@ -635,10 +640,10 @@ TEST(ExtUiFonts, DownloadParametersCutTheNameOrExplainTheLimit) {
         {L"Korrand ZPL 203", L"ABCDEFGHI", true, "ABCDEFGHI", "R:ABCDEFGHI", ""},
         {L"Korrand ZPL 203", L"ABCDEFGHIJKLMNOPQRSTUV", false, "ABCDEFGHIJKLMNOPQRSTUV", "",
          "The file name must have 1 to 20 characters."},
-        {L"QZ Default ZPL", L"a~b", false, "a~b", "",
-         "The file name must have 1 to 8 characters."},
+        {L"QZ Default ZPL", L"a~b", false, "a~b", "", "The file name must have 1 to 8 characters."},
         {L"Argox PPLZ 203", L"any long name.ttf", true, "any long name.ttf", "", ""},
-        {L"Argox PPLZ 203", L"a^XZ", false, "a^XZ", "", "The file name must have 1 to 8 characters."},
+        {L"Argox PPLZ 203", L"a^XZ", false, "a^XZ", "",
+         "The file name must have 1 to 8 characters."},
         {L"Argox PPLZ 203", L"a\r\nb", false, "a\r\nb", "",
          "The file name must have 1 to 8 characters."},
     };
@@ -681,10 +686,10 @@ TEST(ExtUiFonts, TheDefaultOptionalFontIsChosenByCodePageOrRegion) {
         int codePage;
         bool selects;
     } cases[] = {
-        {L"de", 1252, true},  {L"DE", 1252, true},  {L"US", 1252, false}, {L"US", 1250, true},
-        {L"us", 1251, true},  {L"JP", 932, false},  {L"GB", 1252, true},  {L"gb", 1252, true},
-        {L"ZA", 1252, true},  {L"ma", 1252, true},  {L"AE", 1252, true},  {L"ye", 1252, true},
-        {L"BR", 1252, false}, {L"US", 1255, true},  {L"US", 1258, false}, {L"", 1252, false},
+        {L"de", 1252, true},  {L"DE", 1252, true}, {L"US", 1252, false}, {L"US", 1250, true},
+        {L"us", 1251, true},  {L"JP", 932, false}, {L"GB", 1252, true},  {L"gb", 1252, true},
+        {L"ZA", 1252, true},  {L"ma", 1252, true}, {L"AE", 1252, true},  {L"ye", 1252, true},
+        {L"BR", 1252, false}, {L"US", 1255, true}, {L"US", 1258, false}, {L"", 1252, false},
         {L"UK", 1252, false},  // not the ISO code of the United Kingdom
     };
     for (const auto& c : cases) {
