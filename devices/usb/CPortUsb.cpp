@@ -97,8 +97,8 @@ int CPortUsb::ReadPort(uint8_t* buffer, int length) {
     if (m_bTerminateThread)
         return 0;
     const int want = length < kReadBytes ? length : kReadBytes;
-    const int n = m_bUseOverlappedIO ? ReadPortOverlapped(buffer, want)
-                                     : ReadPortNonOverlapped(buffer, want);
+    const int n =
+        m_bUseOverlappedIO ? ReadPortOverlapped(buffer, want) : ReadPortNonOverlapped(buffer, want);
     if (n > 0) {
         XTRACE_DEBUG_ID(m_nPortId, CPortUsb, L"********** read bytes :%d", n);
         return n;

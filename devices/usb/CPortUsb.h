@@ -23,17 +23,17 @@
 class CPortUsb : public CPortInterface {
 public:
     enum {
-        kIntervalReadMs = 100,       // pause between two rounds of the read thread
-        kReadBytes = 4096,           // most one read asks the device for
-        kReadWaitMs = 2000,          // an overlapped read is cancelled after this
-        kWritePollMs = 5,            // a pending write is looked at this often
-        kWriteWaitPerByteMs = 50,    // a pending write may take length x this
-        kWriteWaitBaseMs = 5000,     // ... + this, before it is cancelled
+        kIntervalReadMs = 100,     // pause between two rounds of the read thread
+        kReadBytes = 4096,         // most one read asks the device for
+        kReadWaitMs = 2000,        // an overlapped read is cancelled after this
+        kWritePollMs = 5,          // a pending write is looked at this often
+        kWriteWaitPerByteMs = 50,  // a pending write may take length x this
+        kWriteWaitBaseMs = 5000,   // ... + this, before it is cancelled
     };
 
     // CreateFileW, unless a test puts in a device that enumerates but will not open.
-    typedef HANDLE(WINAPI* OpenDeviceFn)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
-                                         DWORD, HANDLE);
+    typedef HANDLE(WINAPI* OpenDeviceFn)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                         HANDLE);
     // Null restores CreateFileW.
     static void SetOpenDevice(OpenDeviceFn open);
 
@@ -60,8 +60,8 @@ private:
     int ReadPortNonOverlapped(uint8_t* buffer, int length);
     // The overlapped write; false with the system's error, and timedOut when it never
     // completed and was cancelled.
-    bool WriteOverlapped(HANDLE h, const uint8_t* buffer, int length, DWORD& written,
-                         DWORD& error, bool& timedOut);
+    bool WriteOverlapped(HANDLE h, const uint8_t* buffer, int length, DWORD& written, DWORD& error,
+                         bool& timedOut);
     // Retires the handle and opens the path again; the status follows the outcome.
     void ReopenAfterWriteFailure(DWORD error);
 

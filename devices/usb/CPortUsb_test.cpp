@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "FakeUsbDevice.h"
 #include "TestPowerLog.h"
 #include "UsbPathLookup.h"
+#include "XTrace.h"
 
 namespace {
 
@@ -65,6 +68,37 @@ HANDLE WINAPI OpenUnlessFailing(LPCWSTR path, DWORD access, DWORD share,
     return CreateFileW(path, access, share, security, disposition, flags, templateFile);
 }
 
+// The text of trace id's current file.
+std::wstring TraceText(int id) {
+    const std::wstring path =
+        std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
+    std::ifstream f(path.c_str(), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+}
+
+// The lines of a trace text from start on, in order, that end in one of the wanted texts.
+std::vector<std::wstring> TraceLines(const std::wstring& text, size_t start,
+                                     const std::vector<std::wstring>& wanted) {
+    std::vector<std::wstring> found;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        for (const std::wstring& w : wanted) {
+            if (line.size() >= w.size() && line.compare(line.size() - w.size(), w.size(), w) == 0) {
+                found.push_back(w);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
 class UsbPort : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +121,12 @@ protected:
         id = mng->Create(PORTTYPE_USB, XStringW(name.c_str()));
         if (!id)
             return nullptr;
+        // The manager gives its ports level 0; this one writes debug lines too.
+        XTrace::Register(id, XTrace::LEVEL_DEBUG, XStringW(L"PortUsb"), XStringW());
+        // Ids come again with every fresh manager: this test's lines follow its mark.
+        traceMark = L"test " + std::to_wstring(GetTickCount()) + L" " +
+                    std::to_wstring(reinterpret_cast<uintptr_t>(this));
+        XTrace::InfoId(id, XStringA("UsbPort::Open"), __LINE__, L"%ls", traceMark.c_str());
         mng->SetConnectMode(id, CONNECT_MODE_PRINTER);
         mng->SetUseReadThread(id, readThread);
         mng->SetUseOverlappedIO(id, overlapped);
@@ -105,6 +145,13 @@ protected:
     int id = 0;
     CPortUsb* port = nullptr;
     PowerLog power;
+    std::wstring traceMark;
+    // This port's trace lines since it was made that end in one of the wanted texts.
+    std::vector<std::wstring> Traced(const std::vector<std::wstring>& wanted) const {
+        const std::wstring text = TraceText(id);
+        const size_t mark = text.rfind(traceMark);
+        return TraceLines(text, mark == std::wstring::npos ? text.size() : mark, wanted);
+    }
 };
 
 TEST_F(UsbPort, OpensByPortNameOrModelNameAndReadsTheScriptedReplyThroughTheParser) {
@@ -184,6 +231,16 @@ TEST_F(UsbPort, AWriteAfterTheObserverClosedTheHandleReopensTheDevice) {
     EXPECT_EQ(power.Count(1), 1);
     EXPECT_EQ(port->WritePort(data, 6, -1), 6);
     EXPECT_TRUE(WaitFor([&] { return fake.Received() == "^XA^XZ"; }, 1000));
+
+    const std::vector<std::wstring> story = {L"usb disconnect",
+                                             L"Failed GetLastError 6 trying close/open",
+                                             L"disconnect in write",
+                                             L"-USB Write(dwWrittenResult : -1)",
+                                             L"-success",
+                                             L"-USB Write(dwWrittenResult : 6)"};
+    EXPECT_EQ(Traced(story),
+              (std::vector<std::wstring>{story[4], story[0], story[1], story[2], story[3], story[1],
+                                         story[4], story[3], story[5]}));
 }
 
 TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
@@ -205,13 +262,14 @@ TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
     g_failOpens = false;
     EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
     EXPECT_TRUE(port->HasDeviceHandle());
+    // The status is set before the receivers hear of it.
+    EXPECT_TRUE(WaitFor([&] { return power.Count(1) == 1; }, kObserverReportMs));
     EXPECT_EQ(power.Count(0), 1);
-    EXPECT_EQ(power.Count(1), 1);
 }
 
 TEST_F(UsbPort, AWriteThatNeverCompletesIsCancelledAndAnIdleReadEndsEmpty) {
-    FakeUsbDevice fake(kVid, kPid, L"rs1", FakeUsbDevice::USB_DEVICE_CLASS,
-                       FakeUsbDevice::LINKED, FakeUsbDevice::NEVER_READS);
+    FakeUsbDevice fake(kVid, kPid, L"rs1", FakeUsbDevice::USB_DEVICE_CLASS, FakeUsbDevice::LINKED,
+                       FakeUsbDevice::NEVER_READS);
     ASSERT_TRUE(fake.IsReady());
     ASSERT_TRUE(Open(fake.Path(), false));
 
@@ -233,6 +291,10 @@ TEST_F(UsbPort, AWriteThatNeverCompletesIsCancelledAndAnIdleReadEndsEmpty) {
     const DWORD readMs = GetTickCount() - start;
     EXPECT_GE(readMs, (DWORD)CPortUsb::kReadWaitMs - 20);
     EXPECT_LT(readMs, (DWORD)CPortUsb::kReadWaitMs + 1500);
+
+    const std::vector<std::wstring> story = {L" ERROR_IO_PENDING", L"timeout error",
+                                             L"Read ERROR_IO_PENDING wait", L"Read wait cancelled"};
+    EXPECT_EQ(Traced(story), story);
 }
 
 TEST_F(UsbPort, ThePauseAfterAWriteFollowsTheCallerOrThePortDefault) {
@@ -331,7 +393,7 @@ TEST_F(UsbPort, WritersRacingTheObserversCloseAlwaysGetACountOrFailure) {
 TEST_F(UsbPort, AnExclusivePortDeclinesTheObserversGoneWhileItHoldsTheDevice) {
     FakeUsbDevice fake(kVid, kPid, L"rs1");
     ASSERT_TRUE(fake.IsReady());
-    ASSERT_TRUE(Open(fake.Path(), false, false));
+    ASSERT_TRUE(Open(fake.Path(), true, false));
     // What the observer says when its own test open fails on the port's exclusive handle.
     EXPECT_FALSE(CPortUsb::UsbConnectCallback(false, port));
     EXPECT_EQ(Status(), PORTSTAT_ONLINE);
