@@ -55,13 +55,16 @@ bool CPortUsb::OpenPortUSB() {
                         static_cast<int>(GetLastError()));
         return false;
     }
-    if (!m_handle.Install(h))
-        return false;
+    if (!m_handle.Install(h)) {
+        // Closed meanwhile, or another thread's reopen came first and its handle serves.
+        return m_handle.Has();
+    }
     XTRACE_INFO_ID(m_nPortId, CPortUsb, L"-success");
     return true;
 }
 
 bool CPortUsb::OpenPort() {
+    m_handle.SetClosed(false);
     CPortInterface::OpenPort();
     if (!OpenPortUSB())
         return false;
@@ -79,7 +82,8 @@ bool CPortUsb::OpenPort() {
 
 void CPortUsb::ClosePort() {
     m_bOpen = false;
-    // After this no observer pass reopens the handle.
+    // After this neither a write nor an observer pass puts a handle in.
+    m_handle.SetClosed(true);
     m_observer.RemoveObserver(m_physicalPortName);
     if (m_handle.Has()) {
         XTRACE_INFO_ID(m_nPortId, CPortUsb, L"CancelIo");
@@ -209,12 +213,7 @@ void CPortUsb::ReopenAfterWriteFailure(DWORD error) {
     XTRACE_ERROR_ID(m_nPortId, CPortUsb, L"Failed GetLastError %d trying close/open",
                     static_cast<int>(error));
     m_handle.Retire();
-    const bool reopened = OpenPortUSB();
-    if (!m_bOpen) {
-        m_handle.Retire();  // ClosePort ran meanwhile: the new handle is not the port's
-        return;
-    }
-    if (reopened) {
+    if (OpenPortUSB()) {
         if (m_nStatus != PORTSTAT_ONLINE)
             ReportLinkStatus(PORTSTAT_ONLINE);
         return;

@@ -19,6 +19,7 @@
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
 #include "FakeUsbDevice.h"
+#include "TestFakePrinter.h"
 #include "TestPowerLog.h"
 #include "UsbPathLookup.h"
 #include "XTrace.h"
@@ -40,18 +41,6 @@ const DWORD kObserverReportMs = 1000;  // an observer pass reports within this
 
 std::wstring W(const XStringW& s) {
     return s.c_str();
-}
-
-// Polls until the condition holds or the time is up; true when it held.
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(10);
-    }
-    return true;
 }
 
 // Opens that fail while fail is set, and count themselves.
@@ -106,10 +95,8 @@ protected:
         mng = CPortListMng::GetInstance();
     }
     void TearDown() override {
-        if (id) {
-            mng->ClosePort(id);
-            EXPECT_EQ(0, mng->Remove(id));
-        }
+        if (id)
+            CloseAndRemove();
         CPortUsb::SetOpenDevice(nullptr);
         g_failOpens = false;
         CPortListMng::DestroyInstance();
@@ -136,9 +123,14 @@ protected:
         port->GetParser()->SetPowerCallbackCtx(0, &PowerLog::OnPower, &power);
         return port;
     }
+    void CloseAndRemove() {
+        EXPECT_EQ(mng->ClosePort(id), 0);
+        EXPECT_EQ(mng->Remove(id), 0);
+        id = 0;
+    }
     int Status() const { return port->GetStatus(); }
     bool StatusBecomes(int status) const {
-        return WaitFor([&] { return Status() == status; }, kObserverReportMs);
+        return WaitUntil([&] { return Status() == status; }, kObserverReportMs);
     }
 
     CPortListMng* mng = nullptr;
@@ -174,10 +166,7 @@ TEST_F(UsbPort, OpensByPortNameOrModelNameAndReadsTheScriptedReplyThroughThePars
         reply.Read(reinterpret_cast<uint8_t*>(&got[0]), (int)got.size());
         EXPECT_EQ(got, kHostStatusReply);
         EXPECT_EQ(fake.Received(), kHostStatusQuery);
-
-        EXPECT_EQ(mng->ClosePort(id), 0);
-        EXPECT_EQ(mng->Remove(id), 0);
-        id = 0;
+        CloseAndRemove();
     }
 }
 
@@ -204,7 +193,7 @@ TEST_F(UsbPort, UnplugAndPlugMoveTheStatusWithOnePowerEventEach) {
     // The new handle works.
     const uint8_t data[] = "^XA^XZ";
     EXPECT_EQ(port->WritePort(data, 6, -1), 6);
-    EXPECT_TRUE(WaitFor([&] { return fake.Received() == "^XA^XZ"; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received() == "^XA^XZ"; }, 1000));
 }
 
 TEST_F(UsbPort, AWriteAfterTheObserverClosedTheHandleReopensTheDevice) {
@@ -230,7 +219,7 @@ TEST_F(UsbPort, AWriteAfterTheObserverClosedTheHandleReopensTheDevice) {
     EXPECT_EQ(power.Count(0), 1);
     EXPECT_EQ(power.Count(1), 1);
     EXPECT_EQ(port->WritePort(data, 6, -1), 6);
-    EXPECT_TRUE(WaitFor([&] { return fake.Received() == "^XA^XZ"; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received() == "^XA^XZ"; }, 1000));
 
     const std::vector<std::wstring> story = {L"usb disconnect",
                                              L"Failed GetLastError 6 trying close/open",
@@ -255,7 +244,7 @@ TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
     g_failOpens = true;
     ASSERT_TRUE(fake.Plug());
     // Every pass tries again and the port stays off-line meanwhile.
-    EXPECT_TRUE(WaitFor([] { return g_failedOpens >= 3; }, 3 * kObserverReportMs));
+    EXPECT_TRUE(WaitUntil([] { return g_failedOpens >= 3; }, 3 * kObserverReportMs));
     EXPECT_EQ(Status(), PORTSTAT_OFFLINE);
     EXPECT_FALSE(port->HasDeviceHandle());
 
@@ -263,7 +252,7 @@ TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
     EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
     EXPECT_TRUE(port->HasDeviceHandle());
     // The status is set before the receivers hear of it.
-    EXPECT_TRUE(WaitFor([&] { return power.Count(1) == 1; }, kObserverReportMs));
+    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) == 1; }, kObserverReportMs));
     EXPECT_EQ(power.Count(0), 1);
 }
 
@@ -328,8 +317,9 @@ TEST_F(UsbPort, CloseEndsObservationAndTheObserverGoesIdle) {
     EXPECT_EQ(mng->ClosePort(id), 0);
     EXPECT_FALSE(port->GetObserver().IsObserved(port->m_physicalPortName));
     EXPECT_FALSE(port->HasDeviceHandle());
-    EXPECT_TRUE(WaitFor([&] { return port->GetObserver().GetState() == XThread::STATE_SUSPENDED; },
-                        kObserverReportMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return port->GetObserver().GetState() == XThread::STATE_SUSPENDED; },
+                  kObserverReportMs));
     EXPECT_EQ(Status(), PORTSTAT_ONLINE);  // a close leaves the status as it was
     // Unplugged now, nobody reports it.
     ASSERT_TRUE(fake.Unplug());
@@ -344,9 +334,7 @@ TEST_F(UsbPort, PortsClosedAndRemovedWhileTheirObserverRunsEndWithoutAHang) {
     for (int i = 0; i < 12; ++i) {
         ASSERT_TRUE(Open(fake.Path())) << i;
         Sleep(i * 17);
-        EXPECT_EQ(mng->ClosePort(id), 0);
-        EXPECT_EQ(mng->Remove(id), 0);
-        id = 0;
+        CloseAndRemove();
     }
 }
 
@@ -403,8 +391,7 @@ TEST_F(UsbPort, AnExclusivePortDeclinesTheObserversGoneWhileItHoldsTheDevice) {
     EXPECT_EQ(power.Count(0), 0);
 
     // A shared port takes the same report.
-    mng->ClosePort(id);
-    mng->Remove(id);
+    CloseAndRemove();
     ASSERT_TRUE(Open(fake.Path(), false, true));
     EXPECT_TRUE(CPortUsb::UsbConnectCallback(false, port));
     EXPECT_EQ(Status(), PORTSTAT_OFFLINE);

@@ -1,6 +1,8 @@
 // The hot-plug observer on its own against fake USB devices: idle while nothing is observed,
 // reports by path ignoring case, changes a callback did not take come again, a path added
 // right after an empty pass wakes the thread, and destruction lets a running pass finish.
+#include <winsock2.h>
+
 #include "CUsbObserver.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +15,11 @@
 #include <vector>
 
 #include "FakeUsbDevice.h"
+#include "TestFakePrinter.h"
 
 namespace {
 
 const DWORD kReportMs = 1000;  // a pass reports within this
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
 
 // What a port would hear; declines the first reports when told to.
 struct Listener {
@@ -56,7 +48,7 @@ struct Listener {
 };
 
 bool Idle(CUsbObserver& observer) {
-    return WaitFor([&] { return observer.GetState() == XThread::STATE_SUSPENDED; }, kReportMs);
+    return WaitUntil([&] { return observer.GetState() == XThread::STATE_SUSPENDED; }, kReportMs);
 }
 
 TEST(UsbObserver, IsIdleWhileNothingIsObservedAndReportsPlugAndUnplug) {
@@ -68,11 +60,11 @@ TEST(UsbObserver, IsIdleWhileNothingIsObservedAndReportsPlugAndUnplug) {
     Listener listener;
     observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
     EXPECT_NE(observer.GetState(), XThread::STATE_SUSPENDED);
-    ASSERT_TRUE(WaitFor([&] { return listener.Count() == 1; }, kReportMs));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
     ASSERT_TRUE(fake.Unplug());
-    ASSERT_TRUE(WaitFor([&] { return listener.Count() == 2; }, kReportMs));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 2; }, kReportMs));
     ASSERT_TRUE(fake.Plug());
-    ASSERT_TRUE(WaitFor([&] { return listener.Count() == 3; }, kReportMs));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, kReportMs));
     Sleep(3 * CUsbObserver::kIntervalMs);
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, false, true}));
 
@@ -92,7 +84,7 @@ TEST(UsbObserver, ComparesPathsIgnoringCaseAndRepeatsAChangeUntilItIsTaken) {
     Listener listener;
     listener.declineFirst = 2;
     observer.AddObserver(XStringW(upper.c_str()), &Listener::OnChange, &listener);
-    ASSERT_TRUE(WaitFor([&] { return listener.Count() == 3; }, 3 * kReportMs));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, 3 * kReportMs));
     Sleep(3 * CUsbObserver::kIntervalMs);  // taken the third time: no more reports
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, true, true}));
 }
@@ -106,7 +98,7 @@ TEST(UsbObserver, APathAddedRightAfterAnEmptyPassWakesTheThread) {
         ASSERT_TRUE(Idle(observer)) << round;
         Listener listener;
         observer.AddObserver(path, &Listener::OnChange, &listener);
-        EXPECT_TRUE(WaitFor([&] { return listener.Count() == 1; }, kReportMs)) << round;
+        EXPECT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs)) << round;
         observer.RemoveObserver(path);
     }
 }
