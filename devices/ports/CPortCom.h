@@ -17,8 +17,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <vector>
-
 #include "CPortInterface.h"
 #include "CSharedPortHandle.h"
 #include "XStringW.h"
