@@ -1,6 +1,7 @@
 // The hot-plug observer on its own against fake USB devices: idle while nothing is observed,
-// reports by path ignoring case, changes a callback did not take come again, a path added
-// right after an empty pass wakes the thread, and destruction lets a running pass finish.
+// reports by path ignoring case, changes a callback did not take come again, a state the
+// port forgot is reported again, a path added right after an empty pass wakes the thread, and
+// destruction lets a running pass finish.
 #include <winsock2.h>
 
 #include "CUsbObserver.h"
@@ -87,6 +88,22 @@ TEST(UsbObserver, ComparesPathsIgnoringCaseAndRepeatsAChangeUntilItIsTaken) {
     ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, 3 * kReportMs));
     Sleep(3 * CUsbObserver::kIntervalMs);  // taken the third time: no more reports
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, true, true}));
+}
+
+TEST(UsbObserver, APortThatLostTheDeviceOnItsOwnHearsOfItAgain) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob5");
+    ASSERT_TRUE(fake.IsReady());
+    const XStringW path(fake.Path().c_str());
+    CUsbObserver observer;
+    Listener listener;
+    // A port that has just opened the device starts as connected: nothing to report.
+    observer.AddObserver(path, &Listener::OnChange, &listener, true);
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Count(), 0u);
+    observer.ForgetConnected(path);
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true}));
 }
 
 TEST(UsbObserver, APathAddedRightAfterAnEmptyPassWakesTheThread) {
