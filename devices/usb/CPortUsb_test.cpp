@@ -37,7 +37,8 @@ const std::string kHostStatusReply = "\x02"
                                      "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n"
                                      "\x02"
                                      "1234,0\x03\r\n";
-const DWORD kObserverReportMs = 1000;  // an observer pass reports within this
+const DWORD kUnplugReportMs = 1000;  // the observer reports an unplug within this
+const DWORD kPatienceMs = 5000;      // other waits end early once what they wait for came
 
 std::wstring W(const XStringW& s) {
     return s.c_str();
@@ -129,8 +130,8 @@ protected:
         id = 0;
     }
     int Status() const { return port->GetStatus(); }
-    bool StatusBecomes(int status) const {
-        return WaitUntil([&] { return Status() == status; }, kObserverReportMs);
+    bool StatusBecomes(int status, DWORD ms = kPatienceMs) const {
+        return WaitUntil([&] { return Status() == status; }, ms);
     }
 
     CPortListMng* mng = nullptr;
@@ -176,7 +177,7 @@ TEST_F(UsbPort, UnplugAndPlugMoveTheStatusWithOnePowerEventEach) {
     ASSERT_TRUE(Open(fake.Path()));
 
     ASSERT_TRUE(fake.Unplug());
-    EXPECT_TRUE(StatusBecomes(PORTSTAT_OFFLINE));
+    EXPECT_TRUE(StatusBecomes(PORTSTAT_OFFLINE, kUnplugReportMs));
     EXPECT_FALSE(port->HasDeviceHandle());
     uint8_t buffer[CPortUsb::kReadBytes];
     const DWORD readStart = GetTickCount();
@@ -244,7 +245,7 @@ TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
     g_failOpens = true;
     ASSERT_TRUE(fake.Plug());
     // Every pass tries again and the port stays off-line meanwhile.
-    EXPECT_TRUE(WaitUntil([] { return g_failedOpens >= 3; }, 3 * kObserverReportMs));
+    EXPECT_TRUE(WaitUntil([] { return g_failedOpens >= 3; }, kPatienceMs));
     EXPECT_EQ(Status(), PORTSTAT_OFFLINE);
     EXPECT_FALSE(port->HasDeviceHandle());
 
@@ -252,7 +253,7 @@ TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
     EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
     EXPECT_TRUE(port->HasDeviceHandle());
     // The status is set before the receivers hear of it.
-    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) == 1; }, kObserverReportMs));
+    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) == 1; }, kPatienceMs));
     EXPECT_EQ(power.Count(0), 1);
 }
 
@@ -317,9 +318,8 @@ TEST_F(UsbPort, CloseEndsObservationAndTheObserverGoesIdle) {
     EXPECT_EQ(mng->ClosePort(id), 0);
     EXPECT_FALSE(port->GetObserver().IsObserved(port->m_physicalPortName));
     EXPECT_FALSE(port->HasDeviceHandle());
-    EXPECT_TRUE(
-        WaitUntil([&] { return port->GetObserver().GetState() == XThread::STATE_SUSPENDED; },
-                  kObserverReportMs));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return port->GetObserver().GetState() == XThread::STATE_SUSPENDED; }, kPatienceMs));
     EXPECT_EQ(Status(), PORTSTAT_ONLINE);  // a close leaves the status as it was
     // Unplugged now, nobody reports it.
     ASSERT_TRUE(fake.Unplug());

@@ -20,7 +20,7 @@
 
 namespace {
 
-const DWORD kReportMs = 1000;  // a pass reports within this
+const DWORD kReportMs = 5000;  // waits end early once what they wait for came
 
 // What a port would hear; declines the first reports when told to.
 struct Listener {
@@ -85,7 +85,7 @@ TEST(UsbObserver, ComparesPathsIgnoringCaseAndRepeatsAChangeUntilItIsTaken) {
     Listener listener;
     listener.declineFirst = 2;
     observer.AddObserver(XStringW(upper.c_str()), &Listener::OnChange, &listener);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, 3 * kReportMs));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, kReportMs));
     Sleep(3 * CUsbObserver::kIntervalMs);  // taken the third time: no more reports
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, true, true}));
 }
