@@ -257,9 +257,20 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
          "pages[0].copies: expected an integer"},
         {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}",
          "record.FeedMode: expected an integer"},
-        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{}, {\"objects\": [{\"kind\": \"rfid\", "
-         "\"data\": \"AB\"}]}]}",
-         "pages[1].objects[0]: objects of kind \"rfid\" are not supported"},
+        // Passwords and hexadecimal tag data go into commands as they are.
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{}, {\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"AB\", \"epcGen2\": true, \"lockPassword\": \"1234^XZ1\", "
+         "\"access\": {\"epc\": \"lock\"}}]}]}",
+         "pages[1].objects[0]: the RFID lock password must be eight hexadecimal digits"},
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"12~JA\", \"tagFormat\": \"hex\"}]}]}",
+         "pages[0].objects[0]: the RFID data must be an even number of hexadecimal digits"},
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"AB\", \"unlockPassword\": \"~JR\"}]}]}",
+         "pages[0].objects[0]: the RFID unlock password must be hexadecimal digits"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"rfid\", "
+         "\"data\": \"AB\", \"segment\": \"kill\"}]}]}",
+         "pages[0].objects[0].segment: expected a number or one of epc, tid"},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"text\", "
          "\"parts\": "
          "[{\"text\": \"a\"}, {\"clock\": {\"language\": \"deu\"}}]}]}]}",
