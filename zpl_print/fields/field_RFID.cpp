@@ -229,10 +229,11 @@ void field_RFID::WriteEncoding() {
     const bool r4m = HasR4MName();
     if (model.SupportsRFCommand() || (r4m && (GetTagType() == kR4MTagType || gen2))) {
         const int32_t segment = GetSegment();
-        if (IsISO15693() && (segment == RFIDData::SegmentProtocolControl ||
-                             segment == RFIDData::SegmentDSFID)) {
+        if (IsISO15693() &&
+            (segment == RFIDData::SegmentProtocolControl || segment == RFIDData::SegmentDSFID)) {
             m_stream.WriteFormatCommand("WF");
-            m_stream << m_retries << "," << "1," << (IsWriteProtect() ? "1," : "0,") << "1,"
+            m_stream << m_retries << ","
+                     << "1," << (IsWriteProtect() ? "1," : "0,") << "1,"
                      << (segment == RFIDData::SegmentProtocolControl ? "A" : "D");
             m_fieldData.WritePhase(m_stream, PhaseWrite);
             return;
@@ -316,8 +317,7 @@ void field_RFID::WriteProtocolControl() {
     if (words > static_cast<uint32_t>(kMaxEpcWords))
         words = 0;
     uint32_t value = words * kEpcWordUnit;
-    if (settings.EPCGen2_GetWriteProtocolControlAction() == 0 ||
-        FindSegment(RFIDData::SegmentUser))
+    if (settings.EPCGen2_GetWriteProtocolControlAction() == 0 || FindSegment(RFIDData::SegmentUser))
         value += kUserMemoryIndicator;
     if (const prtfield_RFID* afi = FindSegment(RFIDData::SegmentProtocolControl))
         value += kAfiToggle + Hex::ToByte(OString::FromUtf8(afi->GetData()));

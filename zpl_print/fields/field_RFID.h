@@ -37,13 +37,12 @@ public:
     static constexpr size_t kGen2PasswordDigits = 8;
     static constexpr int32_t kMinGen2EpcBlock = 2;  // blocks 0 and 1: CRC and protocol control
     static constexpr int32_t kMaxEpcWords = 32;
-    static constexpr uint32_t kEpcWordUnit = 2048;        // protocol control: EPC length in words
+    static constexpr uint32_t kEpcWordUnit = 2048;  // protocol control: EPC length in words
     static constexpr uint32_t kUserMemoryIndicator = 0x400;
     static constexpr uint32_t kAfiToggle = 0x100;  // the low byte holds an AFI
 
     // device: the ^FN numbers and the model; page: the device whose page the field joins.
-    field_RFID(const RFIDData& data, extstream& stream, FieldNumbering& device,
-               const prtdev& page);
+    field_RFID(const RFIDData& data, extstream& stream, FieldNumbering& device, const prtdev& page);
     ~field_RFID() override;
 
     void Phase(prtstream& stream, int phase) override;

@@ -35,9 +35,9 @@ public:
     };
     // How a permanent lock of the user bank is made.
     enum : int32_t {
-        PermalockBank = 0,       // the whole bank, by the lock command
-        PermalockDataBlocks = 1, // the blocks of the written user data
-        PermalockSections = 2,   // the sections given by starting section and count
+        PermalockBank = 0,        // the whole bank, by the lock command
+        PermalockDataBlocks = 1,  // the blocks of the written user data
+        PermalockSections = 2,    // the sections given by starting section and count
     };
     static const wchar_t* const kStoreKey;  // L"Settings:RFID/Encoding"
 
