@@ -244,6 +244,20 @@ TEST(PrintHost, SetupBlockOfEveryDialectMatchesItsGoldenJob) {
     }
 }
 
+// The shipped RFID model at the firmware that takes the lock command: a TID read printed by a
+// text field, and an EPC written with ^WT and locked with ^RLM (the user bank's empty element
+// keeps the TID lock in its place).
+TEST(PrintHost, RfidLabelOfTheShippedModelMatchesItsGoldenJob) {
+    const std::wstring out = testenv::ArtifactsDir() + L"\\rfid_label.zpl";
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" +
+                          SourcePath("zpl_print/samples/rfid_label.json") + L"\"",
+                      output),
+              0u)
+        << output;
+    EXPECT_EQ(ReadAll(out), ReadAll(SourcePath("zpl_print/samples/rfid_label.zpl")));
+}
+
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     struct Case {
         const char* text;

@@ -118,8 +118,8 @@ public:
                                  "\":{\"Model\":{\"RFID\":true},\"Features\":{},\"RFID\":{" +
                                  rfidSection + "}}}}";
         const PrinterRegistry registry{OString(m_printer)};
-        EXPECT_TRUE(m_model.Bind(ModelDatabase::FromJson(json), OString::FromUtf8(modelName),
-                                 registry));
+        EXPECT_TRUE(
+            m_model.Bind(ModelDatabase::FromJson(json), OString::FromUtf8(modelName), registry));
         ZplSettings values(registry);
         values.SetRfidUseQuickWrite(settings.quickWrite);
         values.SetRfidValidateBeforeWrite(settings.validate);
@@ -304,7 +304,8 @@ TEST(RfidField, EncodingsFollowTheSettingsAndTheModel) {
          {},
          {Tag("AABB", RFIDData::SegmentUser, false).Type(1024).Protect(),
           Tag("AABB", RFIDData::SegmentUser, false).Start(5)},
-         "^RFL,H,0^FH\\^FD\\AA\\BB^FS\r\n^WT,3,0,0^FH\\^FD\\AA\\BB^FS\r\n", "QZ R4M 300"},
+         "^RFL,H,0^FH\\^FD\\AA\\BB^FS\r\n^WT,3,0,0^FH\\^FD\\AA\\BB^FS\r\n",
+         "QZ R4M 300"},
         {"^WT with the hexadecimal format and validation off",
          kWT,
          {},
@@ -417,7 +418,8 @@ TEST(RfidField, ReprintedPagesLogTheTidReadBackOfEachLabel) {
     const std::string write = std::string("RFIDLog ") + kLogId + " 1";
     EXPECT_EQ(log, (std::vector<std::string>{"RFIDLog Begin", write, write, write, "RFIDLog End"}));
     const std::string job_bytes = printer.Bytes();
-    const std::string label = "^XA\r\n^RFR,H,0,8,2^FN1^FS\r\n^HV1,,TID 0-8:^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n";
+    const std::string label =
+        "^XA\r\n^RFR,H,0,8,2^FN1^FS\r\n^HV1,,TID 0-8:^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n";
     size_t labels = 0;
     for (size_t at = job_bytes.find(label); at != std::string::npos;
          at = job_bytes.find(label, at + 1))
@@ -483,9 +485,13 @@ TEST(RfidField, ObjectsThatWouldPutCommandsIntoTheJobAreRefused) {
          }(),
          {},
          "the RFID unlock password must be hexadecimal digits"},
-        {"hexadecimal data that is not hexadecimal", Tag("12~JA"), {},
+        {"hexadecimal data that is not hexadecimal",
+         Tag("12~JA"),
+         {},
          "the RFID data must be an even number of hexadecimal digits"},
-        {"hexadecimal data with an odd number of digits", Tag("ABC"), {},
+        {"hexadecimal data with an odd number of digits",
+         Tag("ABC"),
+         {},
          "the RFID data must be an even number of hexadecimal digits"},
         {"quick write sends text data as it is",
          [] {
@@ -504,7 +510,9 @@ TEST(RfidField, ObjectsThatWouldPutCommandsIntoTheJobAreRefused) {
          }(),
          {},
          ""},
-        {"the name of a read is no tag data", Tag("[^TID]", RFIDData::SegmentTID).Read(0, 8), {},
+        {"the name of a read is no tag data",
+         Tag("[^TID]", RFIDData::SegmentTID).Read(0, 8),
+         {},
          ""},
     };
     for (const Case& c : cases) {
