@@ -160,6 +160,9 @@ void field_RFID::Phase(prtstream& stream, int phase) {
         Prepare();
         return;
     case PhaseAfterFields:
+        // Pages printed over a stored template image come without the numbering phase.
+        if (!m_prepared)
+            PrepareSettings();
         if (IsRead())
             WriteRead();
         else
@@ -174,13 +177,18 @@ void field_RFID::Phase(prtstream& stream, int phase) {
 }
 
 void field_RFID::Prepare() {
+    PrepareSettings();
+    m_fieldData.WritePhase(m_stream, PhaseNumbering);
+}
+
+void field_RFID::PrepareSettings() {
     const extmodel& model = m_device.Model();
     m_retries =
         ZplSettings(model.GetRegistry()).RfidRetriesPerLabel(model.GetLabelRetriesDefault());
     m_writeCounter = 0;
     m_permalockCapable = (model.GetEPCGen2Capabilities() & kPermalockCapability) ? 1 : 0;
     m_lockCommandCapable = model.SupportsRLCommand(m_stream.GetFirmwareVersion()) ? 1 : 0;
-    m_fieldData.WritePhase(m_stream, PhaseNumbering);
+    m_prepared = true;
 }
 
 void field_RFID::RegisterReadBack() {

@@ -64,7 +64,8 @@ public:
     const ExtFieldData& Data() const { return m_fieldData; }
 
 private:
-    void Prepare();
+    void Prepare();          // settings and field numbers
+    void PrepareSettings();  // retries, write counter, capabilities
     void RegisterReadBack();
     void WriteRead();
     void WriteEncoding();
@@ -89,7 +90,9 @@ private:
     uint8_t m_lockCommandCapable = 0;
     int32_t m_readBackNumber = 0;
 
-    // Of our own: the job stream the field writes to, and the device's numbers and model.
+    // Of our own: the job stream the field writes to, the device's numbers and model, and
+    // whether the settings were read for this page.
     extstream& m_stream;
     FieldNumbering& m_device;
+    bool m_prepared = false;
 };

@@ -404,6 +404,20 @@ TEST(RfidField, EncodingsFollowTheSettingsAndTheModel) {
             << c.what;
 }
 
+// Such a page runs no numbering phase: the retries and the lock command still come from the
+// printer's settings and the model.
+TEST(RfidField, OverAStoredTemplateImageTheSettingsAreStillRead) {
+    RfidPrinter printer(std::string(kWT) + ",\"~Command.RL\":true", Settings{});
+    JobDescription job =
+        OnePage({Tag("AABB").Passwords().Bank(Access::BankEPC, Access::AccessLock)});
+    job.Pages[0].Type = prtdev::PageOverTemplate;
+    std::string error;
+    ASSERT_TRUE(printer.Run(job, error)) << error;
+    EXPECT_EQ(LastFormatFields(printer.Bytes()),
+              "^ILR:KT_TEMP.GRF^FS\r\n^WT0,3,0,0,1,n^FDAABB^FS\r\n^RFW,H,P^FDAAAABBBB^FS\r\n"
+              "^RLM,,,L^FS\r\n");
+}
+
 TEST(RfidField, ReprintedPagesLogTheTidReadBackOfEachLabel) {
     RfidPrinter printer(kRF, Settings{false, false, -1, true});
     // A stored template turns format caching off: each label is its own format.
