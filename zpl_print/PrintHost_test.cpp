@@ -226,36 +226,33 @@ TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
     EXPECT_EQ(job.find("~JA"), std::string::npos);
 }
 
+// The print host's job of STEM.json (under the source tree), written to the artifact NAME,
+// against the golden job STEM.zpl.
+void ExpectGoldenJob(const std::string& stem, const std::wstring& name) {
+    const std::wstring out = testenv::ArtifactsDir() + L"\\" + name;
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output),
+              0u)
+        << stem << ": " << output;
+    EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << stem;
+}
+
 // The whole job of a one-field page per dialect, setup block included, against the golden
 // jobs built from the setup rules (zpl_print/samples/setup/NAME.json gives NAME.zpl).
 TEST(PrintHost, SetupBlockOfEveryDialectMatchesItsGoldenJob) {
     // setup_default.zpl is also drawn by setup_render_check.py.
     const char* const names[] = {"default", "native",  "rfid",     "kiosk",   "argox",
                                  "cplz",    "korrand", "gprinter", "cwc4000", "cwc6000"};
-    for (const char* name : names) {
-        const std::string stem = std::string("zpl_print/samples/setup/") + name;
-        const std::wstring out = testenv::ArtifactsDir() + L"\\setup_" +
-                                 std::wstring(name, name + std::strlen(name)) + L".zpl";
-        std::string output;
-        ASSERT_EQ(
-            RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output), 0u)
-            << name << ": " << output;
-        EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << name;
-    }
+    for (const char* name : names)
+        ExpectGoldenJob(std::string("zpl_print/samples/setup/") + name,
+                        L"setup_" + std::wstring(name, name + std::strlen(name)) + L".zpl");
 }
 
 // The shipped RFID model at the firmware that takes the lock command: a TID read printed by a
 // text field, and an EPC written with ^WT and locked with ^RLM (the user bank's empty element
 // keeps the TID lock in its place).
 TEST(PrintHost, RfidLabelOfTheShippedModelMatchesItsGoldenJob) {
-    const std::wstring out = testenv::ArtifactsDir() + L"\\rfid_label.zpl";
-    std::string output;
-    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" +
-                          SourcePath("zpl_print/samples/rfid_label.json") + L"\"",
-                      output),
-              0u)
-        << output;
-    EXPECT_EQ(ReadAll(out), ReadAll(SourcePath("zpl_print/samples/rfid_label.zpl")));
+    ExpectGoldenJob("zpl_print/samples/rfid_label", L"rfid_label.zpl");
 }
 
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
