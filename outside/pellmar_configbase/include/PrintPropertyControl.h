@@ -229,6 +229,11 @@ public:
     void SetMaximum(int32_t value, int32_t type);
     int32_t GetMinimum() const { return m_minimum; }
     int32_t GetMaximum() const { return m_maximum; }
+    // Back to no limits.
+    void ResetLimits() {
+        m_minimum = INT32_MIN;
+        m_maximum = INT32_MAX;
+    }
     // The value in the internal type.
     void SetCurrentValue(int32_t value);
     int32_t GetCurrentValueAsInt() const { return m_current; }
@@ -288,7 +293,11 @@ class PELLMAR_CONFIGBASE_API PrintPropertyControl_Range
 
 class PELLMAR_CONFIGBASE_API PrintPropertyControl_MeasurementBox
     : public PrintPropertyControl,
-      public Pellmar::PrintTicketLib::PrintTicketMeasurement {};
+      public Pellmar::PrintTicketLib::PrintTicketMeasurement {
+public:
+    // Clearing a box drops its limits.
+    void Clear() override { ResetLimits(); }
+};
 
 // Registration of a driver's controls with the factory: the creator makes the control, the
 // factory adopts it and the entry points at it. One overload per kind of control.

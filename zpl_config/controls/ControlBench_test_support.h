@@ -1,0 +1,85 @@
+// Test bench of the property controls: a UI object of one printer (a shipped or an inline
+// model entry, a scratch printer registry, the record reset to the model's defaults) that
+// lends its controls a control block, then registration, attach and initialise, choices made
+// as a dialog item makes them, and commit.
+#pragma once
+
+#include "ExtPrintPropertyControl.h"
+#include "extconfig.h"
+#include "extmodel.h"
+#include "extstream.h"
+#include "model_test_support.h"
+#include "prtui.h"
+
+#include <memory>
+#include <string>
+
+namespace controltest {
+
+// The UI object: the printer's model and record through the framework, the block and the
+// command stream its controls reach.
+class BenchUi : public prtui, public ExtControlHost {
+public:
+    BenchUi();
+    ~BenchUi() override;
+    void InitConfigFunctions() override;
+
+    ExtControlBlock& GetControlBlock() override { return m_block; }
+    PrintTicketDialogPage& GetDialogPage() override { return m_dialogPage; }
+    PrintPropertyControl_DriverObjects& GetDriverObjectBlock() override { return m_driverObjects; }
+    extstream& Stream() { return m_embeddedStream; }
+
+private:
+    extstream m_embeddedStream;
+    ExtControlBlock m_block;
+    PrintTicketDialogPage m_dialogPage;
+    PrintPropertyControl_DriverObjects m_driverObjects;
+};
+
+class ControlBench {
+public:
+    // A shipped model entry by name, or an inline entry (a JSON object of sections and keys).
+    static std::unique_ptr<ControlBench> Shipped(const wchar_t* modelName);
+    static std::unique_ptr<ControlBench> Inline(const std::string& entryJson);
+
+    // Registers the model's controls, attaches and initialises them (the record may be
+    // changed before).
+    void Start();
+    void Register();
+    void CommitAll();
+
+    extconfig& Record() { return *static_cast<extconfig*>(m_ui.GetConfig()); }
+    const extmodel& Model() const { return *static_cast<const extmodel*>(m_ui.GetModel()); }
+    PrinterRegistry Registry() const { return m_printer.Registry(); }
+    BenchUi& Ui() { return m_ui; }
+    ExtControlBlock& Block() { return m_ui.GetControlBlock(); }
+    OString Text(uint32_t id) const { return m_ui.GetString(id); }
+
+    // The registered control of class T (null when the model has none).
+    template <class T>
+    T* Control() {
+        return m_ui.GetControlBlock().*T::kBlockEntry ? static_cast<T*>(m_ui.GetControlBlock().*T::kBlockEntry)
+                                                      : nullptr;
+    }
+
+    // What a dialog item does when the user picks: set the value, run the control's update.
+    static void Choose(PrintPropertyControl_OptionListBase& control, int32_t value);
+    static void Choose(PrintPropertyControl_CheckBox& control, bool checked);
+    static void Choose(PrintPropertyControl_Range& control, int32_t value);
+    static void Choose(PrintPropertyControl_MeasurementBox& control, int32_t value);
+
+    ControlBench(const ControlBench&) = delete;
+    ControlBench& operator=(const ControlBench&) = delete;
+
+private:
+    explicit ControlBench(std::shared_ptr<const ModelDatabase> database, const OString& modelName);
+
+    modeltest::ScratchPrinter m_printer;
+    BenchUi m_ui;
+};
+
+// Values and texts of a list's items.
+std::string Values(const PrintPropertyOptionList& list);
+std::string Texts(const PrintPropertyOptionList& list);
+
+}  // namespace controltest

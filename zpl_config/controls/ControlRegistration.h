@@ -1,0 +1,11 @@
+// Which property controls a model gets, in the framework's registration order: every step
+// has its model condition; a control the model does not get leaves its block entry null.
+#pragma once
+
+#include "ExtControlBlock.h"
+
+class extmodel;
+
+// Registers the model's controls with the factory, storing each in its block entry.
+void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, ExtControlBlock& block,
+                                 const extmodel& model);

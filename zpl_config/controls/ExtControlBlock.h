@@ -1,0 +1,97 @@
+// The control block of a UI data object: one entry per property-control class, null until
+// registration stores the control the model gets. Controls and pages find each other through
+// it by class (each class names its entry as kBlockEntry). The block does not own the
+// controls: the framework's control factory does.
+#pragma once
+
+#include "PrintPropertyControl.h"
+
+// Every control as X(name, framework kind), in the block's order: the drop lists, the
+// ranges, the check boxes, the radio group, the measurement boxes. The class of entry name
+// is PropertyControl_<name>.
+#define EXT_PROPERTY_CONTROLS(X) \
+    X(SpeedPrint, DropList) \
+    X(SpeedSlew, DropList) \
+    X(SpeedBackfeed, DropList) \
+    X(GraphicsEncoding, DropList) \
+    X(EpsonColorCorrectionMode, DropList) \
+    X(EpsonHeadMaintenanceMode, DropList) \
+    X(PrintMethod, DropList) \
+    X(MediaType, DropList) \
+    X(FeedMode, DropList) \
+    X(CutPause, DropList) \
+    X(BackFeed, DropList) \
+    X(EpsonMediaCoatingType, DropList) \
+    X(CurrentPage_Kiosk, DropList) \
+    X(NewPage_Kiosk, DropList) \
+    X(FirmwareVersion, DropList) \
+    X(ControlPrefix, DropList) \
+    X(FormatPrefix, DropList) \
+    X(HexDataPrefix, DropList) \
+    X(RTCTimeMode, DropList) \
+    X(PowerUp, DropList) \
+    X(HeadClose, DropList) \
+    X(InputProfile, DropList) \
+    X(Intent, DropList) \
+    X(PrinterProfile, DropList) \
+    X(EpsonPrintQuality, DropList) \
+    X(SpotColorTable, DropList) \
+    X(DarknessLevelRelative, Range) \
+    X(DarknessLevelAbsolute, Range) \
+    X(EpsonBlackCMYratio, Range) \
+    X(EpsonBarWidth, Range) \
+    X(Interval, Range) \
+    X(BackfeedPercentage, Range) \
+    X(EpsonPaperFeedAdjustment, Range) \
+    X(RetractTimeout_Kiosk, Range) \
+    X(TimeInterval, Range) \
+    X(Brightness, Range) \
+    X(Contrast, Range) \
+    X(Saturation, Range) \
+    X(Cyan, Range) \
+    X(Magenta, Range) \
+    X(Yellow, Range) \
+    X(EpsonSuctionStrength, Range) \
+    X(EpsonInkDryingTime, Range) \
+    X(HueStepSize, Range) \
+    X(HueSteps, Range) \
+    X(SaturationStepSize, Range) \
+    X(SaturationSteps, Range) \
+    X(LuminanceStepSize, Range) \
+    X(LuminanceSteps, Range) \
+    X(SpotColorSampleReferenceR, Range) \
+    X(SpotColorSampleReferenceG, Range) \
+    X(SpotColorSampleReferenceB, Range) \
+    X(SpotColorPrintWarningThreshold, Range) \
+    X(UsePrinterDarkness, CheckBox) \
+    X(UseSpeedSettings, CheckBox) \
+    X(CitizenUseDoubleHeat, CheckBox) \
+    X(EpsonUsePrinterBarWidth, CheckBox) \
+    X(PauseAfterCut, CheckBox) \
+    X(SetTopAdjustment, CheckBox) \
+    X(SetRestPositionAdjustment, CheckBox) \
+    X(EpsonSetBeepAfterJob, CheckBox) \
+    X(EpsonSetBorderlessPrinting, CheckBox) \
+    X(EpsonSetFeatherEdges, CheckBox) \
+    X(ReprintAfterError, CheckBox) \
+    X(DetectMissingLabel, CheckBox) \
+    X(Require7BitCompatibleData, CheckBox) \
+    X(EnumerateAllProfiles, CheckBox) \
+    X(EpsonBiDirectional, CheckBox) \
+    X(EpsonAutoSuction, CheckBox) \
+    X(EpsonUseDefaultCMY, CheckBox) \
+    X(DarknessMethod, Radio) \
+    X(TopAdjustmentValue, MeasurementBox) \
+    X(RestPositionAdjustmentValue, MeasurementBox) \
+    X(GapHeight, MeasurementBox) \
+    X(CutMargin_Kiosk, MeasurementBox) \
+    X(UncutAmount_Kiosk, MeasurementBox) \
+    X(LoopLength_Kiosk, MeasurementBox) \
+    X(WallCompensation_Kiosk, MeasurementBox) \
+    X(PresentLength_Kiosk, MeasurementBox)
+
+struct ExtControlBlock {
+#define EXT_CONTROL_ENTRY(name, kind) PrintPropertyControl_##kind* name = nullptr;
+    EXT_PROPERTY_CONTROLS(EXT_CONTROL_ENTRY)
+#undef EXT_CONTROL_ENTRY
+};
