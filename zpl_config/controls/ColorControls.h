@@ -23,25 +23,25 @@ protected:
 
 class PropertyControl_EpsonUseDefaultCMY : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonUseDefaultCMY;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonUseDefaultCMY;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonBlackCMYratio : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonBlackCMYratio;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBlackCMYratio;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonColorCorrectionMode : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonColorCorrectionMode;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonColorCorrectionMode;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_Brightness : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Brightness;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Brightness;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -52,7 +52,7 @@ protected:
 
 class PropertyControl_Contrast : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Contrast;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Contrast;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -63,7 +63,7 @@ protected:
 
 class PropertyControl_Saturation : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Saturation;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Saturation;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -74,48 +74,48 @@ protected:
 
 class PropertyControl_Cyan : public PropertyControl_EpsonColorRangeValues {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Cyan;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Cyan;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_Magenta : public PropertyControl_EpsonColorRangeValues {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Magenta;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Magenta;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_Yellow : public PropertyControl_EpsonColorRangeValues {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Yellow;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Yellow;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EnumerateAllProfiles : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EnumerateAllProfiles;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EnumerateAllProfiles;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_InputProfile : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::InputProfile;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::InputProfile;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_Intent : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Intent;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Intent;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_PrinterProfile : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::PrinterProfile;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::PrinterProfile;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SpotColorTable : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpotColorTable;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorTable;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };

@@ -24,14 +24,14 @@ public:
     ~BenchUi() override;
     void InitConfigFunctions() override;
 
-    ExtControlBlock& GetControlBlock() override { return m_block; }
+    PropertyControlBlock& GetControlBlock() override { return m_block; }
     PrintTicketDialogPage& GetDialogPage() override { return m_dialogPage; }
     PrintPropertyControl_DriverObjects& GetDriverObjectBlock() override { return m_driverObjects; }
     extstream& Stream() { return m_embeddedStream; }
 
 private:
     extstream m_embeddedStream;
-    ExtControlBlock m_block;
+    PropertyControlBlock m_block;
     PrintTicketDialogPage m_dialogPage;
     PrintPropertyControl_DriverObjects m_driverObjects;
 };
@@ -52,14 +52,13 @@ public:
     const extmodel& Model() const { return *static_cast<const extmodel*>(m_ui.GetModel()); }
     PrinterRegistry Registry() const { return m_printer.Registry(); }
     BenchUi& Ui() { return m_ui; }
-    ExtControlBlock& Block() { return m_ui.GetControlBlock(); }
+    PropertyControlBlock& Block() { return m_ui.GetControlBlock(); }
     OString Text(uint32_t id) const { return m_ui.GetString(id); }
 
     // The registered control of class T (null when the model has none).
     template <class T>
     T* Control() {
-        return m_ui.GetControlBlock().*T::kBlockEntry ? static_cast<T*>(m_ui.GetControlBlock().*T::kBlockEntry)
-                                                      : nullptr;
+        return m_ui.GetControlBlock().*T::kBlockEntry;
     }
 
     // What a dialog item does when the user picks: set the value, run the control's update.

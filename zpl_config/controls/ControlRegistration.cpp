@@ -14,7 +14,7 @@ namespace {
 
 class Registrar {
 public:
-    Registrar(PrintPropertyControlFactory& factory, ExtControlBlock& block)
+    Registrar(PrintPropertyControlFactory& factory, PropertyControlBlock& block)
         : m_factory(factory), m_block(block) {}
 
     // Each control through the RegisterControl overload of its framework kind.
@@ -24,19 +24,23 @@ public:
     }
 
 private:
+    // The framework stores the control it made in an entry of the control's kind; the
+    // block's entry takes it as its own class.
     template <class T>
     void Register() {
-        PrintPropertyControlGroup_Bindings::RegisterControl(&m_factory, &(m_block.*T::kBlockEntry),
-                                                            &CreatePropertyControl<T>, false);
+        typename T::Kind* made = nullptr;
+        if (PrintPropertyControlGroup_Bindings::RegisterControl(&m_factory, &made,
+                                                                &CreatePropertyControl<T>, false))
+            m_block.*T::kBlockEntry = static_cast<T*>(made);
     }
 
     PrintPropertyControlFactory& m_factory;
-    ExtControlBlock& m_block;
+    PropertyControlBlock& m_block;
 };
 
 }  // namespace
 
-void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, ExtControlBlock& block,
+void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, PropertyControlBlock& block,
                                  const extmodel& model) {
     const bool escLabel = model.IsESCLabelLanguage();
     const bool colorWorks = model.IsCWC6xxxModel() || model.IsCWC4xxxModel();

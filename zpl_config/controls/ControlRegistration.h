@@ -3,9 +3,10 @@
 #pragma once
 
 #include "ExtControlBlock.h"
+#include "PrintPropertyControl.h"
 
 class extmodel;
 
 // Registers the model's controls with the factory, storing each in its block entry.
-void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, ExtControlBlock& block,
+void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, PropertyControlBlock& block,
                                  const extmodel& model);

@@ -1,6 +1,13 @@
 // Which controls each model gets and in what order, with each control's key, namespace,
 // group and registry flag; entries a model does not get stay null.
+#include "ColorControls.h"
 #include "ControlBench_test_support.h"
+#include "DarknessSpeedControls.h"
+#include "EscLabelControls.h"
+#include "KioskControls.h"
+#include "MediaControls.h"
+#include "PrinterSettingsControls.h"
+#include "SpotColorSampleControls.h"
 
 #include "FrameworkStrings.h"
 
@@ -139,12 +146,13 @@ TEST(ControlRegistration, EachModelGetsItsStepsInOrderAndTheOtherEntriesStayNull
 
         // Every entry points at a control made for it, or is null.
         std::set<PrintPropertyControl*> stored;
-        ExtControlBlock& block = bench->Block();
-#define CHECK_ENTRY(name, kind)                                     \
-    if (block.name)                                                 \
-        stored.insert(block.name);                                  \
-    EXPECT_TRUE(!block.name || made.count(block.name)) << #name;
-        EXT_PROPERTY_CONTROLS(CHECK_ENTRY)
+        PropertyControlBlock& block = bench->Block();
+#define CHECK_ENTRY(name, kind)                                            \
+    if (PrintPropertyControl* control = block.name) {                      \
+        stored.insert(control);                                            \
+        EXPECT_TRUE(made.count(control)) << #name;                         \
+    }
+        ZPL_PROPERTY_CONTROLS(CHECK_ENTRY)
 #undef CHECK_ENTRY
         EXPECT_EQ(made, stored);
     }

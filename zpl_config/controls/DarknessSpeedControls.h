@@ -7,7 +7,7 @@
 
 class PropertyControl_UsePrinterDarkness : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::UsePrinterDarkness;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::UsePrinterDarkness;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -18,7 +18,7 @@ protected:
 
 class PropertyControl_DarknessMethod : public ExtPrintPropertyControl_Radio {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::DarknessMethod;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessMethod;
     static const int32_t kAbsolute = 1;
     static const int32_t kRelative = 0;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
@@ -31,7 +31,7 @@ protected:
 
 class PropertyControl_DarknessLevelAbsolute : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::DarknessLevelAbsolute;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessLevelAbsolute;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -42,7 +42,7 @@ protected:
 
 class PropertyControl_DarknessLevelRelative : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::DarknessLevelRelative;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessLevelRelative;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -53,7 +53,7 @@ protected:
 
 class PropertyControl_UseSpeedSettings : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::UseSpeedSettings;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::UseSpeedSettings;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -64,7 +64,7 @@ protected:
 
 class PropertyControl_SpeedPrint : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpeedPrint;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedPrint;
     static const wchar_t* const kNativeValueProperty;  // "NativeVal": the model's speed code
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
@@ -76,7 +76,7 @@ protected:
 
 class PropertyControl_SpeedSlew : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpeedSlew;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedSlew;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -87,7 +87,7 @@ protected:
 
 class PropertyControl_SpeedBackfeed : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpeedBackfeed;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedBackfeed;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -98,7 +98,7 @@ protected:
 
 class PropertyControl_GraphicsEncoding : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::GraphicsEncoding;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::GraphicsEncoding;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -108,7 +108,7 @@ protected:
 
 class PropertyControl_CitizenUseDoubleHeat : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::CitizenUseDoubleHeat;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::CitizenUseDoubleHeat;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 

@@ -8,78 +8,78 @@
 
 class PropertyControl_EpsonUsePrinterBarWidth : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonUsePrinterBarWidth;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonUsePrinterBarWidth;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonBarWidth : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonBarWidth;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBarWidth;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonHeadMaintenanceMode : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonHeadMaintenanceMode;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonHeadMaintenanceMode;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonBiDirectional : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonBiDirectional;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBiDirectional;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonAutoSuction : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonAutoSuction;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonAutoSuction;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonSuctionStrength : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonSuctionStrength;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSuctionStrength;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonInkDryingTime : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonInkDryingTime;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonInkDryingTime;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonMediaCoatingType : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonMediaCoatingType;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonMediaCoatingType;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonSetBeepAfterJob : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonSetBeepAfterJob;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBeepAfterJob;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonPrintQuality : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonPrintQuality;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPrintQuality;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonPaperFeedAdjustment : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonPaperFeedAdjustment;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPaperFeedAdjustment;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonSetBorderlessPrinting : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonSetBorderlessPrinting;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBorderlessPrinting;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_EpsonSetFeatherEdges : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::EpsonSetFeatherEdges;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetFeatherEdges;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };

@@ -4,12 +4,10 @@
 // controls: the framework's control factory does.
 #pragma once
 
-#include "PrintPropertyControl.h"
-
 // Every control as X(name, framework kind), in the block's order: the drop lists, the
 // ranges, the check boxes, the radio group, the measurement boxes. The class of entry name
-// is PropertyControl_<name>.
-#define EXT_PROPERTY_CONTROLS(X) \
+// is PropertyControl_<name>; kind is DropList, Range, CheckBox, RadioGroup or Measurement.
+#define ZPL_PROPERTY_CONTROLS(X) \
     X(SpeedPrint, DropList) \
     X(SpeedSlew, DropList) \
     X(SpeedBackfeed, DropList) \
@@ -80,18 +78,22 @@
     X(EpsonBiDirectional, CheckBox) \
     X(EpsonAutoSuction, CheckBox) \
     X(EpsonUseDefaultCMY, CheckBox) \
-    X(DarknessMethod, Radio) \
-    X(TopAdjustmentValue, MeasurementBox) \
-    X(RestPositionAdjustmentValue, MeasurementBox) \
-    X(GapHeight, MeasurementBox) \
-    X(CutMargin_Kiosk, MeasurementBox) \
-    X(UncutAmount_Kiosk, MeasurementBox) \
-    X(LoopLength_Kiosk, MeasurementBox) \
-    X(WallCompensation_Kiosk, MeasurementBox) \
-    X(PresentLength_Kiosk, MeasurementBox)
+    X(DarknessMethod, RadioGroup) \
+    X(TopAdjustmentValue, Measurement) \
+    X(RestPositionAdjustmentValue, Measurement) \
+    X(GapHeight, Measurement) \
+    X(CutMargin_Kiosk, Measurement) \
+    X(UncutAmount_Kiosk, Measurement) \
+    X(LoopLength_Kiosk, Measurement) \
+    X(WallCompensation_Kiosk, Measurement) \
+    X(PresentLength_Kiosk, Measurement)
 
-struct ExtControlBlock {
-#define EXT_CONTROL_ENTRY(name, kind) PrintPropertyControl_##kind* name = nullptr;
-    EXT_PROPERTY_CONTROLS(EXT_CONTROL_ENTRY)
-#undef EXT_CONTROL_ENTRY
+#define ZPL_DECLARE_PROPERTY_CONTROL_CLASS(name, kind) class PropertyControl_##name;
+ZPL_PROPERTY_CONTROLS(ZPL_DECLARE_PROPERTY_CONTROL_CLASS)
+#undef ZPL_DECLARE_PROPERTY_CONTROL_CLASS
+
+struct PropertyControlBlock {
+#define ZPL_PROPERTY_CONTROL_ENTRY(name, kind) PropertyControl_##name* name = nullptr;
+    ZPL_PROPERTY_CONTROLS(ZPL_PROPERTY_CONTROL_ENTRY)
+#undef ZPL_PROPERTY_CONTROL_ENTRY
 };

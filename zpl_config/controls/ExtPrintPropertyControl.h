@@ -20,7 +20,7 @@ class prtui;
 // What a UI data object lends the controls it registers.
 class ExtControlHost {
 public:
-    virtual ExtControlBlock& GetControlBlock() = 0;
+    virtual PropertyControlBlock& GetControlBlock() = 0;
     virtual PrintTicketDialogPage& GetDialogPage() = 0;
     virtual PrintPropertyControl_DriverObjects& GetDriverObjectBlock() = 0;
 
@@ -49,14 +49,14 @@ const int32_t kOptionDarknessLevel = 7;
 
 class ExtPrintPropertyControl {
 public:
-    ExtControlBlock* GetControlBlock() const { return m_controlBlock; }
+    PropertyControlBlock* GetControlBlock() const { return m_controlBlock; }
     PrintTicketDialogPage* GetDialogPage() const { return m_dialogPage; }
     PrintPropertyControl_DriverObjects* GetDriverObjectBlock() const { return m_driverObjects; }
 
     // The control of class T in the block; null when the model did not get it.
     template <class T>
     T* Partner() const {
-        return m_controlBlock ? static_cast<T*>(m_controlBlock->*T::kBlockEntry) : nullptr;
+        return m_controlBlock ? m_controlBlock->*T::kBlockEntry : nullptr;
     }
 
 protected:
@@ -95,7 +95,7 @@ protected:
     }
 
 private:
-    ExtControlBlock* m_controlBlock = nullptr;
+    PropertyControlBlock* m_controlBlock = nullptr;
     PrintTicketDialogPage* m_dialogPage = nullptr;
     PrintPropertyControl_DriverObjects* m_driverObjects = nullptr;
 };

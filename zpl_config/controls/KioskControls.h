@@ -8,7 +8,7 @@
 
 class PropertyControl_CutMargin_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::CutMargin_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::CutMargin_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -18,7 +18,7 @@ protected:
 
 class PropertyControl_UncutAmount_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::UncutAmount_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::UncutAmount_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -29,7 +29,7 @@ protected:
 
 class PropertyControl_CurrentPage_Kiosk : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::CurrentPage_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::CurrentPage_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -40,7 +40,7 @@ protected:
 
 class PropertyControl_NewPage_Kiosk : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::NewPage_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::NewPage_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -51,7 +51,7 @@ protected:
 
 class PropertyControl_RetractTimeout_Kiosk : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::RetractTimeout_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::RetractTimeout_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -62,7 +62,7 @@ protected:
 
 class PropertyControl_LoopLength_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::LoopLength_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::LoopLength_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -73,7 +73,7 @@ protected:
 
 class PropertyControl_WallCompensation_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::WallCompensation_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::WallCompensation_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -83,7 +83,7 @@ protected:
 
 class PropertyControl_PresentLength_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::PresentLength_Kiosk;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::PresentLength_Kiosk;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:

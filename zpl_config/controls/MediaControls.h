@@ -15,7 +15,7 @@ bool IsCuttingFeedMode(int32_t feedMode);
 
 class PropertyControl_PrintMethod : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::PrintMethod;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::PrintMethod;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -25,7 +25,7 @@ protected:
 
 class PropertyControl_MediaType : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::MediaType;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::MediaType;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -35,7 +35,7 @@ protected:
 
 class PropertyControl_FeedMode : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::FeedMode;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::FeedMode;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -46,7 +46,7 @@ protected:
 
 class PropertyControl_CutPause : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::CutPause;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::CutPause;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -57,7 +57,7 @@ protected:
 
 class PropertyControl_PauseAfterCut : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::PauseAfterCut;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::PauseAfterCut;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -68,7 +68,7 @@ protected:
 
 class PropertyControl_BackFeed : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::BackFeed;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::BackFeed;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -79,7 +79,7 @@ protected:
 
 class PropertyControl_Interval : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Interval;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Interval;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -90,7 +90,7 @@ protected:
 
 class PropertyControl_BackfeedPercentage : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::BackfeedPercentage;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::BackfeedPercentage;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -101,7 +101,7 @@ protected:
 
 class PropertyControl_SetTopAdjustment : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SetTopAdjustment;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SetTopAdjustment;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -112,7 +112,7 @@ protected:
 
 class PropertyControl_TopAdjustmentValue : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::TopAdjustmentValue;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::TopAdjustmentValue;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -123,7 +123,7 @@ protected:
 
 class PropertyControl_SetRestPositionAdjustment : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SetRestPositionAdjustment;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SetRestPositionAdjustment;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -134,7 +134,7 @@ protected:
 
 class PropertyControl_RestPositionAdjustmentValue : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::RestPositionAdjustmentValue;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::RestPositionAdjustmentValue;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -145,7 +145,7 @@ protected:
 
 class PropertyControl_GapHeight : public ExtPrintPropertyControl_MeasurementBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::GapHeight;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::GapHeight;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 

@@ -14,7 +14,7 @@ OString FormatPrefixOption(uint32_t code, const ULocale* locale);
 
 class PropertyControl_Require7BitCompatibleData : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::Require7BitCompatibleData;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::Require7BitCompatibleData;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -46,7 +46,7 @@ private:
 
 class PropertyControl_ControlPrefix : public ExtCommandPrefixControl {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::ControlPrefix;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::ControlPrefix;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -56,7 +56,7 @@ protected:
 
 class PropertyControl_FormatPrefix : public ExtCommandPrefixControl {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::FormatPrefix;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::FormatPrefix;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -66,7 +66,7 @@ protected:
 
 class PropertyControl_HexDataPrefix : public ExtCommandPrefixControl {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::HexDataPrefix;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::HexDataPrefix;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -76,7 +76,7 @@ protected:
 
 class PropertyControl_ReprintAfterError : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::ReprintAfterError;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::ReprintAfterError;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -86,7 +86,7 @@ protected:
 
 class PropertyControl_DetectMissingLabel : public ExtPrintPropertyControl_CheckBox {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::DetectMissingLabel;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::DetectMissingLabel;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -96,7 +96,7 @@ protected:
 
 class PropertyControl_RTCTimeMode : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::RTCTimeMode;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::RTCTimeMode;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -107,7 +107,7 @@ protected:
 
 class PropertyControl_TimeInterval : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::TimeInterval;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::TimeInterval;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
@@ -118,7 +118,7 @@ protected:
 
 class PropertyControl_FirmwareVersion : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::FirmwareVersion;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::FirmwareVersion;
     // Versions offered: 8 up to the highest.
     static const int32_t kVersionCount = 10;
     static const int32_t kHighestVersion = 17;
@@ -135,7 +135,7 @@ private:
 
 class PropertyControl_PowerUp : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::PowerUp;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::PowerUp;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
@@ -145,7 +145,7 @@ protected:
 
 class PropertyControl_HeadClose : public ExtPrintPropertyControl_DropList {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::HeadClose;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::HeadClose;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:

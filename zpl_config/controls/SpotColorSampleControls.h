@@ -8,60 +8,60 @@
 
 class PropertyControl_SpotColorSampleReferenceR : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpotColorSampleReferenceR;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceR;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SpotColorSampleReferenceG : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpotColorSampleReferenceG;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceG;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SpotColorSampleReferenceB : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpotColorSampleReferenceB;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceB;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_HueStepSize : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::HueStepSize;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::HueStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_HueSteps : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::HueSteps;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::HueSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SaturationStepSize : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SaturationStepSize;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SaturationSteps : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SaturationSteps;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_LuminanceStepSize : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::LuminanceStepSize;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_LuminanceSteps : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::LuminanceSteps;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
 
 class PropertyControl_SpotColorPrintWarningThreshold : public ExtPrintPropertyControl_Range {
 public:
-    static constexpr auto kBlockEntry = &ExtControlBlock::SpotColorPrintWarningThreshold;
+    static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorPrintWarningThreshold;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 };
