@@ -11,8 +11,10 @@
 #include "model_test_support.h"
 #include "prtui.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace controltest {
 
@@ -77,8 +79,29 @@ private:
     BenchUi m_ui;
 };
 
+// A control's state in one line: "checked=1", "items=-1,0 sel=0",
+// "range=0..30/5 default=12 value=12" or "limits=2000..9000 value=9000", then " enabled=1
+// visible=1".
+std::string State(const PrintPropertyControl& control);
+
 // Values and texts of a list's items.
 std::string Values(const PrintPropertyOptionList& list);
 std::string Texts(const PrintPropertyOptionList& list);
+
+// One control's round trip: stored values in, the control's state after initialisation,
+// an optional choice, and a stored value read back after every control has committed.
+struct RoundTrip {
+    const char* what;
+    std::string entry;  // an inline entry, or "shipped:" and a shipped model's name
+    std::function<void(extconfig&, PrinterRegistry&)> stored;
+    std::function<PrintPropertyControl*(PropertyControlBlock&)> control;
+    std::string state;
+    std::function<void(PropertyControlBlock&)> choose;  // empty: nothing chosen
+    std::function<int32_t(const extconfig&, const PrinterRegistry&)> committed;
+    int32_t expected;
+};
+void RunRoundTrips(const std::vector<RoundTrip>& cases);
+
+std::unique_ptr<ControlBench> MakeBench(const std::string& entry);
 
 }  // namespace controltest

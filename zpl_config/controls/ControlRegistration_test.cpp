@@ -56,15 +56,27 @@ const std::map<int, std::vector<std::string>> kSteps = {
       "KioskNewPage//40067/0", "KioskRetractTimeout//40067/0", "KioskLoopLength//40067/0",
       "KioskWallCompensation//40067/0", "KioskPresentLength//40067/0"}},
     {21,
-     {"Brightness/epson/10620/0", "Contrast/epson/10620/0", "Saturation/epson/10620/0",
-      "Cyan/epson/10620/0", "Magenta/epson/10620/0", "Yellow/epson/10620/0",
-      "EnumerateAllProfiles/epson/10474/0", "InputProfile/epson/10474/0",
-      "Intent/epson/10474/0", "PrinterProfile/epson/10474/0", "SpotColorTable/epson/10623/0",
-      "SpotColorSampleReferenceR/epson/40096/8", "SpotColorSampleReferenceG/epson/40096/8",
-      "SpotColorSampleReferenceB/epson/40096/8", "HueStepSize/epson/40096/8",
-      "HueSteps/epson/40096/8", "SaturationStepSize/epson/40096/8",
-      "SaturationSteps/epson/40096/8", "LuminanceStepSize/epson/40096/8",
-      "LuminanceSteps/epson/40096/8", "SpotColorPrintWarningThreshold/epson/40096/8"}},
+     {"Brightness/epson/10620/0",
+      "Contrast/epson/10620/0",
+      "Saturation/epson/10620/0",
+      "Cyan/epson/10620/0",
+      "Magenta/epson/10620/0",
+      "Yellow/epson/10620/0",
+      "EnumerateAllProfiles/epson/10474/0",
+      "InputProfile/epson/10474/0",
+      "Intent/epson/10474/0",
+      "PrinterProfile/epson/10474/0",
+      "SpotColorTable/epson/10623/0",
+      "SpotColorSampleReferenceR/epson/40096/8",
+      "SpotColorSampleReferenceG/epson/40096/8",
+      "SpotColorSampleReferenceB/epson/40096/8",
+      "HueStepSize/epson/40096/8",
+      "HueSteps/epson/40096/8",
+      "SaturationStepSize/epson/40096/8",
+      "SaturationSteps/epson/40096/8",
+      "LuminanceStepSize/epson/40096/8",
+      "LuminanceSteps/epson/40096/8",
+      "SpotColorPrintWarningThreshold/epson/40096/8"}},
     {22,
      {"Require7BitCompatibleData//40137/8", "ControlPrefix//40137/8", "FormatPrefix//40137/8",
       "HexDataPrefix//40137/8"}},
@@ -95,22 +107,30 @@ const Case kCases[] = {
     {"RV303", L"QZ RV303", nullptr, kZplBackfeedSteps},
     {"double heat without CPL-ZPL gets no double-heat box", L"QZ Industrial 300 RFID", nullptr,
      kZplBackfeedSteps},
-    {"kiosk model without ~JS", L"QZ Kiosk 203", nullptr,
+    {"kiosk model without ~JS",
+     L"QZ Kiosk 203",
+     nullptr,
      {1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 22, 23}},
-    {"Argox media feed gets the gap height", L"Argox PPLZ 203", nullptr,
+    {"Argox media feed gets the gap height",
+     L"Argox PPLZ 203",
+     nullptr,
      {1, 2, 3, 4, 10, 11, 12, 13, 14, 19, 22, 23}},
     {"CPL-ZPL without double heat", L"Citizen CPLZ 203", nullptr, kZplSteps},
     {"GZPL", L"Godex GZPL 203", nullptr, kZplSteps},
     {"Korrand ZPL", L"Korrand ZPL 203", nullptr, kZplSteps},
     {"HPRT ZPL", L"HPRT ZPL 203", nullptr, kZplSteps},
     {"Gprinter ZPL", L"Gprinter ZPL 203", nullptr, kZplSteps},
-    {"CW-C4xxx: no rest position, darkness method, speeds or power-up", L"Epson CW-C4000",
-     nullptr, {1, 3, 6, 7, 9, 12, 15, 16, 19, 21, 22}},
+    {"CW-C4xxx: no rest position, darkness method, speeds or power-up",
+     L"Epson CW-C4000",
+     nullptr,
+     {1, 3, 6, 7, 9, 12, 15, 16, 19, 21, 22}},
     {"CW-C6xxx", L"Epson CW-C6000", nullptr, {1, 3, 6, 7, 9, 12, 14, 15, 16, 19, 21, 22}},
-    {"ESC/Label without CW-C", nullptr,
+    {"ESC/Label without CW-C",
+     nullptr,
      R"({"Model": {"Manufacturer": "Epson"}, "Features": {"~Language.ESCLabel": true}})",
      {1, 3, 4, 7, 8, 12, 14, 15, 17, 22}},
-    {"CPL-ZPL with double heat", nullptr,
+    {"CPL-ZPL with double heat",
+     nullptr,
      R"({"Model": {"Manufacturer": "Citizen"},
          "Features": {"~Language.CPLZ": true, "~Command.DoubleHeat": true}})",
      {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 22, 23}},
@@ -147,10 +167,10 @@ TEST(ControlRegistration, EachModelGetsItsStepsInOrderAndTheOtherEntriesStayNull
         // Every entry points at a control made for it, or is null.
         std::set<PrintPropertyControl*> stored;
         PropertyControlBlock& block = bench->Block();
-#define CHECK_ENTRY(name, kind)                                            \
-    if (PrintPropertyControl* control = block.name) {                      \
-        stored.insert(control);                                            \
-        EXPECT_TRUE(made.count(control)) << #name;                         \
+#define CHECK_ENTRY(name, kind)                                                                    \
+    if (PrintPropertyControl* control = block.name) {                                              \
+        stored.insert(control);                                                                    \
+        EXPECT_TRUE(made.count(control)) << #name;                                                 \
     }
         ZPL_PROPERTY_CONTROLS(CHECK_ENTRY)
 #undef CHECK_ENTRY

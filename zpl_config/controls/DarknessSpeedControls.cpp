@@ -33,7 +33,8 @@ void AddSpeedItems(PrintPropertyControl_DropList& control, const extmodel& model
         const int index = control.AddOption(
             speed, PrintTicketDialogPage::CreateSpeedString(speed, control.GetLocale()));
         if (withNativeValue)
-            control.GetOptions().SetItemProperty(index, PropertyControl_SpeedPrint::kNativeValueProperty,
+            control.GetOptions().SetItemProperty(index,
+                                                 PropertyControl_SpeedPrint::kNativeValueProperty,
                                                  GetPrintSpeedCode(speed, model));
     }
 }
@@ -42,7 +43,8 @@ void AddSpeedItems(PrintPropertyControl_DropList& control, const extmodel& model
 
 // --- use printer darkness ---------------------------------------------------------------------
 
-void PropertyControl_UsePrinterDarkness::GetControlConfiguration(PrintPropertyControlConfig& config) {
+void PropertyControl_UsePrinterDarkness::GetControlConfiguration(
+    PrintPropertyControlConfig& config) {
     Describe(config, {"UsePrinterDarkness", nullptr, IDS_LABEL_USE_PRINTER_DARKNESS,
                       IDS_GROUP_PRINT_SETTINGS});
 }
@@ -68,8 +70,8 @@ void PropertyControl_UsePrinterDarkness::UpdateControl() {
 // --- darkness method --------------------------------------------------------------------------
 
 void PropertyControl_DarknessMethod::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"DarknessMethod", nullptr, IDS_LABEL_DARKNESS_METHOD,
-                      IDS_GROUP_PRINT_SETTINGS});
+    Describe(config,
+             {"DarknessMethod", nullptr, IDS_LABEL_DARKNESS_METHOD, IDS_GROUP_PRINT_SETTINGS});
 }
 
 void PropertyControl_DarknessMethod::Initialize_Derived() {
@@ -86,8 +88,7 @@ void PropertyControl_DarknessMethod::Initialize_Derived() {
 void PropertyControl_DarknessMethod::Commit_Derived(int32_t) {
     if (Model().IsESCLabelLanguage())
         return;
-    SetFlagBits(Record().Flags, extconfig::kFlagDarknessAbsolute,
-                GetSelectedOption() == kAbsolute);
+    SetFlagBits(Record().Flags, extconfig::kFlagDarknessAbsolute, GetSelectedOption() == kAbsolute);
 }
 
 void PropertyControl_DarknessMethod::UpdateControl() {
@@ -106,9 +107,9 @@ void PropertyControl_DarknessMethod::UpdateControl() {
 
 void PropertyControl_DarknessLevelAbsolute::GetControlConfiguration(
     PrintPropertyControlConfig& config) {
-    Describe(config, {"DarknessLevelAbsolute", nullptr, IDS_LABEL_DARKNESS_ABSOLUTE,
-                      IDS_GROUP_PRINT_SETTINGS, 0, 0, kOptionDarknessLevel,
-                      L"Ptxcn_PrintDarkness"});
+    Describe(config,
+             {"DarknessLevelAbsolute", nullptr, IDS_LABEL_DARKNESS_ABSOLUTE,
+              IDS_GROUP_PRINT_SETTINGS, 0, 0, kOptionDarknessLevel, L"Ptxcn_PrintDarkness"});
 }
 
 void PropertyControl_DarknessLevelAbsolute::Initialize_Derived() {
@@ -161,9 +162,9 @@ void PropertyControl_DarknessLevelRelative::Commit_Derived(int32_t) {
 void PropertyControl_DarknessLevelRelative::UpdateControl() {
     const bool printerDarkness = PartnerChecked<PropertyControl_UsePrinterDarkness>();
     const bool visible =
-        Model().IsESCLabelLanguage() ||
-        (PartnerSelects<PropertyControl_DarknessMethod>(PropertyControl_DarknessMethod::kRelative) &&
-         !printerDarkness);
+        Model().IsESCLabelLanguage() || (PartnerSelects<PropertyControl_DarknessMethod>(
+                                             PropertyControl_DarknessMethod::kRelative) &&
+                                         !printerDarkness);
     SetVisible(visible);
     SetEnabled(visible && !printerDarkness);
 }
@@ -193,8 +194,8 @@ void PropertyControl_UseSpeedSettings::UpdateControl() {
 const wchar_t* const PropertyControl_SpeedPrint::kNativeValueProperty = L"NativeVal";
 
 void PropertyControl_SpeedPrint::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"SpeedPrint", nullptr, IDS_LABEL_SPEED_PRINT, IDS_GROUP_PRINT_SETTINGS, 0,
-                      0, 0, L"Ptxcn_PrintSpeed", "ZPLTestSpeedPrint,ZPLTestSpeed"});
+    Describe(config, {"SpeedPrint", nullptr, IDS_LABEL_SPEED_PRINT, IDS_GROUP_PRINT_SETTINGS, 0, 0,
+                      0, L"Ptxcn_PrintSpeed", "ZPLTestSpeedPrint,ZPLTestSpeed"});
 }
 
 void PropertyControl_SpeedPrint::Initialize_Derived() {
@@ -263,8 +264,8 @@ void PropertyControl_SpeedBackfeed::UpdateControl() {
 // --- graphics encoding ------------------------------------------------------------------------
 
 void PropertyControl_GraphicsEncoding::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"GraphicsEncoding", nullptr, IDS_LABEL_GRAPHICS_ENCODING,
-                      IDS_GROUP_PRINT_SETTINGS});
+    Describe(config,
+             {"GraphicsEncoding", nullptr, IDS_LABEL_GRAPHICS_ENCODING, IDS_GROUP_PRINT_SETTINGS});
 }
 
 void PropertyControl_GraphicsEncoding::Initialize_Derived() {
@@ -290,8 +291,8 @@ void PropertyControl_GraphicsEncoding::Commit_Derived(int32_t) {
 
 void PropertyControl_CitizenUseDoubleHeat::GetControlConfiguration(
     PrintPropertyControlConfig& config) {
-    Describe(config, {"UseDoubleHeat", kNamespaceCitizen, IDS_LABEL_DOUBLE_HEAT,
-                      IDS_GROUP_PRINT_SETTINGS});
+    Describe(config,
+             {"UseDoubleHeat", kNamespaceCitizen, IDS_LABEL_DOUBLE_HEAT, IDS_GROUP_PRINT_SETTINGS});
 }
 
 void PropertyControl_CitizenUseDoubleHeat::Initialize_Derived() {

@@ -125,8 +125,10 @@ protected:
     OString Text(uint32_t id) const;
 };
 
-using ExtPrintPropertyControl_CheckBox = ExtPrintPropertyControl_Kind<PrintPropertyControl_CheckBox>;
-using ExtPrintPropertyControl_DropList = ExtPrintPropertyControl_Kind<PrintPropertyControl_DropList>;
+using ExtPrintPropertyControl_CheckBox =
+    ExtPrintPropertyControl_Kind<PrintPropertyControl_CheckBox>;
+using ExtPrintPropertyControl_DropList =
+    ExtPrintPropertyControl_Kind<PrintPropertyControl_DropList>;
 using ExtPrintPropertyControl_Radio = ExtPrintPropertyControl_Kind<PrintPropertyControl_Radio>;
 using ExtPrintPropertyControl_Range = ExtPrintPropertyControl_Kind<PrintPropertyControl_Range>;
 using ExtPrintPropertyControl_MeasurementBox =

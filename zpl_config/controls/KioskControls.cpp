@@ -49,8 +49,7 @@ int32_t CommittedMillimetres(const PrintPropertyControl_MeasurementBox& box) {
 // --- lengths ----------------------------------------------------------------------------------
 
 void PropertyControl_CutMargin_Kiosk::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"KioskCutMargin", nullptr, IDS_LABEL_KIOSK_CUT_MARGIN, IDS_GROUP_PRESENTER});
+    Describe(config, {"KioskCutMargin", nullptr, IDS_LABEL_KIOSK_CUT_MARGIN, IDS_GROUP_PRESENTER});
 }
 
 void PropertyControl_CutMargin_Kiosk::Initialize_Derived() {
@@ -116,8 +115,8 @@ void PropertyControl_WallCompensation_Kiosk::Commit_Derived(int32_t) {
 
 void PropertyControl_PresentLength_Kiosk::GetControlConfiguration(
     PrintPropertyControlConfig& config) {
-    Describe(config, {"KioskPresentLength", nullptr, IDS_LABEL_KIOSK_PRESENT_LENGTH,
-                      IDS_GROUP_PRESENTER});
+    Describe(config,
+             {"KioskPresentLength", nullptr, IDS_LABEL_KIOSK_PRESENT_LENGTH, IDS_GROUP_PRESENTER});
 }
 
 void PropertyControl_PresentLength_Kiosk::Initialize_Derived() {

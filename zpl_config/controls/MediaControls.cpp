@@ -166,8 +166,7 @@ void PropertyControl_FeedMode::GetControlConfiguration(PrintPropertyControlConfi
 void PropertyControl_FeedMode::Initialize_Derived() {
     const extmodel& model = Model();
     const bool colorWorks = IsColorWorks(model);
-    const bool noTearOff =
-        colorWorks ? model.SupportsFullPeelOffMode() : model.IsKioskPrinter();
+    const bool noTearOff = colorWorks ? model.SupportsFullPeelOffMode() : model.IsKioskPrinter();
     Clear();
     AddOption(extconfig::kFeedPrinter, Text(IDS_PRINTER_SETTING));
     if (!noTearOff)
@@ -340,7 +339,8 @@ void PropertyControl_BackFeed::Commit_Derived(int32_t) {
 
 void PropertyControl_BackFeed::UpdateControl() {
     RefreshPartner<PropertyControl_BackfeedPercentage>();
-    SetEnabled(!FeedModeChoiceIs(*this, extconfig::kFeedRewind) && !FeedModeChoiceIs(*this, extconfig::kFeedTear));
+    SetEnabled(!FeedModeChoiceIs(*this, extconfig::kFeedRewind) &&
+               !FeedModeChoiceIs(*this, extconfig::kFeedTear));
 }
 
 void PropertyControl_BackfeedPercentage::GetControlConfiguration(

@@ -152,8 +152,8 @@ void PropertyControl_ControlPrefix::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_FormatPrefix::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"FormatPrefix", nullptr, IDS_LABEL_FORMAT_PREFIX,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
+    Describe(config, {"FormatPrefix", nullptr, IDS_LABEL_FORMAT_PREFIX, IDS_GROUP_PRINTER_SETTINGS,
+                      kRegistryFlag});
 }
 
 void PropertyControl_FormatPrefix::Initialize_Derived() {
@@ -211,8 +211,8 @@ void PropertyControl_RTCTimeMode::UpdateControl() {
 }
 
 void PropertyControl_TimeInterval::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"TimeInterval", nullptr, IDS_LABEL_TIME_INTERVAL,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
+    Describe(config, {"TimeInterval", nullptr, IDS_LABEL_TIME_INTERVAL, IDS_GROUP_PRINTER_SETTINGS,
+                      kRegistryFlag});
 }
 
 void PropertyControl_TimeInterval::Initialize_Derived() {
@@ -245,8 +245,8 @@ void PropertyControl_FirmwareVersion::Initialize_Derived() {
         SetEnabled(false);
         return;
     }
-    for (int32_t version = kFirstFirmwareVersion;
-         version < kFirstFirmwareVersion + kVersionCount; ++version) {
+    for (int32_t version = kFirstFirmwareVersion; version < kFirstFirmwareVersion + kVersionCount;
+         ++version) {
         OString text = OString::Format(L"x.%d.x", version);
         if (version >= kHighestVersion)
             text = OString::Format(Text(IDS_FIRMWARE_AND_LATER).c_str(), text.c_str());

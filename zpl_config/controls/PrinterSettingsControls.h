@@ -43,7 +43,6 @@ private:
     int32_t m_readValue = 0;
 };
 
-
 class PropertyControl_ControlPrefix : public ExtCommandPrefixControl {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::ControlPrefix;
