@@ -68,6 +68,12 @@ public:
     static void Choose(PrintPropertyControl_CheckBox& control, bool checked);
     static void Choose(PrintPropertyControl_Range& control, int32_t value);
     static void Choose(PrintPropertyControl_MeasurementBox& control, int32_t value);
+    // A choice committed at once, as a page that commits from the dialog item does.
+    template <class Control, class Value>
+    static void Apply(Control& control, Value value) {
+        Choose(control, value);
+        control.Commit();
+    }
 
     ControlBench(const ControlBench&) = delete;
     ControlBench& operator=(const ControlBench&) = delete;
@@ -89,7 +95,8 @@ std::string Values(const PrintPropertyOptionList& list);
 std::string Texts(const PrintPropertyOptionList& list);
 
 // One control's round trip: stored values in, the control's state after initialisation,
-// an optional choice, and a stored value read back after every control has committed.
+// an optional choice (applied as a page applies it), and a stored value read back after
+// every control has committed.
 struct RoundTrip {
     const char* what;
     std::string entry;  // an inline entry, or "shipped:" and a shipped model's name
