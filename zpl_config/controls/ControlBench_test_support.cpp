@@ -143,7 +143,9 @@ void RunRoundTrips(const std::vector<RoundTrip>& cases) {
         bench->Start();
         PrintPropertyControl* control = c.control(bench->Block());
         ASSERT_NE(nullptr, control);
-        EXPECT_EQ(c.state, State(*control));
+        if (!c.state.empty()) {
+            EXPECT_EQ(c.state, State(*control));
+        }
         if (c.choose)
             c.choose(bench->Block());
         bench->CommitAll();

@@ -102,7 +102,7 @@ struct RoundTrip {
     std::string entry;  // an inline entry, or "shipped:" and a shipped model's name
     std::function<void(extconfig&, PrinterRegistry&)> stored;
     std::function<PrintPropertyControl*(PropertyControlBlock&)> control;
-    std::string state;
+    std::string state;                                  // empty: not looked at
     std::function<void(PropertyControlBlock&)> choose;  // empty: nothing chosen
     std::function<int32_t(const extconfig&, const PrinterRegistry&)> committed;
     int32_t expected;
