@@ -1,7 +1,6 @@
 // The control bench.
 #include "ControlBench_test_support.h"
 
-#include "ControlRegistration.h"
 #include "DriverFactory.h"
 #include "ModelDatabase.h"
 
@@ -10,24 +9,6 @@
 #include <stdexcept>
 
 namespace controltest {
-
-BenchUi::BenchUi() {
-    m_stream = &m_embeddedStream;
-}
-
-BenchUi::~BenchUi() {
-    // The controls go before the block they point into.
-    GetPropertyControlFactory().DestroyControls();
-    m_stream = nullptr;
-}
-
-void BenchUi::InitConfigFunctions() {
-    if (m_configFunctions)
-        return;
-    m_configFunctions =
-        new DriverConfigCallbacks{&CreateDriverConfig, &FreeDriverConfig, &ResetDriverConfig,
-                                  &ValidateDriverConfig, &GetDriverConfigSize};
-}
 
 std::unique_ptr<ControlBench> ControlBench::Shipped(const wchar_t* modelName) {
     return std::unique_ptr<ControlBench>(new ControlBench(ModelDatabase::Shipped(), modelName));
@@ -49,29 +30,26 @@ ControlBench::ControlBench(std::shared_ptr<const ModelDatabase> database,
     info.ModelName = modelName;
     info.PortName = L"FILE:";
     info.Database = std::move(database);
-    if (!m_ui.init(&info, nullptr, 0, 0) || !m_ui.GetConfig())
+    m_ui.reset(new extui);
+    if (!m_ui->init(&info, nullptr, 0, 0) || !m_ui->GetConfig())
         throw std::runtime_error("no model " + modelName.ToUtf8());
+    m_ui->InitEx();
     Record().Reset(Model());
     Record().Validate(Model());
-    PrintPropertyControl_DriverObjects& objects = m_ui.GetDriverObjectBlock();
-    objects.SetExtModel(m_ui.GetModel());
-    objects.SetPrtUi(&m_ui);
-    objects.SetLocale(&m_ui.GetLocale());
-    objects.SetRegistry(m_ui.GetPrinterRegistry());
 }
 
-void ControlBench::Register() {
-    RegisterExtPropertyControls(m_ui.GetPropertyControlFactory(), m_ui.GetControlBlock(), Model());
+ControlBench::~ControlBench() {
+    m_ui.reset();
 }
 
 void ControlBench::Start() {
-    Register();
-    m_ui.GetPropertyControlFactory().AttachControls();
-    m_ui.GetPropertyControlFactory().InitializeControls();
+    m_ui->RegisterPropertyControls(0);
+    m_ui->GetPropertyControlFactory().AttachControls();
+    m_ui->GetPropertyControlFactory().InitializeControls();
 }
 
 void ControlBench::CommitAll() {
-    m_ui.GetPropertyControlFactory().CommitControls(PrintPropertyControl::kCommitApply);
+    m_ui->GetPropertyControlFactory().CommitControls(PrintPropertyControl::kCommitApply);
 }
 
 void ControlBench::Choose(PrintPropertyControl_OptionListBase& control, int32_t value) {

@@ -1,15 +1,14 @@
-// Test bench of the property controls: a UI object of one printer (a shipped or an inline
-// model entry, a scratch printer registry, the record reset to the model's defaults) that
-// lends its controls a control block, then registration, attach and initialise, choices made
-// as a dialog item makes them, and commit.
+// Test bench of the property controls: the UI data object of one printer (a shipped or an
+// inline model entry, a scratch printer registry, the record reset to the model's defaults),
+// then registration, attach and initialise, choices made as a dialog item makes them, and
+// commit.
 #pragma once
 
 #include "ExtPrintPropertyControl.h"
 #include "extconfig.h"
 #include "extmodel.h"
-#include "extstream.h"
+#include "extui.h"
 #include "model_test_support.h"
-#include "prtui.h"
 
 #include <functional>
 #include <memory>
@@ -18,49 +17,28 @@
 
 namespace controltest {
 
-// The UI object: the printer's model and record through the framework, the block and the
-// command stream its controls reach.
-class BenchUi : public prtui, public ExtControlHost {
-public:
-    BenchUi();
-    ~BenchUi() override;
-    void InitConfigFunctions() override;
-
-    PropertyControlBlock& GetControlBlock() override { return m_block; }
-    PrintTicketDialogPage& GetDialogPage() override { return m_dialogPage; }
-    PrintPropertyControl_DriverObjects& GetDriverObjectBlock() override { return m_driverObjects; }
-    extstream& Stream() { return m_embeddedStream; }
-
-private:
-    extstream m_embeddedStream;
-    PropertyControlBlock m_block;
-    PrintTicketDialogPage m_dialogPage;
-    PrintPropertyControl_DriverObjects m_driverObjects;
-};
-
 class ControlBench {
 public:
     // A shipped model entry by name, or an inline entry (a JSON object of sections and keys).
     static std::unique_ptr<ControlBench> Shipped(const wchar_t* modelName);
     static std::unique_ptr<ControlBench> Inline(const std::string& entryJson);
+    ~ControlBench();
 
-    // Registers the model's controls, attaches and initialises them (the record may be
-    // changed before).
+    // Registers the model's controls (the record as it is), attaches and initialises them.
     void Start();
-    void Register();
     void CommitAll();
 
-    extconfig& Record() { return *static_cast<extconfig*>(m_ui.GetConfig()); }
-    const extmodel& Model() const { return *static_cast<const extmodel*>(m_ui.GetModel()); }
+    extconfig& Record() { return *static_cast<extconfig*>(m_ui->GetConfig()); }
+    const extmodel& Model() const { return *static_cast<const extmodel*>(m_ui->GetModel()); }
     PrinterRegistry Registry() const { return m_printer.Registry(); }
-    BenchUi& Ui() { return m_ui; }
-    PropertyControlBlock& Block() { return m_ui.GetControlBlock(); }
-    OString Text(uint32_t id) const { return m_ui.GetString(id); }
+    extui& Ui() { return *m_ui; }
+    PropertyControlBlock& Block() { return m_ui->GetControls(); }
+    OString Text(uint32_t id) const { return m_ui->GetString(id); }
 
     // The registered control of class T (null when the model has none).
     template <class T>
     T* Control() {
-        return m_ui.GetControlBlock().*T::kBlockEntry;
+        return Block().*T::kBlockEntry;
     }
 
     // What a dialog item does when the user picks: set the value, run the control's update.
@@ -79,10 +57,10 @@ public:
     ControlBench& operator=(const ControlBench&) = delete;
 
 private:
-    explicit ControlBench(std::shared_ptr<const ModelDatabase> database, const OString& modelName);
+    ControlBench(std::shared_ptr<const ModelDatabase> database, const OString& modelName);
 
-    modeltest::ScratchPrinter m_printer;
-    BenchUi m_ui;
+    modeltest::ScratchPrinter m_printer;  // outlives the UI object
+    std::unique_ptr<extui> m_ui;
 };
 
 // A control's state in one line: "checked=1", "items=-1,0 sel=0",

@@ -2,7 +2,7 @@
 // has its model condition; a control the model does not get leaves its block entry null.
 #pragma once
 
-#include "ExtControlBlock.h"
+#include "PropertyControlList.h"
 #include "PrintPropertyControl.h"
 
 class extmodel;

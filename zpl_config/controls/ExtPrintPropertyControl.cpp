@@ -2,7 +2,7 @@
 #include "ExtPrintPropertyControl.h"
 
 #include "ULocale.h"
-#include "prtui.h"
+#include "extui.h"
 
 const wchar_t* const kNamespaceEpson = L"epson";
 const wchar_t* const kNamespaceCitizen = L"citizen";
@@ -23,12 +23,12 @@ void Describe(PrintPropertyControlConfig& config, const ControlDescription& desc
 }
 
 void ExtPrintPropertyControl::AttachToUi(prtui* ui) {
-    ExtControlHost* host = dynamic_cast<ExtControlHost*>(ui);
-    if (!host)
+    m_ui = dynamic_cast<extui*>(ui);
+    if (!m_ui)
         return;
-    m_controlBlock = &host->GetControlBlock();
-    m_dialogPage = &host->GetDialogPage();
-    m_driverObjects = &host->GetDriverObjectBlock();
+    m_controlBlock = &m_ui->GetControls();
+    m_dialogPage = &m_ui->GetTicketDialogPage();
+    m_driverObjects = &m_ui->GetDriverObjects();
 }
 
 OString ControlText(const PrintPropertyControl& control, uint32_t id) {

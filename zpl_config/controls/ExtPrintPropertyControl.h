@@ -8,25 +8,15 @@
 // refreshed.
 #pragma once
 
-#include "ExtControlBlock.h"
+#include "PropertyControlList.h"
 #include "PrintPropertyControl.h"
 
 #include <cstdint>
 
 class extconfig;
 class extmodel;
+class extui;
 class prtui;
-
-// What a UI data object lends the controls it registers.
-class ExtControlHost {
-public:
-    virtual PropertyControlBlock& GetControlBlock() = 0;
-    virtual PrintTicketDialogPage& GetDialogPage() = 0;
-    virtual PrintPropertyControl_DriverObjects& GetDriverObjectBlock() = 0;
-
-protected:
-    ~ExtControlHost() = default;
-};
 
 // How a control describes itself to the framework; fields left out keep their defaults.
 struct ControlDescription {
@@ -52,6 +42,8 @@ public:
     PropertyControlBlock* GetControlBlock() const { return m_controlBlock; }
     PrintTicketDialogPage* GetDialogPage() const { return m_dialogPage; }
     PrintPropertyControl_DriverObjects* GetDriverObjectBlock() const { return m_driverObjects; }
+    // The UI data object the controls were attached from (null before).
+    extui* GetUi() const { return m_ui; }
 
     // The control of class T in the block; null when the model did not get it.
     template <class T>
@@ -63,7 +55,7 @@ protected:
     ExtPrintPropertyControl() = default;
     ~ExtPrintPropertyControl() = default;
 
-    // Takes the references of the UI data object behind ui (none when it lends none).
+    // Takes the references of the UI data object behind ui (none when ui is no extui).
     void AttachToUi(prtui* ui);
 
     template <class T>
@@ -95,6 +87,7 @@ protected:
     }
 
 private:
+    extui* m_ui = nullptr;
     PropertyControlBlock* m_controlBlock = nullptr;
     PrintTicketDialogPage* m_dialogPage = nullptr;
     PrintPropertyControl_DriverObjects* m_driverObjects = nullptr;

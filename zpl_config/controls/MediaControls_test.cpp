@@ -257,7 +257,7 @@ TEST(MediaControls, RestPositionFollowsWhetherTheFeedModeTakesOne) {
     auto argox = ControlBench::Inline(kArgox203);
     argox->Record().FeedMode = 2;
     argox->Record().Flags |= extconfig::kFlagSetRestPosition;
-    argox->Register();
+    argox->Ui().RegisterPropertyControls(0);
     argox->Ui().GetPropertyControlFactory().AttachControls();
     argox->Control<PropertyControl_RestPositionAdjustmentValue>()->Initialize();
     EXPECT_EQ(0, argox->Record().Flags & extconfig::kFlagSetRestPosition);

@@ -6,7 +6,7 @@
 #include "ZplSettings.h"
 #include "extmodel.h"
 #include "extstream.h"
-#include "prtui.h"
+#include "extui.h"
 
 #include <algorithm>
 
@@ -263,10 +263,12 @@ void PropertyControl_FirmwareVersion::Initialize_Derived() {
 void PropertyControl_FirmwareVersion::Commit_Derived(int32_t) {
     if (!IsEnabled())
         return;
-    // The UI object's stream writes the next jobs: it takes the prefixes committed so far.
-    prtui* ui = GetDriverObjects().GetPrtUi();
-    if (extstream* stream = ui ? dynamic_cast<extstream*>(ui->GetStream()) : nullptr)
-        stream->LoadCommandPrefixes(Registry());
+    // The UI object's stream writes the next jobs: it takes the prefixes committed so far,
+    // under its lock (the ink-model check may be querying through it).
+    if (extui* ui = GetUi()) {
+        extui::StreamGuard guard(*ui);
+        ui->GetCommandStream().LoadCommandPrefixes(Registry());
+    }
     const int32_t selected = GetSelectedOption();
     if (selected != m_readValue) {
         ZplSettings(Registry()).SetFirmwareVersion(selected);

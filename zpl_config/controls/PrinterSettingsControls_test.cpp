@@ -42,7 +42,8 @@ TEST(PrinterSettingsControls, RoundTripRegistryValuesThroughTheControls) {
         {"a stored firmware version of 5 selects the model default; unchanged, it is not written",
          kZpl,
          [](extconfig&, PrinterRegistry& g) { g.SetInt(ZplSettings::kFirmwareVersion, 5); },
-         [](Block& b) { return b.FirmwareVersion; }, kFirmwareItems + " sel=10 enabled=1 visible=1",
+         [](Block& b) { return b.FirmwareVersion; },
+         kFirmwareItems + " sel=10 enabled=1 visible=1",
          {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kFirmwareVersion);
@@ -57,7 +58,10 @@ TEST(PrinterSettingsControls, RoundTripRegistryValuesThroughTheControls) {
          },
          16},
         {"a model that is not native ZPL gets a disabled firmware control that writes nothing",
-         kArgox, {}, [](Block& b) { return b.FirmwareVersion; }, "items= sel=0 enabled=0 visible=1",
+         kArgox,
+         {},
+         [](Block& b) { return b.FirmwareVersion; },
+         "items= sel=0 enabled=0 visible=1",
          [](Block& b) { ControlBench::Apply(*b.FirmwareVersion, 12); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kFirmwareVersion);
@@ -67,53 +71,78 @@ TEST(PrinterSettingsControls, RoundTripRegistryValuesThroughTheControls) {
          [](extconfig&, PrinterRegistry& g) { g.SetDWORD(ZplSettings::kTimeMode, 2); },
          [](Block& b) { return b.RTCTimeMode; }, "items=0,1,2 sel=2 enabled=1 visible=1",
          [](Block& b) { ControlBench::Apply(*b.RTCTimeMode, 0); },
-         [](const extconfig&, const PrinterRegistry& g) { return Stored(g, ZplSettings::kTimeMode); },
+         [](const extconfig&, const PrinterRegistry& g) {
+             return Stored(g, ZplSettings::kTimeMode);
+         },
          0},
         {"the interval is enabled with clock mode 2 and written", kZpl,
          [](extconfig&, PrinterRegistry& g) {
              g.SetDWORD(ZplSettings::kTimeMode, 2);
              g.SetDWORD(ZplSettings::kUpdateTimeInterval, 30);
          },
-         [](Block& b) { return b.TimeInterval; }, "range=1..999/1 default=0 value=30 enabled=1 visible=1",
+         [](Block& b) { return b.TimeInterval; },
+         "range=1..999/1 default=0 value=30 enabled=1 visible=1",
          [](Block& b) { ControlBench::Apply(*b.TimeInterval, 45); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kUpdateTimeInterval);
          },
          45},
-        {"without a clock the clock mode is disabled, empty and writes nothing", kKiosk, {},
-         [](Block& b) { return b.RTCTimeMode; }, "items= sel=0 enabled=0 visible=1",
+        {"without a clock the clock mode is disabled, empty and writes nothing",
+         kKiosk,
+         {},
+         [](Block& b) { return b.RTCTimeMode; },
+         "items= sel=0 enabled=0 visible=1",
          [](Block& b) { ControlBench::Apply(*b.RTCTimeMode, 1); },
-         [](const extconfig&, const PrinterRegistry& g) { return Stored(g, ZplSettings::kTimeMode); },
+         [](const extconfig&, const PrinterRegistry& g) {
+             return Stored(g, ZplSettings::kTimeMode);
+         },
          kAbsent},
-        {"without a clock the interval writes nothing", kKiosk, {},
-         [](Block& b) { return b.TimeInterval; }, "range=1..999/1 default=0 value=1 enabled=0 visible=1",
+        {"without a clock the interval writes nothing",
+         kKiosk,
+         {},
+         [](Block& b) { return b.TimeInterval; },
+         "range=1..999/1 default=0 value=1 enabled=0 visible=1",
          [](Block& b) { ControlBench::Apply(*b.TimeInterval, 45); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kUpdateTimeInterval);
          },
          kAbsent},
-        {"without ~Command.ML the stored missing-label value is left alone", kKiosk,
+        {"without ~Command.ML the stored missing-label value is left alone",
+         kKiosk,
          [](extconfig&, PrinterRegistry& g) { g.SetBool(ZplSettings::kDetectMissingLabel, true); },
-         [](Block& b) { return b.DetectMissingLabel; }, "checked=0 enabled=0 visible=0", {},
+         [](Block& b) { return b.DetectMissingLabel; },
+         "checked=0 enabled=0 visible=0",
+         {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kDetectMissingLabel);
          },
          1},
-        {"missing-label detection reads and writes the registry", kZpl, {},
-         [](Block& b) { return b.DetectMissingLabel; }, "checked=0 enabled=1 visible=1",
+        {"missing-label detection reads and writes the registry",
+         kZpl,
+         {},
+         [](Block& b) { return b.DetectMissingLabel; },
+         "checked=0 enabled=1 visible=1",
          [](Block& b) { ControlBench::Apply(*b.DetectMissingLabel, true); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kDetectMissingLabel);
          },
          1},
-        {"reprint after error reads true when absent", kZpl, {},
-         [](Block& b) { return b.ReprintAfterError; }, "checked=1 enabled=1 visible=1", {},
+        {"reprint after error reads true when absent",
+         kZpl,
+         {},
+         [](Block& b) { return b.ReprintAfterError; },
+         "checked=1 enabled=1 visible=1",
+         {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kReprintAfterError);
          },
          1},
-        {"7-bit data is written on every commit", kArgox, {},
-         [](Block& b) { return b.Require7BitCompatibleData; }, "checked=0 enabled=1 visible=1", {},
+        {"7-bit data is written on every commit",
+         kArgox,
+         {},
+         [](Block& b) { return b.Require7BitCompatibleData; },
+         "checked=0 enabled=1 visible=1",
+         {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kRequire7BitData);
          },
@@ -126,33 +155,51 @@ TEST(PrinterSettingsControls, RoundTripRegistryValuesThroughTheControls) {
              return Stored(g, ZplSettings::kMediaFeedPowerUp);
          },
          2},
-        {"the media feed at head close reads 1 when absent", kZpl, {},
-         [](Block& b) { return b.HeadClose; }, "items=0,1,2,3 sel=1 enabled=1 visible=1", {},
+        {"the media feed at head close reads 1 when absent",
+         kZpl,
+         {},
+         [](Block& b) { return b.HeadClose; },
+         "items=0,1,2,3 sel=1 enabled=1 visible=1",
+         {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kMediaFeedHeadClose);
          },
          1},
-        {"an unchanged prefix writes nothing", kZpl, {},
-         [](Block& b) { return b.FormatPrefix; }, "", {},
+        {"an unchanged prefix writes nothing",
+         kZpl,
+         {},
+         [](Block& b) { return b.FormatPrefix; },
+         "",
+         {},
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kFormatPrefix);
          },
          kAbsent},
-        {"a changed prefix is written", kZpl, {}, [](Block& b) { return b.HexDataPrefix; }, "",
+        {"a changed prefix is written",
+         kZpl,
+         {},
+         [](Block& b) { return b.HexDataPrefix; },
+         "",
          [](Block& b) { ControlBench::Apply(*b.HexDataPrefix, '$'); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kFieldHexPrefix);
          },
          '$'},
-        {"a prefix equal to another prefix's choice is refused", kZpl, {},
-         [](Block& b) { return b.FormatPrefix; }, "",
+        {"a prefix equal to another prefix's choice is refused",
+         kZpl,
+         {},
+         [](Block& b) { return b.FormatPrefix; },
+         "",
          [](Block& b) { ControlBench::Apply(*b.FormatPrefix, '~'); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kFormatPrefix);
          },
          kAbsent},
-        {"a carriage return is refused as a prefix", kZpl, {},
-         [](Block& b) { return b.ControlPrefix; }, "",
+        {"a carriage return is refused as a prefix",
+         kZpl,
+         {},
+         [](Block& b) { return b.ControlPrefix; },
+         "",
          [](Block& b) { ControlBench::Apply(*b.ControlPrefix, '\r'); },
          [](const extconfig&, const PrinterRegistry& g) {
              return Stored(g, ZplSettings::kControlPrefix);
@@ -190,8 +237,8 @@ TEST(PrinterSettingsControls, PrefixControlsOfferEveryByteAndSwapInOneApply) {
     EXPECT_FALSE(registry.ValueExists(ZplSettings::kFieldHexPrefix));
 
     // The firmware commit hands the stream the prefixes committed so far.
-    EXPECT_EQ('~', bench->Ui().Stream().GetFormatPrefix());
-    EXPECT_EQ('^', bench->Ui().Stream().GetControlPrefix());
+    EXPECT_EQ('~', bench->Ui().GetCommandStream().GetFormatPrefix());
+    EXPECT_EQ('^', bench->Ui().GetCommandStream().GetControlPrefix());
 }
 
 TEST(PrinterSettingsControls, PrefixTextsNameControlCharacters) {

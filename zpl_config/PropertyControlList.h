@@ -1,12 +1,9 @@
-// The control block of a UI data object: one entry per property-control class, null until
-// registration stores the control the model gets. Controls and pages find each other through
-// it by class (each class names its entry as kBlockEntry). The block does not own the
-// controls: the framework's control factory does.
+// The property controls of the configuration module, in the order of the UI object's control
+// block: X(name, kind) for each, where the control's class is PropertyControl_<name> and kind
+// is one of DropList, Range, CheckBox, RadioGroup, Measurement. Every list of controls (the
+// block's entries, their count, lookups by class) is made from this one list.
 #pragma once
 
-// Every control as X(name, framework kind), in the block's order: the drop lists, the
-// ranges, the check boxes, the radio group, the measurement boxes. The class of entry name
-// is PropertyControl_<name>; kind is DropList, Range, CheckBox, RadioGroup or Measurement.
 #define ZPL_PROPERTY_CONTROLS(X)                                                                   \
     X(SpeedPrint, DropList)                                                                        \
     X(SpeedSlew, DropList)                                                                         \
@@ -88,12 +85,23 @@
     X(WallCompensation_Kiosk, Measurement)                                                         \
     X(PresentLength_Kiosk, Measurement)
 
+// The control classes (made by the controls' own files).
 #define ZPL_DECLARE_PROPERTY_CONTROL_CLASS(name, kind) class PropertyControl_##name;
 ZPL_PROPERTY_CONTROLS(ZPL_DECLARE_PROPERTY_CONTROL_CLASS)
 #undef ZPL_DECLARE_PROPERTY_CONTROL_CLASS
 
+// One pointer per control class, null until the control is registered. The block does not
+// own the controls: the framework's control factory does.
 struct PropertyControlBlock {
 #define ZPL_PROPERTY_CONTROL_ENTRY(name, kind) PropertyControl_##name* name = nullptr;
     ZPL_PROPERTY_CONTROLS(ZPL_PROPERTY_CONTROL_ENTRY)
 #undef ZPL_PROPERTY_CONTROL_ENTRY
 };
+
+// Number of entries of the block.
+#define ZPL_COUNT_PROPERTY_CONTROL(name, kind) +1
+constexpr unsigned kPropertyControlCount = 0 ZPL_PROPERTY_CONTROLS(ZPL_COUNT_PROPERTY_CONTROL);
+#undef ZPL_COUNT_PROPERTY_CONTROL
+static_assert(kPropertyControlCount == 79, "the control block has 79 entries");
+static_assert(sizeof(PropertyControlBlock) == kPropertyControlCount * sizeof(void*),
+              "one pointer per control, nothing between them");
