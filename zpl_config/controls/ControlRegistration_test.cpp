@@ -90,6 +90,9 @@ const std::map<int, std::vector<std::string>> kSteps = {
 const std::vector<int> kZplSteps = {1, 2, 3, 4, 10, 11, 12, 13, 14, 22, 23};
 const std::vector<int> kZplBackfeedSteps = {1, 2, 3, 4, 10, 11, 12, 13, 14, 18, 22, 23};
 
+const char kCwcWithoutEscLabel[] = R"({"Model": {"Manufacturer": "Epson", "~CWC6xxxModel": true,
+    "~Mode.Slew.Speed": true}})";
+
 struct Case {
     const char* what;
     const wchar_t* shipped;  // or null for the inline entry
@@ -211,4 +214,24 @@ TEST(ControlRegistration, EveryControlDescribesItselfWithItsLabel) {
         EXPECT_EQ(e.aliases, config.Aliases);
         EXPECT_EQ(0, config.DelayedFlags);
     }
+}
+
+TEST(ControlRegistration, AMissingPartnerCountsAsAnUncheckedBoxOrAListSelectingNothing) {
+    // CW-C without ESC/Label gets the slew speed but not the printer-speed box it follows,
+    // and the media controls but not the kiosk ones the feed mode refreshes.
+    auto bench = ControlBench::Inline(kCwcWithoutEscLabel);
+    bench->Start();
+    ASSERT_EQ(nullptr, bench->Control<PropertyControl_UseSpeedSettings>());
+    ASSERT_NE(nullptr, bench->Control<PropertyControl_SpeedSlew>());
+    EXPECT_TRUE(bench->Control<PropertyControl_SpeedSlew>()->IsEnabled());
+    ControlBench::Apply(*bench->Control<PropertyControl_FeedMode>(), 1);
+    EXPECT_EQ(1, bench->Record().FeedMode);
+
+    // Controls attached without a UI data object reach no partner at all.
+    PropertyControl_Interval interval;
+    PrintPropertyControlFactory& factory = bench->Ui().GetPropertyControlFactory();
+    interval.PrintPropertyControl_Range::AttachDriverObjects(factory);
+    interval.Initialize();
+    EXPECT_FALSE(interval.IsEnabled());  // no pause list: it selects nothing
+    EXPECT_EQ(nullptr, interval.Partner<PropertyControl_CutPause>());
 }

@@ -4,6 +4,7 @@
 #include "PrinterSettingsControls.h"
 
 #include "FrameworkStrings.h"
+#include "SpoolerInterface.h"
 #include "ZplSettings.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +259,17 @@ TEST(PrinterSettingsControls, PrefixTextsNameControlCharacters) {
     EXPECT_EQ(L"x.8.x", list.GetItem(0).Text.str());
     EXPECT_EQ(OString::Format(bench->Text(IDS_FIRMWARE_AND_LATER).c_str(), L"x.17.x"),
               list.GetItem(9).Text);
+}
+
+TEST(PrinterSettingsControls, TheMediaFeedJobSendsWhatThePowerUpAndHeadCloseControlsShow) {
+    MemorySpooler sink;
+    auto bench = ControlBench::Shipped(L"QZ Default ZPL");
+    bench->Ui().SetPortSink(&sink);
+    bench->Start();
+    ControlBench::Choose(*bench->Control<PropertyControl_PowerUp>(), 2);
+    ControlBench::Choose(*bench->Control<PropertyControl_HeadClose>(), 3);
+    EXPECT_TRUE(bench->Ui().SendMediaFeedConfiguration());
+    ASSERT_EQ(1u, sink.Jobs().size());
+    EXPECT_EQ("^XA\r\n^JUR^MFL,C^JUS\r\n^XZ\r\n", sink.Jobs()[0].Bytes);
+    EXPECT_FALSE(bench->Registry().ValueExists(ZplSettings::kMediaFeedPowerUp));
 }

@@ -60,14 +60,14 @@ TEST(PrintPropertyControl, RegisteredControlsAreOwnedAttachedInitialisedAndCommi
     PrintPropertyControl_CheckBox* first = nullptr;
     PrintPropertyControl_CheckBox* delayed = nullptr;
     PrintPropertyControl_Range* range = nullptr;
-    EXPECT_TRUE(PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &first, &MakeFirst,
-                                                                    false));
+    EXPECT_TRUE(
+        PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &first, &MakeFirst, false));
     EXPECT_TRUE(PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &delayed,
                                                                     &MakeDelayed, false));
-    EXPECT_TRUE(PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &range, &MakeRange,
-                                                                    false));
-    EXPECT_FALSE(PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &first, nullptr,
-                                                                     false));
+    EXPECT_TRUE(
+        PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &range, &MakeRange, false));
+    EXPECT_FALSE(
+        PrintPropertyControlGroup_Bindings::RegisterControl(&factory, &first, nullptr, false));
     PrintPropertyControlGroup_Bindings::SetListener(nullptr);
     EXPECT_EQ((std::vector<std::string>{"first", "delayed", "range"}), order);
     ASSERT_EQ(3u, factory.GetControls().size());
@@ -158,8 +158,8 @@ TEST(PrintPropertyControl, ListTextsForSpeedsHexAndControlCharacters) {
         bool control;
         const wchar_t* name;
     };
-    const Case cases[] = {{0, true, L"NUL"},  {13, true, L"CR"},  {31, true, L"US"},
-                          {32, false, L""},   {126, false, L""},  {127, true, L"DEL"},
+    const Case cases[] = {{0, true, L"NUL"}, {13, true, L"CR"}, {31, true, L"US"},
+                          {32, false, L""},  {126, false, L""}, {127, true, L"DEL"},
                           {128, false, L""}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.control, ControlCharacters::IsControlCharacter(c.code)) << c.code;
