@@ -151,7 +151,7 @@ void extui::RegisterPropertyControls(uint32_t mode) {
     m_driverObjects.SetPrtUi(factory.GetPrtUi());
     m_driverObjects.SetLocale(factory.GetLocale());
     m_driverObjects.SetRegistry(factory.GetPrinterRegistry());
-    m_driverObjects.SetConfig(factory.GetConfig());
+    m_driverObjects.SetExtConfig(factory.GetConfig());
     // A second registration replaces the holder of the first.
     prtui* owner = m_driverObjects.GetPrtUi();
     m_configuration.reset(
