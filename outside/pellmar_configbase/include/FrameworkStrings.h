@@ -56,5 +56,9 @@
 #define IDS_FONT_NAME_CHARACTERS 4451
 #define IDS_DOWNLOADED_FONT 10530
 
+// Pages and dialogs that this build does not hold.
+#define IDS_PAGE_NOT_IN_BUILD 9100
+#define IDS_PAGE_NOT_IN_BUILD_CAPTION 9101
+
 // Job name of printer action n: IDS_ACTION_NAME_BASE + n.
 #define IDS_ACTION_NAME_BASE 7000

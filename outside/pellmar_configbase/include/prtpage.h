@@ -30,6 +30,8 @@ public:
 
     // Opens the named dialog modally over the page; its result, -1 when none opened.
     INT_PTR DialogModal(const OString& templateName, DLGPROC procedure, LPARAM param = 0);
+    // The last template that DialogModal found in no module (empty: none so far).
+    const OString& GetMissingTemplate() const { return m_missingTemplate; }
     // A message box over the page; its answer, 0 when none was shown.
     int ShowMessageBox(const OString& text, const OString& caption, UINT flags);
 
@@ -38,4 +40,5 @@ protected:
 
 private:
     prtui* m_owner;
+    OString m_missingTemplate;
 };

@@ -21,9 +21,13 @@ OString prtpage::GetString(uint32_t id) const {
 }
 
 INT_PTR prtpage::DialogModal(const OString& templateName, DLGPROC procedure, LPARAM param) {
-    return DialogService::RunModal(
+    bool missing = false;
+    const INT_PTR result = DialogService::RunModal(
         DialogService::DialogRequest{templateName, procedure, param, m_window},
-        m_owner ? m_owner->GetPrtUILog() : nullptr);
+        m_owner ? m_owner->GetPrtUILog() : nullptr, &missing);
+    if (missing)
+        m_missingTemplate = templateName;
+    return result;
 }
 
 int prtpage::ShowMessageBox(const OString& text, const OString& caption, UINT flags) {
