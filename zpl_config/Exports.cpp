@@ -6,6 +6,7 @@
 #include "ConfigModuleExports.h"
 #include "DeviceAccess.h"
 #include "PrinterContextManagers.h"
+#include "extui.h"
 #include "prtui.h"
 
 #include "CommunicationLayer/CommunicationInterface.h"
@@ -17,7 +18,6 @@
 #include <type_traits>
 
 namespace {
-using UiObject = prtui;
 
 PrinterModelContextManager& ModelManager() {
     return PrinterModelContextManager::GetInstance();
@@ -34,7 +34,7 @@ void DeleteUi(prtui* ui) {
 extern "C" {
 
 prtui* CreatePrinterUiData() {
-    return new UiObject();
+    return new extui();
 }
 
 void DestroyPrinterUiData(prtui** ui) {
@@ -54,8 +54,7 @@ void DestroyPrinterModel(PrinterModel** model) {
 
 HANDLE CreatePrinterModelContext(const wchar_t* modelName, const wchar_t* printerName,
                                  const wchar_t* portName) {
-    return ModelManager().CreatePrinterModelContext(modelName, printerName, portName,
-                                                    new UiObject());
+    return ModelManager().CreatePrinterModelContext(modelName, printerName, portName, new extui());
 }
 
 void DestroyPrinterModelContext(HANDLE context) {
@@ -90,7 +89,7 @@ int32_t ComputeTextSizeDPI(HANDLE context, const wchar_t* text, bool bold, uint3
 }
 
 HANDLE CreatePrinterInstanceContext(const wchar_t* printerName) {
-    return InstanceManager().CreatePrinterInstanceContext(OString(printerName), new UiObject());
+    return InstanceManager().CreatePrinterInstanceContext(OString(printerName), new extui());
 }
 
 void DestroyPrinterInstanceContext(HANDLE context) {
@@ -131,7 +130,7 @@ bool InitializeProtocolInterface(uint32_t version, PROTOCOL_INTERFACE* entryPoin
 
 prtui* DAL_Printer_Open(void* printer) {
     _DAL_Printer_Open(printer);
-    prtui* ui = new UiObject();
+    prtui* ui = new extui();
     ui->init(static_cast<const PrinterInfo*>(printer), nullptr, 0, 0);
     return ui;
 }

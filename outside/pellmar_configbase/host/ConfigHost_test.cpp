@@ -93,8 +93,7 @@ struct LiveObjects {
         EXPECT_EQ(ui, prtui::LiveCount()) << "UI objects";
         EXPECT_EQ(models, PrinterModel::LiveCount()) << "models";
         EXPECT_EQ(modelContexts, PrinterModelContextManager::GetInstance().GetContextCount());
-        EXPECT_EQ(instanceContexts,
-                  PrinterInstanceContextManager::GetInstance().GetContextCount());
+        EXPECT_EQ(instanceContexts, PrinterInstanceContextManager::GetInstance().GetContextCount());
     }
 };
 
@@ -110,8 +109,8 @@ TEST(ConfigHost, LoadsTheModuleByNameAndReachesEveryExportByNameAndOrdinalAlike)
         ADD_FAILURE() << mismatch;
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(Host().Module(), path, MAX_PATH);
-    EXPECT_EQ(0, _wcsicmp((testenv::ProgramDir() + L"\\Pellmar_ConfigModule_ZPL.dll").c_str(),
-                          path))
+    EXPECT_EQ(0,
+              _wcsicmp((testenv::ProgramDir() + L"\\Pellmar_ConfigModule_ZPL.dll").c_str(), path))
         << "the module beside the host";
 }
 
@@ -171,18 +170,19 @@ TEST(ConfigHost, AModelContextAnswersFeaturesAndValidatesAWrittenTicket) {
     EXPECT_EQ(before.ui + 1, prtui::LiveCount());
 
     uint32_t needed = 0;
-    ASSERT_EQ(ContextBufferTooSmall, Host().GetSupportedPrinterFeatures(context, nullptr, 0, &needed));
+    ASSERT_EQ(ContextBufferTooSmall,
+              Host().GetSupportedPrinterFeatures(context, nullptr, 0, &needed));
     ASSERT_GE(needed, static_cast<uint32_t>(kFeatureListHeaderSize));
     std::vector<uint8_t> features(needed);
     uint32_t again = 0;
-    ASSERT_EQ(ContextOk, Host().GetSupportedPrinterFeatures(context, features.data(), needed, &again));
+    ASSERT_EQ(ContextOk,
+              Host().GetSupportedPrinterFeatures(context, features.data(), needed, &again));
     EXPECT_EQ(needed, again);
     uint32_t count = 0;
     std::memcpy(&count, features.data(), sizeof(count));
     EXPECT_EQ(needed, kFeatureListHeaderSize + count * sizeof(PrinterFeatureRecord));
-    EXPECT_EQ(ContextInvalidHandle,
-              Host().GetSupportedPrinterFeatures(reinterpret_cast<HANDLE>(999999), nullptr, 0,
-                                                 &needed));
+    EXPECT_EQ(ContextInvalidHandle, Host().GetSupportedPrinterFeatures(
+                                        reinterpret_cast<HANDLE>(999999), nullptr, 0, &needed));
 
     uint32_t size = 0;
     uint8_t* bytes = nullptr;
@@ -201,9 +201,10 @@ TEST(ConfigHost, AModelContextAnswersFeaturesAndValidatesAWrittenTicket) {
                   context, TicketWriteConfiguration, &size, nullptr, nullptr, record.data(),
                   static_cast<uint32_t>(record.size() - 1), &bytes, &outSize))
         << "a record of another size";
-    ASSERT_EQ(ContextOk, Host().ExecutePrinterModelPrintTicketRequest(
-                             context, TicketWriteConfiguration, &size, nullptr, nullptr,
-                             record.data(), static_cast<uint32_t>(record.size()), &bytes, &outSize));
+    ASSERT_EQ(ContextOk,
+              Host().ExecutePrinterModelPrintTicketRequest(
+                  context, TicketWriteConfiguration, &size, nullptr, nullptr, record.data(),
+                  static_cast<uint32_t>(record.size()), &bytes, &outSize));
     std::memcpy(&framework, bytes, sizeof(framework));
     EXPECT_EQ(1, framework.Copies) << "the written record came back validated";
 
@@ -282,7 +283,8 @@ TEST(ConfigHost, AnInstanceContextPollsStatusAndRunsScriptsOnThePrintersPort) {
 
 TEST(ConfigHost, ThePortMonitorsEntryPointsPollAndReadRfidDataBack) {
     MONITOR_INTERFACE monitor = {};
-    EXPECT_FALSE(Host().MonitorInterface(CommunicationLayer::kMonitorInterfaceVersion + 1, &monitor));
+    EXPECT_FALSE(
+        Host().MonitorInterface(CommunicationLayer::kMonitorInterfaceVersion + 1, &monitor));
     EXPECT_EQ(nullptr, monitor.Open) << "another version leaves the table alone";
     ASSERT_TRUE(Host().MonitorInterface(CommunicationLayer::kMonitorInterfaceVersion, &monitor));
     PrinterInfo info;
@@ -378,16 +380,41 @@ TEST(ConfigHost, AHostileImportStoresNothing) {
         size_t cut;           // bytes cut off the end
         std::string trailer;  // bytes added at the end
     } cases[] = {
-        {"a prefix beyond a byte", 3, good, {{L"Format Instruction Prefix", REG_DWORD, dword(300)}}, 0, ""},
-        {"a prefix as text", 3, good, {{L"Control Instruction Prefix", REG_SZ, std::string("$\0\0\0", 4)}}, 0, ""},
+        {"a prefix beyond a byte",
+         3,
+         good,
+         {{L"Format Instruction Prefix", REG_DWORD, dword(300)}},
+         0,
+         ""},
+        {"a prefix as text",
+         3,
+         good,
+         {{L"Control Instruction Prefix", REG_SZ, std::string("$\0\0\0", 4)}},
+         0,
+         ""},
         {"a path that climbs out", 3, good, {{L"../../Evil", REG_DWORD, dword(1)}}, 0, ""},
         {"a path with a backslash", 3, good, {{L"RFID\\Tag Type", REG_DWORD, dword(1)}}, 0, ""},
-        {"the saved record among the values", 3, good, {{L"Driver Configuration", REG_BINARY, good}}, 0, ""},
+        {"the saved record among the values",
+         3,
+         good,
+         {{L"Driver Configuration", REG_BINARY, good}},
+         0,
+         ""},
         {"a record one byte short", 3, good.substr(1), {}, 0, ""},
         {"a cut file", 3, good, {{L"Time Mode", REG_DWORD, dword(2)}}, 3, ""},
         {"bytes after the last value", 3, good, {{L"Time Mode", REG_DWORD, dword(2)}}, 0, "x"},
-        {"a value of an unknown type", 3, good, {{L"Time Mode", REG_MULTI_SZ, std::string(4, '\0')}}, 0, ""},
-        {"the same value twice", 3, good, {{L"Time Mode", REG_DWORD, dword(2)}, {L"time mode", REG_DWORD, dword(1)}}, 0, ""},
+        {"a value of an unknown type",
+         3,
+         good,
+         {{L"Time Mode", REG_MULTI_SZ, std::string(4, '\0')}},
+         0,
+         ""},
+        {"the same value twice",
+         3,
+         good,
+         {{L"Time Mode", REG_DWORD, dword(2)}, {L"time mode", REG_DWORD, dword(1)}},
+         0,
+         ""},
         {"unknown contents", 7, good, {}, 0, ""},
     };
     const std::wstring file = testenv::ArtifactsDir() + L"\\" + printer.name + L".hostile";
@@ -444,11 +471,22 @@ TEST(ConfigHost, TheProxyRefusesEveryCommandLineButAQuotedNameAndANumber) {
     const LiveObjects before;
     const std::wstring name = printer.name;
     const std::wstring hostile[] = {
-        L"", L"9", name + L" 9", L"\"" + name + L"\"", L"\"" + name + L"\" 9 & calc.exe",
-        L"\"" + name + L"\" 9;del *", L"\"" + name + L"\"9", L"\"" + name + L"\" -9",
-        L"\"" + name + L"\" 0x9", L"\"" + name + L"\" 999999", L"\"" + name + L"\" 9 9",
-        L"\"" + name + L"\" \"9\"", L"\"" + name + L"\n\" 9", L"\"\" 9",
-        L"\"" + std::wstring(300, L'a') + L"\" 9", L"\"a\"b\" 9",
+        L"",
+        L"9",
+        name + L" 9",
+        L"\"" + name + L"\"",
+        L"\"" + name + L"\" 9 & calc.exe",
+        L"\"" + name + L"\" 9;del *",
+        L"\"" + name + L"\"9",
+        L"\"" + name + L"\" -9",
+        L"\"" + name + L"\" 0x9",
+        L"\"" + name + L"\" 999999",
+        L"\"" + name + L"\" 9 9",
+        L"\"" + name + L"\" \"9\"",
+        L"\"" + name + L"\n\" 9",
+        L"\"\" 9",
+        L"\"" + std::wstring(300, L'a') + L"\" 9",
+        L"\"a\"b\" 9",
     };
     OStringArray events;
     DeviceAccessLog().GetEvents(events);

@@ -1,11 +1,10 @@
 // ConfigModuleHost: loading and resolving.
 #include "ConfigModuleHost.h"
 
-ConfigModuleHost::ConfigModuleHost(const wchar_t* moduleName)
-    : m_module(LoadLibraryW(moduleName)) {
+ConfigModuleHost::ConfigModuleHost(const wchar_t* moduleName) : m_module(LoadLibraryW(moduleName)) {
     if (!m_module) {
-        m_mismatches.push_back("the module does not load (error " +
-                               std::to_string(GetLastError()) + ")");
+        m_mismatches.push_back("the module does not load (error " + std::to_string(GetLastError()) +
+                               ")");
         return;
     }
     for (const ConfigModuleExports::Export& e : ConfigModuleExports::kExports) {

@@ -1,10 +1,13 @@
-// DialogService: the one place where the framework opens modal dialogs and message boxes
-// for pages. A dialog's template is looked up by name in the module that holds its dialog
-// procedure, then in this library: a template that is there opens modally over the owner
-// window; any other opens nothing, and a base text naming the template goes to the UI log
-// and, when there is an owner window, into a box over it. A box with an owner window is a
-// real message box; without one the UI log gets its text. A test sets hosts that record
-// what was asked for and answer a chosen result.
+// DialogService: the one place where the framework opens modal dialogs, property sheets and
+// message boxes for pages. A template is looked up by name in the module that holds its
+// dialog procedure, then in this library. A dialog whose template is there opens modally
+// over its owner window; a dialog or sheet with a template found nowhere opens nothing: the
+// base text naming the template goes to the UI log and, with an owner window, into a box
+// over it, and the name is kept as the last missing template. A sheet whose pages are all
+// there waits for a sheet host (the page base brings the real one). A box over a window is a
+// real message box; without a window, and without a box host, the UI log names the text
+// that was not shown. A test sets hosts that record what was asked for and answer a chosen
+// result.
 // The host is set by the process's one UI thread (or a test) before pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
@@ -13,7 +16,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class OEventLog;
 
@@ -31,21 +36,38 @@ public:
         UINT Flags;
         HWND Owner;
     };
+    struct SheetPage {
+        OString Template;
+        DLGPROC Procedure;
+    };
+    struct SheetRequest {
+        OString Caption;
+        std::vector<SheetPage> Pages;
+        uint32_t Options;
+        HWND Owner;
+    };
     using DialogHost = std::function<INT_PTR(const DialogRequest&)>;
+    using SheetHost = std::function<INT_PTR(const SheetRequest&)>;
     using BoxHost = std::function<int(const BoxRequest&)>;
 
     // Empty functions restore the default (nothing opens).
     static void SetDialogHost(DialogHost host);
     static void SetBoxHost(BoxHost host);
+    static void SetSheetHost(SheetHost host);
 
-    // The dialog's result; -1 when no dialog could open (missing, when given, tells whether
-    // the template was not found).
-    static INT_PTR RunModal(const DialogRequest& request, OEventLog* log, bool* missing = nullptr);
+    // The dialog's result; -1 when no dialog could open.
+    static INT_PTR RunModal(const DialogRequest& request, OEventLog* log);
+    // The sheet's result; -1 when no sheet could open.
+    static INT_PTR RunSheet(const SheetRequest& request, OEventLog* log);
     // The module that holds the template (the procedure's, else this library's); false when
     // neither has it.
     static bool FindTemplate(const OString& templateName, DLGPROC procedure, HMODULE* module);
     // The base text for a page that is not there ("The page X is not part of this build yet").
     static OString MissingPageText(const OString& templateName);
+    // The last template found nowhere since ClearMissingTemplate (empty: none), so a caller
+    // can tell that what it asked for did not open.
+    static OString LastMissingTemplate();
+    static void ClearMissingTemplate();
     // The box's answer; 0 when none was shown.
     static int ShowBox(const BoxRequest& request, OEventLog* log);
 };

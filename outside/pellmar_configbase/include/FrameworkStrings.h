@@ -55,6 +55,8 @@
 #define IDS_FONT_NAME_LENGTH 4450
 #define IDS_FONT_NAME_CHARACTERS 4451
 #define IDS_DOWNLOADED_FONT 10530
+#define IDS_CONFIRM_RESET 10650
+#define IDS_CONFIRM_FACTORY_DEFAULTS 10651
 
 // Pages and dialogs that this build does not hold.
 #define IDS_PAGE_NOT_IN_BUILD 9100

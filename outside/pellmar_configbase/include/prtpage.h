@@ -30,15 +30,17 @@ public:
 
     // Opens the named dialog modally over the page; its result, -1 when none opened.
     INT_PTR DialogModal(const OString& templateName, DLGPROC procedure, LPARAM param = 0);
-    // The last template that DialogModal found in no module (empty: none so far).
-    const OString& GetMissingTemplate() const { return m_missingTemplate; }
     // A message box over the page; its answer, 0 when none was shown.
     int ShowMessageBox(const OString& text, const OString& caption, UINT flags);
+
+    // The dialog procedure of a page or dialog whose own is not there yet: it takes the
+    // dialog's start and closes it on OK or Cancel.
+    static INT_PTR CALLBACK PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                 LPARAM lParam);
 
 protected:
     HWND m_window = nullptr;
 
 private:
     prtui* m_owner;
-    OString m_missingTemplate;
 };

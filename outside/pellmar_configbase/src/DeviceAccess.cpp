@@ -2,6 +2,7 @@
 #include "DeviceAccess.h"
 
 #include "ConfigModuleExports.h"
+#include "DialogService.h"
 
 #include "PrinterContextManagers.h"
 #include "ProxyCommandLine.h"
@@ -155,8 +156,9 @@ bool RunAction(prtui* ui, HWND window, uint32_t action) {
         Report(ui, OString::Format(L"printer action %u is not offered for this printer", action));
         return false;
     }
+    DialogService::ClearMissingTemplate();
     ui->PrinterAction(&page, action);
-    return page.GetMissingTemplate().IsEmpty();
+    return DialogService::LastMissingTemplate().IsEmpty();
 }
 
 }  // namespace

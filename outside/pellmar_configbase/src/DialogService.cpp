@@ -1,4 +1,5 @@
-// DialogService: the hosts are set before pages run and read on the same thread.
+// DialogService: the hosts and the last missing template are set and read on the process's
+// UI thread.
 #include "DialogService.h"
 
 #include "BaseModule.h"
@@ -16,6 +17,27 @@ DialogService::BoxHost& Boxes() {
     static DialogService::BoxHost host;
     return host;
 }
+DialogService::SheetHost& Sheets() {
+    static DialogService::SheetHost host;
+    return host;
+}
+OString& MissingTemplate() {
+    static OString name;
+    return name;
+}
+
+// Reports a template found nowhere: the UI log, a box over the owner window, the name kept.
+void ReportMissing(const OString& templateName, HWND owner, OEventLog* log) {
+    MissingTemplate() = templateName;
+    const OString text = DialogService::MissingPageText(templateName);
+    if (log)
+        log->LogErrorEvent(text);
+    if (owner)
+        DialogService::ShowBox(
+            DialogService::BoxRequest{text, ULocale().GetString(IDS_PAGE_NOT_IN_BUILD_CAPTION),
+                                      MB_OK | MB_ICONINFORMATION, owner},
+            nullptr);
+}
 }  // namespace
 
 void DialogService::SetDialogHost(DialogHost host) {
@@ -23,6 +45,16 @@ void DialogService::SetDialogHost(DialogHost host) {
 }
 void DialogService::SetBoxHost(BoxHost host) {
     Boxes() = std::move(host);
+}
+void DialogService::SetSheetHost(SheetHost host) {
+    Sheets() = std::move(host);
+}
+
+OString DialogService::LastMissingTemplate() {
+    return MissingTemplate();
+}
+void DialogService::ClearMissingTemplate() {
+    MissingTemplate().Empty();
 }
 
 bool DialogService::FindTemplate(const OString& templateName, DLGPROC procedure, HMODULE* module) {
@@ -48,36 +80,40 @@ OString DialogService::MissingPageText(const OString& templateName) {
                            templateName.c_str());
 }
 
-INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log, bool* missing) {
-    if (missing)
-        *missing = false;
+INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log) {
     if (Dialogs())
         return Dialogs()(request);
     HMODULE module = nullptr;
-    if (request.Procedure && FindTemplate(request.Template, request.Procedure, &module)) {
-        INT_PTR result = DialogBoxParamW(module, request.Template.c_str(), request.Owner,
-                                         request.Procedure, request.Param);
-        if (result == -1 && log)
-            log->LogErrorEvent(OString::Format(L"dialog \"%ls\" did not open (%lu)",
-                                               request.Template.c_str(), GetLastError()));
-        return result;
+    if (!request.Procedure || !FindTemplate(request.Template, request.Procedure, &module)) {
+        ReportMissing(request.Template, request.Owner, log);
+        return -1;
     }
-    if (missing)
-        *missing = true;
-    const OString text = MissingPageText(request.Template);
+    const INT_PTR result = DialogBoxParamW(module, request.Template.c_str(), request.Owner,
+                                           request.Procedure, request.Param);
+    if (result == -1 && log)
+        log->LogErrorEvent(OString::Format(L"dialog \"%ls\" did not open (%lu)",
+                                           request.Template.c_str(), GetLastError()));
+    return result;
+}
+
+INT_PTR DialogService::RunSheet(const SheetRequest& request, OEventLog* log) {
+    if (Sheets())
+        return Sheets()(request);
+    for (const SheetPage& page : request.Pages) {
+        if (!page.Procedure || !FindTemplate(page.Template, page.Procedure, nullptr)) {
+            ReportMissing(page.Template, request.Owner, log);
+            return -1;
+        }
+    }
     if (log)
-        log->LogErrorEvent(text);
-    if (request.Owner)
-        ShowBox(BoxRequest{text, ULocale().GetString(IDS_PAGE_NOT_IN_BUILD_CAPTION),
-                           MB_OK | MB_ICONINFORMATION, request.Owner},
-                nullptr);
+        log->LogErrorEvent(L"no sheet for \"" + request.Caption + L"\"");
     return -1;
 }
 
 int DialogService::ShowBox(const BoxRequest& request, OEventLog* log) {
     if (Boxes())
         return Boxes()(request);
-    if (request.Owner)
+    if (request.Owner && IsWindow(request.Owner))
         return MessageBoxW(request.Owner, request.Text.c_str(), request.Caption.c_str(),
                            request.Flags);
     if (log)

@@ -21,16 +21,29 @@ OString prtpage::GetString(uint32_t id) const {
 }
 
 INT_PTR prtpage::DialogModal(const OString& templateName, DLGPROC procedure, LPARAM param) {
-    bool missing = false;
-    const INT_PTR result = DialogService::RunModal(
+    return DialogService::RunModal(
         DialogService::DialogRequest{templateName, procedure, param, m_window},
-        m_owner ? m_owner->GetPrtUILog() : nullptr, &missing);
-    if (missing)
-        m_missingTemplate = templateName;
-    return result;
+        m_owner ? m_owner->GetPrtUILog() : nullptr);
 }
 
 int prtpage::ShowMessageBox(const OString& text, const OString& caption, UINT flags) {
     return DialogService::ShowBox(DialogService::BoxRequest{text, caption, flags, m_window},
                                   m_owner ? m_owner->GetPrtUILog() : nullptr);
+}
+
+INT_PTR CALLBACK prtpage::PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                               LPARAM /*lParam*/) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
 }
