@@ -499,3 +499,60 @@ TEST(ConfigHost, TheProxyRefusesEveryCommandLineButAQuotedNameAndANumber) {
     EXPECT_EQ(std::string::npos, FakeLog().find("calc")) << "nothing reached the printer";
     before.ExpectNoneLeft();
 }
+
+TEST(ConfigHost, DeviceAccessRunsActionsOnThePrinterAndAnswersTheirFlags) {
+    const LiveObjects before;
+    SpooledPrinter printer(kPlainModel);
+    SpooledPrinter rfid(L"QZ Industrial 300 RFID");
+    PrinterInfo info;
+    info.PrinterName = printer.name;
+    prtui* ui = Host().DAL_Printer_Open(&info);
+    ASSERT_NE(nullptr, ui);
+    EXPECT_TRUE(Host().DAL_Printer_Action(ui, 9));
+    EXPECT_TRUE(FakeLogGets("~JC")) << "calibrate reached the printer";
+    EXPECT_EQ(0u, Host().DAL_Printer_ActionFlag(ui, 13)) << "no RFID: the base's answer";
+    EXPECT_FALSE(Host().DAL_Printer_Action(ui, 13)) << "an action not offered is not run";
+    Host().DAL_Printer_Close(ui);
+
+    info = PrinterInfo();
+    info.PrinterName = rfid.name;
+    ui = Host().DAL_Printer_Open(&info);
+    ASSERT_NE(nullptr, ui);
+    EXPECT_EQ(3u, Host().DAL_Printer_ActionFlag(ui, 13));
+    EXPECT_FALSE(Host().DAL_Printer_Action(ui, 12))
+        << "the memory dialog is not part of this build: the action says so";
+    Host().DAL_Printer_Close(ui);
+
+    // The same answers come back as a context's features.
+    HANDLE context = Host().CreatePrinterInstanceContext(rfid.name.c_str());
+    ASSERT_NE(nullptr, context);
+    std::vector<uint8_t> list(4096);
+    uint32_t needed = 0;
+    ASSERT_EQ(ContextOk, Host().GetSupportedPrinterInstanceFeatures(
+                             context, list.data(), static_cast<uint32_t>(list.size()), &needed));
+    uint32_t count = 0;
+    std::memcpy(&count, list.data(), sizeof(count));
+    std::vector<PrinterFeatureRecord> features(count);
+    std::memcpy(features.data(), list.data() + kFeatureListHeaderSize,
+                count * sizeof(PrinterFeatureRecord));
+    auto flagsOf = [&](uint32_t action) {
+        for (const PrinterFeatureRecord& f : features)
+            if (f.Action == action)
+                return f.Flags;
+        return 0u;
+    };
+    EXPECT_EQ(3u, flagsOf(13));
+    EXPECT_EQ(1u, flagsOf(4));
+    EXPECT_EQ(17u, flagsOf(9));
+    Host().DestroyPrinterInstanceContext(context);
+    before.ExpectNoneLeft();
+}
+
+TEST(ConfigHost, TheProxyRunsTheActionOfAGoodCommandLine) {
+    SpooledPrinter printer(kPlainModel);
+    const LiveObjects before;
+    const std::wstring line = L"  \"" + printer.name + L"\"\t10 ";
+    Host().DAL_ProxyW(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
+    EXPECT_TRUE(FakeLogGets("~WC")) << "print configuration reached the printer";
+    before.ExpectNoneLeft();
+}
