@@ -55,8 +55,9 @@ struct Hooked {
         g_shown.clear();
         g_closing.clear();
         hook = SetWindowsHookExW(WH_CBT, CloseWhatOpens, nullptr, GetCurrentThreadId());
-        owner = CreateWindowExW(0, L"STATIC", L"Printer properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                40, 40, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        owner =
+            CreateWindowExW(0, L"STATIC", L"Printer properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            40, 40, 400, 300, nullptr, nullptr, nullptr, nullptr);
     }
     ~Hooked() {
         DestroyWindow(owner);
