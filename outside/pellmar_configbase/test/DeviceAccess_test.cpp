@@ -64,10 +64,18 @@ TEST(SettingsFile, ReadsBackWhatItWroteAndKnowsTheNamesASettingCanHave) {
         const wchar_t* path;
         bool valid;
     } paths[] = {
-        {L"Time Mode", true},       {L"RFID/Tag Type", true}, {L"", false},
-        {L"/Time Mode", false},     {L"RFID//Tag", false},    {L"RFID/", false},
-        {L"RFID/../Evil", false},   {L".", false},            {L"C:Evil", false},
-        {L"RFID\\Tag", false},      {L"Tab\there", false},    {L"Del\x7F", false},
+        {L"Time Mode", true},
+        {L"RFID/Tag Type", true},
+        {L"", false},
+        {L"/Time Mode", false},
+        {L"RFID//Tag", false},
+        {L"RFID/", false},
+        {L"RFID/../Evil", false},
+        {L".", false},
+        {L"C:Evil", false},
+        {L"RFID\\Tag", false},
+        {L"Tab\there", false},
+        {L"Del\x7F", false},
     };
     for (const auto& p : paths)
         EXPECT_EQ(p.valid, SettingsFile::IsValidPath(p.path)) << OString(p.path).ToUtf8();
