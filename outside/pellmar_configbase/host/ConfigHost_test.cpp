@@ -79,6 +79,12 @@ struct SpooledPrinter {
         registry.DeletePattern(L"Settings:");
         kestrion::RemovePrinter(name);
     }
+    // A UI object through device access, opened by the printer's name alone.
+    prtui* Open() const {
+        PrinterInfo info;
+        info.PrinterName = name;
+        return Host().DAL_Printer_Open(&info);
+    }
     std::wstring name;
     PrinterRegistry registry;
 };
@@ -319,9 +325,7 @@ TEST(ConfigHost, ThePortMonitorsEntryPointsPollAndReadRfidDataBack) {
 TEST(ConfigHost, SettingsRoundTripThroughTheRegistryAndAFile) {
     const LiveObjects before;
     SpooledPrinter printer(kPlainModel);
-    PrinterInfo info;
-    info.PrinterName = printer.name;
-    prtui* ui = Host().DAL_Printer_Open(&info);
+    prtui* ui = printer.Open();
     ASSERT_NE(nullptr, ui);
     ASSERT_NE(nullptr, ui->GetModel()) << "model and port came from the spooler";
     EXPECT_EQ(OString(kPlainModel).ToUtf8(), ui->GetModel()->GetModelName().ToUtf8());
@@ -359,9 +363,7 @@ TEST(ConfigHost, SettingsRoundTripThroughTheRegistryAndAFile) {
 
 TEST(ConfigHost, AHostileImportStoresNothing) {
     SpooledPrinter printer(kPlainModel);
-    PrinterInfo info;
-    info.PrinterName = printer.name;
-    prtui* ui = Host().DAL_Printer_Open(&info);
+    prtui* ui = printer.Open();
     ASSERT_NE(nullptr, ui);
     ASSERT_NE(nullptr, ui->GetConfigFunctions());
     const uint32_t recordSize = ui->GetConfigFunctions()->GetSize();
@@ -453,9 +455,7 @@ TEST(ConfigHost, AHostileImportStoresNothing) {
 
 TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {
     SpooledPrinter printer(kPlainModel);
-    PrinterInfo info;
-    info.PrinterName = printer.name;
-    prtui* ui = Host().DAL_Printer_Open(&info);
+    prtui* ui = printer.Open();
     ASSERT_NE(nullptr, ui);
     const std::wstring file = testenv::ArtifactsDir() + L"\\" + printer.name + L".zpl";
     const std::string label = "^XA^FO20,20^A0N,30,30^FDSent as a file^FS^XZ";
@@ -504,9 +504,7 @@ TEST(ConfigHost, DeviceAccessRunsActionsOnThePrinterAndAnswersTheirFlags) {
     const LiveObjects before;
     SpooledPrinter printer(kPlainModel);
     SpooledPrinter rfid(L"QZ Industrial 300 RFID");
-    PrinterInfo info;
-    info.PrinterName = printer.name;
-    prtui* ui = Host().DAL_Printer_Open(&info);
+    prtui* ui = printer.Open();
     ASSERT_NE(nullptr, ui);
     EXPECT_TRUE(Host().DAL_Printer_Action(ui, 9));
     EXPECT_TRUE(FakeLogGets("~JC")) << "calibrate reached the printer";
@@ -514,9 +512,7 @@ TEST(ConfigHost, DeviceAccessRunsActionsOnThePrinterAndAnswersTheirFlags) {
     EXPECT_FALSE(Host().DAL_Printer_Action(ui, 13)) << "an action not offered is not run";
     Host().DAL_Printer_Close(ui);
 
-    info = PrinterInfo();
-    info.PrinterName = rfid.name;
-    ui = Host().DAL_Printer_Open(&info);
+    ui = rfid.Open();
     ASSERT_NE(nullptr, ui);
     EXPECT_EQ(3u, Host().DAL_Printer_ActionFlag(ui, 13));
     EXPECT_FALSE(Host().DAL_Printer_Action(ui, 12))
