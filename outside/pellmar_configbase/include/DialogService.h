@@ -1,9 +1,13 @@
 // DialogService: the one place where the framework opens modal dialogs, property sheets and
-// message boxes for pages. The dialogs themselves come with the page base; until a dialog
-// (or sheet) host is set, nothing opens and the UI log names the dialog that was not shown.
-// A box over a window is a real message box; without a window, and without a box host, the
-// UI log names the text that was not shown. A test sets hosts that record what was asked for
-// and answer a chosen result.
+// message boxes for pages. A template is looked up by name in the module that holds its
+// dialog procedure, then in this library. A dialog whose template is there opens modally
+// over its owner window; a dialog or sheet with a template found nowhere opens nothing: the
+// base text naming the template goes to the UI log and, with an owner window, into a box
+// over it, and the name is kept as the last missing template. A sheet whose pages are all
+// there waits for a sheet host (the page base brings the real one). A box over a window is a
+// real message box; without a window, and without a box host, the UI log names the text
+// that was not shown. A test sets hosts that record what was asked for and answer a chosen
+// result.
 // The host is set by the process's one UI thread (or a test) before pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
@@ -55,6 +59,15 @@ public:
     static INT_PTR RunModal(const DialogRequest& request, OEventLog* log);
     // The sheet's result; -1 when no sheet could open.
     static INT_PTR RunSheet(const SheetRequest& request, OEventLog* log);
+    // The module that holds the template (the procedure's, else this library's); false when
+    // neither has it.
+    static bool FindTemplate(const OString& templateName, DLGPROC procedure, HMODULE* module);
+    // The base text for a page that is not there ("The page X is not part of this build yet").
+    static OString MissingPageText(const OString& templateName);
+    // The last template found nowhere since ClearMissingTemplate (empty: none), so a caller
+    // can tell that what it asked for did not open.
+    static OString LastMissingTemplate();
+    static void ClearMissingTemplate();
     // The box's answer; 0 when none was shown.
     static int ShowBox(const BoxRequest& request, OEventLog* log);
 };

@@ -58,6 +58,10 @@
 #define IDS_CONFIRM_RESET 10650
 #define IDS_CONFIRM_FACTORY_DEFAULTS 10651
 
+// Pages and dialogs that this build does not hold.
+#define IDS_PAGE_NOT_IN_BUILD 9100
+#define IDS_PAGE_NOT_IN_BUILD_CAPTION 9101
+
 // Job name of printer action n: IDS_ACTION_NAME_BASE + n.
 #define IDS_ACTION_NAME_BASE 7000
 

@@ -91,8 +91,14 @@ public:
         DLGPROC Procedure;
     };
 
+    // RegisterPropertyControls' mode for a printer's configuration (record reset first).
+    enum : uint32_t { RegisterModeConfiguration = 2 };
+
     prtui();
     prtui(const prtui&) = delete;
+    // UI objects alive in this process (every driver's), so a host can see none outlives
+    // its destroy call.
+    static long LiveCount();
     prtui& operator=(const prtui&) = delete;
 
     // Binds this object to one printer: keeps info, builds the model (module type 0), takes
@@ -170,8 +176,12 @@ public:
     SpoolerInterface* GetSpoolerInterface() const { return m_spoolerInterface; }
     const ULocale& GetLocale() const { return m_locale; }
     void* GetConfig() const { return m_config; }
+    // The driver's configuration callbacks (null until InitConfigFunctions published them).
+    const DriverConfigCallbacks* GetConfigFunctions() const { return m_configFunctions; }
     int32_t GetConfigurationType() const { return m_configurationType; }
     PrintPropertyControlFactory& GetPropertyControlFactory() { return m_controlFactory; }
+    // Whether InitEx has run (the framework calls it once after init).
+    bool IsInitExDone() const { return m_initExDone != 0; }
     // Where the port's jobs and queries go in place of the port itself (not owned; null:
     // the port). The framework's test harness and remote sessions hand one in.
     void SetPortSink(SpoolerInterface* sink) { m_portSink = sink; }

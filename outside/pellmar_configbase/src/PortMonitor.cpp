@@ -120,6 +120,11 @@ uint32_t TcpPortAccess::CheckState(uint32_t /*what*/) {
 
 // --- PortMonitor --------------------------------------------------------------------------
 
+OString PortMonitor::ConfigModule() {
+    const OString key = PrinterModel::kConfigModelKey;
+    return key.Left(key.Find(L':'));
+}
+
 PortMonitor::PortMonitor(const PrinterInfo& info, const OString& module, Clock* clock)
     : m_info(info), m_module(module), m_clock(clock ? clock : &Clock::System()) {}
 

@@ -1,12 +1,13 @@
 // ULocale: string-table lookups in this library's own resources.
 #include "ULocale.h"
 
-#include <windows.h>
+#include "BaseModule.h"
 
 namespace {
 const char s_anchor = 0;  // an address inside this library
+}  // namespace
 
-HMODULE ThisModule() {
+HMODULE ConfigBaseModule() {
     static HMODULE module = [] {
         HMODULE m = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -16,12 +17,11 @@ HMODULE ThisModule() {
     }();
     return module;
 }
-}  // namespace
 
 OString ULocale::GetString(uint32_t id) const {
     // A string-table entry holds at most 4097 characters.
     wchar_t buffer[4098];
-    int n =
-        LoadStringW(ThisModule(), id, buffer, static_cast<int>(sizeof(buffer) / sizeof(buffer[0])));
+    int n = LoadStringW(ConfigBaseModule(), id, buffer,
+                        static_cast<int>(sizeof(buffer) / sizeof(buffer[0])));
     return n > 0 ? OString(buffer, static_cast<size_t>(n)) : OString();
 }

@@ -6,9 +6,22 @@
 #include "SpoolerInterface_UI.h"
 #include "prtpage.h"
 
-prtui::prtui() : m_controlFactory(this) {}
+#include <atomic>
+
+namespace {
+std::atomic<long> s_liveObjects{0};
+}
+
+prtui::prtui() : m_controlFactory(this) {
+    ++s_liveObjects;
+}
+
+long prtui::LiveCount() {
+    return s_liveObjects;
+}
 
 prtui::~prtui() {
+    --s_liveObjects;
     ReleasePrinter();
     delete m_configFunctions;
     delete m_fileSystem;

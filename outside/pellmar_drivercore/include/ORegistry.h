@@ -19,6 +19,8 @@
 
 #include "OString.h"
 
+#include <string>
+
 class PELLMAR_CORE_API ORegistry {
 public:
     static const wchar_t* const kDefaultBase;  // L"SOFTWARE\\Pellmar\\Printers"
@@ -50,6 +52,10 @@ public:
     // absent). A larger stored value is cut, never overflows the buffer.
     uint32_t GetBinary(const OString& key, void* buffer, uint32_t size) const;
     bool SetBinary(const OString& key, const void* data, uint32_t size);
+    // A value as stored: its registry type (REG_DWORD, REG_SZ, ...) and bytes; false when
+    // absent. SetRaw stores bytes under a type as given.
+    bool GetRaw(const OString& key, uint32_t& type, std::string& bytes) const;
+    bool SetRaw(const OString& key, uint32_t type, const void* data, uint32_t size);
 
     // Names of the sub-keys of the key, in the registry's order; out cleared first. False
     // when the key does not exist.

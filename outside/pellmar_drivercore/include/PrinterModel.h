@@ -99,6 +99,9 @@ public:
 
     PrinterModel();
     virtual ~PrinterModel();
+    // Models alive in this process (every module's), so a host can see none outlives its
+    // destroy call.
+    static long LiveCount();
     PrinterModel(const PrinterModel&) = delete;
     PrinterModel& operator=(const PrinterModel&) = delete;
 

@@ -275,6 +275,24 @@ bool ORegistry::SetBinary(const OString& key, const void* data, uint32_t size) {
     return WriteRaw(loc, REG_BINARY, data, size);
 }
 
+bool ORegistry::GetRaw(const OString& key, uint32_t& type, std::string& bytes) const {
+    RESOLVE_OR(key, false);
+    DWORD t = 0;
+    std::vector<BYTE> data;
+    if (!ReadRaw(loc, t, data))
+        return false;
+    type = t;
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+bool ORegistry::SetRaw(const OString& key, uint32_t type, const void* data, uint32_t size) {
+    RESOLVE_OR(key, false);
+    if (!data && size)
+        return false;
+    return WriteRaw(loc, type, data, size);
+}
+
 bool ORegistry::EnumKeys(const OString& key, OStringArray& out) const {
     out.RemoveAll();
     RESOLVE_OR(key, false);

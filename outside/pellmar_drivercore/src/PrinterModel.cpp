@@ -4,6 +4,8 @@
 #include "DriverFactory.h"
 #include "Measurement.h"
 
+#include <atomic>
+
 const wchar_t* const PrinterModel::kConfigModelKey = L"CONFIG_ZPL:PrinterModel";
 const wchar_t* const PrinterModel::kPrintModelKey = L"PRINT_ZPL:PrinterModel";
 const wchar_t* const PrinterModel::pFontRestrictionsNone = L"";
@@ -50,8 +52,19 @@ void PrinterModel::Destroy(PrinterModel** model) {
     }
 }
 
-PrinterModel::PrinterModel() = default;
-PrinterModel::~PrinterModel() = default;
+namespace {
+std::atomic<long> s_liveModels{0};
+}
+
+PrinterModel::PrinterModel() {
+    ++s_liveModels;
+}
+PrinterModel::~PrinterModel() {
+    --s_liveModels;
+}
+long PrinterModel::LiveCount() {
+    return s_liveModels;
+}
 
 bool PrinterModel::Bind(std::shared_ptr<const ModelDatabase> database, const OString& modelName,
                         const PrinterRegistry& registry, const PrinterInfo* info) {

@@ -5,6 +5,7 @@
 // each read (IsResponseComplete). Port access and clock come from PortUser. Used by the
 // monitor's thread only.
 #pragma once
+#include "MonitorEntryPoints.h"
 #include "PortAccess.h"
 #include "QueryTypes.h"
 #include "pellmar_configbase_api.h"
@@ -22,6 +23,9 @@ enum ResponseCompleteness : int32_t {
 
 class PELLMAR_CONFIGBASE_API CommunicationInterface : public PortUser {
 public:
+    // Fills the port monitor's entry points (MonitorEntryPoints.h).
+    static bool MonitorInterface(uint32_t version, MONITOR_INTERFACE* entryPoints);
+
     CommunicationInterface();
     CommunicationInterface(const CommunicationInterface&) = delete;
     CommunicationInterface& operator=(const CommunicationInterface&) = delete;

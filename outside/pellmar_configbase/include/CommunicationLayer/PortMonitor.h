@@ -28,6 +28,9 @@ public:
         kReadChunk = 4096,
     };
 
+    // The configuration module's name in the factory keys ("CONFIG_ZPL").
+    static OString ConfigModule();
+
     // module: the factory keys' module name ("CONFIG_ZPL"). clock: null for the system's.
     PortMonitor(const PrinterInfo& info, const OString& module, Clock* clock = nullptr);
     ~PortMonitor();

@@ -3,6 +3,7 @@
 // model, owned here) and hands print data and driver commands to it. Port access and clock
 // come from PortUser. Used by the monitor's thread only.
 #pragma once
+#include "MonitorEntryPoints.h"
 #include "PortAccess.h"
 #include "pellmar_configbase_api.h"
 
@@ -12,6 +13,9 @@ namespace CommunicationLayer {
 
 class PELLMAR_CONFIGBASE_API ProtocolInterface : public PortUser {
 public:
+    // Fills the port monitor's entry points (MonitorEntryPoints.h).
+    static bool InitializeProtocolInterface(uint32_t version, PROTOCOL_INTERFACE* entryPoints);
+
     ProtocolInterface();
     ProtocolInterface(const ProtocolInterface&) = delete;
     ProtocolInterface& operator=(const ProtocolInterface&) = delete;

@@ -1,0 +1,340 @@
+// The context managers: handle tables, binding, features, print tickets, text sizes, status
+// polls and command scripts.
+#include "PrinterContextManagers.h"
+
+#include "CommunicationLayer/PortMonitor.h"
+#include "PrinterActions.h"
+#include "prtpage.h"
+#include "prtui.h"
+
+#include "SpoolerInterface.h"
+
+#include <winspool.h>
+
+#include <cstring>
+#include <vector>
+
+class PrinterContext {
+public:
+    PrinterContext(prtui* ui, const PrinterInfo& info) : Info(info), m_ui(ui) {}
+    ~PrinterContext() { delete m_ui; }
+    PrinterContext(const PrinterContext&) = delete;
+    PrinterContext& operator=(const PrinterContext&) = delete;
+
+    prtui* Ui() const { return m_ui; }
+    prtui* Release() {
+        prtui* ui = m_ui;
+        m_ui = nullptr;
+        return ui;
+    }
+    // The bytes of the last answer, handed out until the next call.
+    uint8_t* SetOutput(std::string bytes) {
+        m_output = std::move(bytes);
+        return reinterpret_cast<uint8_t*>(&m_output[0]);
+    }
+
+    PrinterInfo Info;
+    std::unique_ptr<CommunicationLayer::PortMonitor> Monitor;  // instances, made at first poll
+
+private:
+    prtui* m_ui;  // owned until Release
+    std::string m_output;
+};
+
+namespace {
+
+// Binds a context's UI object as the framework does before handing it out.
+bool Bind(prtui& ui, const PrinterInfo& info, bool instance) {
+    if (!ui.init(&info, nullptr, 0, 0))
+        return false;
+    ui.InitEx();
+    ui.InitConfigFunctions();
+    ui.RegisterPropertyControls(prtui::RegisterModeConfiguration);
+    if (instance)
+        ui.InitializePrinterInstance();
+    return true;
+}
+
+HANDLE ToHandle(uintptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+
+int32_t Answer(PrinterContext& context, std::string bytes, uint8_t** output, uint32_t* outputSize) {
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    uint8_t* data = context.SetOutput(std::move(bytes));
+    if (output)
+        *output = data;
+    if (outputSize)
+        *outputSize = size;
+    return ContextOk;
+}
+
+}  // namespace
+
+// --- table ------------------------------------------------------------------------------
+
+PrinterContextTable::PrinterContextTable() = default;
+PrinterContextTable::~PrinterContextTable() = default;
+
+HANDLE PrinterContextTable::Add(std::unique_ptr<PrinterContext> context) {
+    const uintptr_t handle = m_nextHandle++;
+    m_contexts[handle] = std::move(context);
+    return ToHandle(handle);
+}
+
+prtui* PrinterContextTable::Remove(HANDLE handle) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_contexts.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == m_contexts.end())
+        return nullptr;
+    prtui* ui = it->second->Release();
+    m_contexts.erase(it);
+    return ui;
+}
+
+PrinterContext* PrinterContextTable::Find(HANDLE handle) {
+    auto it = m_contexts.find(reinterpret_cast<uintptr_t>(handle));
+    return it == m_contexts.end() ? nullptr : it->second.get();
+}
+
+size_t PrinterContextTable::GetContextCount() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_contexts.size();
+}
+
+int32_t PrinterContextTable::GetSupportedPrinterFeatures(HANDLE handle, uint8_t* buffer,
+                                                         uint32_t size, uint32_t* needed) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    PrinterContext* context = Find(handle);
+    if (!context)
+        return ContextInvalidHandle;
+    if (!needed)
+        return ContextInvalidArgument;
+    prtpage page(context->Ui());
+    std::vector<PrinterFeatureRecord> features;
+    for (uint32_t action : kPrinterActions) {
+        const uint32_t flags = context->Ui()->PrinterActionSupported(&page, action);
+        if (flags)
+            features.push_back(PrinterFeatureRecord{action, flags});
+    }
+    const uint32_t count = static_cast<uint32_t>(features.size());
+    *needed = kFeatureListHeaderSize + count * static_cast<uint32_t>(sizeof(PrinterFeatureRecord));
+    if (!buffer || size < *needed)
+        return ContextBufferTooSmall;
+    std::memcpy(buffer, &count, sizeof(count));
+    if (count)
+        std::memcpy(buffer + kFeatureListHeaderSize, features.data(),
+                    count * sizeof(PrinterFeatureRecord));
+    return ContextOk;
+}
+
+int32_t PrinterContextTable::ExecutePrintTicketRequest(HANDLE handle, uint16_t request,
+                                                       uint32_t* value, const wchar_t* /*text*/,
+                                                       wchar_t** textOut, const uint8_t* input,
+                                                       uint32_t inputSize, uint8_t** output,
+                                                       uint32_t* outputSize) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    PrinterContext* context = Find(handle);
+    if (!context)
+        return ContextInvalidHandle;
+    if (textOut)
+        *textOut = nullptr;
+    prtui& ui = *context->Ui();
+    const DriverConfigCallbacks* callbacks = ui.GetConfigFunctions();
+    uint8_t* record = static_cast<uint8_t*>(ui.GetConfig());
+    if (!callbacks || !callbacks->GetSize || !callbacks->Validate || !record)
+        return ContextFailed;
+    const uint32_t recordSize = callbacks->GetSize();
+    switch (request) {
+    case TicketReadConfiguration:
+        break;
+    case TicketWriteConfiguration:
+        if (!input || inputSize != recordSize)
+            return ContextInvalidArgument;
+        std::memcpy(record, input, recordSize);
+        callbacks->Validate(record, ui.GetModel());
+        break;
+    default:
+        return ContextNotSupported;
+    }
+    if (value)
+        *value = recordSize;
+    return Answer(*context, std::string(reinterpret_cast<const char*>(record), recordSize), output,
+                  outputSize);
+}
+
+// --- model contexts -----------------------------------------------------------------------
+
+PrinterModelContextManager& PrinterModelContextManager::GetInstance() {
+    static PrinterModelContextManager manager;
+    return manager;
+}
+
+HANDLE PrinterModelContextManager::CreatePrinterModelContext(const wchar_t* modelName,
+                                                             const wchar_t* printerName,
+                                                             const wchar_t* portName, prtui* ui) {
+    if (!ui)
+        return nullptr;
+    PrinterInfo info;
+    info.ModelName = modelName ? modelName : L"";
+    info.PrinterName = printerName ? printerName : L"";
+    info.PortName = portName ? portName : L"";
+    auto context = std::make_unique<PrinterContext>(ui, info);
+    if (!Bind(*ui, info, false))
+        return nullptr;  // the context deletes ui
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Add(std::move(context));
+}
+
+prtui* PrinterModelContextManager::DestroyPrinterModelContext(HANDLE context) {
+    return Remove(context);
+}
+
+void PrinterModelContextManager::SetTextSizeObserver(TextSizeObserver observer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_textSizeObserver = std::move(observer);
+}
+
+int32_t PrinterModelContextManager::ComputeTextSize(HANDLE handle, const wchar_t* text, bool bold,
+                                                    uint32_t resolutionX, uint32_t resolutionY,
+                                                    const wchar_t* fontFace, uint32_t heightPoints,
+                                                    uint32_t widthPoints, uint32_t* width,
+                                                    uint32_t* height) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_textSizeObserver)
+        m_textSizeObserver(TextSizeRequest{handle, text, bold, resolutionX, resolutionY, fontFace,
+                                           heightPoints, widthPoints, width, height});
+    PrinterContext* context = Find(handle);
+    if (!context)
+        return ContextInvalidHandle;
+    if (!text || !width || !height || heightPoints == 0)
+        return ContextInvalidArgument;
+    PrinterModel* model = context->Ui()->GetModel();
+    if (resolutionX == 0 && resolutionY == 0 && model) {
+        resolutionX = static_cast<uint32_t>(model->GetXResolution());
+        resolutionY = static_cast<uint32_t>(model->GetYResolution());
+    }
+    if (resolutionX == 0 || resolutionY == 0)
+        return ContextInvalidArgument;
+
+    LOGFONTW face = {};
+    face.lfHeight = -MulDiv(static_cast<int>(heightPoints), static_cast<int>(resolutionY), 72);
+    face.lfWidth = MulDiv(static_cast<int>(widthPoints), static_cast<int>(resolutionY), 72);
+    face.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    face.lfCharSet = DEFAULT_CHARSET;
+    if (fontFace)
+        lstrcpynW(face.lfFaceName, fontFace, LF_FACESIZE);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = dc ? CreateFontIndirectW(&face) : nullptr;
+    SIZE extent = {};
+    bool measured = false;
+    if (font) {
+        HGDIOBJ previous = SelectObject(dc, font);
+        measured = GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent) != 0;
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
+    if (dc)
+        DeleteDC(dc);
+    if (!measured)
+        return ContextFailed;
+    // The font was made square in vertical dots; horizontal dots follow the X resolution.
+    *width = static_cast<uint32_t>(
+        MulDiv(extent.cx, static_cast<int>(resolutionX), static_cast<int>(resolutionY)));
+    *height = static_cast<uint32_t>(extent.cy);
+    return ContextOk;
+}
+
+// --- printer-instance contexts --------------------------------------------------------------
+
+PrinterInstanceContextManager& PrinterInstanceContextManager::GetInstance() {
+    static PrinterInstanceContextManager manager;
+    return manager;
+}
+
+bool PrinterInstanceContextManager::FindPrinter(const OString& printerName, OString& driverName,
+                                                OString& portName) {
+    HANDLE printer = nullptr;
+    if (printerName.IsEmpty() ||
+        !OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), &printer, nullptr))
+        return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    bool found = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (found) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        driverName = info->pDriverName ? info->pDriverName : L"";
+        portName = info->pPortName ? info->pPortName : L"";
+    }
+    ClosePrinter(printer);
+    return found;
+}
+
+HANDLE PrinterInstanceContextManager::CreatePrinterInstanceContext(const OString& printerName,
+                                                                   prtui* ui) {
+    if (!ui)
+        return nullptr;
+    PrinterInfo info;
+    info.PrinterName = printerName;
+    auto context = std::make_unique<PrinterContext>(ui, info);
+    if (!FindPrinter(printerName, info.ModelName, info.PortName) || !Bind(*ui, info, true))
+        return nullptr;  // the context deletes ui
+    context->Info = info;
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Add(std::move(context));
+}
+
+prtui* PrinterInstanceContextManager::DestroyPrinterInstanceContext(HANDLE context) {
+    return Remove(context);
+}
+
+int32_t PrinterInstanceContextManager::GetPrinterStatus(HANDLE handle, const wchar_t* /*query*/,
+                                                        uint8_t** output, uint32_t* outputSize,
+                                                        uint32_t /*flags*/) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    PrinterContext* context = Find(handle);
+    if (!context)
+        return ContextInvalidHandle;
+    if (!context->Monitor) {
+        context->Monitor = std::make_unique<CommunicationLayer::PortMonitor>(
+            context->Info, CommunicationLayer::PortMonitor::ConfigModule());
+        if (!context->Monitor->Open()) {
+            context->Monitor.reset();
+            return ContextFailed;
+        }
+    }
+    CommunicationLayer::StatusResponse status;
+    if (!context->Monitor->Poll(status)) {
+        context->Monitor.reset();  // the next poll connects afresh
+        return ContextFailed;
+    }
+    OString text = OString::Format(L"state=0x%X conditions=", status.GetStatus());
+    const std::vector<uint32_t>& conditions = status.GetConditions();
+    for (size_t i = 0; i < conditions.size(); ++i)
+        text += OString::Format(i ? L",0x%X" : L"0x%X", conditions[i]);
+    text += OString::Format(L" labels=%d", status.GetLabelsRemaining());
+    return Answer(*context, text.ToLatin1(), output, outputSize);
+}
+
+int32_t PrinterInstanceContextManager::ExecuteCommandScript(HANDLE handle, const uint8_t* script,
+                                                            uint32_t scriptSize, uint8_t** output,
+                                                            uint32_t* outputSize,
+                                                            uint32_t timeoutMs) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    PrinterContext* context = Find(handle);
+    if (!context)
+        return ContextInvalidHandle;
+    if (!script || scriptSize == 0)
+        return ContextInvalidArgument;
+    SpoolerInterface* spooler = context->Ui()->GetSpoolerInterface();
+    if (!spooler)
+        return ContextFailed;
+    std::string reply;
+    bool answered = false;
+    if (!spooler->Transact(std::string(reinterpret_cast<const char*>(script), scriptSize),
+                           std::string(), true, timeoutMs ? timeoutMs : kDefaultScriptWaitMs, reply,
+                           answered))
+        return ContextFailed;
+    return Answer(*context, std::move(reply), output, outputSize);
+}
