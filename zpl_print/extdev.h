@@ -54,7 +54,7 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines, texts, barcodes and monochrome bitmaps become fields; the other kinds
+    // Boxes, lines, texts, barcodes, monochrome bitmaps and colour pictures become fields; the other kinds
     // stay with the framework's answer (not taken).
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
@@ -62,6 +62,7 @@ public:
     bool Draw(const BarcodeData2D& data) override;
     bool Draw(const BarcodeData1D& data) override;
     bool Draw(SBITMAP& data) override;
+    bool Draw(Path_Image& data) override;  // colour pictures
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;
     bool DownloadFontData(const void* bytes, uint32_t count) override;

@@ -23,6 +23,11 @@
 // to the description, or "rows", texts of "0" and "1" (with "width" and "height" when they
 // differ from the rows'). A page's "graphicCaching" is the device's caching value for its
 // bitmaps (0: sent at once). The record's "GraphicsEncoding" chooses the encoding.
+//
+// A picture object ("picture") carries "x", "y" and "file", a colour image (PNG) named
+// relative to the description. The job's "colorMode" is the device's colour mode (2 prints
+// colour; 1, the default, grey); a page's "userOffsetX" and "userOffsetY" are the stock's
+// user-defined offset in dots.
 #pragma once
 
 #include "PageRunner.h"
