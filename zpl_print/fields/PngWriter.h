@@ -17,15 +17,15 @@ constexpr uint8_t kFilterNone = 0;  // the filter byte before every row
 constexpr uint32_t kBytesPerPixel = 3;
 
 // Offsets of the file: the writer's layout, fixed by the picture download.
-constexpr size_t kIhdrAt = 8;              // length 13, "IHDR"
-constexpr size_t kIhdrDataAt = 16;         // width, height
-constexpr size_t kIhdrDepthAt = 24;        // depth, colour type, compression, filter, interlace
+constexpr size_t kIhdrAt = 8;        // length 13, "IHDR"
+constexpr size_t kIhdrDataAt = 16;   // width, height
+constexpr size_t kIhdrDepthAt = 24;  // depth, colour type, compression, filter, interlace
 constexpr size_t kIhdrCrcAt = 29;
-constexpr size_t kIdatAt = 33;             // data length, "IDAT", data
+constexpr size_t kIdatAt = 33;  // data length, "IDAT", data
 constexpr size_t kIdatDataAt = 41;
 constexpr size_t kIhdrDataSize = 13;
-constexpr size_t kChunkOverhead = 12;      // length, type, CRC
-constexpr size_t kFileOverhead = 57;       // all but the IDAT data
+constexpr size_t kChunkOverhead = 12;  // length, type, CRC
+constexpr size_t kFileOverhead = 57;   // all but the IDAT data
 static_assert(kIhdrDataAt == kIhdrAt + 8, "IHDR data follows its length and type");
 static_assert(kIhdrCrcAt == kIhdrDataAt + kIhdrDataSize, "IHDR CRC follows its data");
 static_assert(kIdatAt == kIhdrCrcAt + 4, "IDAT follows IHDR");

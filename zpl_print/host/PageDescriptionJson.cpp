@@ -449,6 +449,21 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     o.CompositeSeparatorHeight = Int(v, "separatorHeight", where, 0);
 }
 
+void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
+                 Path_Image& picture) {
+    const std::string file = RequiredString(v, "file", where);
+    std::string bytes, error;
+    if (!readFile)
+        Fail(Join(where, "file"), "files cannot be read here");
+    if (!readFile(file, bytes, error))
+        Fail(Join(where, "file"), error);
+    DecodedPicture decoded;
+    if (!DecodePng(bytes, decoded, error))
+        Fail(Join(where, "file"), file + ": " + error);
+    picture = Path_Image(decoded.Width, decoded.Height, Path_Image::kBitsRGB24,
+                         std::move(decoded.Rgb), Position(v, "x", where), Position(v, "y", where));
+}
+
 void ReadImage(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
                SBITMAP& b) {
     const Value* rows = Member(v, "rows");
@@ -538,21 +553,6 @@ PageObject ReadObject(const Value& v, const std::string& where,
                                   "picture, rfid)");
     }
     return object;
-}
-
-void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
-                 Path_Image& picture) {
-    const std::string file = RequiredString(v, "file", where);
-    std::string bytes, error;
-    if (!readFile)
-        Fail(Join(where, "file"), "files cannot be read here");
-    if (!readFile(file, bytes, error))
-        Fail(Join(where, "file"), error);
-    DecodedPicture decoded;
-    if (!DecodePng(bytes, decoded, error))
-        Fail(Join(where, "file"), file + ": " + error);
-    picture = Path_Image(decoded.Width, decoded.Height, Path_Image::kBitsRGB24,
-                         std::move(decoded.Rgb), Position(v, "x", where), Position(v, "y", where));
 }
 
 PageDescription ReadPage(const Value& v, const std::string& where,

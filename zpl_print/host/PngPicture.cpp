@@ -61,8 +61,8 @@ bool DecodePng(const std::string& bytes, DecodedPicture& out, std::string& error
     }
     hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr))
-        hr = stream->InitializeFromMemory(
-            reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<DWORD>(bytes.size()));
+        hr = stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                          static_cast<DWORD>(bytes.size()));
     if (SUCCEEDED(hr))
         hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               &decoder);
@@ -80,13 +80,14 @@ bool DecodePng(const std::string& bytes, DecodedPicture& out, std::string& error
     }
     hr = factory->CreateFormatConverter(&converter);
     if (SUCCEEDED(hr))
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+        hr =
+            converter->Initialize(frame.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+                                  nullptr, 0.0, WICBitmapPaletteTypeCustom);
     const UINT stride = width * 3;
     std::vector<uint8_t> pixels(size_t(stride) * height);
     if (SUCCEEDED(hr))
-        hr = converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data());
+        hr =
+            converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data());
     if (FAILED(hr)) {
         error = "the image could not be read as RGB";
         return false;

@@ -34,7 +34,7 @@ struct PageDescription {
     int32_t VariableLengthDots = 0;
     bool TemplateFile = false;
     bool TemplateStored = false;
-    int32_t GraphicCaching = 1;  // the device's caching value for the page's bitmaps
+    int32_t GraphicCaching = 1;                // the device's caching value for the page's bitmaps
     int32_t UserOffsetX = 0, UserOffsetY = 0;  // the stock's user-defined offset, dots
     std::string where;
     std::vector<PageObject> Objects;

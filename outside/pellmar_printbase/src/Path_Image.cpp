@@ -6,8 +6,8 @@
 
 Path_Image::Path_Image(int32_t width, int32_t height, int32_t bitsPerPixel,
                        std::vector<uint8_t> pixels, int32_t x, int32_t y)
-    : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
-      m_bitsPerPixel(bitsPerPixel), m_pixels(std::move(pixels)) {
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_bitsPerPixel(bitsPerPixel),
+      m_pixels(std::move(pixels)) {
     const size_t full = static_cast<size_t>(GetByteWidth()) * static_cast<size_t>(m_height);
     if (m_pixels.size() < full)
         m_pixels.resize(full, 0xFF);
