@@ -23,9 +23,8 @@ using printtest::DeviceFixture;
 
 namespace {
 
-const char kColorWorks6[] =
-    "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
-    "Language.ESCLabel\":true}";
+const char kColorWorks6[] = "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
+                            "Language.ESCLabel\":true}";
 const char kColorWorks4[] =
     "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~Sensor.Mark\":true,\"~"
     "Language.ESCLabel\":true}";
@@ -165,24 +164,38 @@ TEST(ColourRegions, RowsJoinTheRegionsTheyOverlapWithinFourRowsAndTheLastColumnC
         std::vector<ImageRegion> expected;  // byte offsets and rows
     } cases[] = {
         {"areas more than four rows apart are two regions",
-         Picture(6, 8, {{1, 0, red}, {1, 1, red}, {2, 1, red}, {1, 6, red}, {1, 7, red}, {3, 7, red}}),
-         false, {{3, 0, 6, 1}, {3, 6, 9, 7}}},
-        {"pixels that touch only at a corner do not overlap", Picture(4, 2, {{1, 0, red}, {2, 1, red}}),
-         false, {{3, 0, 3, 0}, {6, 1, 6, 1}}},
+         Picture(6, 8,
+                 {{1, 0, red}, {1, 1, red}, {2, 1, red}, {1, 6, red}, {1, 7, red}, {3, 7, red}}),
+         false,
+         {{3, 0, 6, 1}, {3, 6, 9, 7}}},
+        {"pixels that touch only at a corner do not overlap",
+         Picture(4, 2, {{1, 0, red}, {2, 1, red}}),
+         false,
+         {{3, 0, 3, 0}, {6, 1, 6, 1}}},
         {"an overlapping area four rows below joins",
-         Picture(6, 8, {{1, 0, red}, {2, 0, red}, {2, 4, red}, {2, 5, red}, {4, 5, red}}), false,
+         Picture(6, 8, {{1, 0, red}, {2, 0, red}, {2, 4, red}, {2, 5, red}, {4, 5, red}}),
+         false,
          {{3, 0, 12, 5}}},
         {"an area close below that does not overlap is a region of its own",
-         Picture(6, 4, {{0, 0, red}, {4, 1, red}}), false, {{0, 0, 0, 0}, {12, 1, 12, 1}}},
+         Picture(6, 4, {{0, 0, red}, {4, 1, red}}),
+         false,
+         {{0, 0, 0, 0}, {12, 1, 12, 1}}},
         {"with the caching value set every row joins the first region",
-         Picture(6, 20, {{1, 0, red}, {5, 19, red}}), true, {{3, 0, 15, 19}}},
-        {"a pixel alone in the last column is kept", Picture(5, 2, {{4, 1, red}}), false,
+         Picture(6, 20, {{1, 0, red}, {5, 19, red}}),
+         true,
+         {{3, 0, 15, 19}}},
+        {"a pixel alone in the last column is kept",
+         Picture(5, 2, {{4, 1, red}}),
+         false,
          {{12, 1, 12, 1}}},
-        {"a near-white pixel is not white", Picture(3, 1, {{1, 0, {255, 255, 254}}}), false,
+        {"a near-white pixel is not white",
+         Picture(3, 1, {{1, 0, {255, 255, 254}}}),
+         false,
          {{3, 0, 3, 0}}},
         {"a white picture has no region", Picture(4, 3, {}), false, {}},
         {"a row that bridges two regions widens both",
-         Picture(9, 3, {{0, 0, red}, {8, 1, red}, {0, 2, red}, {8, 2, red}}), false,
+         Picture(9, 3, {{0, 0, red}, {8, 1, red}, {0, 2, red}, {8, 2, red}}),
+         false,
          {{0, 0, 24, 2}, {0, 1, 24, 2}}},
     };
     for (const Case& c : cases) {
@@ -374,8 +387,7 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
          "Could not find selected ICC file: no such profile.icc"},
         {"a missing printer profile", L"sRGB Color Space Profile.icm", L"absent.icc", kSamples,
          "Could not find selected ICC file: absent.icc"},
-        {"an input profile named by a path",
-         OString(colours.BuiltIn()), printerByName, kSamples,
+        {"an input profile named by a path", OString(colours.BuiltIn()), printerByName, kSamples,
          "Could not find selected ICC file: " + OString(colours.BuiltIn()).ToUtf8()},
         {"a printer profile on a share", L"sRGB Color Space Profile.icm",
          L"\\\\127.0.0.1\\share\\p.icc", kSamples,
@@ -398,8 +410,8 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
             OEventLog log;
             f.device.Stream().SetEventLog(&log);
             const Job job = RunPicture(f, Samples(kSamples));
-            const std::string where = std::string(sections == kColorWorks6 ? "CW-C6: " : "CW-C4: ") +
-                                      c.what;
+            const std::string where =
+                std::string(sections == kColorWorks6 ? "CW-C6: " : "CW-C4: ") + c.what;
             ASSERT_EQ(job.pngs.size(), 1u) << where;
             const std::vector<Rgb> got = Decode(job.pngs[0]);
             ASSERT_EQ(got.size(), c.expected.size()) << where;
@@ -410,9 +422,9 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
             OStringArray events;
             log.GetEvents(events);
             if (c.logged.empty()) {
-                EXPECT_EQ(events.GetCount(), 0u) << where << ": " << events[0].ToUtf8();
+                EXPECT_EQ(events.GetCount(), 0) << where;
             } else {
-                ASSERT_EQ(events.GetCount(), 1u) << where;
+                ASSERT_EQ(events.GetCount(), 1) << where;
                 EXPECT_EQ(events[0].ToUtf8(), c.logged) << where;
             }
         }
@@ -447,7 +459,7 @@ TEST(ColourIcc, ProfilesTheColourSystemCallsInvalidAreNamedAndNotUsed) {
         EXPECT_EQ(Decode(job.pngs[0]), kSamples) << c.what;
         OStringArray events;
         log.GetEvents(events);
-        ASSERT_EQ(events.GetCount(), 1u) << c.what;
+        ASSERT_EQ(events.GetCount(), 1) << c.what;
         EXPECT_EQ(events[0].ToUtf8(), c.logged) << c.what;
     }
     IccTransform::SetValidityCheckForTest(nullptr);
@@ -462,10 +474,12 @@ TEST(ColourSpot, TableEntriesReplaceTheirColourExactlyAndMonochromeDevicesPrintG
         int32_t colorMode;
         std::vector<Rgb> expected;
     } cases[] = {
-        {"colour: red and the dark entry are replaced, the others stay", 2,
+        {"colour: red and the dark entry are replaced, the others stay",
+         2,
          {blue, kWhite, green, blue, {40, 50, 60}}},
         // 255 x 30 / 100 rounds to 77, 255 x 59 / 100 to 150, 255 x 11 / 100 to 28.
-        {"monochrome: grey by 30, 59 and 11 per cent, no spot colours", 1,
+        {"monochrome: grey by 30, 59 and 11 per cent, no spot colours",
+         1,
          {{77, 77, 77}, kWhite, {150, 150, 150}, {28, 28, 28}, {18, 18, 18}}},
     };
     for (const Case& c : cases) {
@@ -489,14 +503,14 @@ TEST(ColourSpot, TableEntriesReplaceTheirColourExactlyAndMonochromeDevicesPrintG
 
 TEST(ColourJob, ThePictureIsDownloadedBeforeTheFormatAndPlacedFirstInIt) {
     DeviceFixture f(kColorWorks4);
-    const Job job = RunPicture(f, Picture(2, 1, {{0, 0, {255, 0, 0}}, {1, 0, {0, 0, 255}}}, 50, 60));
+    const Job job =
+        RunPicture(f, Picture(2, 1, {{0, 0, {255, 0, 0}}, {1, 0, {0, 0, 255}}}, 50, 60));
     ASSERT_EQ(job.pngs.size(), 1u);
     const std::string png = job.pngs[0];
     const int32_t x = 50 - f.device.Stream().m_horizontalOffset;
     const std::string download =
         "~DYR:KTGFX000.PNG,B,P," + std::to_string(png.size()) + ",," + png + "\r\n";
-    const std::string format = "^XA\r\n^FO" + std::to_string(x) +
-                               ",60\r\n^IMR:KTGFX000.PNG^FS\r\n";
+    const std::string format = "^XA\r\n^FO" + std::to_string(x) + ",60\r\n^IMR:KTGFX000.PNG^FS\r\n";
     const size_t at = job.bytes.find(download);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(job.bytes.substr(at + download.size(), format.size()), format);
