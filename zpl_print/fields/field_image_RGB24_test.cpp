@@ -517,4 +517,51 @@ TEST(ColourJob, ThePictureIsDownloadedBeforeTheFormatAndPlacedFirstInIt) {
     EXPECT_EQ(job.bytes.find("~DY", at + 1), std::string::npos) << "downloaded once";
 }
 
+TEST(ColourJob, StoredFormatsDownloadThePictureFirstAndRecallItInTheFormat) {
+    DeviceFixture f(kColorWorks4);
+    JobDescription job;
+    job.ColorMode = 2;
+    PageDescription page;
+    page.Type = prtdev::PageFormatOnly;
+    PageObject object;
+    object.kind = PageObject::Picture;
+    object.where = "picture";
+    object.picture = Picture(2, 2, {{1, 1, {0, 128, 0}}}, 10, 10);
+    page.Objects.push_back(object);
+    job.Pages.push_back(page);
+    std::string error;
+    ASSERT_TRUE(PageRunner::Run(f.device, job, error)) << error;
+    const std::string bytes = f.Bytes();
+    const size_t download = bytes.find("~DYR:KTGFX000.PNG,B,P,");
+    const size_t store = bytes.find("^DF");
+    ASSERT_NE(download, std::string::npos);
+    ASSERT_NE(store, std::string::npos);
+    EXPECT_LT(download, store);
+    EXPECT_NE(bytes.find("^IMR:KTGFX000.PNG^FS", store), std::string::npos);
+}
+
+TEST(ColourJob, TextsTakeTheirColourOnAColourDeviceAndGreyOnAMonochromeOne) {
+    for (const int32_t mode : {2, 1}) {
+        DeviceFixture f(kColorWorks4);
+        JobDescription job;
+        job.ColorMode = mode;
+        PageDescription page;
+        PageObject text;
+        text.kind = PageObject::Text;
+        text.where = "text";
+        text.text.SetText("C");
+        text.text.X = 100;
+        text.text.Y = 40;
+        text.text.Color = 0x0000FF;  // red
+        page.Objects.push_back(text);
+        job.Pages.push_back(page);
+        std::string error;
+        ASSERT_TRUE(PageRunner::Run(f.device, job, error)) << error;
+        const std::string bytes = f.Bytes();
+        const std::string colour = mode == 2 ? "^F(C255,0,0,255," : "^F(C77,77,77,255,";
+        EXPECT_NE(bytes.find(colour), std::string::npos) << "colour mode " << mode << "\n"
+                                                         << bytes.substr(bytes.rfind("^XA"));
+    }
+}
+
 }  // namespace
