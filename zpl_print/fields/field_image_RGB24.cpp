@@ -246,11 +246,11 @@ void DrawPicture(prtdev& device, const ColorImageContext& context, const Path_Im
         valid = placed != nullptr;
         std::unique_ptr<field_cache_image_RGB24> cached(
             new field_cache_image_RGB24(context, std::move(cropped), x, y, valid, caching));
-        if (!valid)
+        if (!cached->IsValid())
             continue;
-        if (caching != 0 && device.GetCacheEngine())
+        if (cached->GetCaching() != 0 && device.GetCacheEngine())
             device.GetCacheEngine()->AddPendingGraphic(std::move(cached), x, y);
         else
-            cached->Send(device, x, y);
+            cached->Send(device, cached->GetX(), cached->GetY());
     }
 }

@@ -23,11 +23,8 @@ using printtest::DeviceFixture;
 
 namespace {
 
-const char kColorWorks6[] = "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
-                            "Language.ESCLabel\":true}";
-const char kColorWorks4[] =
-    "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~Sensor.Mark\":true,\"~"
-    "Language.ESCLabel\":true}";
+using printtest::kColorWorks4;
+using printtest::kColorWorks6;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -129,6 +126,17 @@ std::vector<Rgb> Decode(const std::string& png, int32_t& width, int32_t& height)
 std::vector<Rgb> Decode(const std::string& png) {
     int32_t w = 0, h = 0;
     return Decode(png, w, h);
+}
+
+// The PNG decodes to a picture of that size holding the pixels.
+void ExpectPixels(const std::string& png, int32_t width, int32_t height,
+                  const std::vector<Pixel>& pixels) {
+    int32_t w = 0, h = 0;
+    const std::vector<Rgb> decoded = Decode(png, w, h);
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    for (const Pixel& p : pixels)
+        ASSERT_EQ(decoded[p.y * width + p.x], p.color) << p.x << "," << p.y;
 }
 
 // Keeps a PNG for the host's pngcheck run.
@@ -275,12 +283,7 @@ TEST(ColourPng, TheFileFollowsTheLayoutAndDecodesToThePicture) {
     EXPECT_EQ(Hex(png.substr(end + 4)), "0000000049454E44AE426082");
     EXPECT_EQ(field.GetChecksum(), CRC32(png.data() + 41, field.GetDataSize(), 0));
 
-    int32_t w = 0, h = 0;
-    const std::vector<Rgb> decoded = Decode(png, w, h);
-    ASSERT_EQ(w, 10);
-    ASSERT_EQ(h, 2);
-    for (const Pixel& p : pixels)
-        EXPECT_EQ(decoded[p.y * 10 + p.x], p.color) << p.x << "," << p.y;
+    ExpectPixels(png, 10, 2, pixels);
 }
 
 TEST(ColourPng, ThePngCutOutOfAJobDecodesToThePixelsDrawn) {
@@ -295,12 +298,7 @@ TEST(ColourPng, ThePngCutOutOfAJobDecodesToThePixelsDrawn) {
     const Job job = RunPicture(f, Picture(64, 40, pixels), 2, 1);
     ASSERT_EQ(job.pngs.size(), 1u);
     KeepForPngcheck(job.pngs[0], L"from_job.png");
-    int32_t w = 0, h = 0;
-    const std::vector<Rgb> decoded = Decode(job.pngs[0], w, h);
-    ASSERT_EQ(w, 64);
-    ASSERT_EQ(h, 40);
-    for (const Pixel& p : pixels)
-        ASSERT_EQ(decoded[p.y * 64 + p.x], p.color) << p.x << "," << p.y;
+    ExpectPixels(job.pngs[0], 64, 40, pixels);
 }
 
 TEST(ColourField, PicturesThatAreNot24BitAreRefusedInsteadOfWrittenAsBrokenPngs) {
