@@ -354,6 +354,7 @@ bool RefuseLinear(HPROFILE profile) {
     return !ours;
 }
 
+// Wine calls a damaged profile valid: the two "not valid" cases go through the test's check.
 TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnconverted) {
     ColourDirectory colours;
     const std::wstring linear = testenv::ProgramDir() + L"\\linear_rgb.icc";
@@ -375,7 +376,8 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
         OString input;    // the record's input profile
         OString printer;  // the record's printer profile
         std::vector<Rgb> expected;
-        std::string logged;  // the event log's message, empty: none
+        std::string logged;         // the event log's message, empty: none
+        bool refuseLinear = false;  // the validity check calls the linear profile invalid
     } cases[] = {
         {"the built-in profile on both ends keeps the colours", L"sRGB Color Space Profile.icm",
          automatic, kSamples, ""},
@@ -395,6 +397,10 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
          "Could not find selected ICC file: ../" + printerByName.ToUtf8()},
         {"a drive-relative input profile", L"C:x.icc", printerByName, kSamples,
          "Could not find selected ICC file: C:x.icc"},
+        {"an input profile the colour system calls invalid", printerByName, automatic, kSamples,
+         "Input ICC file is not valid", true},
+        {"a printer profile the colour system calls invalid", L"sRGB Color Space Profile.icm",
+         printerByName, kSamples, "Output ICC is file not valid", true},
     };
     for (const char* sections : {kColorWorks6, kColorWorks4}) {
         for (const Case& c : cases) {
@@ -407,7 +413,9 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
                 colours.Add(colours.BuiltIn(), record.GetICCProfileName(f.device.Model()).str());
             OEventLog log;
             f.device.Stream().SetEventLog(&log);
+            IccTransform::SetValidityCheckForTest(c.refuseLinear ? RefuseLinear : nullptr);
             const Job job = RunPicture(f, Samples(kSamples));
+            IccTransform::SetValidityCheckForTest(nullptr);
             const std::string where =
                 std::string(sections == kColorWorks6 ? "CW-C6: " : "CW-C4: ") + c.what;
             ASSERT_EQ(job.pngs.size(), 1u) << where;
@@ -427,40 +435,6 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
             }
         }
     }
-}
-
-TEST(ColourIcc, ProfilesTheColourSystemCallsInvalidAreNamedAndNotUsed) {
-    ColourDirectory colours;
-    colours.Add(testenv::ProgramDir() + L"\\linear_rgb.icc", kLinearName);
-    IccTransform::SetValidityCheckForTest(RefuseLinear);
-    struct Case {
-        const char* what;
-        OString input, printer;
-        std::string logged;
-    } cases[] = {
-        {"input", OString(kLinearName), L"Automatic Selection", "Input ICC file is not valid"},
-        {"printer", L"sRGB Color Space Profile.icm", OString(kLinearName),
-         "Output ICC is file not valid"},
-    };
-    for (const Case& c : cases) {
-        DeviceFixture f(kColorWorks6);
-        extconfig& record = f.device.Config();
-        record.ColorCorrectionMode = field_image_RGB24::kColorCorrectionIcm;
-        std::wcsncpy(record.InputProfile, c.input.c_str(), 127);
-        std::wcsncpy(record.PrinterProfile, c.printer.c_str(), 127);
-        if (c.printer == OString(L"Automatic Selection"))
-            colours.Add(colours.BuiltIn(), record.GetICCProfileName(f.device.Model()).str());
-        OEventLog log;
-        f.device.Stream().SetEventLog(&log);
-        const Job job = RunPicture(f, Samples(kSamples));
-        ASSERT_EQ(job.pngs.size(), 1u) << c.what;
-        EXPECT_EQ(Decode(job.pngs[0]), kSamples) << c.what;
-        OStringArray events;
-        log.GetEvents(events);
-        ASSERT_EQ(events.GetCount(), 1) << c.what;
-        EXPECT_EQ(events[0].ToUtf8(), c.logged) << c.what;
-    }
-    IccTransform::SetValidityCheckForTest(nullptr);
 }
 
 TEST(ColourSpot, TableEntriesReplaceTheirColourExactlyAndMonochromeDevicesPrintGrey) {
