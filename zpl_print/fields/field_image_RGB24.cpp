@@ -233,21 +233,15 @@ void DrawPicture(prtdev& device, const ColorImageContext& context, const Path_Im
         rect.Top = dest.Top + region.Top;
         rect.Right = rect.Left + (region.Right - region.Left) / n;
         rect.Bottom = dest.Top + region.Bottom;
-        Path_Image cropped = picture;
-        bool valid = cropped.Crop(rect);
+        Path_Image cropped = picture.Cropped(rect);  // copies only the region's pixels
         cropped.SetDestRect(rect);
-        int32_t x = 0, y = 0;
-        std::unique_ptr<GraphicsTransform> placed =
-            valid ? TransformGraphics(device, cropped, 0) : nullptr;
-        if (placed) {
-            x = placed->GetX(0) + offset.x;
-            y = placed->GetY(0) + offset.y;
-        }
-        valid = placed != nullptr;
+        const std::unique_ptr<GraphicsTransform> placed =
+            cropped.GetWidth() > 0 ? TransformGraphics(device, cropped, 0) : nullptr;
+        if (!placed)
+            continue;  // nothing to place
+        const int32_t x = placed->GetX(0) + offset.x, y = placed->GetY(0) + offset.y;
         std::unique_ptr<field_cache_image_RGB24> cached(
-            new field_cache_image_RGB24(context, std::move(cropped), x, y, valid, caching));
-        if (!cached->IsValid())
-            continue;
+            new field_cache_image_RGB24(context, std::move(cropped), x, y, true, caching));
         if (cached->GetCaching() != 0 && device.GetCacheEngine())
             device.GetCacheEngine()->AddPendingGraphic(std::move(cached), x, y);
         else

@@ -35,6 +35,8 @@ public:
     // (and moves the destination with them); false, leaving the picture as it was, when the
     // two do not meet.
     bool Crop(const Rect& pageRect);
+    // The same as a new picture, copying only the part kept (empty when they do not meet).
+    Path_Image Cropped(const Rect& pageRect) const;
     void SetDestRect(const Rect& rect) { m_dest = rect; }
     // The row's GetByteWidth() bytes; false for a row outside the picture.
     bool CopyScanline(int32_t row, uint8_t* out) const;

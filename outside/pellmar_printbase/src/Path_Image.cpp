@@ -35,24 +35,33 @@ bool Path_Image::CopyScanline(int32_t row, uint8_t* out) const {
     return true;
 }
 
-bool Path_Image::Crop(const Rect& pageRect) {
+Path_Image Path_Image::Cropped(const Rect& pageRect) const {
+    Path_Image part;
     const int32_t left = std::max(pageRect.Left, m_dest.Left);
     const int32_t top = std::max(pageRect.Top, m_dest.Top);
     const int32_t right = std::min(pageRect.Right, m_dest.Right);
     const int32_t bottom = std::min(pageRect.Bottom, m_dest.Bottom);
     const int32_t n = m_bitsPerPixel / 8;
+    part.m_bitsPerPixel = m_bitsPerPixel;
     if (left > right || top > bottom || n <= 0)
-        return false;
+        return part;
     const int32_t width = right - left + 1, height = bottom - top + 1;
     const int32_t fromX = left - m_dest.Left, fromY = top - m_dest.Top;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * n * height);
+    part.m_pixels.resize(static_cast<size_t>(width) * n * height);
     for (int32_t r = 0; r < height; ++r)
-        std::memcpy(&pixels[static_cast<size_t>(r) * width * n],
+        std::memcpy(&part.m_pixels[static_cast<size_t>(r) * width * n],
                     Scanline(fromY + r) + static_cast<size_t>(fromX) * n,
                     static_cast<size_t>(width) * n);
-    m_pixels.swap(pixels);
-    m_width = width;
-    m_height = height;
-    m_dest = Rect{left, top, right, bottom};
+    part.m_width = width;
+    part.m_height = height;
+    part.m_dest = Rect{left, top, right, bottom};
+    return part;
+}
+
+bool Path_Image::Crop(const Rect& pageRect) {
+    Path_Image part = Cropped(pageRect);
+    if (part.m_width == 0)
+        return false;
+    *this = std::move(part);
     return true;
 }
