@@ -316,7 +316,18 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode\", "
          "\"symbology\": \"code128\", \"code128Start\": \"D\", \"data\": \"1\"}]}]}",
          "pages[0].objects[0].code128Start: expected A, B or C"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0}]}]}",
+         "pages[0].objects[0].file: missing"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0, \"file\": \"no_such_picture.png\"}]}]}",
+         "pages[0].objects[0].file: cannot read no_such_picture.png"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0, \"file\": \"not_a_picture.png\"}]}]}",
+         "pages[0].objects[0].file: not_a_picture.png: not an image file"},
     };
+    std::ofstream((testenv::ArtifactsDir() + L"\\not_a_picture.png").c_str(), std::ios::binary)
+        << "\x89PNG but nothing after";
     int index = 0;
     for (const Case& c : cases) {
         std::wstring out;
