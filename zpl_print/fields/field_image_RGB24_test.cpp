@@ -378,6 +378,7 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
         std::vector<Rgb> expected;
         std::string logged;         // the event log's message, empty: none
         bool refuseLinear = false;  // the validity check calls the linear profile invalid
+        int16_t intent = 0;         // the record's rendering intent
     } cases[] = {
         {"the built-in profile on both ends keeps the colours", L"sRGB Color Space Profile.icm",
          automatic, kSamples, ""},
@@ -401,12 +402,15 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
          "Input ICC file is not valid", true},
         {"a printer profile the colour system calls invalid", L"sRGB Color Space Profile.icm",
          printerByName, kSamples, "Output ICC is file not valid", true},
+        {"a rendering intent the colour system does not know", L"sRGB Color Space Profile.icm",
+         printerByName, kSamples, "Failed to create ICM transformation.", false, 1000},
     };
     for (const char* sections : {kColorWorks6, kColorWorks4}) {
         for (const Case& c : cases) {
             DeviceFixture f(sections);
             extconfig& record = f.device.Config();
             record.ColorCorrectionMode = field_image_RGB24::kColorCorrectionIcm;
+            record.Intent = c.intent;
             std::wcsncpy(record.InputProfile, c.input.c_str(), 127);
             std::wcsncpy(record.PrinterProfile, c.printer.c_str(), 127);
             if (c.printer == automatic)  // the name the record builds for the model
