@@ -255,6 +255,46 @@ TEST(PrintHost, RfidLabelOfTheShippedModelMatchesItsGoldenJob) {
     ExpectGoldenJob("zpl_print/samples/rfid_label", L"rfid_label.zpl");
 }
 
+// A picture file read through WIC: one PNG download per region and its placement; a profile
+// name the module refuses shows in what the host prints of the event log.
+TEST(PrintHost, PictureFilesBecomeOnePngPerRegionAndRefusedProfilesAreReported) {
+    std::string output;
+    const std::wstring out = testenv::ArtifactsDir() + L"\\colour_picture.zpl";
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" +
+                          SourcePath("zpl_print/samples/colour_picture.json") + L"\"",
+                      output),
+              0u)
+        << output;
+    const std::string job = ReadAll(out);
+    for (const char* name : {"R:KTGFX000.PNG", "R:KTGFX001.PNG"}) {
+        const std::string download = std::string("~DY") + name + ",B,P,";
+        const size_t at = job.find(download);
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t png = job.find(",,", at) + 2;
+        EXPECT_EQ(job.substr(png, 8), "\x89PNG\r\n\x1A\n") << name;
+        EXPECT_NE(job.find(std::string("^IM") + name + "^FS"), std::string::npos) << name;
+    }
+    EXPECT_EQ(job.find("R:KTGFX002"), std::string::npos);
+
+    const std::wstring picture = testenv::ArtifactsDir() + L"\\colour_picture.png";
+    ASSERT_TRUE(CopyFileW(SourcePath("zpl_print/samples/colour_picture.png").c_str(),
+                          picture.c_str(), FALSE));
+    std::wstring refusedOut;
+    ASSERT_EQ(RunOnText(L"colour_profile_path",
+                        "{\"model\":\"Epson CW-C6000\",\"colorMode\":2,\"record\":{"
+                        "\"ColorCorrectionMode\":1,\"InputProfile\":\"..\\\\x.icc\"},"
+                        "\"objects\":[{\"kind\":\"picture\",\"x\":0,\"y\":0,"
+                        "\"file\":\"colour_picture.png\"}]}",
+                        refusedOut, output),
+              0u)
+        << output;
+    EXPECT_NE(output.find("PrintHost: logged: Could not find selected ICC file: ..\\x.icc"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(ReadAll(refusedOut).find("~DYR:KTGFX000.PNG,B,P,"), std::string::npos);
+    DeleteFileW(picture.c_str());
+}
+
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
     struct Case {
         const char* text;
@@ -298,7 +338,18 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"barcode\", "
          "\"symbology\": \"code128\", \"code128Start\": \"D\", \"data\": \"1\"}]}]}",
          "pages[0].objects[0].code128Start: expected A, B or C"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0}]}]}",
+         "pages[0].objects[0].file: missing"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0, \"file\": \"no_such_picture.png\"}]}]}",
+         "pages[0].objects[0].file: cannot read no_such_picture.png"},
+        {"{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"picture\", "
+         "\"x\": 0, \"y\": 0, \"file\": \"not_a_picture.png\"}]}]}",
+         "pages[0].objects[0].file: not_a_picture.png: not an image file"},
     };
+    std::ofstream((testenv::ArtifactsDir() + L"\\not_a_picture.png").c_str(), std::ios::binary)
+        << "\x89PNG but nothing after";
     int index = 0;
     for (const Case& c : cases) {
         std::wstring out;

@@ -304,11 +304,8 @@ TEST(PrinterSetup, LabelLengthIsResentOnlyWhenAVariablePageChangesIt) {
 
 namespace {
 
-const char kColorWorks6[] = "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
-                            "Language.ESCLabel\":true}";
-const char kColorWorks4[] =
-    "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~Sensor.Mark\":true,\"~"
-    "Language.ESCLabel\":true}";
+using printtest::kColorWorks4;
+using printtest::kColorWorks6;
 const char kPlainEscLabel[] =
     "\"Model\":{\"~Cutter\":true},\"Features\":{\"~Language.ESCLabel\":true}";
 

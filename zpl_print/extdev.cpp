@@ -6,6 +6,7 @@
 #include "FontDownload.h"
 #include "field_RFID.h"
 #include "field_image.h"
+#include "field_image_RGB24.h"
 
 #include "CRC.h"
 #include "ORegistry.h"
@@ -88,7 +89,7 @@ int extdev::BeginJob() {
     m_pageSetupDeferred = 0;
     m_labelDesignCompat = 0;
     m_dialect = ReadJobDialect(*m_model);
-    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect);
+    m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect, GetColorMode());
     m_fieldKinds->Barcodes = ReadBarcodeModelAnswers(*m_model);
     m_fieldKinds->Job.Reset();
     m_fieldKinds->Fonts =
@@ -96,13 +97,16 @@ int extdev::BeginJob() {
     SetLabelDesignCompatibility();
     m_cacheEngine.Reset(GetModel());
     int result = 0;
+    // A table of an earlier job must not colour this one's pictures.
+    m_spotColorBytes = 0;
+    SetOption(OptionFrameworkSpotColors, true);
     if (m_model->IsCWC4xxxModel() && Config().SpotColorTable[0] != 0) {
         uint32_t size = 0;
         result =
             m_model->FindSpotColorTable(Config().SpotColorTable, nullptr, &size, m_spotColorTable);
         m_spotColorBytes = static_cast<int32_t>(size);
         if (m_spotColorBytes > 0 && result >= 0)
-            SetOption(1, false);
+            SetOption(OptionFrameworkSpotColors, false);
     }
     return result;
 }
@@ -457,6 +461,21 @@ bool extdev::Draw(const RFIDData& data) {
 bool extdev::Draw(SBITMAP& data) {
     DrawBitmap(*this, m_stream, data, Config().GraphicsEncoding,
                (m_model->GetGraphicsEncodings() & extmodel::EncodingZ64) != 0);
+    return true;
+}
+
+bool extdev::Draw(Path_Image& data) {
+    ColorImageContext context;
+    context.Stream = &m_stream;
+    context.Model = m_model;
+    context.Record = &Config();
+    context.Color = GetColorMode() == kColorModeColor;
+    context.ProfileModel = m_dialect.ColorWorks != JobDialect::kNoSeries;
+    if (!GetOption(OptionFrameworkSpotColors)) {
+        context.SpotColorBytes = m_spotColorBytes;
+        context.SpotColors = m_spotColorTable;
+    }
+    DrawPicture(*this, context, data);
     return true;
 }
 

@@ -54,9 +54,9 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines, texts, barcodes, RFID objects and monochrome bitmaps become fields; the
-    // other kinds stay with the framework's answer (not taken). An RFID object that cannot be
-    // encoded safely is refused, with the reason as the page error.
+    // Boxes, lines, texts, barcodes, RFID objects, monochrome bitmaps and colour pictures become
+    // fields; the other kinds stay with the framework's answer (not taken). An RFID object that
+    // cannot be encoded safely is refused, with the reason as the page error.
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
@@ -64,6 +64,7 @@ public:
     bool Draw(const BarcodeData1D& data) override;
     bool Draw(const RFIDData& data) override;
     bool Draw(SBITMAP& data) override;
+    bool Draw(Path_Image& data) override;  // colour pictures
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;
     bool DownloadFontData(const void* bytes, uint32_t count) override;

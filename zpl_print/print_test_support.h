@@ -16,6 +16,12 @@
 namespace printtest {
 
 const char kNative[] = "\"Model\":{},\"Features\":{}";
+// The two ColorWorks series, speaking ESC/Label.
+const char kColorWorks6[] = "\"Model\":{\"~CWC6xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~"
+                            "Language.ESCLabel\":true}";
+const char kColorWorks4[] =
+    "\"Model\":{\"~CWC4xxxModel\":true,\"~Cutter\":true},\"Features\":{\"~Sensor.Mark\":true,\"~"
+    "Language.ESCLabel\":true}";
 
 // A field at (10,20) whose data writes through ExtFieldData.
 class DataField : public prtfield {

@@ -23,8 +23,9 @@ bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut,
 }
 
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
-                              const JobDialect& dialect) {
+                              const JobDialect& dialect, int32_t colorMode) {
     FieldOptions options;
+    options.ColorMode = colorMode;
     options.EscLabel = dialect.EscLabel();
     options.FontByName = model.GetPropertyBool(kFeatures, kFontByNameKey, false);
     if (dialect.NativeZpl() && stream.GetFirmwareVersion() >= kCI28FirmwareVersion)

@@ -35,10 +35,10 @@ struct FieldOptions {
 // stored template image is on a page that stores one (it then writes nothing).
 bool LeavesClockOutOfTemplateImage(bool clockData, bool markedLeftOut, const FieldOptions& options);
 
-// Reads the options from the job's dialect, the model, its printer settings and the stream's
-// firmware version.
+// Reads the options from the job's dialect, the model, its printer settings, the stream's
+// firmware version and the device's colour mode.
 FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
-                              const JobDialect& dialect);
+                              const JobDialect& dialect, int32_t colorMode = 0);
 
 // Per-job state shared by the fields; Reset at job start.
 class FieldJobState {

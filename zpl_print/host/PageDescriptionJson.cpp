@@ -2,6 +2,7 @@
 #include "PageDescriptionJson.h"
 
 #include "PbmImage.h"
+#include "PngPicture.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -448,6 +449,21 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     o.CompositeSeparatorHeight = Int(v, "separatorHeight", where, 0);
 }
 
+void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
+                 Path_Image& picture) {
+    const std::string file = RequiredString(v, "file", where);
+    std::string bytes, error;
+    if (!readFile)
+        Fail(Join(where, "file"), "files cannot be read here");
+    if (!readFile(file, bytes, error))
+        Fail(Join(where, "file"), error);
+    DecodedPicture decoded;
+    if (!DecodePng(bytes, decoded, error))
+        Fail(Join(where, "file"), file + ": " + error);
+    picture = Path_Image(decoded.Width, decoded.Height, Path_Image::kBitsRGB24,
+                         std::move(decoded.Rgb), Position(v, "x", where), Position(v, "y", where));
+}
+
 void ReadImage(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
                SBITMAP& b) {
     const Value* rows = Member(v, "rows");
@@ -609,12 +625,16 @@ PageObject ReadObject(const Value& v, const std::string& where,
     } else if (kind == "image") {
         object.kind = PageObject::Image;
         ReadImage(v, where, readFile, object.image);
+    } else if (kind == "picture") {
+        object.kind = PageObject::Picture;
+        ReadPicture(v, where, readFile, object.picture);
     } else if (kind == "rfid") {
         object.kind = PageObject::RFID;
         ReadRfid(v, where, object.rfid);
     } else {
         Fail(where + ".kind", "unknown object kind \"" + kind +
-                                  "\" (known: text, barcode, barcode2d, line, box, image, rfid)");
+                                  "\" (known: text, barcode, barcode2d, line, box, image, "
+                                  "picture, rfid)");
     }
     return object;
 }
@@ -638,6 +658,8 @@ PageDescription ReadPage(const Value& v, const std::string& where,
     page.TemplateFile = Bool(v, "templateFile", where, false);
     page.TemplateStored = Bool(v, "templateStored", where, false);
     page.GraphicCaching = Int(v, "graphicCaching", where, 1);
+    page.UserOffsetX = Int(v, "userOffsetX", where, 0);
+    page.UserOffsetY = Int(v, "userOffsetY", where, 0);
     if (const Value* objects = Member(v, "objects")) {
         List(*objects, where + ".objects", "");
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
@@ -713,6 +735,7 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         d.Job.PrintSystem = OString::FromUtf8(String(doc, "printSystem", "", std::string()));
         d.Job.TemplateName = OString::FromUtf8(String(doc, "templateName", "", std::string()));
         d.Job.PromptedTemplate = Bool(doc, "promptedTemplate", "", false);
+        d.Job.ColorMode = Int(doc, "colorMode", "", prtdev::kColorModeMonochrome);
         if (const Value* pages = Member(doc, "pages")) {
             List(*pages, "pages", "");
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)

@@ -33,6 +33,11 @@
 // "killPassword", "changeKillPassword", "permalockMode", "lockStartingSection",
 // "lockSectionNumber", "writeProtocolControl", "protocolControlAction" and "eas". A page may
 // hold several.
+//
+// A picture object ("picture") carries "x", "y" and "file", a colour image (PNG) named
+// relative to the description. The job's "colorMode" is the device's colour mode (2 prints
+// colour; 1, the default, grey); a page's "userOffsetX" and "userOffsetY" are the stock's
+// user-defined offset in dots.
 #pragma once
 
 #include "PageRunner.h"

@@ -2,7 +2,7 @@
 // Loads a print module by name, makes its model and device through the module's exports,
 // sets the driver record's fields by name (the record's field table), runs a page
 // description (JSON) through the device and writes the job's bytes to a file or sends them
-// to a printer.
+// to a printer. What the module writes to the stream's event log is printed after the job.
 //
 //   PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json
 //
@@ -16,6 +16,7 @@
 
 #include "ExtConfigFields.h"
 
+#include "OEventLog.h"
 #include "PageRunner.h"
 #include "PrinterModel.h"
 #include "SpoolerInterface.h"
@@ -326,6 +327,8 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(2, "bad printer address " + Narrow(send));
     prtstream& stream = *device->GetStream();
     stream.Init(sink.get());
+    OEventLog events;  // what the module logged, printed after the job
+    stream.SetEventLog(&events);
     int result = 0;
     stream.StartJob(OString(L"PrintHost job"));
     if (!PageRunner::Run(*device, description.Job, error)) {
@@ -343,6 +346,11 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
     }
+    stream.SetEventLog(nullptr);
     stream.Init(nullptr);
+    OStringArray logged;
+    events.GetEvents(logged);
+    for (int i = 0; i < logged.GetCount(); ++i)
+        std::fprintf(stderr, "PrintHost: logged: %s\n", logged[i].ToUtf8().c_str());
     return result;
 }

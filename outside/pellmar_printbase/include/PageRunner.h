@@ -12,7 +12,7 @@
 #include <vector>
 
 struct PageObject {
-    enum Kind { Text, Barcode1D, Barcode2D, Line, Box, Image, RFID };
+    enum Kind { Text, Barcode1D, Barcode2D, Line, Box, Image, RFID, Picture };
     Kind kind = Text;
     std::string where;  // where the object was described, for messages
     TextData text;
@@ -22,6 +22,7 @@ struct PageObject {
     UTBoxData box;
     SBITMAP image;
     RFIDData rfid;
+    Path_Image picture;  // a colour picture
 };
 
 struct PageDescription {
@@ -33,7 +34,8 @@ struct PageDescription {
     int32_t VariableLengthDots = 0;
     bool TemplateFile = false;
     bool TemplateStored = false;
-    int32_t GraphicCaching = 1;  // the device's caching value for the page's bitmaps
+    int32_t GraphicCaching = 1;                // the device's caching value for the page's bitmaps
+    int32_t UserOffsetX = 0, UserOffsetY = 0;  // the stock's user-defined offset, dots
     std::string where;
     std::vector<PageObject> Objects;
 };
@@ -43,6 +45,7 @@ struct JobDescription {
     OString PrintSystem;            // e.g. "sap/itf"
     OString TemplateName;           // name of a stored format; empty: the framework's default
     bool PromptedTemplate = false;  // template parameters in mode 1
+    int32_t ColorMode = prtdev::kColorModeMonochrome;  // the device's colour mode
     std::vector<PageDescription> Pages;
 };
 

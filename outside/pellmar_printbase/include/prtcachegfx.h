@@ -1,10 +1,12 @@
-// The printing base's monochrome bitmap objects: the placement of a drawn bitmap on the printer
-// (TransformGraphics), the cached bitmap a module keeps until it sends it (prtcachegfx) and
-// the image field of a page (prtfield_image), which the cache engine links to the record of
-// the graphic stored on the printer. Plain objects on the device's thread.
+// The printing base's bitmap objects: the placement of a drawn bitmap or colour picture on the
+// printer (TransformGraphics), the cached bitmap or picture a module keeps until it sends it
+// (prtcachegfx, prtcachegfx_RGB24) and the image field of a page (prtfield_image), which the
+// cache engine links to the record of the graphic stored on the printer. Plain objects on the
+// device's thread.
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
+#include "Path_Image.h"
 #include "PrintData.h"
 #include "prtfield.h"
 
@@ -31,6 +33,9 @@ private:
 // The placement of the bitmap, or null when it has nothing to print (no rows or no width).
 PELLMAR_PRINT_API std::unique_ptr<GraphicsTransform>
 TransformGraphics(prtdev& device, const SBITMAP& bitmap, int flags);
+// The same for a colour picture: its destination's top left, or null when it has no pixels.
+PELLMAR_PRINT_API std::unique_ptr<GraphicsTransform>
+TransformGraphics(prtdev& device, const Path_Image& picture, int flags);
 
 // A bitmap kept by the module until it is sent (at once, or from the cache engine's list).
 class PELLMAR_PRINT_API prtcachegfx {
@@ -55,6 +60,19 @@ private:
     std::vector<uint8_t> m_bits;
     int32_t m_rows = 0;
     int32_t m_bytesPerRow = 0;
+};
+
+// A colour picture kept by the module until it is sent; whole pixels are whole bytes, so
+// any x is a byte boundary.
+class PELLMAR_PRINT_API prtcachegfx_RGB24 : public prtcachegfx {
+public:
+    explicit prtcachegfx_RGB24(Path_Image picture) : m_picture(std::move(picture)) {}
+    ~prtcachegfx_RGB24() override;
+    int32_t AdjustX_ByteBoundary(int32_t x) const override { return x; }
+    const Path_Image& GetPicture() const { return m_picture; }
+
+private:
+    Path_Image m_picture;
 };
 
 // An image field: knows its bounds and, once the cache engine took it, the engine and the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
+#include "Path_Image.h"
 #include "PrintData.h"
 #include "prtfield.h"
 
@@ -71,6 +72,23 @@ struct PageFacts {
     int32_t OffsetY = 0;
     bool Orientation = false;  // swaps width and height
     int32_t HeightDots = 0;    // page height as printed
+    // The stock's user-defined offset (dots, relative to where Windows places the page).
+    int32_t UserOffsetX = 0;
+    int32_t UserOffsetY = 0;
+};
+
+// The stock (media) measures the framework keeps for a page.
+class PELLMAR_PRINT_API StockMetrics {
+public:
+    explicit StockMetrics(const PageFacts& page) : m_page(page) {}
+    // Where the user moved the page, in dots, relative to the Windows page origin.
+    POINT GetWindowsRelativeUserDefinedOffset() const {
+        POINT offset{m_page.UserOffsetX, m_page.UserOffsetY};
+        return offset;
+    }
+
+private:
+    const PageFacts& m_page;
 };
 
 class PELLMAR_PRINT_API prtdev {
@@ -106,6 +124,7 @@ public:
     virtual bool Draw(const UTLineData& data);
     virtual bool Draw(const UTBoxData& data);
     virtual bool Draw(SBITMAP& data);  // may take the bitmap's data (StealData)
+    virtual bool Draw(Path_Image& data);
     virtual bool Draw(const TextData& data);
     virtual bool Draw(const RFIDData& data);
     virtual bool Draw(const BarcodeData2D& data);
@@ -168,6 +187,7 @@ public:
     int32_t GetPrintingOffsetX() const { return m_page.OffsetX; }
     int32_t GetPrintingOffsetY() const { return m_page.OffsetY; }
     bool IsOrientationSwapped() const { return m_page.Orientation; }
+    StockMetrics GetStockMetrics() const { return StockMetrics(m_page); }
     int32_t GetPageHeightDots() const { return m_page.HeightDots; }
 
     CodePageMapper& GetCodePageMapper() { return m_codePageMapper; }
@@ -197,7 +217,18 @@ public:
     void RFIDLog_XPML_End();
     const std::vector<std::string>& GetEvents() const { return m_events; }
 
+    // The device's colour mode for the job (the printer's colour capability as the framework
+    // sees it): 2 prints colour, anything else prints grey.
+    enum : int32_t { kColorModeMonochrome = 1, kColorModeColor = 2 };
+    int32_t GetColorMode() const { return m_colorMode; }
+    void SetColorMode(int32_t mode) { m_colorMode = mode; }
+
     // Options the framework's colour image path reads.
+    enum : uint32_t {
+        // The framework replaces the printer's spot colours in pictures itself; a device that
+        // does it switches this off.
+        OptionFrameworkSpotColors = 1,
+    };
     void SetOption(uint32_t option, bool on);
     bool GetOption(uint32_t option) const { return (m_options & option) != 0; }
 
@@ -223,5 +254,6 @@ private:
     OString m_printSystem;
     OString m_quillbornVersion = L"11.20.163";
     std::vector<std::string> m_events;
-    uint32_t m_options = 0;
+    uint32_t m_options = OptionFrameworkSpotColors;
+    int32_t m_colorMode = kColorModeMonochrome;
 };

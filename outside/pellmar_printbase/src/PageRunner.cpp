@@ -30,6 +30,10 @@ bool DrawObject(prtdev& device, const PageObject& object) {
     }
     case PageObject::RFID:
         return device.Draw(object.rfid);
+    case PageObject::Picture: {
+        Path_Image picture = object.picture;
+        return device.Draw(picture);
+    }
     }
     return false;
 }
@@ -52,6 +56,8 @@ const char* PageRunner::KindName(PageObject::Kind kind) {
         return "image";
     case PageObject::RFID:
         return "rfid";
+    case PageObject::Picture:
+        return "picture";
     }
     return "?";
 }
@@ -77,6 +83,8 @@ void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
     facts.TemplateFile = page.TemplateFile;
     facts.TemplateStored = page.TemplateStored;
     facts.GraphicCaching = page.GraphicCaching;
+    facts.UserOffsetX = page.UserOffsetX;
+    facts.UserOffsetY = page.UserOffsetY;
     facts.PrintableWidth = width;
     facts.PrintableHeight = length;
     facts.PhysicalWidth = width;
@@ -93,6 +101,7 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
     TemplateParameters parameters;
     parameters.Mode = job.PromptedTemplate ? 1 : 0;
     device.SetTemplateParameters(parameters);
+    device.SetColorMode(job.ColorMode);
     if (!job.Pages.empty())
         SetPageGeometry(device, job.Pages.front());
 

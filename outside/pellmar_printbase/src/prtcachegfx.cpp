@@ -10,7 +10,16 @@ std::unique_ptr<GraphicsTransform> TransformGraphics(prtdev& /*device*/, const S
     return std::unique_ptr<GraphicsTransform>(new GraphicsTransform(bitmap.X, bitmap.Y));
 }
 
+std::unique_ptr<GraphicsTransform> TransformGraphics(prtdev& /*device*/, const Path_Image& picture,
+                                                     int /*flags*/) {
+    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        return nullptr;
+    const Path_Image::Rect& dest = picture.GetDestRect();
+    return std::unique_ptr<GraphicsTransform>(new GraphicsTransform(dest.Left, dest.Top));
+}
+
 prtcachegfx::~prtcachegfx() = default;
+prtcachegfx_RGB24::~prtcachegfx_RGB24() = default;
 
 void prtcachegfx::SetBits(std::vector<uint8_t> bits, int32_t rows, int32_t bytesPerRow) {
     m_bits = std::move(bits);

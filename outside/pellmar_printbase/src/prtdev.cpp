@@ -48,6 +48,9 @@ bool prtdev::Draw(const UTBoxData&) {
 bool prtdev::Draw(SBITMAP&) {
     return false;
 }
+bool prtdev::Draw(Path_Image&) {
+    return false;
+}
 bool prtdev::Draw(const TextData&) {
     return false;
 }
