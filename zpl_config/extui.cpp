@@ -36,8 +36,9 @@ extui::~extui() {
         CloseHandle(m_inkThread);
         m_inkThread = nullptr;
     }
-    // The spooler interface the stream delivers to is the base's; the stream only points at
-    // it and never writes from its destructor.
+    // The base deletes the spooler interface later; it must not keep the event closed here.
+    if (m_spoolerInterface)
+        m_spoolerInterface->SetCancelEvent(nullptr);
     CloseHandle(m_streamLock);
     CloseHandle(m_stopEvent);
 }

@@ -109,6 +109,8 @@ void extui::InitializePrinterInstance() {
     if ((model->IsCWC6xxxModel() || model->IsCWC4xxxModel()) && !m_inkThreadRunning.load()) {
         if (m_inkThread)
             CloseHandle(m_inkThread);
+        // The port's sink is made here, on the UI thread, before the thread asks for it.
+        IsPortReadable();
         m_inkThreadRunning = true;
         m_inkThread = reinterpret_cast<HANDLE>(
             _beginthreadex(nullptr, 0, &extui::CheckFirmwareInkModelThread, this, 0, nullptr));
