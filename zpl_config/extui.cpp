@@ -36,8 +36,9 @@ extui::~extui() {
         CloseHandle(m_inkThread);
         m_inkThread = nullptr;
     }
-    // The spooler interface the stream delivers to is the base's; the stream only points at
-    // it and never writes from its destructor.
+    // The base deletes the spooler interface later; it must not keep the event closed here.
+    if (m_spoolerInterface)
+        m_spoolerInterface->SetCancelEvent(nullptr);
     CloseHandle(m_streamLock);
     CloseHandle(m_stopEvent);
 }
@@ -56,8 +57,10 @@ extmodel* extui::GetExtModel() const {
 }
 
 void extui::InitEx() {
+    // An ink-model thread of an earlier start-up may still use the stream and its sink.
+    StreamGuard guard(*this);
     prtui::InitEx();
-    // The thread handle stays as it is: a thread of an earlier start-up is still waited for.
+    // The thread handle and running flag stay as they are: such a thread is still waited for.
     prtui::m_stream = &m_stream;
     m_stream.SetModel(m_model);
     m_stream.SetEventLog(GetPrtUILog());
@@ -67,7 +70,6 @@ void extui::InitEx() {
     m_spoolerInterface->SetCancelEvent(m_stopEvent);
     m_stream.Init(m_spoolerInterface);
     m_initExDone = 1;
-    m_inkThreadRunning = false;
 }
 
 void extui::OnConfigurationChanged(uint32_t /*what*/) {}
@@ -90,22 +92,34 @@ uint32_t extui::AddPages(uint32_t flags, uint32_t reserved) {
     const extmodel* model = GetExtModel();
     if (!(flags & kAddPagesDriverPages) || !model)
         return result;
-    struct Page {
+    // The stock page, then the options page: the first row whose dialect the model speaks.
+    struct PageChoice {
+        bool (*Applies)(const extmodel&);
         const wchar_t* Template;
-        DLGPROC Procedure;
+        DLGPROC (*Procedure)();
     };
-    Page stock{L"PAGE_STOCK", pageprocs::ppStock()};
-    Page options{L"PAGE_OPTIONS", pageprocs::ppOptions()};
-    if (model->IsESCLabelLanguage()) {
-        stock = model->IsCWC6xxxModel() || model->IsCWC4xxxModel()
-                    ? Page{L"PAGE_STOCK_EPSON_CWC6XXX", pageprocs::ppStockEpsonCWC6XXX()}
-                    : Page{L"PAGE_STOCK_EPSON_7500", pageprocs::ppStockEpsonESC()};
-        options = Page{L"PAGE_OPTIONS_EPSON_ESC", pageprocs::ppOptions_EpsonESC()};
-    } else if (model->IsCPLZLanguage()) {
-        options = Page{L"PAGE_OPTIONS_CITIZEN", pageprocs::ppOptions_Citizen()};
-    }
-    AddPage(stock.Template, stock.Procedure);
-    AddPage(options.Template, options.Procedure);
+    static const PageChoice kStockPages[] = {
+        {[](const extmodel& m) {
+             return m.IsESCLabelLanguage() && (m.IsCWC6xxxModel() || m.IsCWC4xxxModel());
+         },
+         L"PAGE_STOCK_EPSON_CWC6XXX", &pageprocs::ppStockEpsonCWC6XXX},
+        {[](const extmodel& m) { return m.IsESCLabelLanguage(); }, L"PAGE_STOCK_EPSON_7500",
+         &pageprocs::ppStockEpsonESC},
+        {[](const extmodel&) { return true; }, L"PAGE_STOCK", &pageprocs::ppStock},
+    };
+    static const PageChoice kOptionsPages[] = {
+        {[](const extmodel& m) { return m.IsCPLZLanguage(); }, L"PAGE_OPTIONS_CITIZEN",
+         &pageprocs::ppOptions_Citizen},
+        {[](const extmodel& m) { return m.IsESCLabelLanguage(); }, L"PAGE_OPTIONS_EPSON_ESC",
+         &pageprocs::ppOptions_EpsonESC},
+        {[](const extmodel&) { return true; }, L"PAGE_OPTIONS", &pageprocs::ppOptions},
+    };
+    for (const auto* table : {kStockPages, kOptionsPages})
+        for (const PageChoice* row = table;; ++row)
+            if (row->Applies(*model)) {
+                AddPage(row->Template, row->Procedure());
+                break;
+            }
     // Both pages count whether or not the base took them.
     return result + 2;
 }

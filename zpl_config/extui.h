@@ -116,7 +116,7 @@ private:
     bool SelectedMediaFeedOptions(uint32_t& powerUp, uint32_t& headClose) const;
     // The trimmed name cut at its first "."; false when it is empty or longer than the limit.
     bool FontBaseName(const OString& name, OString& base) const;
-    // Whether a font name holds no command prefix, comma or control character.
+    // Whether a font name may stand in the download commands (extstream::CheckObjectName).
     bool IsCommandSafeFontName(const OString& name) const;
     // Yes/No box over a page with a window before an action that erases printer memory;
     // true (go on) without a window.

@@ -88,7 +88,8 @@ uint32_t extui::PrinterActionSupported(prtpage* page, uint32_t action) {
     switch (action) {
     case PA_CUT: {
         const extconfig* record = page ? static_cast<const extconfig*>(page->GetConfig()) : nullptr;
-        return m->HasCutter() && record && record->FeedMode != -1 ? offered : base;
+        return m->HasCutter() && record && record->FeedMode != extconfig::kFeedPrinter ? offered
+                                                                                       : base;
     }
     case PA_FEED:
     case PA_FACTORY_DEFAULTS:

@@ -109,6 +109,8 @@ void extui::InitializePrinterInstance() {
     if ((model->IsCWC6xxxModel() || model->IsCWC4xxxModel()) && !m_inkThreadRunning.load()) {
         if (m_inkThread)
             CloseHandle(m_inkThread);
+        // The port's sink is made here, on the UI thread, before the thread asks for it.
+        IsPortReadable();
         m_inkThreadRunning = true;
         m_inkThread = reinterpret_cast<HANDLE>(
             _beginthreadex(nullptr, 0, &extui::CheckFirmwareInkModelThread, this, 0, nullptr));
@@ -230,19 +232,9 @@ bool extui::FontBaseName(const OString& name, OString& base) const {
 }
 
 bool extui::IsCommandSafeFontName(const OString& name) const {
-    const wchar_t prefixes[] = {
-        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetFormatPrefix())),
-        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetControlPrefix())),
-        static_cast<wchar_t>(static_cast<uint8_t>(m_stream.GetFieldHexPrefix())), L'^', L'~'};
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const wchar_t c = name[i];
-        if (c < 0x20 || c == 0x7F || c == L',')
-            return false;
-        for (wchar_t prefix : prefixes)
-            if (c == prefix)
-                return false;
-    }
-    return true;
+    // Characters beyond Latin-1 become "?", which is refused too. An empty name is left to
+    // the length rules.
+    return name.IsEmpty() || m_stream.CheckObjectName(name.ToLatin1()).empty();
 }
 
 void extui::FontDownload_GetSettings(FontDownloadSettings& settings) {

@@ -34,6 +34,25 @@ TEST(ExtUiOnPrinter, EveryJobActionReachesThePrinterByteForByte) {
     }
 }
 
+TEST(ExtUiOnPrinter, TheDialogsJobsReachThePrinterByteForByte) {
+    TestUi t(L"QZ Default ZPL", nullptr, querytest::FakePort("normal"));
+    ZplSettings settings(t.Registry());
+    settings.SetMediaFeedPowerUp(2);
+    settings.SetMediaFeedHeadClose(0);
+    EXPECT_EQ("^XA\r\n^JUR^MFL,F^JUS\r\n^XZ\r\n", querytest::SentTo("normal", [&] {
+                  EXPECT_TRUE(t.ui->SendMediaFeedConfiguration());
+              }));
+    HeatRateAdjustment record;
+    record.Name = L"Label";
+    const wchar_t* texts[4] = {L"1", L"2", L"3", L"4"};
+    for (int i = 0; i < 4; ++i)
+        record.Edits[i].SetText(texts[i]);
+    EXPECT_EQ(
+        "~!!\r\nDT HOT HEATRATE ADJUST:1\t%\r\nDT COLD HEATRATE ADJUST:2\t%\r\n"
+        "TT HOT HEATRATE ADJUST:3\t%\r\nTT COLD HEATRATE ADJUST:4\t%\r\nEND\r\n",
+        querytest::SentTo("normal", [&] { EXPECT_TRUE(t.ui->SendHeatRateAdjustment(record)); }));
+}
+
 TEST(ExtUiOnPrinter, TheInkModelThreadStoresWhatTheCwcPrinterAnswers) {
     const struct {
         const char* what;

@@ -147,17 +147,36 @@ TEST(ExtUi, MemoryLocationsFollowTheModelsOptionsWithTheirTexts) {
     EXPECT_EQ(texts, record.StorageTexts.Join(L",").ToUtf8());
 }
 
+namespace {
+// The callback table the base holds.
+class TableUi : public extui {
+public:
+    const DriverConfigCallbacks* Table() const { return m_configFunctions; }
+};
+}  // namespace
+
 TEST(ExtUi, KeepsItsFirstFileSystemAndCallbackTable) {
     MemorySpooler sink;
     TestUi t(L"QZ Default ZPL", &sink);
     FileSystem* fs = t.ui->GetPrinterFileSystem();
     ASSERT_NE(nullptr, fs);
     EXPECT_EQ(fs, t.ui->GetPrinterFileSystem());
-    ASSERT_NE(nullptr, t.ui->GetConfig());  // made through the published table at init
-    void* record = t.ui->GetConfig();
-    t.ui->InitConfigFunctions();
-    EXPECT_EQ(record, t.ui->GetConfig());
+    EXPECT_NE(nullptr, t.ui->GetConfig());  // made through the published table at init
     EXPECT_EQ(&t.ui->GetCommandStream(), t.ui->GetStream());
+
+    TableUi ui;
+    ui.InitConfigFunctions();
+    const DriverConfigCallbacks* first = ui.Table();
+    ASSERT_NE(nullptr, first);
+    DriverConfigFunctions expected{};
+    GetDriverConfigDependencies(&expected);
+    EXPECT_EQ(expected.Create, first->Create);
+    EXPECT_EQ(expected.Free, first->Free);
+    EXPECT_EQ(expected.Reset, first->Reset);
+    EXPECT_EQ(expected.Validate, first->Validate);
+    EXPECT_EQ(expected.GetSize, first->GetSize);
+    ui.InitConfigFunctions();
+    EXPECT_EQ(first, ui.Table());
 }
 
 TEST(ExtUi, RegisteringControlsFillsTheDriverObjectsAndResetsTheRecordInModeTwo) {
@@ -641,6 +660,11 @@ TEST(ExtUiFonts, DownloadParametersCutTheNameOrExplainTheLimit) {
         {L"Korrand ZPL 203", L"ABCDEFGHIJKLMNOPQRSTUV", false, "ABCDEFGHIJKLMNOPQRSTUV", "",
          "The file name must have 1 to 20 characters."},
         {L"QZ Default ZPL", L"a~b", false, "a~b", "", "The file name must have 1 to 8 characters."},
+        {L"QZ Default ZPL", L"E:*", false, "E:*", "", "The file name must have 1 to 8 characters."},
+        {L"QZ Default ZPL", L"a\\b", false, "a\\b", "",
+         "The file name must have 1 to 8 characters."},
+        {L"QZ Default ZPL", L"caf\u00e9", false, "caf\xc3\xa9", "",
+         "The file name must have 1 to 8 characters."},
         {L"Argox PPLZ 203", L"any long name.ttf", true, "any long name.ttf", "", ""},
         {L"Argox PPLZ 203", L"a^XZ", false, "a^XZ", "",
          "The file name must have 1 to 8 characters."},

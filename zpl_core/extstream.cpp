@@ -264,3 +264,25 @@ bool extstream::ReadUCLFile(const wchar_t* tableName, std::vector<uint8_t>& file
     PutLittleEndian(file, kCrcAt, CRC32(file.data(), kCrcAt, 0));
     return true;
 }
+
+std::string extstream::CheckObjectName(const std::string& name) const {
+    static const char kWildcards[] = "*?";
+    if (name.empty())
+        return "The name is empty";
+    const char prefixes[] = {m_formatPrefix,       m_controlPrefix,       m_fieldHexPrefix,
+                             kDefaultFormatPrefix, kDefaultControlPrefix, kDefaultFieldHexPrefix};
+    for (char ch : name) {
+        const uint8_t byte = static_cast<uint8_t>(ch);
+        if (byte < 0x20 || byte >= 0x7F)
+            return "Name \"" + name + "\" holds a control or non-ASCII byte";
+        for (const char* w = kWildcards; *w; ++w)
+            if (ch == *w)
+                return "Name \"" + name + "\" holds a wildcard";
+        for (char prefix : prefixes)
+            if (ch == prefix)
+                return "Name \"" + name + "\" holds a command prefix";
+        if (ch == ',')
+            return "Name \"" + name + "\" holds a parameter separator";
+    }
+    return std::string();
+}

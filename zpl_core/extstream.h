@@ -72,6 +72,12 @@ public:
     // most kUclEntries entries of 8 bytes; a part entry at the end is dropped.
     bool ReadUCLFile(const wchar_t* tableName, std::vector<uint8_t>& file);
 
+    // Empty when a name of a file, format or font on the printer may be written into a
+    // command; otherwise why not: empty, or holding a wildcard, a command prefix (this
+    // stream's or the default ones), a comma, a control byte or a byte outside ASCII. Such a
+    // name would delete or overwrite other files, or end the command early.
+    std::string CheckObjectName(const std::string& name) const;
+
     // Field data escaping (bytes in the printer's code page). A double-byte character is
     // escaped whole when either byte needs it: the printer reads a lead byte and the byte
     // after it as one character, so a trail byte such as "^" must never arrive as itself.

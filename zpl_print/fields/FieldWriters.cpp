@@ -12,7 +12,6 @@ namespace fieldwrite {
 namespace {
 const char kRotationLetters[] = "NBIR";
 const int32_t kFullTurn = 3600;
-const char kWildcards[] = "*?";
 
 int32_t Grey(uint32_t color) {
     int32_t grey = MulDiv(color & 0xFF, 30, 100) + MulDiv((color >> 8) & 0xFF, 59, 100) +
@@ -35,25 +34,7 @@ void WriteColorTriple(extstream& stream, uint32_t color, bool monochrome) {
 }  // namespace
 
 std::string CheckObjectName(const extstream& stream, const std::string& name) {
-    if (name.empty())
-        return "The name is empty";
-    const char prefixes[] = {stream.GetFormatPrefix(),         stream.GetControlPrefix(),
-                             stream.GetFieldHexPrefix(),       extstream::kDefaultFormatPrefix,
-                             extstream::kDefaultControlPrefix, extstream::kDefaultFieldHexPrefix};
-    for (char ch : name) {
-        const uint8_t byte = static_cast<uint8_t>(ch);
-        if (byte < 0x20 || byte >= 0x7F)
-            return "Name \"" + name + "\" holds a control or non-ASCII byte";
-        for (const char* w = kWildcards; *w; ++w)
-            if (ch == *w)
-                return "Name \"" + name + "\" holds a wildcard";
-        for (char prefix : prefixes)
-            if (ch == prefix)
-                return "Name \"" + name + "\" holds a command prefix";
-        if (ch == ',')
-            return "Name \"" + name + "\" holds a parameter separator";
-    }
-    return std::string();
+    return stream.CheckObjectName(name);
 }
 
 char RotationLetter(int32_t tenthsOfDegree) {

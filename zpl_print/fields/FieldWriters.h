@@ -18,9 +18,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 char RotationLetter(int32_t tenthsOfDegree);
 
 // Empty when a name of a file, format or font on the printer may be written into a command
-// (every name that enters one is checked here);
-// otherwise why not: empty, or holding a wildcard, a command prefix (the stream's or the
-// default ones), a comma, a control byte or a byte outside ASCII.
+// (every name that enters one is checked here); otherwise why not (extstream::CheckObjectName).
 std::string CheckObjectName(const extstream& stream, const std::string& name);
 
 // ^F(C colour, background, alpha, monochrome to grey.

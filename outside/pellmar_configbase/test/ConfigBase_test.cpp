@@ -5,15 +5,23 @@
 // communication bases.
 #include "CommunicationLayer/ProtocolInterface.h"
 #include "DialogService.h"
+#include "DownloadedFontManager.h"
+#include "DriverSettings.h"
 #include "FileSystem.h"
 #include "FrameworkStrings.h"
+#include "LocaleInfo.h"
+#include "OExceptionHandler.h"
+#include "OptionalFontManager.h"
 #include "SpoolerInterface_UI.h"
+#include "UEdit.h"
+#include "prtPropSheet.h"
 #include "prtpage.h"
 #include "prtui.h"
 
 #include "DriverFactory.h"
 #include "ModelDatabase.h"
 #include "prtstream.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +165,9 @@ TEST(ConfigBase, EveryTextTheDriversNameHasAnEnglishText) {
                             IDS_RFID_OPTIONS,
                             IDS_FONT_NAME_LENGTH,
                             IDS_FONT_NAME_CHARACTERS,
-                            IDS_DOWNLOADED_FONT};
+                            IDS_DOWNLOADED_FONT,
+                            IDS_CONFIRM_RESET,
+                            IDS_CONFIRM_FACTORY_DEFAULTS};
     ULocale locale;
     for (uint32_t id : ids)
         EXPECT_FALSE(locale.GetString(id).IsEmpty()) << id;
@@ -375,4 +385,108 @@ TEST(ConfigBase, PortAccessPassesWhatTheLineTakesAndReadsUntilFull) {
     port.reads = {"a", "!"};
     EXPECT_FALSE(protocol.ReadBytes(buffer, 8, 2000, received, flags));
     EXPECT_TRUE(flags & CommunicationLayer::ReadPortError);
+}
+
+TEST(ConfigBase, SheetsRecordTheirPagesAndShowThroughTheDialogService) {
+    prtui ui;
+    prtPropSheet sheet;
+    EXPECT_TRUE(sheet.Init(&ui, 1));
+    sheet.SetCaption(L"RFID Options");
+    EXPECT_TRUE(sheet.AddPage(L"GENERAL", &EmptyPage));
+    EXPECT_FALSE(sheet.AddPage(L"", &EmptyPage));
+    EXPECT_FALSE(sheet.AddPage(L"NONE", nullptr));
+    ASSERT_EQ(1u, sheet.GetPages().size());
+    EXPECT_EQ(-1, sheet.Display(nullptr));  // no sheet host: nothing opens
+    ASSERT_EQ(1u, Events(ui).size());
+    EXPECT_NE(std::string::npos, Events(ui)[0].find("RFID Options"));
+
+    std::string shown;
+    DialogService::SetSheetHost([&](const DialogService::SheetRequest& r) -> INT_PTR {
+        shown = r.Caption.ToUtf8() + " " + std::to_string(r.Options) + " " +
+                r.Pages[0].Template.ToUtf8();
+        return IDOK;
+    });
+    EXPECT_EQ(IDOK, sheet.Display(nullptr));
+    DialogService::SetSheetHost(nullptr);
+    EXPECT_EQ("RFID Options 1 GENERAL", shown);
+}
+
+TEST(ConfigBase, EditsWithoutAWindowKeepTheirText) {
+    UEdit edit;
+    EXPECT_TRUE(edit.GetText().IsEmpty());
+    edit.SetText(L"-12");
+    EXPECT_EQ("-12", edit.GetText().ToUtf8());
+}
+
+TEST(ConfigBase, FontListsKeepOneEntryPerNameAndFindPathsInAnyCase) {
+    const OString printer = testenv::UniqueName(L"fontlist");
+    PrinterModel model;
+    ASSERT_TRUE(model.Bind(ModelDatabase::FromJson(kModels), L"Plain", PrinterRegistry(printer)));
+    OptionalFontManager fonts;
+    for (const wchar_t* file : {L"A.TTF", L"B.TTF"}) {
+        OptionalFontInfo* info = new OptionalFontInfo;
+        info->SetName(file[0] == L'A' ? L"Swiss Unicode" : L"SWISS UNICODE");
+        info->SetFileName(file);
+        info->SetLocation(L'E');
+        fonts.Add(info);
+    }
+    ASSERT_EQ(1u, fonts.GetCount());
+    EXPECT_EQ("B.TTF", fonts.GetAt(0)->GetFileName().ToUtf8());
+    EXPECT_TRUE(fonts.Save(&model));
+    OptionalFontManager loaded;
+    EXPECT_TRUE(loaded.Load(&model));
+    ASSERT_EQ(1u, loaded.GetCount());
+    EXPECT_EQ("SWISS UNICODE", loaded.GetAt(0)->GetName().ToUtf8());
+    EXPECT_EQ(L'E', loaded.GetAt(0)->GetLocation());
+
+    DriverSettings settings;
+    settings.Load(model.GetRegistry());
+    EXPECT_EQ(DriverSettings::kDefaultEscapeCharacter, settings.GetEscapeCharacter());
+    settings.SetEscapeCharacter(0);
+    EXPECT_TRUE(settings.Save());
+    DriverSettings again;
+    again.Load(model.GetRegistry());
+    EXPECT_EQ(0, again.GetEscapeCharacter());
+    const std::wstring key = std::wstring(ORegistry::kDefaultBase) + L"\\" + printer.str();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+
+    DownloadedFontManager downloaded;
+    DownloadedFont* font = new DownloadedFont;
+    font->SetFilePath(L"E:ARIAL.TTF");
+    downloaded.Add(font);
+    EXPECT_EQ(font, downloaded.Find(L"e:arial.ttf"));
+    EXPECT_EQ(nullptr, downloaded.Find(L"R:ARIAL.TTF"));
+    EXPECT_TRUE(font->IsPresent());
+    downloaded.SetAllNotPresent();
+    EXPECT_FALSE(font->IsPresent());
+}
+
+TEST(ConfigBase, TheExceptionHandlerLogsEachFailureWithItsRoutine) {
+    OEventLog log;
+    OExceptionHandler handler(L"Worker", 9);
+    handler.Handle(OException(L"lost"));  // no log bound yet
+    handler.SetEventLog(&log);
+    handler.Handle(OException(L"port closed"));
+    handler.OutOfMemory();
+    handler.HandleStandardException(OStdException("bad value"));
+    OExceptionHandler quiet(L"Quiet", 10);
+    quiet.SetEventLog(&log);
+    quiet.OutOfMemory();
+    OStringArray events;
+    log.GetEvents(events);
+    EXPECT_EQ("Worker: port closed|Worker: out of memory|Worker: bad value",
+              events.Join(L"|").ToUtf8());
+}
+
+TEST(ConfigBase, LocaleFactsComeFromTheSeamWhenOneIsSet) {
+    const OString system = LocaleInfo::GetUserLocaleInfo(LOCALE_SISO3166CTRYNAME, 10);
+    EXPECT_FALSE(system.IsEmpty());
+    LocaleInfo::SetSource([](LCTYPE type, int) {
+        return type == LOCALE_SISO3166CTRYNAME ? OString(L"ZZLONGCODE") : OString(L"1250");
+    });
+    EXPECT_EQ("ZZL", LocaleInfo::GetUserLocaleInfo(LOCALE_SISO3166CTRYNAME, 3).ToUtf8());
+    EXPECT_EQ("1250", LocaleInfo::GetUserLocaleInfo(LOCALE_IDEFAULTANSICODEPAGE, 10).ToUtf8());
+    LocaleInfo::SetSource(nullptr);
+    EXPECT_EQ(system, LocaleInfo::GetUserLocaleInfo(LOCALE_SISO3166CTRYNAME, 10));
 }

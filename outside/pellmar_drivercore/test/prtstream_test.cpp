@@ -300,3 +300,35 @@ TEST(PrtStream, QueryOverTcpTakesSilentAndUnfinishedRepliesAsNoneAndARefusedPrin
     s.QueryEnd();
     EXPECT_FALSE(s.QueryExecute(L"q", h, nullptr, false));
 }
+
+TEST(PrtStream, ASetCancelEventEndsAWaitingQueryAtOnceAndFailsTheNextOnes) {
+    LoopbackPrinter silent;
+    TcpSpooler sink(L"127.0.0.1", silent.Port(), 2000);
+    sink.SetReplyIdleMs(60000);  // only the time limit or the event would end the wait
+    HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    sink.SetCancelEvent(cancel);
+    prtstream s;
+    s.Init(&sink);
+    s.SetQueryTimeout(60000);
+    int h = s.QueryStart(L"q");
+    s.QueryRequest(L"hi", L"");
+    s << "~HI";
+    s.QueryEnd();
+    std::thread setter([cancel] {
+        Sleep(300);
+        SetEvent(cancel);
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(s.QueryExecute(L"q", h, nullptr, false));
+    EXPECT_LT(GetTickCount() - start, 10000u);  // far below the minute it would wait
+    setter.join();
+    EXPECT_EQ("query cancelled", sink.GetErrorText().ToUtf8());
+    EXPECT_EQ("~HI", silent.Received());
+
+    h = s.QueryStart(L"q");
+    s.QueryRequest(L"hi", L"");
+    s << "~HI";
+    s.QueryEnd();
+    EXPECT_FALSE(s.QueryExecute(L"q", h, nullptr, false));
+    CloseHandle(cancel);
+}

@@ -1,0 +1,94 @@
+// The erasing printer actions from a page with a real window (on the test display): the
+// message box asks first, "No" sends nothing and "Yes" sends the action's job. The box is
+// answered by a hook on this thread's window activations.
+#include "extui_test_support.h"
+
+#include "PrinterActions.h"
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace {
+
+// Answers the next message box this thread shows with one button, and keeps its caption.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(int answer) {
+        s_answer = answer;
+        s_caption.clear();
+        s_boxes = 0;
+        m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~BoxAnswerer() { UnhookWindowsHookEx(m_hook); }
+    static int Boxes() { return s_boxes; }
+    static const std::wstring& Caption() { return s_caption; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE) {
+            HWND window = reinterpret_cast<HWND>(wParam);
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (std::wstring(className) == L"#32770") {
+                wchar_t caption[128] = {};
+                GetWindowTextW(window, caption, 128);
+                s_caption = caption;
+                ++s_boxes;
+                PostMessageW(window, WM_COMMAND, MAKEWPARAM(s_answer, BN_CLICKED), 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK m_hook;
+    static int s_answer;
+    static int s_boxes;
+    static std::wstring s_caption;
+};
+int BoxAnswerer::s_answer = IDNO;
+int BoxAnswerer::s_boxes = 0;
+std::wstring BoxAnswerer::s_caption;
+
+// A page with a top-level window of its own.
+class WindowPage : public prtpage {
+public:
+    explicit WindowPage(prtui* ui) : prtpage(ui) {
+        m_window =
+            CreateWindowExW(0, L"STATIC", L"Printer page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~WindowPage() override { DestroyWindow(m_window); }
+};
+
+}  // namespace
+
+TEST(ExtUiWindow, ErasingActionsSendNothingOnNoAndTheirJobOnYes) {
+    const struct {
+        uint32_t action;
+        int answer;
+        const char* bytes;  // null: no job
+    } cases[] = {
+        {PA_FACTORY_DEFAULTS, IDNO, nullptr},
+        {PA_FACTORY_DEFAULTS, IDYES, "^XA\r\n^JUF^XZ\r\n"},
+        {PA_RESET, IDNO, nullptr},
+        {PA_RESET, IDYES, "~JR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + (c.answer == IDYES ? " yes" : " no"));
+        MemorySpooler sink;
+        TestUi t(L"QZ Default ZPL", &sink);
+        WindowPage page(t.ui.get());
+        ASSERT_NE(nullptr, page.GetWindow());
+        BoxAnswerer answerer(c.answer);
+        t.ui->PrinterAction(&page, c.action);
+        EXPECT_EQ(1, BoxAnswerer::Boxes());
+        EXPECT_EQ(t.ui->PrinterActionName(c.action).str(), BoxAnswerer::Caption());
+        if (!c.bytes) {
+            EXPECT_TRUE(sink.Jobs().empty());
+            EXPECT_TRUE(t.ui->GetCommandStream().GetCacheActions().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, sink.Jobs().size());
+        EXPECT_EQ(c.bytes, sink.Jobs()[0].Bytes);
+    }
+}
