@@ -70,6 +70,6 @@ OString ColorProfilesMap::GetProfileName(const OString& id) const {
 
 OString ColorProfilesMap::GenerateColorProfileId() {
     static volatile LONG s_lastId = 0;
-    return OString::Format(L"ColorProfile:%08lX", static_cast<unsigned long>(
-                                                        InterlockedIncrement(&s_lastId)));
+    return OString::Format(L"ColorProfile:%08lX",
+                           static_cast<unsigned long>(InterlockedIncrement(&s_lastId)));
 }

@@ -63,8 +63,8 @@ TEST(ColorProfilesMap, AGeneratedIdIsNeverAProfilesId) {
 
 TEST(ColorProfilesMap, AClassFilterListsOnlyProfilesOfThatClass) {
     // The built-in profile is a display-class (monitor) profile.
-    const uint32_t kMonitorClass = 0x6D6E7472;   // 'mntr'
-    const uint32_t kPrinterClass = 0x70727472;   // 'prtr'
+    const uint32_t kMonitorClass = 0x6D6E7472;  // 'mntr'
+    const uint32_t kPrinterClass = 0x70727472;  // 'prtr'
     EXPECT_FALSE(ColorProfilesMap(kMonitorClass, true).GetProfileId(kBuiltInProfile).IsEmpty());
     EXPECT_TRUE(ColorProfilesMap(kPrinterClass, true).GetProfileId(kBuiltInProfile).IsEmpty());
 }
