@@ -48,13 +48,20 @@ TEST(MediaLists, MediaNamesGiveTheirStringIdInAnyCase) {
         const wchar_t* name;
         int32_t id;
     } cases[] = {
-        {L"Plain1", IDS_MEDIA_PLAIN1},          {L"plain1", 10444},
-        {L"PLAIN1", 10444},                     {L"Matte3", IDS_MEDIA_MATTE3},
-        {L"glossyfilm1", IDS_MEDIA_GLOSSY_FILM1}, {L"HighGlossy3", IDS_MEDIA_HIGH_GLOSSY3},
-        {L"Wristband1", IDS_MEDIA_WRISTBAND1},  {L"Roll", IDS_MEDIA_ROLL},
-        {L"external", IDS_MEDIA_EXTERNAL},      {L"Texture2", IDS_MEDIA_TEXTURE2},
-        {L"Matte paper", -1},                   {L"Plain", -1},
-        {L"Plain4", -1},                        {L" Plain1", -1},
+        {L"Plain1", IDS_MEDIA_PLAIN1},
+        {L"plain1", 10444},
+        {L"PLAIN1", 10444},
+        {L"Matte3", IDS_MEDIA_MATTE3},
+        {L"glossyfilm1", IDS_MEDIA_GLOSSY_FILM1},
+        {L"HighGlossy3", IDS_MEDIA_HIGH_GLOSSY3},
+        {L"Wristband1", IDS_MEDIA_WRISTBAND1},
+        {L"Roll", IDS_MEDIA_ROLL},
+        {L"external", IDS_MEDIA_EXTERNAL},
+        {L"Texture2", IDS_MEDIA_TEXTURE2},
+        {L"Matte paper", -1},
+        {L"Plain", -1},
+        {L"Plain4", -1},
+        {L" Plain1", -1},
         {L"", -1},
     };
     for (const auto& c : cases)
@@ -103,8 +110,8 @@ TEST(MediaLists, TheShippedColorWorksListsOfferEveryOptionAndTheirDefaults) {
         for (const wchar_t* key :
              {L"~Media.Settings.Coating.Default", L"~Media.Settings.CoatMatteInk.Default"}) {
             const OString code = model->GetPropertyString(L"Features", key, L"");
-            const wchar_t* setting = OString(key).Contains(L"CoatMatteInk") ? L"CoatMatteInk"
-                                                                             : L"Coating";
+            const wchar_t* setting =
+                OString(key).Contains(L"CoatMatteInk") ? L"CoatMatteInk" : L"Coating";
             bool found = false;
             for (const ListedMedia& media : ListMediaOptions(setting, *model))
                 found = found || media.packedCode == PackMediaCode(code);

@@ -1,5 +1,6 @@
-// Ids of the framework's string table for the ESC/Label, colour and spot-colour settings
-// (res/EscLabelStrings.rc, part of the framework's table). Plain defines: the resource
+// Ids of the framework's string table for the ESC/Label media names and the choices of the
+// ESC/Label and colour settings (res/EscLabelStrings.rc, part of the framework's table; the
+// settings' labels and groups are in FrameworkStrings.h). Plain defines: the resource
 // compiler reads this file too.
 #pragma once
 
@@ -31,24 +32,7 @@
 #define IDS_MEDIA_TEXTURE3 10633
 #define IDS_MEDIA_WRISTBAND1 10646
 
-// ESC/Label print and media settings: labels, groups and choices.
-#define IDS_USE_PRINTER_BAR_WIDTH 40040
-#define IDS_BAR_WIDTH 40041
-#define IDS_HEAD_MAINTENANCE 40042
-#define IDS_BIDIRECTIONAL_PRINT 10598
-#define IDS_AUTO_SUCTION 10610
-#define IDS_SUCTION_STRENGTH 10599
-#define IDS_INK_DRYING_TIME 10605
-#define IDS_MEDIA_COATING 40061
-#define IDS_BEEP_AFTER_JOB 40058
-#define IDS_PRINT_QUALITY 10580
-#define IDS_PAPER_FEED_ADJUSTMENT 40064
-#define IDS_BORDERLESS_PRINTING 40062
-#define IDS_FEATHER_EDGES 40063
-#define IDS_GROUP_PRINT_HEAD 40069
-#define IDS_GROUP_ESC_MEDIA 40066
-#define IDS_GROUP_PRINT_QUALITY 40070
-#define IDS_MAINTENANCE_PRINTER_SETTING 10519
+// Choices of the ESC/Label print and media settings.
 #define IDS_MAINTENANCE_AUTOMATIC 10467
 #define IDS_MAINTENANCE_MANUAL 10466
 #define IDS_QUALITY_AUTOMATIC 10619
@@ -58,25 +42,7 @@
 #define IDS_QUALITY_QUALITY 10617
 #define IDS_QUALITY_MAX_QUALITY 10618
 
-// Colour settings: labels, groups and choices.
-#define IDS_USE_DEFAULT_CMY 10639
-#define IDS_BLACK_CMY_RATIO 40038
-#define IDS_COLOR_CORRECTION_MODE 40039
-#define IDS_BRIGHTNESS 10479
-#define IDS_CONTRAST 10480
-#define IDS_SATURATION 10481
-#define IDS_CYAN 10514
-#define IDS_MAGENTA 10515
-#define IDS_YELLOW 10516
-#define IDS_ENUMERATE_ALL_PROFILES 10579
-#define IDS_INPUT_PROFILE 10569
-#define IDS_INTENT 10574
-#define IDS_PRINTER_PROFILE 10573
-#define IDS_SPOT_COLOR_TABLE 40094
-#define IDS_GROUP_COLOR 40065
-#define IDS_GROUP_COLOR_ADJUSTMENT 10620
-#define IDS_GROUP_COLOR_MANAGEMENT 10474
-#define IDS_GROUP_SPOT_COLOR 10623
+// Choices of the colour settings.
 #define IDS_CORRECTION_VIVID 10468
 #define IDS_CORRECTION_STANDARD 10469
 #define IDS_CORRECTION_ADJUSTMENT 10476
@@ -88,16 +54,3 @@
 #define IDS_INTENT_ABSOLUTE 10578
 #define IDS_PROFILE_AUTOMATIC 10606
 #define IDS_SPOT_COLOR_TABLE_NONE 494
-
-// Spot-colour samples.
-#define IDS_GROUP_SPOT_COLOR_SAMPLES 40096
-#define IDS_SAMPLE_REFERENCE_R 40103
-#define IDS_SAMPLE_REFERENCE_G 40104
-#define IDS_SAMPLE_REFERENCE_B 40105
-#define IDS_HUE_STEP_SIZE 40097
-#define IDS_HUE_STEPS 40098
-#define IDS_SATURATION_STEP_SIZE 40099
-#define IDS_SATURATION_STEPS 40100
-#define IDS_LUMINANCE_STEP_SIZE 40101
-#define IDS_LUMINANCE_STEPS 40102
-#define IDS_SAMPLE_WARNING_THRESHOLD 40108
