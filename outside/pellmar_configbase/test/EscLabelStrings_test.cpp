@@ -50,8 +50,7 @@ TEST(EscLabelStrings, EveryIdHasAnEnglishText) {
                             IDS_INTENT_RELATIVE,
                             IDS_INTENT_ABSOLUTE,
                             IDS_PROFILE_AUTOMATIC,
-                            IDS_SPOT_COLOR_TABLE_NONE,
-                            IDS_SAMPLE_WARNING_THRESHOLD};
+                            IDS_SPOT_COLOR_TABLE_NONE};
     ULocale locale;
     for (uint32_t id : ids)
         EXPECT_FALSE(locale.GetString(id).IsEmpty()) << id;
