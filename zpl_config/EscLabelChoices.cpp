@@ -39,14 +39,6 @@ const int32_t kCorrectionOff = 0, kCorrectionOn = 1;
 
 const wchar_t kSrgbPrefix[] = L"sRGB";
 
-bool Offers(const std::vector<TextChoice>& items, int32_t value) {
-    for (const TextChoice& item : items) {
-        if (item.value == value)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsSpeedQualityCoating(int32_t packedCoating) {
@@ -61,7 +53,7 @@ bool IsWristbandCoating(int32_t packedCoating) {
     return packedCoating == kCoatingWB1;
 }
 
-TextChoices PrintQualityChoices(int32_t packedCoating, bool colorModeOnly, int32_t storedQuality) {
+std::vector<TextChoice> PrintQualityChoices(int32_t packedCoating, bool colorModeOnly) {
     std::vector<TextChoice> candidates = {{kQualityAutomatic, IDS_QUALITY_AUTOMATIC},
                                           {kQualityNormal, IDS_QUALITY_NORMAL}};
     if (!IsWristbandCoating(packedCoating))
@@ -72,21 +64,19 @@ TextChoices PrintQualityChoices(int32_t packedCoating, bool colorModeOnly, int32
     } else {
         candidates.push_back({kQualityMaxQuality, IDS_QUALITY_MAX_QUALITY});
     }
-    TextChoices choices{{}, kQualityAutomatic};
+    std::vector<TextChoice> offered;
     for (const TextChoice& candidate : candidates) {
         if (!colorModeOnly || MatchColorModeCode(packedCoating, candidate.value))
-            choices.items.push_back(candidate);
+            offered.push_back(candidate);
     }
-    if (Offers(choices.items, storedQuality))
-        choices.selected = storedQuality;
-    return choices;
+    return offered;
 }
 
 TextChoices ColorCorrectionChoices(const extmodel& model, extconfig& record) {
     if (!model.IsCWC6xxxModel() && !model.IsCWC4xxxModel())
-        return TextChoices{{{kCorrectionOn, IDS_CORRECTION_VIVID},
-                            {kCorrectionOff, IDS_CORRECTION_STANDARD}},
-                           record.ColorCorrection};
+        return TextChoices{
+            {{kCorrectionOn, IDS_CORRECTION_VIVID}, {kCorrectionOff, IDS_CORRECTION_STANDARD}},
+            record.ColorCorrection};
     TextChoices choices{{{kCorrectionAdjustment, IDS_CORRECTION_ADJUSTMENT}}, 0};
     if (model.IsCWC4xxxModel()) {
         if (MatchColorModeCode(record.MediaCoatingCode, record.PrintQuality))

@@ -30,8 +30,7 @@ bool IsWristbandCoating(int32_t packedCoating);
 
 // Print qualities for a coating, in the order shown. colorModeOnly (a CW-C4000 model whose
 // correction mode 3 is chosen): only the qualities the coating matches in colour mode 3.
-// The stored quality stays selected when offered, else quality 0.
-TextChoices PrintQualityChoices(int32_t packedCoating, bool colorModeOnly, int32_t storedQuality);
+std::vector<TextChoice> PrintQualityChoices(int32_t packedCoating, bool colorModeOnly);
 
 // Colour-correction modes of the model, selecting the stored one. On CW-C4000 models mode
 // 3 is offered only when the record's coating and quality match it; a stored mode 3 that

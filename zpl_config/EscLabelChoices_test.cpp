@@ -19,9 +19,9 @@ namespace {
 const int32_t kM1 = 0x4D31, kP1 = 0x5031, kG1 = 0x4731, kGS1 = 0x475331, kWB1 = 0x574231,
               kT1 = 0x5431;
 
-std::vector<int32_t> Values(const TextChoices& choices) {
+std::vector<int32_t> Values(const std::vector<TextChoice>& items) {
     std::vector<int32_t> values;
-    for (const TextChoice& item : choices.items)
+    for (const TextChoice& item : items)
         values.push_back(item.value);
     return values;
 }
@@ -40,32 +40,26 @@ TEST(EscLabelChoices, PrintQualitiesFollowTheCoatingAndTheColorMode) {
         const char* what;
         int32_t coating;
         bool colorModeOnly;
-        int32_t stored;
         std::vector<int32_t> offered;
-        int32_t selected;
     } cases[] = {
-        {"matte: both speed qualities, no max quality", kM1, false, 1, {0, 3, 4, 2, 1}, 1},
-        {"texture counts with the speed coatings", kT1, false, 2, {0, 3, 4, 2, 1}, 2},
-        {"wristband never offers quality 4", kWB1, false, 4, {0, 3, 2, 1}, 0},
-        {"glossy is outside the group: 5, not 1 or 2", kG1, false, 5, {0, 3, 4, 5}, 5},
-        {"glossy film likewise", kGS1, false, 2, {0, 3, 4, 5}, 0},
+        {"matte: both speed qualities, no max quality", kM1, false, {0, 3, 4, 2, 1}},
+        {"texture counts with the speed coatings", kT1, false, {0, 3, 4, 2, 1}},
+        {"wristband never offers quality 4", kWB1, false, {0, 3, 2, 1}},
+        {"glossy is outside the group: 5, not 1 or 2", kG1, false, {0, 3, 4, 5}},
+        {"glossy film likewise", kGS1, false, {0, 3, 4, 5}},
         // Colour mode 3: M1 fits classes 2 and 3 (0 is its own, 3), G1 class 3 only, P1
         // classes 1 and 2 (its own class is 2).
-        {"colour mode drops what matte does not match", kM1, true, 4, {0, 3, 2}, 0},
-        {"colour mode keeps a matched stored quality", kM1, true, 2, {0, 3, 2}, 2},
-        {"colour mode on glossy leaves quality 3", kG1, true, 3, {3}, 3},
-        {"a stored quality no longer offered shows as 0", kG1, true, 5, {3}, 0},
-        {"colour mode on plain paper", kP1, true, 0, {0, 2, 1}, 0},
+        {"colour mode drops what matte does not match", kM1, true, {0, 3, 2}},
+        {"colour mode on glossy leaves quality 3", kG1, true, {3}},
+        {"colour mode on plain paper", kP1, true, {0, 2, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const TextChoices choices = PrintQualityChoices(c.coating, c.colorModeOnly, c.stored);
-        EXPECT_EQ(c.offered, Values(choices));
-        EXPECT_EQ(c.selected, choices.selected);
+        EXPECT_EQ(c.offered, Values(PrintQualityChoices(c.coating, c.colorModeOnly)));
     }
-    const TextChoices texts = PrintQualityChoices(kM1, false, 0);
-    EXPECT_EQ(IDS_QUALITY_AUTOMATIC, texts.items[0].stringId);
-    EXPECT_EQ(IDS_QUALITY_MAX_SPEED, texts.items[4].stringId);
+    const std::vector<TextChoice> texts = PrintQualityChoices(kM1, false);
+    EXPECT_EQ(IDS_QUALITY_AUTOMATIC, texts[0].stringId);
+    EXPECT_EQ(IDS_QUALITY_MAX_SPEED, texts[4].stringId);
 }
 
 TEST(EscLabelChoices, ColorCorrectionModesByModelAndTheStoredModeThree) {
@@ -92,7 +86,7 @@ TEST(EscLabelChoices, ColorCorrectionModesByModelAndTheStoredModeThree) {
         record.PrintQuality = c.quality;
         record.ColorCorrectionMode = c.storedMode;
         const TextChoices choices = ColorCorrectionChoices(*model, record);
-        EXPECT_EQ(c.offered, Values(choices));
+        EXPECT_EQ(c.offered, Values(choices.items));
         EXPECT_EQ(c.selected, choices.selected);
         EXPECT_EQ(c.modeAfter, record.ColorCorrectionMode);
     }
@@ -104,7 +98,7 @@ TEST(EscLabelChoices, ColorCorrectionModesByModelAndTheStoredModeThree) {
     record.ColorCorrection = 1;
     record.ColorCorrectionMode = 3;
     const TextChoices choices = ColorCorrectionChoices(*plain, record);
-    EXPECT_EQ((std::vector<int32_t>{1, 0}), Values(choices));
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), Values(choices.items));
     EXPECT_EQ(IDS_CORRECTION_VIVID, choices.items[0].stringId);
     EXPECT_EQ(1, choices.selected);
     EXPECT_EQ(3, record.ColorCorrectionMode);

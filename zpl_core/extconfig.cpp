@@ -201,6 +201,10 @@ std::vector<MediaOption> GetMediaOptions(const extmodel& model, const OString& s
     return options;
 }
 
+int32_t BorderMarginMicrons(const PrinterModel& model) {
+    return DotsToMicrons(kBorderMarginDots, model.GetYResolution());
+}
+
 OString GetCoatingSettingName(const extmodel& model) {
     return (model.IsCWC6xxxModel() && model.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating";
 }
@@ -445,7 +449,7 @@ void extconfig::ValidateESCLabelMedia(const PrinterModel& model) {
                                         [](int32_t m) { return m != 0; });
     const int32_t margin =
         (!(Flags & kFlagFeatherEdges) && MediaType != 9 && MediaType != 10 && allMargins)
-            ? DotsToMicrons(kBorderMarginDots, model.GetYResolution())
+            ? BorderMarginMicrons(model)
             : 0;
     std::fill(std::begin(BorderMargins), std::end(BorderMargins), margin);
 

@@ -291,6 +291,9 @@ struct MediaOption {
 // The options of a media setting in the model's order; entries that do not split at ":" into
 // exactly two parts, or whose code is shorter than two characters, are left out.
 std::vector<MediaOption> GetMediaOptions(const extmodel& model, const OString& settingName);
+// The margin of each edge, in microns, of an ESC/Label printer that does not print
+// borderless: 35 dots at the model's Y resolution.
+int32_t BorderMarginMicrons(const PrinterModel& model);
 // The setting that lists the model's coatings: "CoatMatteInk" on CW-C6000 models whose ink
 // model is 1 (matte black ink), else "Coating".
 OString GetCoatingSettingName(const extmodel& model);
