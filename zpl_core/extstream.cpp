@@ -3,6 +3,7 @@
 #include "extstream.h"
 
 #include "CRC.h"
+#include "Log.h"
 #include "PrinterModel.h"
 #include "ExtModelView.h"
 #include "ZplSettings.h"
@@ -59,6 +60,39 @@ void extstream::LoadSettings(uint8_t pctPrintSystem) {
     m_uclDownloaded = false;
     m_pctPrintSystem = pctPrintSystem;
     m_rfidTidLogName.Empty();
+}
+
+void extstream::AddReadRFIDField(const OString& data, int32_t number, int32_t segment,
+                                 int32_t bytes) {
+    std::unique_ptr<ReadRFIDField> entry(new ReadRFIDField());
+    entry->Data = data;
+    entry->Number = number;
+    entry->Segment = segment;
+    entry->Bytes = bytes;
+    m_readRFIDFields.push_back(std::move(entry));
+}
+
+bool extstream::IsRFIDTIDLogging() {
+    if (!m_rfidTidLogName.IsEmpty())
+        return true;
+    const bool readsTid =
+        std::any_of(m_readRFIDFields.begin(), m_readRFIDFields.end(),
+                    [](const auto& entry) { return entry->Segment == ReadRFIDField::kSegmentTid; });
+    const PrinterModel* model = GetModel();
+    if (!readsTid || !model)
+        return false;
+    const PrinterRegistry registry = model->GetRegistry();
+    OStringArray keys;
+    if (!ZplSettings(registry).LoggingConfigurations(keys))
+        return false;
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        OString id;
+        if (Log(registry.GetPrinterName(), keys[i]).GetRFIDTIDLogID(id)) {
+            m_rfidTidLogName = id;
+            return true;
+        }
+    }
+    return false;
 }
 
 void extstream::LoadCommandPrefixes(const ORegistry& registry) {

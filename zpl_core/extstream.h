@@ -140,6 +140,14 @@ public:
     std::vector<std::unique_ptr<ReadRFIDField>> m_readRFIDFields;
     OString m_rfidTidLogName;  // emptied by LoadSettings
 
+    // Appends a read-back request of the job.
+    void AddReadRFIDField(const OString& data, int32_t number, int32_t segment, int32_t bytes);
+    // True when the job logs the TID of its tags: a log name is known, or a TID read-back is
+    // requested and one of the printer's logging configurations names a TID log (the first
+    // that does gives the log name).
+    bool IsRFIDTIDLogging();
+    const OString& GetRFIDTIDLogName() const { return m_rfidTidLogName; }
+
 private:
     void WritePrefixed(char prefix, const char* text);
     void WriteHexEscape(uint8_t byte);

@@ -226,22 +226,33 @@ TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
     EXPECT_EQ(job.find("~JA"), std::string::npos);
 }
 
+// The print host's job of STEM.json (under the source tree), written to the artifact NAME,
+// against the golden job STEM.zpl.
+void ExpectGoldenJob(const std::string& stem, const std::wstring& name) {
+    const std::wstring out = testenv::ArtifactsDir() + L"\\" + name;
+    std::string output;
+    ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output),
+              0u)
+        << stem << ": " << output;
+    EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << stem;
+}
+
 // The whole job of a one-field page per dialect, setup block included, against the golden
 // jobs built from the setup rules (zpl_print/samples/setup/NAME.json gives NAME.zpl).
 TEST(PrintHost, SetupBlockOfEveryDialectMatchesItsGoldenJob) {
     // setup_default.zpl is also drawn by setup_render_check.py.
     const char* const names[] = {"default", "native",  "rfid",     "kiosk",   "argox",
                                  "cplz",    "korrand", "gprinter", "cwc4000", "cwc6000"};
-    for (const char* name : names) {
-        const std::string stem = std::string("zpl_print/samples/setup/") + name;
-        const std::wstring out = testenv::ArtifactsDir() + L"\\setup_" +
-                                 std::wstring(name, name + std::strlen(name)) + L".zpl";
-        std::string output;
-        ASSERT_EQ(
-            RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output), 0u)
-            << name << ": " << output;
-        EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << name;
-    }
+    for (const char* name : names)
+        ExpectGoldenJob(std::string("zpl_print/samples/setup/") + name,
+                        L"setup_" + std::wstring(name, name + std::strlen(name)) + L".zpl");
+}
+
+// The shipped RFID model at the firmware that takes the lock command: a TID read printed by a
+// text field, and an EPC written with ^WT and locked with ^RLM (the user bank's empty element
+// keeps the TID lock in its place).
+TEST(PrintHost, RfidLabelOfTheShippedModelMatchesItsGoldenJob) {
+    ExpectGoldenJob("zpl_print/samples/rfid_label", L"rfid_label.zpl");
 }
 
 TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
@@ -257,9 +268,20 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
          "pages[0].copies: expected an integer"},
         {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}",
          "record.FeedMode: expected an integer"},
-        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{}, {\"objects\": [{\"kind\": \"rfid\", "
-         "\"data\": \"AB\"}]}]}",
-         "pages[1].objects[0]: objects of kind \"rfid\" are not supported"},
+        // Passwords and hexadecimal tag data go into commands as they are.
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{}, {\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"AB\", \"epcGen2\": true, \"lockPassword\": \"1234^XZ1\", "
+         "\"access\": {\"epc\": \"lock\"}}]}]}",
+         "pages[1].objects[0]: the RFID lock password must be eight hexadecimal digits"},
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"12~JA\", \"tagFormat\": \"hex\"}]}]}",
+         "pages[0].objects[0]: the RFID data must be an even number of hexadecimal digits"},
+        {"{\"model\": \"QZ Industrial 300 RFID\", \"pages\": [{\"objects\": [{\"kind\": "
+         "\"rfid\", \"data\": \"AB\", \"unlockPassword\": \"~JR\"}]}]}",
+         "pages[0].objects[0]: the RFID unlock password must be hexadecimal digits"},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"rfid\", "
+         "\"data\": \"AB\", \"segment\": \"kill\"}]}]}",
+         "pages[0].objects[0].segment: expected a number or one of epc, tid"},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"text\", "
          "\"parts\": "
          "[{\"text\": \"a\"}, {\"clock\": {\"language\": \"deu\"}}]}]}]}",

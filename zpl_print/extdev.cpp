@@ -4,10 +4,12 @@
 #include "FieldAdapters.h"
 #include "FieldWriters.h"
 #include "FontDownload.h"
+#include "field_RFID.h"
 #include "field_image.h"
 
 #include "CRC.h"
 #include "ORegistry.h"
+#include "ZplSettings.h"
 #include "prtconfig.h"
 
 #include <algorithm>
@@ -229,7 +231,7 @@ bool extdev::EndPage() {
         Phase(PhaseRfidPrepare, 0);
         Phase(PhaseImagesNow, 0);
         Monitor_EndPage();
-        const bool tidLogging = !m_stream.m_rfidTidLogName.IsEmpty();
+        const bool tidLogging = m_stream.IsRFIDTIDLogging();
         if (!tidLogging || IsTemplateFile() || IsFormatCaching()) {
             Monitor_StartPage(n);
             if (IsVariablePageLength() && Config().MediaType == extconfig::kMediaContinuous &&
@@ -331,7 +333,7 @@ void extdev::ReprintStoredFormat(int32_t pages) {
                 number = entry->Number;
                 break;
             }
-        RFIDLog_XPML_Write(m_stream.m_rfidTidLogName, number);
+        RFIDLog_XPML_Write(m_stream.GetRFIDTIDLogName(), number);
     }
     RFIDLog_XPML_End();
 }
@@ -438,6 +440,17 @@ bool extdev::Draw(const BarcodeData1D& data) {
     AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
                                  m_labelDesignCompat != 0, m_fieldKinds->Options),
              0);
+    return true;
+}
+
+bool extdev::Draw(const RFIDData& data) {
+    const std::string refused =
+        field_RFID::CheckObject(data, ZplSettings(m_model->GetRegistry()).RfidUseQuickWrite());
+    if (!refused.empty()) {
+        SetPageError(refused);
+        return false;
+    }
+    AddField(new field_RFID(data, m_stream, *this, *this), 0);
     return true;
 }
 

@@ -54,13 +54,15 @@ public:
     void UpdateConfiguration(const UTPrinterConfiguration& config) override;
     void CancelAll() override;
     bool UsesESCLabel() const override;
-    // Boxes, lines, texts, barcodes and monochrome bitmaps become fields; the other kinds
-    // stay with the framework's answer (not taken).
+    // Boxes, lines, texts, barcodes, RFID objects and monochrome bitmaps become fields; the
+    // other kinds stay with the framework's answer (not taken). An RFID object that cannot be
+    // encoded safely is refused, with the reason as the page error.
     bool Draw(const UTLineData& data) override;
     bool Draw(const UTBoxData& data) override;
     bool Draw(const TextData& data) override;
     bool Draw(const BarcodeData2D& data) override;
     bool Draw(const BarcodeData1D& data) override;
+    bool Draw(const RFIDData& data) override;
     bool Draw(SBITMAP& data) override;
     using prtdev::Draw;
     bool DownloadFont(const FontDownloadData& request) override;

@@ -149,131 +149,19 @@ void CPortCom::SetCommSeam(const CommSeam* seam) {
     g_comm = seam ? seam : &kRealComm;
 }
 
-// One use of the port's handle; given back on every way out.
-class CPortComHandleUse {
-public:
-    explicit CPortComHandleUse(CPortCom& port) : m_port(port), m_h(port.AcquireHandle()) {}
-    ~CPortComHandleUse() { Release(); }
-    CPortComHandleUse(const CPortComHandleUse&) = delete;
-    CPortComHandleUse& operator=(const CPortComHandleUse&) = delete;
-    HANDLE get() const { return m_h; }
-    void Release() {
-        if (m_h)
-            m_port.ReleaseHandle(m_h);
-        m_h = nullptr;
-    }
-
-private:
-    CPortCom& m_port;
-    HANDLE m_h;
-};
-
 CPortCom::CPortCom()
-    : m_hPort(INVALID_HANDLE_VALUE), m_Timeouts(kPlainTimeouts), m_dwBaudRate(kDefaultBaudRate),
-      m_nDataBits(kDefaultDataBits), m_nParity(COM_PARITY_NONE), m_nStopBits(COM_STOPBITS_ONE),
-      m_nFlowControl(COM_FLOW_HARDWARE), m_nHandshake(COM_HANDSHAKE_BOTH), m_bReopen(false),
-      m_nBluetoothStack(BTSTACK_OTHER), m_dwLastModemStatus(0), m_bSwitchDeviceState(false),
-      m_bWatchCts(true), m_bWatchDsr(true), m_nPrevStatus(PORTSTAT_INITIAL),
-      m_hHandleLock(CreateMutexW(nullptr, FALSE, nullptr)), m_nHandleUsers(0), m_bClosed(false) {
+    : m_Timeouts(kPlainTimeouts), m_dwBaudRate(kDefaultBaudRate), m_nDataBits(kDefaultDataBits),
+      m_nParity(COM_PARITY_NONE), m_nStopBits(COM_STOPBITS_ONE), m_nFlowControl(COM_FLOW_HARDWARE),
+      m_nHandshake(COM_HANDSHAKE_BOTH), m_bReopen(false), m_nBluetoothStack(BTSTACK_OTHER),
+      m_dwLastModemStatus(0), m_bSwitchDeviceState(false), m_bWatchCts(true), m_bWatchDsr(true),
+      m_nPrevStatus(PORTSTAT_INITIAL) {
     m_dwReadInterval = kReadIntervalMs;
 }
 
-CPortCom::~CPortCom() {
-    // The manager closes a port before it deletes it; a handle left over is not kept open.
-    if (m_hPort != INVALID_HANDLE_VALUE)
-        CloseHandle(m_hPort);
-    for (const HandleUse& r : m_Retired)
-        CloseHandle(r.handle);
-    if (m_hHandleLock)
-        CloseHandle(m_hHandleLock);
-}
-
-HANDLE CPortCom::AcquireHandle() {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::AcquireHandle"))
-        return nullptr;
-    XReleaseLock unlock(m_hHandleLock);
-    if (m_hPort == INVALID_HANDLE_VALUE)
-        return nullptr;
-    ++m_nHandleUsers;
-    return m_hPort;
-}
-
-void CPortCom::ReleaseHandle(HANDLE h) {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::ReleaseHandle"))
-        return;  // reported; the handle stays open rather than closing under a user
-    XReleaseLock unlock(m_hHandleLock);
-    if (h == m_hPort) {
-        --m_nHandleUsers;
-        return;
-    }
-    for (auto it = m_Retired.begin(); it != m_Retired.end(); ++it) {
-        if (it->handle == h) {
-            if (--it->users == 0) {
-                CloseHandle(h);
-                m_Retired.erase(it);
-            }
-            return;
-        }
-    }
-}
+CPortCom::~CPortCom() = default;
 
 void CPortCom::RetireHandle() {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::RetireHandle"))
-        return;
-    XReleaseLock unlock(m_hHandleLock);
-    if (m_hPort == INVALID_HANDLE_VALUE)
-        return;
-    const HANDLE h = m_hPort;
-    m_hPort = INVALID_HANDLE_VALUE;
-    // Pending reads and writes of other threads end now; their owners give the handle back.
-    g_comm->purge(h, kPurgeAll);
-    CancelIo(h);
-    if (m_nHandleUsers == 0) {
-        CloseHandle(h);
-    } else {
-        m_Retired.push_back(HandleUse{h, m_nHandleUsers});
-    }
-    m_nHandleUsers = 0;
-}
-
-bool CPortCom::InstallHandle(HANDLE h) {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::InstallHandle")) {
-        CloseHandle(h);
-        return false;
-    }
-    XReleaseLock unlock(m_hHandleLock);
-    if (m_bClosed || m_hPort != INVALID_HANDLE_VALUE) {
-        CloseHandle(h);
-        return false;
-    }
-    m_hPort = h;
-    return true;
-}
-
-bool CPortCom::HasHandle() {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::HasHandle"))
-        return false;
-    XReleaseLock unlock(m_hHandleLock);
-    return m_hPort != INVALID_HANDLE_VALUE;
-}
-
-bool CPortCom::MarkOpen(HANDLE h) {
-    if (!XWaitLock(m_hHandleLock, "CPortCom::MarkOpen"))
-        return false;
-    XReleaseLock unlock(m_hHandleLock);
-    if (m_bClosed || m_hPort != h)
-        return false;
-    m_bOpen = true;
-    return true;
-}
-
-void CPortCom::SetClosed(bool closed) {
-    // A time-out is reported by the lock; the flag is then set all the same, as only this
-    // side writes it and a reopen checks it under the lock.
-    const bool locked = XWaitLock(m_hHandleLock, "CPortCom::SetClosed");
-    m_bClosed = closed;
-    if (locked)
-        ReleaseMutex(m_hHandleLock);
+    m_handle.Retire([](HANDLE h) { g_comm->purge(h, kPurgeAll); });
 }
 
 void CPortCom::SetHandshake(int kind) {
@@ -327,7 +215,7 @@ bool CPortCom::CreateDeviceOption(int portType, const XStringW& portName) {
 }
 
 bool CPortCom::OpenPort() {
-    SetClosed(false);
+    m_handle.SetClosed(false);
     if (!CPortInterface::OpenPort())
         return false;
     if (!OpenPortSerial(false))
@@ -339,8 +227,8 @@ bool CPortCom::OpenPort() {
 
 void CPortCom::ClosePort() {
     m_bOpen = false;
-    SetClosed(true);
-    if (HasHandle()) {
+    m_handle.SetClosed(true);
+    if (m_handle.Has()) {
         XTRACE_DEBUG_ID(m_nPortId, CPortCom, L"call PurgeComm and CancelIo");
         RetireHandle();
     }
@@ -350,7 +238,7 @@ void CPortCom::ClosePort() {
 
 bool CPortCom::OpenPortSerial(bool bluetoothRetry) {
     const XStringW kind(KindText());
-    if (HasHandle())
+    if (m_handle.Has())
         return m_bOpen;
     const XStringW path = ComDevicePath(m_physicalPortName);
     if (!path.HasText())
@@ -371,9 +259,9 @@ bool CPortCom::OpenPortSerial(bool bluetoothRetry) {
         }
         return false;
     }
-    if (!InstallHandle(h))
+    if (!m_handle.Install(h))
         return false;  // closed meanwhile
-    CPortComHandleUse use(*this);
+    CSharedPortHandle::Use use(m_handle);
     if (use.get() != h)
         return false;
 
@@ -407,7 +295,7 @@ bool CPortCom::OpenPortSerial(bool bluetoothRetry) {
     const bool lines = m_nPortType == PORTTYPE_BLUETOOTH ? WaitModemStatus(h) : CheckModemStatus(h);
     if (!lines)
         return false;
-    if (!MarkOpen(h))
+    if (!m_handle.MarkOpen(h, m_bOpen))
         return false;
     m_nStatus = PORTSTAT_ONLINE;
     XTRACE_INFO_ID(m_nPortId, CPortCom, L"-(%@) success", &kind);
@@ -547,7 +435,7 @@ int CPortCom::ReadPort(uint8_t* buffer, int length) {
     }
     if (m_bTerminateThread)
         return 0;
-    CPortComHandleUse use(*this);
+    CSharedPortHandle::Use use(m_handle);
     if (!use.get()) {
         if (m_nPortType == PORTTYPE_BLUETOOTH) {
             XTRACE_INFO_ID(m_nPortId, CPortCom, L"failed. sleep time");
@@ -667,7 +555,7 @@ int CPortCom::ReadDevice(HANDLE port, uint8_t* buffer, DWORD count) {
 int CPortCom::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs) {
     XTRACE_DEBUG_ID(m_nPortId, CPortCom, L"+(dwWritten : %d, afterSleep : %d)", length,
                     afterWriteSleepMs);
-    CPortComHandleUse use(*this);
+    CSharedPortHandle::Use use(m_handle);
     if (!m_bOpen || !use.get() || buffer == nullptr || length <= 0) {
         XTRACE_ERROR_ID(m_nPortId, CPortCom, L"-fail to invalid parameters");
         return -1;

@@ -5,22 +5,20 @@
 // program "Quendril.exe" in a 32-bit process on 64-bit Windows) when that is asked for.
 //
 // Threads: the read thread runs ReadPort, including the Bluetooth close and reopen; the
-// caller's thread runs WritePort (through CPortInterface::Write), open and close. m_hPort is
-// never used bare: m_hHandleLock (a Win32 mutex, XWaitLock) guards m_hPort, m_Retired,
-// m_nHandleUsers and m_bClosed, and is held only to take or give back a use of the handle.
+// caller's thread runs WritePort (through CPortInterface::Write), open and close. The handle
+// lives in m_handle (CSharedPortHandle) and is never used bare: each I/O holds a use of it.
 // A thread that retires the handle (ClosePort, the Bluetooth drop) purges it so pending I/O
 // ends, and the last user closes it: no thread ever uses a closed or reused handle, and a
 // write that loses the handle returns -1. m_bReopen and m_dwLastModemStatus belong to the
-// read thread (and to open, before the thread starts); m_bClosed stops a reopen that races
-// with ClosePort.
+// read thread (and to open, before the thread starts); the close mark of m_handle stops a
+// reopen that races with ClosePort.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
-#include <vector>
-
 #include "CPortInterface.h"
+#include "CSharedPortHandle.h"
 #include "XStringW.h"
 
 // Line settings of a COM port.
@@ -89,12 +87,6 @@ public:
     const Timeouts& GetTimeouts() const { return m_Timeouts; }
 
 private:
-    friend class CPortComHandleUse;
-    struct HandleUse {
-        HANDLE handle;
-        int users;
-    };
-
     bool OpenPortSerial(bool bluetoothRetry);
     bool OpenPortBluetooth();
     bool SwitchDeviceState();
@@ -106,20 +98,11 @@ private:
     int ReadDevice(HANDLE port, uint8_t* buffer, DWORD count);
     const wchar_t* KindText() const;
 
-    // A use of the handle: null when the device is not open (or the lock cannot be taken).
-    HANDLE AcquireHandle();
-    void ReleaseHandle(HANDLE h);
     // Takes the handle away from every thread (purged, so their I/O ends); the last user
     // closes it.
     void RetireHandle();
-    // Makes h the port's handle unless ClosePort ran or one is there; else closes h.
-    bool InstallHandle(HANDLE h);
-    bool HasHandle();
-    // m_bOpen true while h is still the port's handle and the port was not closed.
-    bool MarkOpen(HANDLE h);
-    void SetClosed(bool closed);
 
-    HANDLE m_hPort;  // under m_hHandleLock; INVALID_HANDLE_VALUE when none
+    CSharedPortHandle m_handle;
     Timeouts m_Timeouts;
     DWORD m_dwBaudRate;
     int m_nDataBits;
@@ -134,9 +117,4 @@ private:
     bool m_bWatchCts;
     bool m_bWatchDsr;
     int m_nPrevStatus;  // read thread
-
-    HANDLE m_hHandleLock;
-    std::vector<HandleUse> m_Retired;  // under m_hHandleLock: taken away, still in use
-    int m_nHandleUsers;                // under m_hHandleLock: uses of m_hPort
-    bool m_bClosed;  // under m_hHandleLock: ClosePort ran; no reopen installs a handle
 };

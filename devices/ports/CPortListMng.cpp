@@ -8,6 +8,7 @@
 #include "CPortInterface.h"
 #include "CPortLpt.h"
 #include "CPortNet.h"
+#include "CPortUsb.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
 #include "XTrace.h"
@@ -74,6 +75,9 @@ CPortInterface* CreateComPort(int) {
 }
 CPortInterface* CreateLptPort(int) {
     return new CPortLpt();
+}
+CPortInterface* CreateUsbPort(int) {
+    return new CPortUsb();
 }
 
 }  // namespace
@@ -185,8 +189,10 @@ std::unique_ptr<CPortInterface> CPortListMng::CreatePortObject(int portType) {
         return std::unique_ptr<CPortInterface>(CreateComPort(portType));
     case PORTTYPE_PARALLEL:
         return std::unique_ptr<CPortInterface>(CreateLptPort(portType));
+    case PORTTYPE_USB:
+        return std::unique_ptr<CPortInterface>(CreateUsbPort(portType));
     default:
-        return nullptr;  // USB ports register a creator
+        return nullptr;
     }
 }
 

@@ -66,7 +66,7 @@ public:
     static XStringW GetPortTag(int portType, const XStringW& portName);
     static XStringW GetTracePrefix(int portType);
 
-    // Port kinds beyond the network port register their class here (one bit of the type).
+    // A test puts its own class in for one bit of the type (null: the library's class again).
     typedef CPortInterface* (*PortCreator)(int portType);
     static void SetPortCreator(int portTypeBit, PortCreator creator);
 

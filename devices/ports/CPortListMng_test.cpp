@@ -158,7 +158,6 @@ TEST_F(PortManager, RefusesNamesAndTypesOfNoPortKind) {
         {PORTTYPE_PARALLEL, L"PRN"},
         {3, L"10.0.0.1"},
         {128, L"X"},
-        {PORTTYPE_USB, L"USB01:"},  // no USB port kind registered yet
     };
     for (const Case& c : refused)
         EXPECT_EQ(0, mng->Create(c.type, XStringW(c.name))) << c.type;
@@ -172,7 +171,7 @@ TEST_F(PortManager, RefusesNamesAndTypesOfNoPortKind) {
     for (size_t at = text.find(L"strPort is empty or invalid string."); at != std::wstring::npos;
          at = text.find(L"strPort is empty or invalid string.", at + 1))
         ++n;
-    EXPECT_EQ(6u, n);  // the unregistered USB kind is refused later, with "pPortInterface is NULL"
+    EXPECT_EQ(6u, n);
 }
 
 TEST_F(PortManager, UnknownIdsGiveTheirFailureResults) {

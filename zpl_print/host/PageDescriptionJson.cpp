@@ -491,6 +491,92 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
     b.Height = Size(v, "height", where, b.Height);
 }
 
+// A number given by one of its names, or as the number itself.
+struct NamedNumber {
+    const char* name;
+    int32_t value;
+};
+template <size_t N>
+int32_t Named(const Value& object, const char* name, const std::string& where, int32_t fallback,
+              const NamedNumber (&names)[N]) {
+    const Value* v = Member(object, name);
+    if (!v)
+        return fallback;
+    if (v->IsInt())
+        return v->GetInt();
+    std::string known;
+    if (v->IsString())
+        for (const NamedNumber& entry : names) {
+            if (v->GetString() == std::string(entry.name))
+                return entry.value;
+        }
+    for (const NamedNumber& entry : names)
+        known += (known.empty() ? "" : ", ") + std::string(entry.name);
+    Fail(Join(where, name), "expected a number or one of " + known);
+}
+
+void ReadRfid(const Value& v, const std::string& where, RFIDData& r) {
+    static const NamedNumber kActions[] = {{"write", RFIDData::ActionWrite},
+                                           {"read", RFIDData::ActionRead}};
+    static const NamedNumber kSegments[] = {{"epc", RFIDData::SegmentEPC},
+                                            {"tid", RFIDData::SegmentTID},
+                                            {"user", RFIDData::SegmentUser},
+                                            {"protocolControl", RFIDData::SegmentProtocolControl},
+                                            {"afi", RFIDData::SegmentProtocolControl},
+                                            {"dsfid", RFIDData::SegmentDSFID}};
+    static const NamedNumber kFormats[] = {{"ascii", RFIDData::FormatASCII},
+                                           {"hex", RFIDData::FormatHex}};
+    const int32_t permanent = RFIDSettings::AccessPermanent;
+    static const NamedNumber kAccess[] = {
+        {"none", RFIDSettings::AccessNone},
+        {"lock", RFIDSettings::AccessLock},
+        {"unlock", RFIDSettings::AccessUnlock},
+        {"lockUnlock", RFIDSettings::AccessLockAndUnlock},
+        {"permanentLock", RFIDSettings::AccessLock + permanent},
+        {"permanentUnlock", RFIDSettings::AccessUnlock + permanent},
+        {"permanentLockUnlock", RFIDSettings::AccessLockAndUnlock + permanent}};
+    static const char* const kBanks[RFIDSettings::BankCount] = {"epc", "user", "tid",
+                                                                "accessPassword", "killPassword"};
+    r.Action = Named(v, "action", where, RFIDData::ActionWrite, kActions);
+    r.Data = Bytes(RequiredString(v, "data", where), Join(where, "data"));
+    r.BytesToRead = Size(v, "bytesToRead", where, 0);
+    r.Segment = Named(v, "segment", where, RFIDData::SegmentEPC, kSegments);
+    r.StartingBlock = Size(v, "startingBlock", where, 0);
+    r.TagType = Int(v, "tagType", where, 0);
+    r.TagFormat = Named(v, "tagFormat", where, RFIDData::FormatHex, kFormats);
+    r.EPCGen2 = Bool(v, "epcGen2", where, false);
+    r.ISO15693 = Bool(v, "iso15693", where, false);
+    r.WriteProtect = Bool(v, "writeProtect", where, false);
+    RFIDSettings& s = r.Settings;
+    if (const Value* access = Member(v, "access")) {
+        const std::string at = Join(where, "access");
+        if (!access->IsObject())
+            Fail(at, "expected an object of banks");
+        for (auto it = access->MemberBegin(); it != access->MemberEnd(); ++it) {
+            const std::string bank(it->name.GetString(), it->name.GetStringLength());
+            const auto found = std::find(std::begin(kBanks), std::end(kBanks), bank);
+            if (found == std::end(kBanks))
+                Fail(Join(at, bank.c_str()),
+                     "unknown bank (known: epc, user, tid, accessPassword, killPassword)");
+            s.EPCGen2_SetAccess(
+                static_cast<int32_t>(found - std::begin(kBanks)),
+                static_cast<uint32_t>(Named(*access, bank.c_str(), at, 0, kAccess)));
+        }
+    }
+    s.EPCGen2_SetLockPassword(String(v, "lockPassword", where, std::string()));
+    s.EPCGen2_SetUnlockPassword(String(v, "unlockPassword", where, std::string()));
+    s.EPCGen2_SetKillPassword(String(v, "killPassword", where, std::string()));
+    s.EPCGen2_SetChangeKillPassword(Bool(v, "changeKillPassword", where, false));
+    s.EPCGen2_SetPermalockMode(Ranged(v, "permalockMode", where, RFIDSettings::PermalockBank,
+                                      RFIDSettings::PermalockBank,
+                                      RFIDSettings::PermalockSections));
+    s.EPCGen2_SetLockStartingSection(Size(v, "lockStartingSection", where, 0));
+    s.EPCGen2_SetLockSectionNumber(Size(v, "lockSectionNumber", where, 0));
+    s.EPCGen2_SetWriteProtocolControl(Bool(v, "writeProtocolControl", where, false));
+    s.EPCGen2_SetWriteProtocolControlAction(Int(v, "protocolControlAction", where, 0));
+    s.ISO15693_SetEAS(Int(v, "eas", where, 0));
+}
+
 PageObject ReadObject(const Value& v, const std::string& where,
                       const DescriptionFileReader& readFile) {
     if (!v.IsObject())
@@ -525,9 +611,7 @@ PageObject ReadObject(const Value& v, const std::string& where,
         ReadImage(v, where, readFile, object.image);
     } else if (kind == "rfid") {
         object.kind = PageObject::RFID;
-        object.rfid.Data = RequiredString(v, "data", where);
-        object.rfid.Hex = Bool(v, "hex", where, false);
-        object.rfid.Memory = Int(v, "memory", where, 1);
+        ReadRfid(v, where, object.rfid);
     } else {
         Fail(where + ".kind", "unknown object kind \"" + kind +
                                   "\" (known: text, barcode, barcode2d, line, box, image, rfid)");

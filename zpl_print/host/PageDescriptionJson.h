@@ -23,6 +23,16 @@
 // to the description, or "rows", texts of "0" and "1" (with "width" and "height" when they
 // differ from the rows'). A page's "graphicCaching" is the device's caching value for its
 // bitmaps (0: sent at once). The record's "GraphicsEncoding" chooses the encoding.
+//
+// An RFID object ("rfid") carries "data" (bytes; for a read, the name other fields print the
+// value by), "action" ("write" or "read"), "segment" ("epc", "tid", "user", "protocolControl"
+// or "afi", "dsfid", or the number), "startingBlock", "bytesToRead", "tagType", "tagFormat"
+// ("hex" or "ascii"), "epcGen2", "iso15693", "writeProtect", "access" (per bank "epc",
+// "user", "tid", "accessPassword", "killPassword": "lock", "unlock", "lockUnlock", each also
+// "permanent..."; or the framework's number), "lockPassword", "unlockPassword",
+// "killPassword", "changeKillPassword", "permalockMode", "lockStartingSection",
+// "lockSectionNumber", "writeProtocolControl", "protocolControlAction" and "eas". A page may
+// hold several.
 #pragma once
 
 #include "PageRunner.h"

@@ -33,6 +33,11 @@ public:
     // A message box over the page; its answer, 0 when none was shown.
     int ShowMessageBox(const OString& text, const OString& caption, UINT flags);
 
+    // The dialog procedure of a page or dialog whose own is not there yet: it takes the
+    // dialog's start and closes it on OK or Cancel.
+    static INT_PTR CALLBACK PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                 LPARAM lParam);
+
 protected:
     HWND m_window = nullptr;
 

@@ -30,3 +30,20 @@ int prtpage::ShowMessageBox(const OString& text, const OString& caption, UINT fl
     return DialogService::ShowBox(DialogService::BoxRequest{text, caption, flags, m_window},
                                   m_owner ? m_owner->GetPrtUILog() : nullptr);
 }
+
+INT_PTR CALLBACK prtpage::PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                               LPARAM /*lParam*/) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}

@@ -1,6 +1,7 @@
 // PrinterRegistry against the prefix's real registry; every test works under a printer
 // name of its own and removes it afterwards.
 #include "ORegistry.h"
+#include "RFIDSettings.h"
 
 #include "test_env.h"
 
@@ -138,4 +139,51 @@ TEST_F(RegistryTest, LocalMachineSectionReadsSystemKeys) {
     OString product =
         r.GetString(L"LOCAL_MACHINE:Software/Microsoft/Windows NT/CurrentVersion/ProductName", L"");
     EXPECT_FALSE(product.IsEmpty());
+}
+
+TEST_F(RegistryTest, RfidSettingsComeBackFromTheRegistryWithoutTheirPasswords) {
+    PrinterRegistry r = Registry();
+    RFIDSettings none;
+    EXPECT_FALSE(none.Load(r)) << "nothing stored yet";
+    RFIDSettings s;
+    s.EPCGen2_SetAccess(RFIDSettings::BankEPC, RFIDSettings::AccessLock);
+    s.EPCGen2_SetAccess(RFIDSettings::BankKillPassword,
+                        RFIDSettings::AccessUnlock + RFIDSettings::AccessPermanent);
+    s.EPCGen2_SetAccess(7, RFIDSettings::AccessLock);  // no such bank
+    s.EPCGen2_SetLockPassword("AAAABBBB");
+    s.EPCGen2_SetKillPassword("12345678");
+    s.EPCGen2_SetChangeKillPassword(true);
+    s.EPCGen2_SetPermalockMode(RFIDSettings::PermalockSections);
+    s.EPCGen2_SetLockStartingSection(2);
+    s.EPCGen2_SetLockSectionNumber(3);
+    s.EPCGen2_SetWriteProtocolControl(true);
+    s.EPCGen2_SetWriteProtocolControlAction(1);
+    s.ISO15693_SetEAS(257);
+    ASSERT_TRUE(s.Save(r));
+    RFIDSettings back;
+    back.EPCGen2_SetUnlockPassword("11112222");  // Load starts afresh
+    ASSERT_TRUE(back.Load(r));
+    EXPECT_EQ(back.EPCGen2_GetAccess(RFIDSettings::BankEPC), RFIDSettings::AccessLock);
+    EXPECT_EQ(back.EPCGen2_GetAccess(RFIDSettings::BankKillPassword),
+              RFIDSettings::AccessUnlock + RFIDSettings::AccessPermanent);
+    EXPECT_EQ(back.EPCGen2_GetAccess(RFIDSettings::BankUser), RFIDSettings::AccessNone);
+    EXPECT_EQ(back.EPCGen2_GetAccess(7), RFIDSettings::AccessNone);
+    EXPECT_TRUE(back.EPCGen2_GetChangeKillPassword());
+    EXPECT_EQ(back.EPCGen2_GetPermalockMode(), RFIDSettings::PermalockSections);
+    EXPECT_EQ(back.EPCGen2_GetLockStartingSection(), 2);
+    EXPECT_EQ(back.EPCGen2_GetLockSectionNumber(), 3);
+    EXPECT_TRUE(back.EPCGen2_WriteProtocolControl());
+    EXPECT_EQ(back.EPCGen2_GetWriteProtocolControlAction(), 1);
+    EXPECT_EQ(back.ISO15693_GetEAS(), 257);
+    EXPECT_TRUE(back.EPCGen2_GetLockPassword().empty());
+    EXPECT_TRUE(back.EPCGen2_GetUnlockPassword().empty());
+    EXPECT_TRUE(back.EPCGen2_GetKillPassword().empty());
+    OStringArray values;
+    ASSERT_TRUE(r.EnumValues(RFIDSettings::kStoreKey, values));
+    for (int i = 0; i < values.GetCount(); ++i) {
+        const std::string stored =
+            r.GetString(OString(RFIDSettings::kStoreKey) + L"/" + values[i], OString()).ToUtf8();
+        EXPECT_EQ(stored.find("AAAABBBB"), std::string::npos) << values[i].ToUtf8();
+        EXPECT_EQ(stored.find("12345678"), std::string::npos) << values[i].ToUtf8();
+    }
 }

@@ -48,8 +48,9 @@ struct JobDescription {
 
 class PELLMAR_PRINT_API PageRunner {
 public:
-    // False, with a message naming the object, when the device refuses an object; the job
-    // is then left unfinished (the caller aborts it).
+    // False, with a message naming the object, when the device refuses an object (the
+    // device's page error says why, when it set one); the job is then left unfinished (the
+    // caller aborts it).
     static bool Run(prtdev& device, const JobDescription& job, std::string& error);
     static const char* KindName(PageObject::Kind kind);
     // Page geometry from the device's record (paper size and resolution).

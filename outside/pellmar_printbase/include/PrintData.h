@@ -3,6 +3,8 @@
 // are UTF-8; other data is bytes in the printer's code page.
 #pragma once
 
+#include "RFIDSettings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -231,10 +233,32 @@ struct SBITMAP {
     }
 };
 
+// An RFID object: one segment of the label's tag to write (or to read back), with the
+// encoding settings the application chose for it.
 struct RFIDData {
-    std::string Data;
-    bool Hex = false;
-    int32_t Memory = 1;
+    enum : int32_t { ActionWrite = 0, ActionRead = 1 };
+    // Segments: the tag's memory banks, and the EPC Gen2 protocol-control value or the
+    // ISO 15693 AFI (ProtocolControl) and DSFID.
+    enum : int32_t {
+        SegmentEPC = 256,
+        SegmentTID = 512,
+        SegmentUser = 1024,
+        SegmentProtocolControl = 8192,
+        SegmentDSFID = 16384,
+    };
+    enum : int32_t { FormatASCII = 0, FormatHex = 1 };
+
+    int32_t Action = ActionWrite;
+    std::string Data;  // the data to write; for a read, the name other fields print it by
+    int32_t BytesToRead = 0;
+    int32_t Segment = SegmentEPC;
+    int32_t StartingBlock = 0;
+    int32_t TagType = 0;
+    int32_t TagFormat = FormatHex;
+    bool EPCGen2 = false;
+    bool ISO15693 = false;
+    bool WriteProtect = false;
+    RFIDSettings Settings;
 };
 
 // A font download step (1 TrueType header, 2 bitmap-font header, 3 delete, 4 end of

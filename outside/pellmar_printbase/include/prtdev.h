@@ -101,7 +101,8 @@ public:
     // False when the page cannot be printed; PageError then says why.
     virtual bool EndPage();
     virtual bool EndDoc();
-    // Draw calls answer false when the device does not take that kind of object.
+    // Draw calls answer false when the device does not take that kind of object, or refuses
+    // this one (the page error then says why).
     virtual bool Draw(const UTLineData& data);
     virtual bool Draw(const UTBoxData& data);
     virtual bool Draw(SBITMAP& data);  // may take the bitmap's data (StealData)
@@ -126,6 +127,8 @@ public:
     void AddField(prtfield* field, int flags);  // the device owns the field from then on
     void ClearFields();
     size_t GetFieldCount() const { return m_fields.size(); }
+    // The RFID fields of the page, in the order they were added.
+    const std::vector<const prtfield_RFID*>& GetRFIDFields() const { return m_rfidFields; }
     bool IsPageEmpty() const { return m_fields.empty(); }
 
     // The job's driver record (made through the module's callbacks).
@@ -211,6 +214,7 @@ private:
     std::unique_ptr<prtconfig_functions> m_configFunctions;
     prtconfig* m_cfg = nullptr;
     std::vector<std::unique_ptr<prtfield>> m_fields;
+    std::vector<const prtfield_RFID*> m_rfidFields;  // of m_fields
     PageFacts m_page;
     CodePageMapper m_codePageMapper;
     std::unique_ptr<TemplateParameters> m_templateParameters;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class prtstream;
+class prtfield_RFID;
 
 // One piece of a field's data (plain text, or a clock placeholder).
 class PELLMAR_PRINT_API FieldSubString {
@@ -59,6 +60,9 @@ public:
     void Set(const TextData& text);
     // The same from a barcode object; pieces from outside keep that mark.
     void Set(const BarcodeObject& barcode);
+    // The same from an RFID object: its data, written with ^FD; hexadecimal text for the
+    // hexadecimal tag format.
+    void Set(const RFIDData& rfid);
 
     // The raw data, the data to print (the pieces as they stand, when there are pieces),
     // parse, prompted template value, real-time clock.
@@ -105,4 +109,6 @@ public:
     virtual void Phase(prtstream& stream, int phase) = 0;
     // The field's data object, or null for fields without data (lines, boxes).
     virtual FieldData* GetFieldData() { return nullptr; }
+    // The RFID object of an RFID field; null for every other field.
+    virtual const prtfield_RFID* GetRFIDField() const { return nullptr; }
 };

@@ -107,9 +107,14 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
             engine->BeginPage();
         device.StartPage();
         for (const PageObject& object : page.Objects) {
+            device.SetPageError(std::string());
             if (!DrawObject(device, object)) {
-                error = object.where + ": objects of kind \"" + KindName(object.kind) +
-                        "\" are not supported by this print module";
+                // A device that refuses one object of a kind it takes says why.
+                error = object.where + ": " +
+                        (device.GetPageError().empty()
+                             ? "objects of kind \"" + std::string(KindName(object.kind)) +
+                                   "\" are not supported by this print module"
+                             : device.GetPageError());
                 device.ClearFields();
                 return false;
             }

@@ -91,11 +91,16 @@ void prtdev::Phase(int phase, int /*flags*/) {
 
 void prtdev::AddField(prtfield* field, int /*flags*/) {
     std::unique_ptr<prtfield> owned(field);
-    if (owned)
-        m_fields.push_back(std::move(owned));
+    if (!owned)
+        return;
+    const prtfield_RFID* rfid = owned->GetRFIDField();
+    m_fields.push_back(std::move(owned));
+    if (rfid)
+        m_rfidFields.push_back(rfid);
 }
 
 void prtdev::ClearFields() {
+    m_rfidFields.clear();
     m_fields.clear();
 }
 

@@ -59,6 +59,16 @@ void FieldData::Set(const TextData& text) {
 void FieldData::Set(const BarcodeObject& barcode) {
     SetFrom(*this, barcode, barcode.SubStrings, barcode.Data());
 }
+void FieldData::Set(const RFIDData& rfid) {
+    m_subStrings.clear();
+    m_data = rfid.Data;
+    m_flags = FlagWritesData;
+    if (rfid.TagFormat == RFIDData::FormatHex)
+        m_flags |= FlagHexText;
+    m_increment = 0;
+    m_isPCT = false;
+    AddSubString(rfid.Data);
+}
 void FieldData::ResetPrintData(const std::string& data) {
     m_subStrings.clear();
     m_data = data;

@@ -1,0 +1,433 @@
+// The USB port through the port manager against fake USB devices: open by port name and by
+// model name, a scripted reply through the read thread, hot plug with the observer, the
+// write's reopen, a device that enumerates but will not open, write and read time-outs,
+// pauses, close, and writers racing the observer.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CPortListMng.h"
+#include "CPortUsb.h"
+#include "CQVMParser.h"
+#include "CQVMQueue.h"
+#include "FakeUsbDevice.h"
+#include "TestFakePrinter.h"
+#include "TestPowerLog.h"
+#include "UsbPathLookup.h"
+#include "XTrace.h"
+
+namespace {
+
+// A BRC-LX40 of the catalogue: admitted by the filter, found by its model name.
+const wchar_t kVid[] = L"5B2D";
+const wchar_t kPid[] = L"1A40";
+const wchar_t kModel[] = L"BRC-LX40";
+const std::string kHostStatusQuery = "~HS";
+const std::string kHostStatusReply = "\x02"
+                                     "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n"
+                                     "\x02"
+                                     "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n"
+                                     "\x02"
+                                     "1234,0\x03\r\n";
+const DWORD kUnplugReportMs = 1000;  // the observer reports an unplug within this
+const DWORD kPatienceMs = 5000;      // other waits end early once what they wait for came
+
+std::wstring W(const XStringW& s) {
+    return s.c_str();
+}
+
+// Opens that fail while fail is set, and count themselves.
+std::atomic<bool> g_failOpens(false);
+std::atomic<int> g_failedOpens(0);
+HANDLE WINAPI OpenUnlessFailing(LPCWSTR path, DWORD access, DWORD share,
+                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                HANDLE templateFile) {
+    if (g_failOpens) {
+        ++g_failedOpens;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, access, share, security, disposition, flags, templateFile);
+}
+
+// The text of trace id's current file.
+std::wstring TraceText(int id) {
+    const std::wstring path =
+        std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
+    std::ifstream f(path.c_str(), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+}
+
+// The lines of a trace text from start on, in order, that end in one of the wanted texts.
+std::vector<std::wstring> TraceLines(const std::wstring& text, size_t start,
+                                     const std::vector<std::wstring>& wanted) {
+    std::vector<std::wstring> found;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        for (const std::wstring& w : wanted) {
+            if (line.size() >= w.size() && line.compare(line.size() - w.size(), w.size(), w) == 0) {
+                found.push_back(w);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+class UsbPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CPortListMng::DestroyInstance();
+        mng = CPortListMng::GetInstance();
+    }
+    void TearDown() override {
+        if (id)
+            CloseAndRemove();
+        CPortUsb::SetOpenDevice(nullptr);
+        g_failOpens = false;
+        CPortListMng::DestroyInstance();
+    }
+
+    // Creates and opens a port for the name with the facade's settings (read thread on
+    // unless told otherwise); the port object, or null.
+    CPortUsb* Open(const std::wstring& name, bool readThread = true, bool overlapped = true) {
+        id = mng->Create(PORTTYPE_USB, XStringW(name.c_str()));
+        if (!id)
+            return nullptr;
+        // The manager gives its ports level 0; this one writes debug lines too.
+        XTrace::Register(id, XTrace::LEVEL_DEBUG, XStringW(L"PortUsb"), XStringW());
+        // Ids come again with every fresh manager: this test's lines follow its mark.
+        traceMark = L"test " + std::to_wstring(GetTickCount()) + L" " +
+                    std::to_wstring(reinterpret_cast<uintptr_t>(this));
+        XTrace::InfoId(id, XStringA("UsbPort::Open"), __LINE__, L"%ls", traceMark.c_str());
+        mng->SetConnectMode(id, CONNECT_MODE_PRINTER);
+        mng->SetUseReadThread(id, readThread);
+        mng->SetUseOverlappedIO(id, overlapped);
+        port = dynamic_cast<CPortUsb*>(mng->FindPort(id));
+        if (!port || mng->OpenPort(id) != 1)
+            return nullptr;
+        port->GetParser()->SetPowerCallbackCtx(0, &PowerLog::OnPower, &power);
+        return port;
+    }
+    void CloseAndRemove() {
+        EXPECT_EQ(mng->ClosePort(id), 0);
+        EXPECT_EQ(mng->Remove(id), 0);
+        id = 0;
+    }
+    int Status() const { return port->GetStatus(); }
+    bool StatusBecomes(int status, DWORD ms = kPatienceMs) const {
+        return WaitUntil([&] { return Status() == status; }, ms);
+    }
+
+    CPortListMng* mng = nullptr;
+    int id = 0;
+    CPortUsb* port = nullptr;
+    PowerLog power;
+    std::wstring traceMark;
+    // This port's trace lines since it was made that end in one of the wanted texts.
+    std::vector<std::wstring> Traced(const std::vector<std::wstring>& wanted) const {
+        const std::wstring text = TraceText(id);
+        const size_t mark = text.rfind(traceMark);
+        return TraceLines(text, mark == std::wstring::npos ? text.size() : mark, wanted);
+    }
+};
+
+TEST_F(UsbPort, OpensByPortNameOrModelNameAndReadsTheScriptedReplyThroughTheParser) {
+    for (const std::wstring& name : {std::wstring(L"USB01:"), std::wstring(kModel)}) {
+        SCOPED_TRACE(name);
+        FakeUsbDevice fake(kVid, kPid, L"rs1");
+        ASSERT_TRUE(fake.IsReady());
+        fake.ScriptReply(kHostStatusQuery, kHostStatusReply);
+        ASSERT_TRUE(Open(name));
+        EXPECT_EQ(W(port->m_physicalPortName), fake.Path());
+        EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+
+        CQVMQueue query;
+        query.Write((int)kHostStatusQuery.size(), kHostStatusQuery.data());
+        EXPECT_EQ(mng->Write(id, query), (int)kHostStatusQuery.size());
+        CQVMQueue reply;
+        EXPECT_EQ(mng->Read(id, reply, (int)kHostStatusReply.size(), 1500),
+                  (int)kHostStatusReply.size());
+        std::string got(reply.GetCount(), '\0');
+        reply.Read(reinterpret_cast<uint8_t*>(&got[0]), (int)got.size());
+        EXPECT_EQ(got, kHostStatusReply);
+        EXPECT_EQ(fake.Received(), kHostStatusQuery);
+        CloseAndRemove();
+    }
+}
+
+TEST_F(UsbPort, UnplugAndPlugMoveTheStatusWithOnePowerEventEach) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+
+    ASSERT_TRUE(fake.Unplug());
+    EXPECT_TRUE(StatusBecomes(PORTSTAT_OFFLINE, kUnplugReportMs));
+    EXPECT_FALSE(port->HasDeviceHandle());
+    uint8_t buffer[CPortUsb::kReadBytes];
+    const DWORD readStart = GetTickCount();
+    EXPECT_EQ(port->ReadPort(buffer, sizeof(buffer)), 0);
+    EXPECT_LT(GetTickCount() - readStart, (DWORD)CPortUsb::kReadWaitMs / 4);
+
+    ASSERT_TRUE(fake.Plug());
+    EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
+    EXPECT_TRUE(port->HasDeviceHandle());
+    Sleep(3 * CUsbObserver::kIntervalMs);  // passes that find nothing new report nothing
+    EXPECT_EQ(power.Count(0), 1);
+    EXPECT_EQ(power.Count(1), 1);
+
+    // The new handle works.
+    const uint8_t data[] = "^XA^XZ";
+    EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received() == "^XA^XZ"; }, 1000));
+}
+
+TEST_F(UsbPort, AWriteAfterTheObserverClosedTheHandleReopensTheDevice) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+    ASSERT_TRUE(fake.Unplug());
+    ASSERT_TRUE(StatusBecomes(PORTSTAT_OFFLINE));
+    // From here only writes may bring the device back.
+    port->GetObserver().StopObserving();
+    const uint8_t data[] = "^XA^XZ";
+
+    // Still gone: the reopen fails and the port stays off-line.
+    EXPECT_EQ(port->WritePort(data, 6, -1), -1);
+    EXPECT_EQ(Status(), PORTSTAT_OFFLINE);
+    EXPECT_FALSE(port->HasDeviceHandle());
+
+    // Back: this write is lost, but the port is on-line again with a new handle.
+    ASSERT_TRUE(fake.Plug());
+    EXPECT_EQ(port->WritePort(data, 6, -1), -1);
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+    EXPECT_TRUE(port->HasDeviceHandle());
+    EXPECT_EQ(power.Count(0), 1);
+    EXPECT_EQ(power.Count(1), 1);
+    EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received() == "^XA^XZ"; }, 1000));
+
+    const std::vector<std::wstring> story = {L"usb disconnect",
+                                             L"Failed GetLastError 6 trying close/open",
+                                             L"disconnect in write",
+                                             L"-USB Write(dwWrittenResult : -1)",
+                                             L"-success",
+                                             L"-USB Write(dwWrittenResult : 6)"};
+    EXPECT_EQ(Traced(story),
+              (std::vector<std::wstring>{story[4], story[0], story[1], story[2], story[3], story[1],
+                                         story[4], story[3], story[5]}));
+}
+
+TEST_F(UsbPort, ADeviceThatComesBackButWillNotOpenStaysOfflineUntilItOpens) {
+    CPortUsb::SetOpenDevice(&OpenUnlessFailing);
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+    ASSERT_TRUE(fake.Unplug());
+    ASSERT_TRUE(StatusBecomes(PORTSTAT_OFFLINE));
+
+    g_failedOpens = 0;
+    g_failOpens = true;
+    ASSERT_TRUE(fake.Plug());
+    // Every pass tries again and the port stays off-line meanwhile.
+    EXPECT_TRUE(WaitUntil([] { return g_failedOpens >= 3; }, kPatienceMs));
+    EXPECT_EQ(Status(), PORTSTAT_OFFLINE);
+    EXPECT_FALSE(port->HasDeviceHandle());
+
+    g_failOpens = false;
+    EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
+    EXPECT_TRUE(port->HasDeviceHandle());
+    // The status is set before the receivers hear of it.
+    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) == 1; }, kPatienceMs));
+    EXPECT_EQ(power.Count(0), 1);
+}
+
+TEST_F(UsbPort, AWriteThatNeverCompletesIsCancelledAndAnIdleReadEndsEmpty) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1", FakeUsbDevice::USB_DEVICE_CLASS, FakeUsbDevice::LINKED,
+                       FakeUsbDevice::NEVER_READS);
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path(), false));
+
+    const uint8_t one[] = "~";
+    DWORD start = GetTickCount();
+    EXPECT_EQ(port->WritePort(one, 1, -1), -1);
+    const DWORD writeMs = GetTickCount() - start;
+    const DWORD writeLimitMs = 1 * CPortUsb::kWriteWaitPerByteMs + CPortUsb::kWriteWaitBaseMs;
+    EXPECT_GE(writeMs, writeLimitMs);
+    EXPECT_LT(writeMs, writeLimitMs + 2000);
+
+    // The port goes on: still on-line, and a read on the same handle waits its time and
+    // comes back empty.
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+    EXPECT_TRUE(port->HasDeviceHandle());
+    uint8_t buffer[CPortUsb::kReadBytes];
+    start = GetTickCount();
+    EXPECT_EQ(port->ReadPort(buffer, sizeof(buffer)), 0);
+    const DWORD readMs = GetTickCount() - start;
+    EXPECT_GE(readMs, (DWORD)CPortUsb::kReadWaitMs - 20);
+    EXPECT_LT(readMs, (DWORD)CPortUsb::kReadWaitMs + 1500);
+
+    const std::vector<std::wstring> story = {L" ERROR_IO_PENDING", L"timeout error",
+                                             L"Read ERROR_IO_PENDING wait", L"Read wait cancelled"};
+    EXPECT_EQ(Traced(story), story);
+}
+
+TEST_F(UsbPort, ThePauseAfterAWriteFollowsTheCallerOrThePortDefault) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path(), false));
+    port->m_nDefaultWriteSleepMs = 400;
+    const struct {
+        int pause;
+        DWORD atLeastMs, belowMs;
+    } cases[] = {
+        {0, 400, 1400},  // the port's default
+        {-1, 0, 200},    // none
+        {250, 250, 1250},
+    };
+    const uint8_t data[] = "^XA^XZ";
+    for (const auto& c : cases) {
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(port->WritePort(data, 6, c.pause), 6) << c.pause;
+        const DWORD ms = GetTickCount() - start;
+        EXPECT_GE(ms + 16, c.atLeastMs) << c.pause;  // the tick count moves in steps
+        EXPECT_LT(ms, c.belowMs) << c.pause;
+    }
+}
+
+TEST_F(UsbPort, CloseEndsObservationAndTheObserverGoesIdle) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+    EXPECT_TRUE(port->GetObserver().IsObserved(port->m_physicalPortName));
+    EXPECT_EQ(mng->ClosePort(id), 0);
+    EXPECT_FALSE(port->GetObserver().IsObserved(port->m_physicalPortName));
+    EXPECT_FALSE(port->HasDeviceHandle());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return port->GetObserver().GetState() == XThread::STATE_SUSPENDED; }, kPatienceMs));
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);  // a close leaves the status as it was
+    // Unplugged now, nobody reports it.
+    ASSERT_TRUE(fake.Unplug());
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(power.Count(0), 0);
+}
+
+TEST_F(UsbPort, PortsClosedAndRemovedWhileTheirObserverRunsEndWithoutAHang) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    // At different moments of the observer's passes (they take a few ms each).
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(Open(fake.Path())) << i;
+        Sleep(i * 17);
+        CloseAndRemove();
+    }
+}
+
+TEST_F(UsbPort, WritersRacingTheObserversCloseAlwaysGetACountOrFailure) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+    std::atomic<bool> stop(false);
+    std::atomic<int> odd(-2);  // a result that is neither a count of the chunk, 0 nor -1
+    std::atomic<int> written(0), failed(0);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&] {
+            const uint8_t data[] = "^XA^FDrace^FS^XZ";
+            while (!stop) {
+                const int r = port->WritePort(data, 16, -1);
+                if (r == 16)
+                    ++written;
+                else if (r == -1)
+                    ++failed;
+                else if (r != 0)
+                    odd = r;
+            }
+        });
+    }
+    for (int round = 0; round < 6; ++round) {
+        Sleep(200);
+        ASSERT_TRUE(fake.Unplug());
+        Sleep(200);
+        ASSERT_TRUE(fake.Plug());
+    }
+    stop = true;
+    for (auto& t : writers)
+        t.join();
+    EXPECT_EQ(odd, -2);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(failed, 0);
+    // The port ends up on-line with a working handle.
+    EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
+    const uint8_t data[] = "^XA^XZ";
+    EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+}
+
+TEST_F(UsbPort, AnExclusivePortDeclinesTheObserversGoneWhileItHoldsTheDevice) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path(), true, false));
+    // What the observer says when its own test open fails on the port's exclusive handle.
+    EXPECT_FALSE(CPortUsb::UsbConnectCallback(false, port));
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+    EXPECT_TRUE(port->HasDeviceHandle());
+    const uint8_t data[] = "^XA^XZ";
+    EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+    EXPECT_EQ(power.Count(0), 0);
+
+    // A shared port takes the same report.
+    CloseAndRemove();
+    ASSERT_TRUE(Open(fake.Path(), false, true));
+    EXPECT_TRUE(CPortUsb::UsbConnectCallback(false, port));
+    EXPECT_EQ(Status(), PORTSTAT_OFFLINE);
+    EXPECT_FALSE(port->HasDeviceHandle());
+}
+
+TEST(UsbPortName, EmptyNamesAreRefusedAndUnresolvedNamesFailAtOpen) {
+    CPortUsb port;
+    EXPECT_FALSE(port.CreateDeviceOption(PORTTYPE_USB, XStringW(L"")));
+    EXPECT_TRUE(port.CreateDeviceOption(PORTTYPE_USB, XStringW(L"NO-SUCH-MODEL")));
+    EXPECT_EQ(W(port.m_physicalPortName), L"");
+    EXPECT_FALSE(port.OpenPort());
+    port.ClosePort();
+
+    CPortListMng::DestroyInstance();
+    CPortListMng* mng = CPortListMng::GetInstance();
+    EXPECT_EQ(mng->Create(PORTTYPE_USB, XStringW(L"")), 0);
+    const int id = mng->Create(PORTTYPE_USB, XStringW(L"USB01:"));  // nothing present
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(mng->OpenPort(id), 0);
+    EXPECT_EQ(mng->Remove(id), 0);
+    CPortListMng::DestroyInstance();
+}
+
+TEST(UsbPortName, ANameOfSeveralDevicesOpensTheFirst) {
+    FakeUsbDevice first(kVid, kPid, L"rsA");
+    FakeUsbDevice second(kVid, kPid, L"rsB");
+    ASSERT_TRUE(first.IsReady() && second.IsReady());
+    const std::wstring both = W(GetUsbPathByPid(XStringW(L"1a40")));
+    ASSERT_NE(both.find(L'|'), std::wstring::npos);
+    CPortUsb port;
+    ASSERT_TRUE(port.CreateDeviceOption(PORTTYPE_USB, XStringW(kPid)));
+    EXPECT_EQ(W(port.m_physicalPortName), both.substr(0, both.find(L'|')));
+    EXPECT_TRUE(port.OpenPort());
+    EXPECT_EQ(port.GetStatus(), PORTSTAT_ONLINE);
+    port.ClosePort();
+}
+
+}  // namespace

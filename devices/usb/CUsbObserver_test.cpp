@@ -1,0 +1,135 @@
+// The hot-plug observer on its own against fake USB devices: idle while nothing is observed,
+// reports by path ignoring case, changes a callback did not take come again, a state the
+// port forgot is reported again, a path added right after an empty pass wakes the thread, and
+// destruction lets a running pass finish.
+#include <winsock2.h>
+
+#include "CUsbObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cwctype>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FakeUsbDevice.h"
+#include "TestFakePrinter.h"
+
+namespace {
+
+const DWORD kReportMs = 5000;  // waits end early once what they wait for came
+
+// What a port would hear; declines the first reports when told to.
+struct Listener {
+    std::mutex lock;
+    std::vector<bool> reports;
+    int declineFirst = 0;
+    DWORD stallMs = 0;  // the callback takes this long
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> finished{false};
+    ~Listener() { CloseHandle(entered); }
+
+    static bool OnChange(bool connected, void* context) {
+        Listener& l = *static_cast<Listener*>(context);
+        SetEvent(l.entered);
+        Sleep(l.stallMs);
+        std::lock_guard<std::mutex> hold(l.lock);
+        l.reports.push_back(connected);
+        l.finished = true;
+        return (int)l.reports.size() > l.declineFirst;
+    }
+    std::vector<bool> Reports() {
+        std::lock_guard<std::mutex> hold(lock);
+        return reports;
+    }
+    size_t Count() { return Reports().size(); }
+};
+
+bool Idle(CUsbObserver& observer) {
+    return WaitUntil([&] { return observer.GetState() == XThread::STATE_SUSPENDED; }, kReportMs);
+}
+
+TEST(UsbObserver, IsIdleWhileNothingIsObservedAndReportsPlugAndUnplug) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob1");
+    ASSERT_TRUE(fake.IsReady());
+    CUsbObserver observer;
+    EXPECT_TRUE(Idle(observer));
+
+    Listener listener;
+    observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
+    EXPECT_NE(observer.GetState(), XThread::STATE_SUSPENDED);
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
+    ASSERT_TRUE(fake.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 2; }, kReportMs));
+    ASSERT_TRUE(fake.Plug());
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, kReportMs));
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, false, true}));
+
+    observer.RemoveObserver(XStringW(fake.Path().c_str()));
+    EXPECT_TRUE(Idle(observer));
+    ASSERT_TRUE(fake.Unplug());
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Count(), 3u);
+}
+
+TEST(UsbObserver, ComparesPathsIgnoringCaseAndRepeatsAChangeUntilItIsTaken) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob2");
+    ASSERT_TRUE(fake.IsReady());
+    std::wstring upper = fake.Path();
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::towupper);
+    CUsbObserver observer;
+    Listener listener;
+    listener.declineFirst = 2;
+    observer.AddObserver(XStringW(upper.c_str()), &Listener::OnChange, &listener);
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, kReportMs));
+    Sleep(3 * CUsbObserver::kIntervalMs);  // taken the third time: no more reports
+    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, true, true}));
+}
+
+TEST(UsbObserver, APortThatLostTheDeviceOnItsOwnHearsOfItAgain) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob5");
+    ASSERT_TRUE(fake.IsReady());
+    const XStringW path(fake.Path().c_str());
+    CUsbObserver observer;
+    Listener listener;
+    // A port that has just opened the device starts as connected: nothing to report.
+    observer.AddObserver(path, &Listener::OnChange, &listener, true);
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Count(), 0u);
+    observer.ForgetConnected(path);
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
+    Sleep(3 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true}));
+}
+
+TEST(UsbObserver, APathAddedRightAfterAnEmptyPassWakesTheThread) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob3");
+    ASSERT_TRUE(fake.IsReady());
+    const XStringW path(fake.Path().c_str());
+    CUsbObserver observer;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(Idle(observer)) << round;
+        Listener listener;
+        observer.AddObserver(path, &Listener::OnChange, &listener);
+        EXPECT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs)) << round;
+        observer.RemoveObserver(path);
+    }
+}
+
+TEST(UsbObserver, DestructionLetsARunningPassFinish) {
+    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob4");
+    ASSERT_TRUE(fake.IsReady());
+    Listener listener;
+    listener.stallMs = 300;
+    auto* observer = new CUsbObserver();
+    observer->AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
+    ASSERT_EQ(WaitForSingleObject(listener.entered, kReportMs), WAIT_OBJECT_0);
+    delete observer;  // inside the callback now
+    EXPECT_TRUE(listener.finished);
+}
+
+}  // namespace

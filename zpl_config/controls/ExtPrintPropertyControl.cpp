@@ -1,0 +1,37 @@
+// The mix-in's attach step and the helpers every control shares.
+#include "ExtPrintPropertyControl.h"
+
+#include "ULocale.h"
+#include "extui.h"
+
+const wchar_t* const kNamespaceEpson = L"epson";
+const wchar_t* const kNamespaceCitizen = L"citizen";
+
+void Describe(PrintPropertyControlConfig& config, const ControlDescription& description) {
+    config.Key = description.Key;
+    if (description.Namespace)
+        config.Namespace = description.Namespace;
+    config.LabelId = description.LabelId;
+    config.GroupId = description.GroupId;
+    config.Flags = description.Flags;
+    config.DelayedFlags = description.DelayedFlags;
+    config.Option = description.Option;
+    if (description.Keyword)
+        config.Keyword = description.Keyword;
+    if (description.Aliases)
+        config.Aliases = description.Aliases;
+}
+
+void ExtPrintPropertyControl::AttachToUi(prtui* ui) {
+    m_ui = dynamic_cast<extui*>(ui);
+    if (!m_ui)
+        return;
+    m_controlBlock = &m_ui->GetControls();
+    m_dialogPage = &m_ui->GetTicketDialogPage();
+    m_driverObjects = &m_ui->GetDriverObjects();
+}
+
+OString ControlText(const PrintPropertyControl& control, uint32_t id) {
+    const ULocale* locale = control.GetLocale();
+    return locale ? locale->GetString(id) : OString();
+}

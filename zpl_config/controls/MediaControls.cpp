@@ -1,0 +1,515 @@
+// Media-handling controls and the feed mode's cascade.
+#include "MediaControls.h"
+
+#include "FrameworkStrings.h"
+#include "KioskControls.h"
+#include "extconfig.h"
+#include "extmodel.h"
+
+using Pellmar::PrintTicketLib::PrintTicketMeasurement;
+
+namespace {
+
+// Gap-height limits in microns: ColorWorks models, then by resolution for the others.
+const int32_t kColorWorksGapMax = 6000;
+const int32_t kHighResolution = 300;
+const int32_t kLowResolutionGapMin = 2002;
+const int32_t kLowResolutionGapMax = 30030;
+const int32_t kHighResolutionGapMin = 1524;
+const int32_t kHighResolutionGapMax = 20320;
+const int32_t kIntervalMax = 9999;
+const int32_t kBackfeedPercentageStep = 10;
+const int32_t kBackfeedPercentageMax = 100;
+
+// Media types beyond the shared codes.
+const int16_t kMediaNonContinuous = 1;
+const int16_t kMediaEdgeNotch = 4;
+const int16_t kMediaCenterNotch = 5;
+const int16_t kMediaMultiColumn = 6;
+const int16_t kMediaEscBlackMark = 7;
+const int16_t kMediaEscContinuousMark = 8;
+const int16_t kMediaEscDieCutMark = 9;
+const int16_t kMediaEscContinuousPaper = 10;
+const int16_t kMediaEscWristband = 11;
+
+// Print methods.
+const int16_t kPrintPrinter = -1;
+const int16_t kPrintDirectThermal = 0;
+const int16_t kPrintThermalTransfer = 2;
+const int16_t kPrintInkjet = 3;
+
+// Backfeed choices.
+const int32_t kBackfeedDefault = 0;
+const int32_t kBackfeedBefore = 1;
+const int32_t kBackfeedAfter = 2;
+const int32_t kBackfeedNone = 3;
+const int32_t kBackfeedPercentage = 4;
+
+bool IsColorWorks(const extmodel& model) {
+    return model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
+}
+
+// The pause in force for a feed mode: the cut pause while cutting, else the other one.
+int16_t PauseInForce(const extconfig& record) {
+    return IsCuttingFeedMode(record.FeedMode) ? record.CutPause : record.NonCutPause;
+}
+
+}  // namespace
+
+bool IsCuttingFeedMode(int32_t feedMode) {
+    return feedMode == extconfig::kFeedCut || feedMode == extconfig::kFeedPartialCut;
+}
+
+bool FeedModeChoiceIs(const ExtPrintPropertyControl& control, int32_t feedMode) {
+    int32_t choice = 0;
+    return FeedModeChoice(control, choice) && choice == feedMode;
+}
+
+bool FeedModeChoice(const ExtPrintPropertyControl& control, int32_t& choice) {
+    const PropertyControl_FeedMode* feedMode = control.Partner<PropertyControl_FeedMode>();
+    if (!feedMode || !feedMode->GetOptions().HasSelection())
+        return false;
+    choice = feedMode->GetSelectedOption();
+    return true;
+}
+
+namespace {
+
+bool ChoiceIsCutting(const ExtPrintPropertyControl& control) {
+    int32_t choice = 0;
+    return FeedModeChoice(control, choice) && IsCuttingFeedMode(choice);
+}
+
+}  // namespace
+
+// --- print method -----------------------------------------------------------------------------
+
+void PropertyControl_PrintMethod::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"PrintMethod", nullptr, IDS_LABEL_PRINT_METHOD, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_PrintMethod::Initialize_Derived() {
+    Clear();
+    if (Model().IsInkjetPrinter()) {
+        AddOption(kPrintInkjet, Text(IDS_INKJET));
+    } else {
+        AddOption(kPrintPrinter, Text(IDS_PRINTER_SETTING));
+        if (Model().SupportsDirectThermal())
+            AddOption(kPrintDirectThermal, Text(IDS_DIRECT_THERMAL));
+        if (Model().SupportsThermalTransfer())
+            AddOption(kPrintThermalTransfer, Text(IDS_THERMAL_TRANSFER));
+    }
+    if (GetOptions().GetCount() < 2)
+        SetSelectedOption(GetOptions().GetItem(0).Value);
+    else
+        SetSelectedOption(Record().PrintMethod);
+    SetEnabled(Model().UsesPrintMethod());
+}
+
+void PropertyControl_PrintMethod::Commit_Derived(int32_t) {
+    Record().PrintMethod = static_cast<int16_t>(GetSelectedOption());
+}
+
+// --- media type -------------------------------------------------------------------------------
+
+void PropertyControl_MediaType::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"MediaType", nullptr, IDS_LABEL_MEDIA_TYPE, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_MediaType::Initialize_Derived() {
+    const extmodel& model = Model();
+    Clear();
+    AddOption(extconfig::kMediaPrinter, Text(IDS_PRINTER_SETTING));
+    if (model.IsESCLabelLanguage()) {
+        AddOption(extconfig::kMediaGap, Text(IDS_MEDIA_ESC_DIE_CUT));
+        AddOption(extconfig::kMediaMark, Text(IDS_MEDIA_ESC_CONTINUOUS));
+        AddOption(kMediaEscBlackMark, Text(IDS_MEDIA_ESC_BLACK_MARK));
+        if (model.IsCWC4xxxModel()) {
+            AddOption(kMediaEscDieCutMark, Text(IDS_MEDIA_ESC_DIE_CUT_MARK));
+            AddOption(kMediaEscContinuousMark, Text(IDS_MEDIA_ESC_CONTINUOUS_MARK));
+            AddOption(kMediaEscContinuousPaper, Text(IDS_MEDIA_ESC_CONTINUOUS_PAPER));
+            AddOption(kMediaEscWristband, Text(IDS_MEDIA_ESC_WRISTBAND));
+        }
+    } else {
+        AddOption(extconfig::kMediaContinuous, Text(IDS_MEDIA_CONTINUOUS));
+        if (model.SupportsMarkSensor()) {
+            if (model.SupportsNonContinuousWeb())
+                AddOption(extconfig::kMediaGap, Text(IDS_MEDIA_NON_CONTINUOUS_WEB));
+            AddOption(extconfig::kMediaMark, Text(IDS_MEDIA_MARK));
+            if (model.IsArgoxPPLZ()) {
+                if (model.HasEdgeNotch())
+                    AddOption(kMediaEdgeNotch, Text(IDS_MEDIA_EDGE_NOTCH));
+                if (model.HasCenterNotch())
+                    AddOption(kMediaCenterNotch, Text(IDS_MEDIA_CENTER_NOTCH));
+                if (model.SupportsMultiColumnMedia())
+                    AddOption(kMediaMultiColumn, Text(IDS_MEDIA_MULTI_COLUMN));
+            }
+        } else {
+            AddOption(kMediaNonContinuous, Text(IDS_MEDIA_NON_CONTINUOUS));
+        }
+    }
+    SetSelectedOption(Record().MediaType);
+}
+
+void PropertyControl_MediaType::Commit_Derived(int32_t) {
+    Record().MediaType = static_cast<int16_t>(GetSelectedOption());
+    if (Model().SupportsArgoxMediaFeed())
+        RefreshPartner<PropertyControl_GapHeight>();
+}
+
+// --- feed mode --------------------------------------------------------------------------------
+
+void PropertyControl_FeedMode::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"FeedMode", nullptr, IDS_LABEL_FEED_MODE, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_FeedMode::Initialize_Derived() {
+    const extmodel& model = Model();
+    const bool colorWorks = IsColorWorks(model);
+    const bool noTearOff = colorWorks ? model.SupportsFullPeelOffMode() : model.IsKioskPrinter();
+    Clear();
+    AddOption(extconfig::kFeedPrinter, Text(IDS_PRINTER_SETTING));
+    if (!noTearOff)
+        AddOption(extconfig::kFeedTear, Text(IDS_MODE_TEAR_OFF));
+    if (model.SupportsPeelOffMode())
+        AddOption(extconfig::kFeedPeel, Text(IDS_MODE_PEEL_OFF));
+    if (colorWorks && model.SupportsFullPeelOffMode())
+        AddOption(extconfig::kFeedFurther, Text(IDS_MODE_FULL_PEEL_OFF));
+    if (model.SupportsRewindMode())
+        AddOption(extconfig::kFeedRewind, Text(IDS_MODE_REWIND));
+    if (model.HasCutter()) {
+        AddOption(extconfig::kFeedCut, Text(IDS_MODE_CUTTER));
+        if (model.SupportsPartialCut())
+            AddOption(extconfig::kFeedPartialCut, Text(IDS_MODE_PARTIAL_CUT));
+    }
+    if (model.SupportsApplicatorMode())
+        AddOption(extconfig::kFeedApplicator, Text(IDS_MODE_APPLICATOR));
+    SetSelectedOption(Record().FeedMode);
+    SetEnabled(model.UsesPostPrintAction());
+}
+
+void PropertyControl_FeedMode::Commit_Derived(int32_t) {
+    extconfig& record = Record();
+    record.FeedMode = static_cast<int16_t>(GetSelectedOption());
+    if (!IsPostPrintActionSupported(Model(), record.FeedMode))
+        SetFlagBits(record.Flags, extconfig::kFlagSetRestPosition, false);
+    UpdateControl();
+}
+
+void PropertyControl_FeedMode::UpdateControl() {
+    ResetPartner<PropertyControl_CutPause>();
+    ResetPartner<PropertyControl_PauseAfterCut>();
+    RefreshPartner<PropertyControl_SetRestPositionAdjustment>();
+    ResetPartner<PropertyControl_RestPositionAdjustmentValue>();
+    RefreshPartner<PropertyControl_BackFeed>();
+    if (Model().IsKioskPrinter()) {
+        RefreshPartner<PropertyControl_UncutAmount_Kiosk>();
+        ResetPartner<PropertyControl_CurrentPage_Kiosk>();
+        ResetPartner<PropertyControl_NewPage_Kiosk>();
+        RefreshPartner<PropertyControl_LoopLength_Kiosk>();
+    }
+}
+
+// --- cut pause, pause after cut, interval --------------------------------------------------------
+
+namespace {
+
+void SetPauseDisplayName(PrintPropertyControl& control, bool cutting) {
+    const OString name = ControlText(control, cutting ? IDS_LABEL_CUT_PAUSE : IDS_LABEL_PAUSE);
+    if (control.GetDisplayName() != name)
+        control.SetDisplayName(name);
+}
+
+}  // namespace
+
+void PropertyControl_CutPause::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"CutPause", nullptr, IDS_LABEL_PAUSE, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_CutPause::Initialize_Derived() {
+    const bool cutting = ChoiceIsCutting(*this);
+    Clear();
+    AddOption(extconfig::kPauseEachLabel, Text(IDS_PAUSE_EACH_LABEL));
+    AddOption(extconfig::kPauseInterval, Text(IDS_PAUSE_INTERVAL));
+    AddOption(extconfig::kPauseBatch, Text(IDS_PAUSE_BATCH));
+    AddOption(extconfig::kPauseEndOfJob, Text(IDS_PAUSE_END_OF_JOB));
+    if (cutting) {
+        SetSelectedOption(Record().CutPause);
+    } else {
+        AddOption(extconfig::kPauseNone, Text(IDS_PAUSE_NEVER));
+        SetSelectedOption(Record().NonCutPause);
+    }
+    SetPauseDisplayName(*this, cutting);
+    SetEnabled(Model().UsesPostPrintActionPause());
+}
+
+void PropertyControl_CutPause::Commit_Derived(int32_t) {
+    extconfig& record = Record();
+    const int16_t pause = static_cast<int16_t>(GetSelectedOption());
+    if (IsCuttingFeedMode(record.FeedMode))
+        record.CutPause = pause;
+    else
+        record.NonCutPause = pause;
+    UpdateControl();
+}
+
+void PropertyControl_CutPause::UpdateControl() {
+    RefreshPartner<PropertyControl_Interval>();
+    SetPauseDisplayName(*this, ChoiceIsCutting(*this));
+}
+
+void PropertyControl_PauseAfterCut::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config,
+             {"PauseAfterCut", nullptr, IDS_LABEL_PAUSE_AFTER_CUT, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_PauseAfterCut::Initialize_Derived() {
+    const extconfig& record = Record();
+    SetChecked(IsCuttingFeedMode(record.FeedMode) &&
+               (record.Flags & extconfig::kFlagPauseAfterCut) != 0);
+    UpdateControl();
+}
+
+void PropertyControl_PauseAfterCut::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagPauseAfterCut, IsChecked());
+}
+
+void PropertyControl_PauseAfterCut::UpdateControl() {
+    SetEnabled(ChoiceIsCutting(*this));
+}
+
+void PropertyControl_Interval::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"Interval", nullptr, IDS_LABEL_INTERVAL, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_Interval::Initialize_Derived() {
+    extconfig& record = Record();
+    if (record.Interval == 0)
+        record.Interval = 1;
+    SetMinimum(1);
+    SetMaximum(kIntervalMax);
+    SetStep(1);
+    SetDefault(record.Interval);
+    SetCurrentValue(record.Interval);
+    switch (PauseInForce(record)) {
+    case extconfig::kPauseEachLabel:
+        record.Interval = 1;
+        SetCurrentValue(1);
+        break;
+    case extconfig::kPauseInterval:
+        SetCurrentValue(record.Interval);
+        break;
+    default:
+        break;
+    }
+    UpdateControl();
+}
+
+void PropertyControl_Interval::Commit_Derived(int32_t) {
+    Record().Interval = GetCurrentValue();
+}
+
+void PropertyControl_Interval::UpdateControl() {
+    SetEnabled(PartnerSelects<PropertyControl_CutPause>(extconfig::kPauseInterval));
+}
+
+// --- backfeed ---------------------------------------------------------------------------------
+
+void PropertyControl_BackFeed::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"Backfeed", nullptr, IDS_LABEL_BACKFEED, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_BackFeed::Initialize_Derived() {
+    Clear();
+    AddOption(kBackfeedDefault, Text(IDS_BACKFEED_DEFAULT));
+    AddOption(kBackfeedBefore, Text(IDS_BACKFEED_BEFORE));
+    AddOption(kBackfeedAfter, Text(IDS_BACKFEED_AFTER));
+    if (Model().SupportsNoBackfeed())
+        AddOption(kBackfeedNone, Text(IDS_BACKFEED_NONE));
+    if (Model().SupportsBackfeedPercentage())
+        AddOption(kBackfeedPercentage, Text(IDS_BACKFEED_PERCENTAGE));
+    SetSelectedOption(Record().BackFeed);
+    UpdateControl();
+}
+
+void PropertyControl_BackFeed::Commit_Derived(int32_t) {
+    Record().BackFeed = GetSelectedOption();
+    UpdateControl();
+}
+
+void PropertyControl_BackFeed::UpdateControl() {
+    RefreshPartner<PropertyControl_BackfeedPercentage>();
+    SetEnabled(!FeedModeChoiceIs(*this, extconfig::kFeedRewind) &&
+               !FeedModeChoiceIs(*this, extconfig::kFeedTear));
+}
+
+void PropertyControl_BackfeedPercentage::GetControlConfiguration(
+    PrintPropertyControlConfig& config) {
+    Describe(config, {"BackfeedPercentage", nullptr, IDS_LABEL_BACKFEED_PERCENTAGE,
+                      IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_BackfeedPercentage::Initialize_Derived() {
+    SetStep(kBackfeedPercentageStep);
+    SetMinimum(0);
+    SetMaximum(kBackfeedPercentageMax);
+    SetCurrentValue(Record().BackfeedPercentage);
+    UpdateControl();
+}
+
+void PropertyControl_BackfeedPercentage::Commit_Derived(int32_t) {
+    Record().BackfeedPercentage = GetCurrentValue();
+}
+
+void PropertyControl_BackfeedPercentage::UpdateControl() {
+    SetEnabled(Model().SupportsJSCommand() &&
+               PartnerSelects<PropertyControl_BackFeed>(kBackfeedPercentage));
+}
+
+// --- label top --------------------------------------------------------------------------------
+
+void PropertyControl_SetTopAdjustment::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config,
+             {"SetTopAdjustment", nullptr, IDS_LABEL_SET_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_SetTopAdjustment::Initialize_Derived() {
+    SetChecked((Record().Flags & extconfig::kFlagSetTopAdjustment) != 0);
+    SetEnabled(Model().GetLabelTopMax() != 0);
+}
+
+void PropertyControl_SetTopAdjustment::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagSetTopAdjustment, IsChecked());
+    RefreshPartner<PropertyControl_TopAdjustmentValue>();
+}
+
+void PropertyControl_SetTopAdjustment::UpdateControl() {
+    RefreshPartner<PropertyControl_TopAdjustmentValue>();
+}
+
+void PropertyControl_TopAdjustmentValue::GetControlConfiguration(
+    PrintPropertyControlConfig& config) {
+    Describe(config,
+             {"TopAdjustmentValue", nullptr, IDS_LABEL_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_TopAdjustmentValue::Initialize_Derived() {
+    Clear();
+    SetInternalMeasurementType(PrintTicketMeasurement::kMicrons);
+    SetResolution(Model().GetYResolution());
+    SetMinimum(Model().GetLabelTopMin(), PrintTicketMeasurement::kDots);
+    SetMaximum(Model().GetLabelTopMax(), PrintTicketMeasurement::kDots);
+    SetCurrentValue(Record().TopAdjustmentValue);
+    UpdateControl();
+}
+
+void PropertyControl_TopAdjustmentValue::Commit_Derived(int32_t) {
+    Record().TopAdjustmentValue = GetCurrentValueAsInt();
+}
+
+void PropertyControl_TopAdjustmentValue::UpdateControl() {
+    SetEnabled(PartnerChecked<PropertyControl_SetTopAdjustment>());
+}
+
+// --- rest position ----------------------------------------------------------------------------
+
+void PropertyControl_SetRestPositionAdjustment::GetControlConfiguration(
+    PrintPropertyControlConfig& config) {
+    Describe(config, {"SetRestPositionAdjustment", nullptr, IDS_LABEL_SET_REST_POSITION,
+                      IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_SetRestPositionAdjustment::Initialize_Derived() {
+    extconfig& record = Record();
+    if (!IsPostPrintActionSupported(Model(), record.FeedMode))
+        SetFlagBits(record.Flags, extconfig::kFlagSetRestPosition, false);
+    SetChecked((record.Flags & extconfig::kFlagSetRestPosition) != 0);
+    UpdateControl();
+}
+
+void PropertyControl_SetRestPositionAdjustment::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagSetRestPosition, IsChecked());
+    RefreshPartner<PropertyControl_RestPositionAdjustmentValue>();
+}
+
+void PropertyControl_SetRestPositionAdjustment::UpdateControl() {
+    int32_t choice = 0;
+    SetEnabled(FeedModeChoice(*this, choice) && IsPostPrintActionSupported(Model(), choice));
+    RefreshPartner<PropertyControl_RestPositionAdjustmentValue>();
+}
+
+void PropertyControl_RestPositionAdjustmentValue::GetControlConfiguration(
+    PrintPropertyControlConfig& config) {
+    Describe(config, {"RestPositionAdjustmentValue", nullptr, IDS_LABEL_REST_POSITION,
+                      IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_RestPositionAdjustmentValue::Initialize_Derived() {
+    const extmodel& model = Model();
+    extconfig& record = Record();
+    Clear();
+    SetInternalMeasurementType(PrintTicketMeasurement::kMicrons);
+    SetResolution(model.GetYResolution());
+    const auto setLimits = [this](int32_t minimum, int32_t maximum) {
+        SetMinimum(minimum, PrintTicketMeasurement::kDots);
+        SetMaximum(maximum, PrintTicketMeasurement::kDots);
+    };
+    if (model.IsArgoxPPLZ()) {
+        if (record.FeedMode == extconfig::kFeedTear)
+            setLimits(model.GetTearOffMin(), model.GetTearOffMax());
+        else if (record.FeedMode == extconfig::kFeedPeel || IsCuttingFeedMode(record.FeedMode))
+            setLimits(model.GetCutPeelOffsetMin(), model.GetCutPeelOffsetMax());
+        else
+            SetFlagBits(record.Flags, extconfig::kFlagSetRestPosition, false);
+    } else if (model.IsCPLZLanguage() || model.SupportsTearOff() || model.HasCutter()) {
+        setLimits(model.GetTearOffMin(), model.GetTearOffMax());
+    }
+    SetCurrentValue(record.RestPositionAdjustmentValue);
+    UpdateControl();
+}
+
+void PropertyControl_RestPositionAdjustmentValue::Commit_Derived(int32_t) {
+    Record().RestPositionAdjustmentValue = GetCurrentValueAsInt();
+}
+
+void PropertyControl_RestPositionAdjustmentValue::UpdateControl() {
+    SetVisible(IsPostPrintActionSupported(Model(), Record().FeedMode));
+    SetEnabled(PartnerChecked<PropertyControl_SetRestPositionAdjustment>());
+}
+
+// --- gap height -------------------------------------------------------------------------------
+
+void PropertyControl_GapHeight::GetControlConfiguration(PrintPropertyControlConfig& config) {
+    Describe(config, {"GapHeight", nullptr, IDS_LABEL_GAP_HEIGHT, IDS_GROUP_MEDIA_HANDLING});
+}
+
+void PropertyControl_GapHeight::Initialize_Derived() {
+    const extmodel& model = Model();
+    Clear();
+    SetInternalMeasurementType(PrintTicketMeasurement::kMicrons);
+    if (IsColorWorks(model)) {
+        SetMinimum(0, PrintTicketMeasurement::kMicrons);
+        SetMaximum(kColorWorksGapMax, PrintTicketMeasurement::kMicrons);
+    } else {
+        const bool low = model.GetYResolution() < kHighResolution;
+        SetMinimum(low ? kLowResolutionGapMin : kHighResolutionGapMin,
+                   PrintTicketMeasurement::kMicrons);
+        SetMaximum(low ? kLowResolutionGapMax : kHighResolutionGapMax,
+                   PrintTicketMeasurement::kMicrons);
+        SetVisible(model.SupportsArgoxMediaFeed());
+    }
+    SetCurrentValue(Record().GapHeight);
+    UpdateControl();
+}
+
+void PropertyControl_GapHeight::Commit_Derived(int32_t) {
+    Record().GapHeight = GetCurrentValueAsInt();
+}
+
+void PropertyControl_GapHeight::UpdateControl() {
+    if (Model().SupportsArgoxMediaFeed())
+        SetEnabled(!PartnerSelects<PropertyControl_MediaType>(extconfig::kMediaPrinter) &&
+                   !PartnerSelects<PropertyControl_MediaType>(extconfig::kMediaContinuous));
+    else
+        SetEnabled(IsColorWorks(Model()));
+}
