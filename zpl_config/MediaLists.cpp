@@ -5,6 +5,8 @@
 #include "ExtModelView.h"
 #include "extconfig.h"
 
+#include "PrintPropertyControl.h"
+#include "ULocale.h"
 #include "prtpage.h"
 
 namespace {
@@ -65,6 +67,12 @@ std::vector<ListedMedia> ListMediaOptions(const OString& settingName, const Prin
             listed.push_back(ListedMedia{option.packed, id});
     }
     return listed;
+}
+
+void FillMediaCoatingList(const OString& settingName, const PrinterModel& model,
+                          PrintPropertyOptionList& list, const ULocale& locale) {
+    for (const ListedMedia& media : ListMediaOptions(settingName, model))
+        list.AddOption(media.packedCode, locale.GetString(static_cast<uint32_t>(media.stringId)));
 }
 
 void FillMediaTypeCombo(const OString& settingName, const prtpage& page, const PrinterModel& model,

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+class PrintPropertyOptionList;
+class ULocale;
 class prtpage;
 
 // The string id of a media name (any case), -1 for a name without one.
@@ -25,6 +27,11 @@ struct ListedMedia {
 };
 // The options of a setting that are offered, in the model's order.
 std::vector<ListedMedia> ListMediaOptions(const OString& settingName, const PrinterModel& model);
+
+// Adds the options of a setting to a control's list (after what it holds): the packed code
+// with the text of the name.
+void FillMediaCoatingList(const OString& settingName, const PrinterModel& model,
+                          PrintPropertyOptionList& list, const ULocale& locale);
 
 // Adds the options of a setting to a combo box (after what it holds): the text of the name
 // through the page, with the first two code characters packed as the item data.

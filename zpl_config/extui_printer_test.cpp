@@ -29,9 +29,8 @@ TEST(ExtUiOnPrinter, EveryJobActionReachesThePrinterByteForByte) {
         TestUi t(c.model, nullptr, querytest::FakePort("normal"), DatabaseFor(c.model));
         if (c.controlPrefix)
             ZplSettings(t.Registry()).SetControlPrefix(static_cast<uint8_t>(c.controlPrefix));
-        EXPECT_EQ(c.bytes, querytest::SentTo("normal", [&] {
-                      t.ui->PrinterAction(nullptr, c.action);
-                  }));
+        EXPECT_EQ(c.bytes,
+                  querytest::SentTo("normal", [&] { t.ui->PrinterAction(nullptr, c.action); }));
     }
 }
 
