@@ -187,6 +187,28 @@ int32_t PackMediaCode(const OString& code) {
     return packed;
 }
 
+std::vector<MediaOption> GetMediaOptions(const extmodel& model, const OString& settingName) {
+    OStringArray entries;
+    model.GetMediaSettingOptions(settingName, entries);
+    std::vector<MediaOption> options;
+    for (const OString& entry : entries) {
+        OStringArray parts;
+        entry.Split(L":", parts);
+        if (parts.GetCount() != 2 || parts[0].GetLength() < 2)
+            continue;
+        options.push_back(MediaOption{parts[0], PackMediaCode(parts[0].Left(3)), parts[1]});
+    }
+    return options;
+}
+
+int32_t BorderMarginMicrons(const PrinterModel& model) {
+    return DotsToMicrons(kBorderMarginDots, model.GetYResolution());
+}
+
+OString GetCoatingSettingName(const extmodel& model) {
+    return (model.IsCWC6xxxModel() && model.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating";
+}
+
 void extconfig::ResetCoating(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
@@ -396,16 +418,8 @@ void extconfig::ValidateMediaCoating(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
     const bool cwc = IsCWC(em);
-    OStringArray options;
-    em.GetMediaSettingOptions(
-        (em.IsCWC6xxxModel() && em.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating", options);
-    for (const OString& option : options) {
-        OStringArray parts;
-        option.Split(L":", parts);
-        if (parts.GetCount() != 2 || parts[0].GetLength() < 2)
-            continue;
-        int32_t packed = PackMediaCode(parts[0].Left(3));
-        if (cwc ? packed == MediaCoatingCode : packed == CoatingCode)
+    for (const MediaOption& option : GetMediaOptions(em, GetCoatingSettingName(em))) {
+        if (cwc ? option.packed == MediaCoatingCode : option.packed == CoatingCode)
             return;
     }
     if (cwc)
@@ -435,7 +449,7 @@ void extconfig::ValidateESCLabelMedia(const PrinterModel& model) {
                                         [](int32_t m) { return m != 0; });
     const int32_t margin =
         (!(Flags & kFlagFeatherEdges) && MediaType != 9 && MediaType != 10 && allMargins)
-            ? DotsToMicrons(kBorderMarginDots, model.GetYResolution())
+            ? BorderMarginMicrons(model)
             : 0;
     std::fill(std::begin(BorderMargins), std::end(BorderMargins), margin);
 

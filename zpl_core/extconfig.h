@@ -280,3 +280,20 @@ bool RestPositionApplies(const extmodel& model, const JobDialect& dialect, int32
 // Packs a 2- or 3-character code, first character in the highest used byte; 0 for other
 // lengths.
 int32_t PackMediaCode(const OString& code);
+
+// One ESC/Label media option of the model ("~Media.Settings.<setting>" entries "code:name"):
+// its code (at least two characters), the packed first three characters and the media name.
+struct MediaOption {
+    OString code;
+    int32_t packed;
+    OString name;
+};
+// The options of a media setting in the model's order; entries that do not split at ":" into
+// exactly two parts, or whose code is shorter than two characters, are left out.
+std::vector<MediaOption> GetMediaOptions(const extmodel& model, const OString& settingName);
+// The margin of each edge, in microns, of an ESC/Label printer that does not print
+// borderless: 35 dots at the model's Y resolution.
+int32_t BorderMarginMicrons(const PrinterModel& model);
+// The setting that lists the model's coatings: "CoatMatteInk" on CW-C6000 models whose ink
+// model is 1 (matte black ink), else "Coating".
+OString GetCoatingSettingName(const extmodel& model);

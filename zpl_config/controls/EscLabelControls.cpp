@@ -1,7 +1,18 @@
-// ESC/Label print and media controls: configurations.
+// ESC/Label print and media controls: configurations and behaviour.
 #include "EscLabelControls.h"
 
 #include "FrameworkStrings.h"
+#include "ColorControls.h"
+#include "EscLabelChoices.h"
+#include "EscLabelStrings.h"
+#include "MediaLists.h"
+#include "extconfig.h"
+#include "extmodel.h"
+
+#include "ULocale.h"
+
+#include <algorithm>
+#include <iterator>
 
 void PropertyControl_EpsonUsePrinterBarWidth::GetControlConfiguration(
     PrintPropertyControlConfig& config) {
@@ -77,4 +88,213 @@ void PropertyControl_EpsonSetFeatherEdges::GetControlConfiguration(
     PrintPropertyControlConfig& config) {
     Describe(config, {"EpsonSetFeatherEdges", kNamespaceEpson, IDS_LABEL_EPSON_FEATHER_EDGES,
                       IDS_GROUP_MEDIA_HANDLING});
+}
+
+// --- behaviour ---------------------------------------------------------------------------------
+
+namespace {
+
+// Ink suction strength and drying time, paper-feed adjustment.
+const int32_t kSuctionStrengthMin = 1;
+const int32_t kSuctionStrengthMax = 10;
+const int32_t kInkDryingTimeMax = 5;
+const int32_t kPaperFeedAdjustmentLimit = 99;
+
+// Head maintenance modes (MaintenanceMode).
+const int32_t kMaintenancePrinter = -1;
+const int32_t kMaintenanceAutomatic = 1;
+const int32_t kMaintenanceManual = 2;
+
+// Colour-correction mode that restricts the print qualities on CW-C4000 models.
+const int32_t kCorrectionColorMode = 3;
+
+bool IsColorWorks(const extmodel& model) {
+    return model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
+}
+
+// The coating chosen in the coating list (0 without a list or a choice).
+int32_t CoatingChoice(const ExtPrintPropertyControl& control) {
+    const auto* coating = control.Partner<PropertyControl_EpsonMediaCoatingType>();
+    return coating && coating->GetOptions().HasSelection() ? coating->GetSelectedOption() : 0;
+}
+
+}  // namespace
+
+void PropertyControl_EpsonUsePrinterBarWidth::Initialize_Derived() {
+    SetChecked(!(Record().Flags & extconfig::kFlagOwnBarWidth));
+}
+
+void PropertyControl_EpsonUsePrinterBarWidth::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagOwnBarWidth, !IsChecked());
+    RefreshPartner<PropertyControl_EpsonBarWidth>();
+}
+
+void PropertyControl_EpsonBarWidth::Initialize_Derived() {
+    // A model without limits offers the single width 0.
+    SetMinimum(Model().GetColorBarWidthMin());
+    SetMaximum(Model().GetColorBarWidthMax());
+    SetStep(1);
+    SetCurrentValue(Record().BarWidth);
+    UpdateControl();
+}
+
+void PropertyControl_EpsonBarWidth::Commit_Derived(int32_t) {
+    Record().BarWidth = GetCurrentValue();
+}
+
+void PropertyControl_EpsonBarWidth::UpdateControl() {
+    SetEnabled(!PartnerChecked<PropertyControl_EpsonUsePrinterBarWidth>());
+}
+
+void PropertyControl_EpsonHeadMaintenanceMode::Initialize_Derived() {
+    Clear();
+    AddOption(kMaintenancePrinter, Text(IDS_PRINTER_SETTING));
+    AddOption(kMaintenanceAutomatic, Text(IDS_MAINTENANCE_AUTOMATIC));
+    AddOption(kMaintenanceManual, Text(IDS_MAINTENANCE_MANUAL));
+    SetSelectedOption(Record().MaintenanceMode);
+}
+
+void PropertyControl_EpsonHeadMaintenanceMode::Commit_Derived(int32_t) {
+    Record().MaintenanceMode = static_cast<int16_t>(GetSelectedOption());
+}
+
+void PropertyControl_EpsonBiDirectional::Initialize_Derived() {
+    SetChecked(Record().Flags & extconfig::kFlagBidirectional);
+}
+
+void PropertyControl_EpsonBiDirectional::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagBidirectional, IsChecked());
+}
+
+void PropertyControl_EpsonAutoSuction::Initialize_Derived() {
+    SetChecked(Record().Flags & extconfig::kFlagAutoSuction);
+}
+
+void PropertyControl_EpsonAutoSuction::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagAutoSuction, IsChecked());
+    RefreshPartner<PropertyControl_EpsonSuctionStrength>();
+}
+
+void PropertyControl_EpsonSuctionStrength::Initialize_Derived() {
+    SetMinimum(kSuctionStrengthMin);
+    SetMaximum(kSuctionStrengthMax);
+    SetDefault(kSuctionStrengthMax);
+    SetStep(1);
+    SetCurrentValue(Record().SuctionStrength);
+    UpdateControl();
+}
+
+void PropertyControl_EpsonSuctionStrength::Commit_Derived(int32_t) {
+    Record().SuctionStrength = GetCurrentValue();
+}
+
+void PropertyControl_EpsonSuctionStrength::UpdateControl() {
+    SetEnabled(!PartnerChecked<PropertyControl_EpsonAutoSuction>());
+}
+
+void PropertyControl_EpsonInkDryingTime::Initialize_Derived() {
+    SetMinimum(0);
+    SetMaximum(kInkDryingTimeMax);
+    SetStep(1);
+    SetCurrentValue(Record().InkDryingTime);
+}
+
+void PropertyControl_EpsonInkDryingTime::Commit_Derived(int32_t) {
+    Record().InkDryingTime = GetCurrentValue();
+}
+
+void PropertyControl_EpsonMediaCoatingType::Initialize_Derived() {
+    Clear();
+    if (const ULocale* locale = GetLocale())
+        FillMediaCoatingList(GetCoatingSettingName(Model()), Model(), GetOptions(), *locale);
+    SetSelectedOption(IsColorWorks(Model()) ? Record().MediaCoatingCode : Record().CoatingCode);
+}
+
+void PropertyControl_EpsonMediaCoatingType::Commit_Derived(int32_t) {
+    if (IsColorWorks(Model())) {
+        Record().MediaCoatingCode = GetSelectedOption();
+        if (Model().IsCWC4xxxModel())
+            ResetPartner<PropertyControl_EpsonColorCorrectionMode>();
+    } else {
+        Record().CoatingCode = static_cast<uint16_t>(GetSelectedOption());
+    }
+    UpdateControl();
+}
+
+void PropertyControl_EpsonMediaCoatingType::UpdateControl() {
+    if (IsColorWorks(Model()))
+        ResetPartner<PropertyControl_EpsonPrintQuality>();
+}
+
+void PropertyControl_EpsonSetBeepAfterJob::Initialize_Derived() {
+    SetChecked(Record().Flags & extconfig::kFlagBeepAfterJob);
+}
+
+void PropertyControl_EpsonSetBeepAfterJob::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagBeepAfterJob, IsChecked());
+}
+
+void PropertyControl_EpsonPrintQuality::Initialize_Derived() {
+    const bool colorModeOnly =
+        Model().IsCWC4xxxModel() &&
+        PartnerSelects<PropertyControl_EpsonColorCorrectionMode>(kCorrectionColorMode);
+    Clear();
+    for (const TextChoice& choice : PrintQualityChoices(CoatingChoice(*this), colorModeOnly))
+        AddOption(choice.value, Text(choice.stringId));
+    const int32_t stored = Record().PrintQuality;
+    SetSelectedOption(GetOptions().ValidateSelectionValue(stored) ? stored : 0);
+}
+
+void PropertyControl_EpsonPrintQuality::Commit_Derived(int32_t) {
+    Record().PrintQuality = GetSelectedOption();
+    if (Model().IsCWC4xxxModel())
+        ResetPartner<PropertyControl_EpsonColorCorrectionMode>();
+}
+
+void PropertyControl_EpsonPaperFeedAdjustment::Initialize_Derived() {
+    SetStep(1);
+    SetMinimum(-kPaperFeedAdjustmentLimit);
+    SetMaximum(kPaperFeedAdjustmentLimit);
+    SetCurrentValue(Record().PaperFeedAdjustment);
+}
+
+void PropertyControl_EpsonPaperFeedAdjustment::Commit_Derived(int32_t) {
+    Record().PaperFeedAdjustment = GetCurrentValue();
+}
+
+void PropertyControl_EpsonSetBorderlessPrinting::Initialize_Derived() {
+    SetChecked(Record().BorderMargins[0] == 0);
+    RefreshPartner<PropertyControl_EpsonSetFeatherEdges>();
+}
+
+void PropertyControl_EpsonSetBorderlessPrinting::Commit_Derived(int32_t) {
+    extconfig& record = Record();
+    int32_t margin = 0;
+    if (!IsChecked()) {
+        // Feathered edges need borderless printing.
+        if (PartnerChecked<PropertyControl_EpsonSetFeatherEdges>()) {
+            SetFlagBits(record.Flags, extconfig::kFlagFeatherEdges, false);
+            ResetPartner<PropertyControl_EpsonSetFeatherEdges>();
+        }
+        margin = BorderMarginMicrons(Model());
+    }
+    std::fill(std::begin(record.BorderMargins), std::end(record.BorderMargins), margin);
+    record.ValidateESCLabelMedia(Model());
+    SetChecked(record.BorderMargins[0] == 0);
+    RefreshPartner<PropertyControl_EpsonSetFeatherEdges>();
+}
+
+void PropertyControl_EpsonSetFeatherEdges::Initialize_Derived() {
+    SetChecked(Record().Flags & extconfig::kFlagFeatherEdges);
+    UpdateControl();
+}
+
+void PropertyControl_EpsonSetFeatherEdges::Commit_Derived(int32_t) {
+    SetFlagBits(Record().Flags, extconfig::kFlagFeatherEdges, IsChecked());
+    Record().ValidateESCLabelMedia(Model());
+    UpdateControl();
+}
+
+void PropertyControl_EpsonSetFeatherEdges::UpdateControl() {
+    SetEnabled(PartnerChecked<PropertyControl_EpsonSetBorderlessPrinting>());
 }

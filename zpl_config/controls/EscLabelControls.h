@@ -1,7 +1,6 @@
 // Controls of printers that speak ESC/Label: colour bar width, head maintenance,
 // bidirectional printing, suction, ink drying time, media coating, beep after job, print
-// quality, paper-feed adjustment, borderless printing and feathered edges. Each class has
-// its creator and configuration here; its behaviour comes with the ESC/Label settings.
+// quality, paper-feed adjustment, borderless printing and feathered edges.
 #pragma once
 
 #include "ExtPrintPropertyControl.h"
@@ -10,76 +9,132 @@ class PropertyControl_EpsonUsePrinterBarWidth : public ExtPrintPropertyControl_C
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonUsePrinterBarWidth;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonBarWidth : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBarWidth;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+    void UpdateControl() override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonHeadMaintenanceMode : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonHeadMaintenanceMode;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonBiDirectional : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBiDirectional;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonAutoSuction : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonAutoSuction;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonSuctionStrength : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSuctionStrength;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+    void UpdateControl() override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonInkDryingTime : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonInkDryingTime;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonMediaCoatingType : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonMediaCoatingType;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+    void UpdateControl() override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonSetBeepAfterJob : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBeepAfterJob;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonPrintQuality : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPrintQuality;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonPaperFeedAdjustment : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPaperFeedAdjustment;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonSetBorderlessPrinting : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBorderlessPrinting;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_EpsonSetFeatherEdges : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetFeatherEdges;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+    void UpdateControl() override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };

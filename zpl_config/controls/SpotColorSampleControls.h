@@ -1,7 +1,6 @@
 // Range controls of the spot-colour sample grid of ColorWorks printers: the reference colour,
 // the hue, saturation and luminance steps and the warning threshold, kept in the printer's
-// registry. Each class has its creator and configuration here; its behaviour comes with the
-// spot-colour samples.
+// registry, written on every commit.
 #pragma once
 
 #include "ExtPrintPropertyControl.h"
@@ -10,58 +9,98 @@ class PropertyControl_SpotColorSampleReferenceR : public ExtPrintPropertyControl
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceR;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_SpotColorSampleReferenceG : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceG;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_SpotColorSampleReferenceB : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceB;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_HueStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HueStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_HueSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HueSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_SaturationStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_SaturationSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_LuminanceStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceStepSize;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_LuminanceSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceSteps;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };
 
 class PropertyControl_SpotColorPrintWarningThreshold : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorPrintWarningThreshold;
     void GetControlConfiguration(PrintPropertyControlConfig& config) override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
 };

@@ -1,0 +1,56 @@
+// Ids of the framework's string table for the ESC/Label media names and the choices of the
+// ESC/Label and colour settings (res/EscLabelStrings.rc, part of the framework's table; the
+// settings' labels and groups are in FrameworkStrings.h). Plain defines: the resource
+// compiler reads this file too.
+#pragma once
+
+// Media names of the ESC/Label media options.
+#define IDS_MEDIA_PLAIN1 10444
+#define IDS_MEDIA_PLAIN2 10445
+#define IDS_MEDIA_PLAIN3 10446
+#define IDS_MEDIA_MATTE1 10447
+#define IDS_MEDIA_MATTE2 10448
+#define IDS_MEDIA_MATTE3 10449
+#define IDS_MEDIA_SYNTHETIC1 10450
+#define IDS_MEDIA_SYNTHETIC2 10451
+#define IDS_MEDIA_SYNTHETIC3 10452
+#define IDS_MEDIA_GLOSSY1 10453
+#define IDS_MEDIA_GLOSSY2 10454
+#define IDS_MEDIA_GLOSSY3 10455
+#define IDS_MEDIA_ROLL 10459
+#define IDS_MEDIA_FANFOLD 10460
+#define IDS_MEDIA_INTERNAL 10461
+#define IDS_MEDIA_EXTERNAL 10462
+#define IDS_MEDIA_GLOSSY_FILM1 10586
+#define IDS_MEDIA_GLOSSY_FILM2 10634
+#define IDS_MEDIA_GLOSSY_FILM3 10635
+#define IDS_MEDIA_HIGH_GLOSSY1 10587
+#define IDS_MEDIA_HIGH_GLOSSY2 10636
+#define IDS_MEDIA_HIGH_GLOSSY3 10637
+#define IDS_MEDIA_TEXTURE1 10631
+#define IDS_MEDIA_TEXTURE2 10632
+#define IDS_MEDIA_TEXTURE3 10633
+#define IDS_MEDIA_WRISTBAND1 10646
+
+// Choices of the ESC/Label print and media settings.
+#define IDS_MAINTENANCE_AUTOMATIC 10467
+#define IDS_MAINTENANCE_MANUAL 10466
+#define IDS_QUALITY_AUTOMATIC 10619
+#define IDS_QUALITY_MAX_SPEED 10615
+#define IDS_QUALITY_SPEED 10614
+#define IDS_QUALITY_NORMAL 10616
+#define IDS_QUALITY_QUALITY 10617
+#define IDS_QUALITY_MAX_QUALITY 10618
+
+// Choices of the colour settings.
+#define IDS_CORRECTION_VIVID 10468
+#define IDS_CORRECTION_STANDARD 10469
+#define IDS_CORRECTION_ADJUSTMENT 10476
+#define IDS_CORRECTION_ICM 10477
+#define IDS_CORRECTION_NONE 10478
+#define IDS_INTENT_PERCEPTUAL 10575
+#define IDS_INTENT_SATURATION 10576
+#define IDS_INTENT_RELATIVE 10577
+#define IDS_INTENT_ABSOLUTE 10578
+#define IDS_PROFILE_AUTOMATIC 10606
+#define IDS_SPOT_COLOR_TABLE_NONE 494

@@ -1,0 +1,75 @@
+// ColorProfilesMap: installed colour profiles through the Windows colour system.
+#include "ColorProfilesMap.h"
+
+#include <windows.h>
+#include <icm.h>
+
+namespace {
+
+// Profile file names from EnumColorProfilesW: a list of zero-terminated names ending with
+// an empty one.
+std::vector<OString> InstalledProfileNames(uint32_t profileClass) {
+    ENUMTYPEW filter = {};
+    filter.dwSize = sizeof(filter);
+    filter.dwVersion = ENUM_TYPE_VERSION;
+    if (profileClass != 0) {
+        filter.dwFields = ET_CLASS;
+        filter.dwClass = profileClass;
+    }
+    std::vector<OString> names;
+    DWORD size = 0, count = 0;
+    // The first call only measures; it fails with ERROR_INSUFFICIENT_BUFFER, or answers 0
+    // bytes when no profile matches.
+    EnumColorProfilesW(nullptr, &filter, nullptr, &size, &count);
+    if (size == 0)
+        return names;
+    std::vector<BYTE> buffer(size + sizeof(wchar_t) * 2, 0);
+    if (!EnumColorProfilesW(nullptr, &filter, buffer.data(), &size, &count))
+        return names;
+    const wchar_t* name = reinterpret_cast<const wchar_t*>(buffer.data());
+    const wchar_t* end = name + buffer.size() / sizeof(wchar_t);
+    while (name < end && *name) {
+        OString text(name);
+        names.push_back(text);
+        name += text.GetLength() + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+ColorProfilesMap::ColorProfilesMap(uint32_t profileClass, bool enumerate)
+    : m_profileClass(profileClass) {
+    if (enumerate)
+        Refresh();
+}
+
+void ColorProfilesMap::Refresh() {
+    m_profiles.clear();
+    for (const OString& name : InstalledProfileNames(m_profileClass))
+        m_profiles.push_back(Profile{GenerateColorProfileId(), name, name});
+}
+
+OString ColorProfilesMap::GetProfileId(const OString& name) const {
+    for (const Profile& profile : m_profiles) {
+        if (profile.name.EqualsNoCase(name))
+            return profile.id;
+    }
+    return OString();
+}
+
+OString ColorProfilesMap::GetProfileName(const OString& id) const {
+    if (id.IsEmpty())
+        return OString();
+    for (const Profile& profile : m_profiles) {
+        if (profile.id == id)
+            return profile.name;
+    }
+    return OString();
+}
+
+OString ColorProfilesMap::GenerateColorProfileId() {
+    static volatile LONG s_lastId = 0;
+    return OString::Format(L"ColorProfile:%08lX",
+                           static_cast<unsigned long>(InterlockedIncrement(&s_lastId)));
+}

@@ -1,0 +1,255 @@
+// Colour controls on the bench: the correction mode and what it enables, the black-to-CMY
+// limit, the profile lists over the prefix's installed profiles, and the spot-colour tables
+// of the printer's registry.
+#include "ColorControls.h"
+#include "ControlBench_test_support.h"
+#include "EscLabelChoices.h"
+#include "EscLabelControls.h"
+#include "EscLabelStrings.h"
+
+#include "ModelDatabase.h"
+
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+using controltest::ControlBench;
+
+namespace {
+
+const char kEscLabel600[] = R"({"Model": {"Manufacturer": "Epson", "ResolutionY": 600,
+    "Inkjet": true}, "Features": {"~Language.ESCLabel": true, "~Media.Settings.Coating":
+    ["M1:Matte1", "P1:Plain1", "G1:Glossy1"], "~Color.BlackToCMY.Min": 0,
+    "~Color.BlackToCMY.Max": 100}})";
+// A CW-C flag without the ESC/Label language: no correction-mode control.
+const char kColorWorksWithoutEscLabel[] = R"({"Model": {"Manufacturer": "Epson",
+    "ResolutionY": 600, "~CWC6xxxModel": true}, "Features": {}})";
+
+const int32_t kM1 = 0x4D31, kG1 = 0x4731;
+const uint16_t kCoatingP1 = 0x5031, kCoatingM1 = 0x4D31, kCoatingG1 = 0x4731;
+
+// The six adjustments and the four profile controls, enabled or not.
+struct Enabled {
+    bool adjustments[6];
+    bool profiles[4];
+};
+Enabled EnabledState(ControlBench& bench) {
+    PrintPropertyControl* adjustments[] = {
+        bench.Control<PropertyControl_Brightness>(), bench.Control<PropertyControl_Contrast>(),
+        bench.Control<PropertyControl_Saturation>(), bench.Control<PropertyControl_Cyan>(),
+        bench.Control<PropertyControl_Magenta>(),    bench.Control<PropertyControl_Yellow>()};
+    PrintPropertyControl* profiles[] = {bench.Control<PropertyControl_InputProfile>(),
+                                        bench.Control<PropertyControl_Intent>(),
+                                        bench.Control<PropertyControl_PrinterProfile>(),
+                                        bench.Control<PropertyControl_InputProfile>()};
+    Enabled state{};
+    for (int i = 0; i < 6; ++i)
+        state.adjustments[i] = adjustments[i] && adjustments[i]->IsEnabled();
+    for (int i = 0; i < 4; ++i)
+        state.profiles[i] = profiles[i] && profiles[i]->IsEnabled();
+    return state;
+}
+bool All(const bool* values, int count, bool wanted) {
+    for (int i = 0; i < count; ++i) {
+        if (values[i] != wanted)
+            return false;
+    }
+    return true;
+}
+
+std::string Name(const wchar_t* field) {
+    return OString(field).ToUtf8();
+}
+
+}  // namespace
+
+TEST(ColorControls, AnUnmatchedStoredModeThreeReadsZeroBeforeAnyCommit) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C4000");
+    extconfig& record = bench->Record();
+    record.MediaCoatingCode = kG1;
+    record.PrintQuality = 5;  // glossy matches only class 3
+    record.ColorCorrectionMode = 3;
+    bench->Start();
+    auto* correction = bench->Control<PropertyControl_EpsonColorCorrectionMode>();
+    ASSERT_NE(nullptr, correction);
+    EXPECT_EQ(0, record.ColorCorrectionMode);
+    EXPECT_EQ("0,1,2", controltest::Values(correction->GetOptions()));
+    EXPECT_EQ(0, correction->GetSelectedOption());
+}
+
+TEST(ColorControls, TheCommittedModeEnablesTheAdjustmentsOrTheProfiles) {
+    for (const wchar_t* model : {L"Epson CW-C4000", L"Epson CW-C6000"}) {
+        SCOPED_TRACE(OString(model).ToUtf8());
+        auto bench = ControlBench::Shipped(model);
+        bench->Record().ColorCorrectionMode = 2;
+        bench->Start();
+        auto* correction = bench->Control<PropertyControl_EpsonColorCorrectionMode>();
+        ASSERT_NE(nullptr, correction);
+        Enabled state = EnabledState(*bench);
+        EXPECT_TRUE(All(state.adjustments, 6, false));
+        EXPECT_TRUE(All(state.profiles, 4, false));
+
+        const struct {
+            int32_t mode;
+            bool adjustments, profiles;
+        } steps[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.mode);
+            ControlBench::Choose(*correction, step.mode);
+            ASSERT_TRUE(correction->Commit());
+            EXPECT_EQ(step.mode, bench->Record().ColorCorrectionMode);
+            state = EnabledState(*bench);
+            EXPECT_TRUE(All(state.adjustments, 6, step.adjustments));
+            EXPECT_TRUE(All(state.profiles, 4, step.profiles));
+        }
+    }
+}
+
+TEST(ColorControls, TheAdjustmentsRangeFromMinus25To25InStepsOf5) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    bench->Record().Brightness = 40;
+    bench->Record().Yellow = -10;
+    bench->Start();
+    auto* brightness = bench->Control<PropertyControl_Brightness>();
+    auto* yellow = bench->Control<PropertyControl_Yellow>();
+    ASSERT_TRUE(brightness && yellow);
+    for (PrintPropertyControl_Range* range : {static_cast<PrintPropertyControl_Range*>(brightness),
+                                              static_cast<PrintPropertyControl_Range*>(yellow)}) {
+        EXPECT_EQ(-25, range->GetMinimum());
+        EXPECT_EQ(25, range->GetMaximum());
+        EXPECT_EQ(5, range->GetStep());
+    }
+    EXPECT_EQ(25, brightness->GetCurrentValue());
+    EXPECT_EQ(-10, yellow->GetCurrentValue());
+    ControlBench::Choose(*yellow, 15);
+    ASSERT_TRUE(yellow->Commit());
+    EXPECT_EQ(15, bench->Record().Yellow);
+}
+
+TEST(ColorControls, OutsideTheCWCFamiliesOnlyMatteAndGlossyTakeBlackFromCMY) {
+    const struct {
+        uint16_t coating;
+        int32_t maximum;
+    } cases[] = {{kCoatingP1, 0}, {kCoatingM1, 100}, {kCoatingG1, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coating);
+        auto bench = ControlBench::Inline(kEscLabel600);
+        bench->Record().CoatingCode = c.coating;
+        bench->Start();
+        auto* ratio = bench->Control<PropertyControl_EpsonBlackCMYratio>();
+        ASSERT_NE(nullptr, ratio);
+        EXPECT_EQ(c.maximum, ratio->GetMaximum());
+        EXPECT_TRUE(ratio->IsEnabled());
+    }
+    // On CW-C models the printer's default CMY disables the ratio.
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    bench->Start();
+    auto* useDefault = bench->Control<PropertyControl_EpsonUseDefaultCMY>();
+    auto* ratio = bench->Control<PropertyControl_EpsonBlackCMYratio>();
+    ASSERT_TRUE(useDefault && ratio);
+    EXPECT_EQ(100, ratio->GetMaximum());
+    ControlBench::Choose(*useDefault, true);
+    ASSERT_TRUE(useDefault->Commit());
+    EXPECT_TRUE(bench->Record().EpsonFlags & extconfig::kEpsonDefaultCmy);
+    EXPECT_FALSE(ratio->IsEnabled());
+}
+
+TEST(ColorControls, OtherEscLabelModelsSwitchColorCorrectionOnOrOff) {
+    auto bench = ControlBench::Inline(kEscLabel600);
+    bench->Record().ColorCorrection = 0;
+    bench->Start();
+    auto* correction = bench->Control<PropertyControl_EpsonColorCorrectionMode>();
+    ASSERT_NE(nullptr, correction);
+    EXPECT_EQ("1,0", controltest::Values(correction->GetOptions()));
+    EXPECT_EQ(0, correction->GetSelectedOption());
+    ControlBench::Choose(*correction, 1);
+    ASSERT_TRUE(correction->Commit());
+    EXPECT_EQ(1, bench->Record().ColorCorrection);
+}
+
+TEST(ColorControls, WithoutTheEscLabelLanguageTheColorControlsStayDisabled) {
+    auto bench = ControlBench::Inline(kColorWorksWithoutEscLabel);
+    bench->Start();
+    EXPECT_EQ(nullptr, bench->Control<PropertyControl_EpsonColorCorrectionMode>());
+    const Enabled state = EnabledState(*bench);
+    EXPECT_NE(nullptr, bench->Control<PropertyControl_Brightness>());
+    EXPECT_TRUE(All(state.adjustments, 6, false));
+    EXPECT_TRUE(All(state.profiles, 4, false));
+}
+
+TEST(ColorControls, WithTheBuiltInProfileAloneEnumerationOffListsTheOneSrgbItem) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    extconfig& record = bench->Record();
+    record.Flags &= ~extconfig::kFlagAllProfiles;
+    wcscpy(record.InputProfile, L"Other.icm");
+    wcscpy(record.PrinterProfile, L"Automatic Selection");
+    bench->Start();
+    auto* input = bench->Control<PropertyControl_InputProfile>();
+    auto* printer = bench->Control<PropertyControl_PrinterProfile>();
+    ASSERT_TRUE(input && printer);
+    ASSERT_EQ(1, input->GetOptions().GetCount());
+    EXPECT_TRUE(input->GetOptions().GetItem(0).Text.EqualsNoCase(kSrgbProfileName));
+    ASSERT_EQ(1, printer->GetOptions().GetCount());
+    EXPECT_EQ(bench->Text(IDS_PROFILE_AUTOMATIC), printer->GetOptions().GetItem(0).Text);
+
+    ASSERT_TRUE(input->Commit());
+    ASSERT_TRUE(printer->Commit());
+    EXPECT_TRUE(OString(record.InputProfile).EqualsNoCase(kSrgbProfileName))
+        << Name(record.InputProfile);
+    EXPECT_EQ("Automatic Selection", Name(record.PrinterProfile));
+}
+
+TEST(ColorControls, TheIntentListsTheFourIntentsInItsOrder) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    bench->Record().Intent = 1;
+    bench->Start();
+    auto* intent = bench->Control<PropertyControl_Intent>();
+    ASSERT_NE(nullptr, intent);
+    EXPECT_EQ("0,2,1,3", controltest::Values(intent->GetOptions()));
+    EXPECT_EQ(1, intent->GetSelectedOption());
+}
+
+TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    extmodel tables;
+    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench->Registry()));
+    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(tables.SaveSpotColorTable(2, L"Brand Red", sizeof(entry), entry));
+    ASSERT_TRUE(tables.SaveSpotColorTable(0, L"Logo Blue", sizeof(entry), entry));
+    ASSERT_TRUE(tables.SaveSpotColorTable(7, L"Sky", sizeof(entry), entry));
+    OStringArray order;
+    tables.FindSpotColorTable(L"", &order, nullptr, nullptr);
+    ASSERT_EQ(3, order.GetCount());
+
+    wcscpy(bench->Record().SpotColorTable, L"Sky");
+    bench->Start();
+    auto* list = bench->Control<PropertyControl_SpotColorTable>();
+    ASSERT_NE(nullptr, list);
+    std::string expected = bench->Text(IDS_SPOT_COLOR_TABLE_NONE).ToUtf8();
+    int sky = 0;
+    for (int i = 0; i < order.GetCount(); ++i) {
+        expected += "|" + order[i].ToUtf8();
+        if (order[i] == OString(L"Sky"))
+            sky = i + 1;
+    }
+    EXPECT_EQ(expected, controltest::Texts(list->GetOptions()));
+    EXPECT_EQ("0,1,2,3", controltest::Values(list->GetOptions()));
+    EXPECT_EQ(sky, list->GetSelectedOption());
+
+    // Committing another table stores its name; committing none clears it.
+    const int32_t other = sky == 1 ? 2 : 1;
+    ControlBench::Choose(*list, other);
+    ASSERT_TRUE(list->Commit());
+    EXPECT_EQ(order[other - 1].ToUtf8(), Name(bench->Record().SpotColorTable));
+    ControlBench::Choose(*list, 0);
+    ASSERT_TRUE(list->Commit());
+    EXPECT_EQ("", Name(bench->Record().SpotColorTable));
+
+    // A name whose table is gone selects none, in either initialisation.
+    wcscpy(bench->Record().SpotColorTable, L"Gone");
+    list->ResetControl();
+    EXPECT_EQ(0, list->GetSelectedOption());
+    EXPECT_EQ(4, list->GetOptions().GetCount());
+}
+
