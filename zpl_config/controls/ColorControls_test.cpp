@@ -9,7 +9,6 @@
 
 #include "ModelDatabase.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -252,4 +251,3 @@ TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) 
     EXPECT_EQ(0, list->GetSelectedOption());
     EXPECT_EQ(4, list->GetOptions().GetCount());
 }
-

@@ -26,15 +26,14 @@ TEST(SpotColorSampleControls, StoredValuesAreFittedAndMissingOnesTakeTheirDefaul
         {"saturation step size deleted", bench->Control<PropertyControl_SaturationStepSize>(), 1,
          25, 10, 10},
         {"saturation steps", bench->Control<PropertyControl_SaturationSteps>(), 0, 4, 2, 2},
-        {"luminance step size", bench->Control<PropertyControl_LuminanceStepSize>(), 1, 25, 10,
-         10},
+        {"luminance step size", bench->Control<PropertyControl_LuminanceStepSize>(), 1, 25, 10, 10},
         {"luminance steps", bench->Control<PropertyControl_LuminanceSteps>(), 0, 4, 2, 2},
         {"reference red -3", bench->Control<PropertyControl_SpotColorSampleReferenceR>(), 0, 255,
          127, 0},
         {"reference green", bench->Control<PropertyControl_SpotColorSampleReferenceG>(), 0, 255,
          127, 127},
-        {"reference blue", bench->Control<PropertyControl_SpotColorSampleReferenceB>(), 0, 255,
-         127, 127},
+        {"reference blue", bench->Control<PropertyControl_SpotColorSampleReferenceB>(), 0, 255, 127,
+         127},
         {"warning threshold", bench->Control<PropertyControl_SpotColorPrintWarningThreshold>(), 1,
          100, 3, 3},
     };
@@ -50,9 +49,7 @@ TEST(SpotColorSampleControls, StoredValuesAreFittedAndMissingOnesTakeTheirDefaul
 }
 
 TEST(SpotColorSampleControls, TheWarningThresholdIsFittedIntoOneToAHundred) {
-    const struct {
-        int32_t stored, read;
-    } cases[] = {{0, 1}, {150, 100}, {42, 42}};
+    const struct { int32_t stored, read; } cases[] = {{0, 1}, {150, 100}, {42, 42}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         auto bench = ControlBench::Shipped(L"Epson CW-C4000");
