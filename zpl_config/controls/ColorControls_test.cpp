@@ -9,9 +9,15 @@
 
 #include "ModelDatabase.h"
 
+#include "test_env.h"
+
+#include <windows.h>
+#include <icm.h>
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <cwctype>
 
 using controltest::ControlBench;
 
@@ -250,4 +256,106 @@ TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) 
     list->ResetControl();
     EXPECT_EQ(0, list->GetSelectedOption());
     EXPECT_EQ(4, list->GetOptions().GetCount());
+}
+
+namespace {
+
+// A profile of our own in the colour directory (the linear fixture profile under a name of
+// this run), removed again when the object goes.
+class InstalledProfile {
+public:
+    InstalledProfile() : m_name(testenv::UniqueName(L"Bench Profile") + L".icm") {
+        wchar_t folder[MAX_PATH] = {};
+        DWORD size = sizeof(folder);
+        if (GetColorDirectoryW(nullptr, folder, &size))
+            m_path = std::wstring(folder) + L"\\" + m_name;
+        const std::wstring source = testenv::ProgramDir() + L"\\linear_rgb.icc";
+        m_installed = !m_path.empty() && CopyFileW(source.c_str(), m_path.c_str(), TRUE);
+    }
+    ~InstalledProfile() {
+        if (m_installed)
+            DeleteFileW(m_path.c_str());
+    }
+    bool Installed() const { return m_installed; }
+    const std::wstring& Name() const { return m_name; }
+
+private:
+    std::wstring m_name, m_path;
+    bool m_installed = false;
+};
+
+std::wstring Upper(std::wstring text) {
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+
+}  // namespace
+
+TEST(ColorControls, AnInstalledProfileIsListedSelectedInAnyCaseAndStoredByItsFileName) {
+    InstalledProfile profile;
+    ASSERT_TRUE(profile.Installed()) << GetLastError();
+
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    extconfig& record = bench->Record();
+    record.Flags |= extconfig::kFlagAllProfiles;
+    record.ColorCorrectionMode = 1;
+    wcscpy(record.InputProfile, Upper(profile.Name()).c_str());
+    wcscpy(record.PrinterProfile, Upper(profile.Name()).c_str());
+    bench->Start();
+    auto* all = bench->Control<PropertyControl_EnumerateAllProfiles>();
+    auto* input = bench->Control<PropertyControl_InputProfile>();
+    auto* printer = bench->Control<PropertyControl_PrinterProfile>();
+    ASSERT_TRUE(all && input && printer);
+    EXPECT_TRUE(all->IsChecked());
+    EXPECT_TRUE(input->IsEnabled());
+
+    // Both profiles are listed, in the colour system's order.
+    const ColorProfilesMap installed(0, true);
+    ASSERT_EQ(installed.GetCount(), input->GetOptions().GetCount());
+    ASSERT_GE(installed.GetCount(), 2);
+    for (int i = 0; i < installed.GetCount(); ++i) {
+        EXPECT_EQ(installed.GetProfile(i).displayText, input->GetOptions().GetItem(i).Text);
+        EXPECT_EQ(installed.GetProfile(i).displayText, printer->GetOptions().GetItem(i + 1).Text);
+    }
+
+    // The record's name in other case selects the profile; a commit stores its file name.
+    const int32_t inputChoice = input->GetSelectedOption();
+    EXPECT_EQ(OString(profile.Name()), input->GetOptions().GetItem(inputChoice).Text);
+    EXPECT_EQ(OString(profile.Name()),
+              printer->GetOptions().GetItem(printer->GetSelectedOption()).Text);
+    ASSERT_TRUE(input->Commit());
+    ASSERT_TRUE(printer->Commit());
+    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.InputProfile));
+    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.PrinterProfile));
+
+    // Enumeration off: the input list falls back to the sRGB item, the printer list to its
+    // automatic choice; committing that stores "Automatic Selection".
+    ControlBench::Choose(*all, false);
+    ASSERT_TRUE(all->Commit(PrintPropertyControl::kCommitFinal));
+    EXPECT_FALSE(record.Flags & extconfig::kFlagAllProfiles);
+    ASSERT_EQ(1, input->GetOptions().GetCount());
+    EXPECT_TRUE(input->GetOptions().GetItem(0).Text.EqualsNoCase(kSrgbProfileName));
+    ASSERT_EQ(1, printer->GetOptions().GetCount());
+    ASSERT_TRUE(printer->Commit());
+    EXPECT_EQ("Automatic Selection", Name(record.PrinterProfile));
+}
+
+TEST(ColorControls, AutomaticSelectionSelectsTheFirstPrinterItemEitherWay) {
+    InstalledProfile profile;
+    ASSERT_TRUE(profile.Installed()) << GetLastError();
+    for (bool enumerate : {false, true}) {
+        SCOPED_TRACE(enumerate);
+        auto bench = ControlBench::Shipped(L"Epson CW-C4000");
+        extconfig& record = bench->Record();
+        SetFlagBits(record.Flags, extconfig::kFlagAllProfiles, enumerate);
+        wcscpy(record.PrinterProfile, L"Automatic Selection");
+        bench->Start();
+        auto* printer = bench->Control<PropertyControl_PrinterProfile>();
+        ASSERT_NE(nullptr, printer);
+        EXPECT_EQ(enumerate, printer->GetOptions().GetCount() > 2);
+        EXPECT_EQ(0, printer->GetSelectedOption());
+        ASSERT_TRUE(printer->Commit());
+        EXPECT_EQ("Automatic Selection", Name(record.PrinterProfile));
+    }
 }
