@@ -396,9 +396,9 @@ TEST(ConfigBase, SheetsRecordTheirPagesAndShowThroughTheDialogService) {
     EXPECT_FALSE(sheet.AddPage(L"", &EmptyPage));
     EXPECT_FALSE(sheet.AddPage(L"NONE", nullptr));
     ASSERT_EQ(1u, sheet.GetPages().size());
-    EXPECT_EQ(-1, sheet.Display(nullptr));  // no sheet host: nothing opens
+    EXPECT_EQ(-1, sheet.Display(nullptr));  // its page has no template here: nothing opens
     ASSERT_EQ(1u, Events(ui).size());
-    EXPECT_NE(std::string::npos, Events(ui)[0].find("RFID Options"));
+    EXPECT_NE(std::string::npos, Events(ui)[0].find("GENERAL"));
 
     std::string shown;
     DialogService::SetSheetHost([&](const DialogService::SheetRequest& r) -> INT_PTR {
