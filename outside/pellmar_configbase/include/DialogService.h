@@ -1,8 +1,11 @@
 // DialogService: the one place where the framework opens modal dialogs and message boxes
-// for pages. The dialogs themselves come with the page base; until a dialog host is set,
-// nothing opens and the UI log names the dialog or the text that was not shown. A test sets
-// a host that records what was asked for and answers a chosen result.
-// The host is set by the process's one UI thread (or a test) before pages run.
+// for pages. Dialogs are real windows made from the templates of the framework's library;
+// a template that is not there yet opens nothing (the UI log names it) and answers -1. Boxes
+// over a window are real MessageBoxW boxes; each box asked for is logged first (caption,
+// text, flags, owner), also one without a window, which nobody could answer (0).
+// A test may set hosts in place of the windows: they record what was asked for and answer
+// a chosen result. The hosts are set by the process's one UI thread (or a test) before
+// pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
 
@@ -13,6 +16,8 @@
 #include <functional>
 
 class OEventLog;
+class prtui;
+class PrintPropertyControlGroup;
 
 class PELLMAR_CONFIGBASE_API DialogService {
 public:
@@ -21,6 +26,10 @@ public:
         DLGPROC Procedure;
         LPARAM Param;
         HWND Owner;
+        // What the dialog's page shares with its opener.
+        prtui* Ui = nullptr;
+        void* Config = nullptr;  // null: the UI object's record
+        PrintPropertyControlGroup* Group = nullptr;
     };
     struct BoxRequest {
         OString Text;
@@ -31,12 +40,15 @@ public:
     using DialogHost = std::function<INT_PTR(const DialogRequest&)>;
     using BoxHost = std::function<int(const BoxRequest&)>;
 
-    // Empty functions restore the default (nothing opens).
+    // Empty functions restore the windows.
     static void SetDialogHost(DialogHost host);
     static void SetBoxHost(BoxHost host);
 
-    // The dialog's result; -1 when no dialog could open.
+    // The dialog's result; -1 when no dialog could open. An error thrown while building the
+    // dialog's page goes on from here once the dialog has ended.
     static INT_PTR RunModal(const DialogRequest& request, OEventLog* log);
-    // The box's answer; 0 when none was shown.
+    // The box's answer; 0 when none could be shown.
     static int ShowBox(const BoxRequest& request, OEventLog* log);
+    // The line a box leaves in the UI log.
+    static OString BoxLogLine(const BoxRequest& request);
 };
