@@ -86,8 +86,7 @@ void InitControls() {
 // --- the UI thread --------------------------------------------------------------------------
 
 UiThread::UiThread(std::function<INT_PTR()> body)
-    : m_body(std::move(body)),
-      m_started(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+    : m_body(std::move(body)), m_started(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     InitControls();
     m_thread = std::thread([this] {
@@ -168,8 +167,8 @@ HWND UiThread::WaitSheet(DWORD ms) {
 // --- windows ---------------------------------------------------------------------------------
 
 OString TemplateOf(HWND window) {
-    const ATOM atom =
-        static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropW(window, UDialog::kTemplateProperty)));
+    const ATOM atom = static_cast<ATOM>(
+        reinterpret_cast<uintptr_t>(GetPropW(window, UDialog::kTemplateProperty)));
     if (!atom)
         return OString();
     wchar_t name[256] = {};
@@ -266,8 +265,8 @@ HWND SheetCurrentPage(HWND sheet) {
 void Slide(HWND dialog, int id, int position) {
     if (HWND item = UsableItem(dialog, id, "slide")) {
         SendMessageW(item, TBM_SETPOS, TRUE, position);
-        const UINT message = (GetWindowLongPtrW(item, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL
-                                                                              : WM_HSCROLL;
+        const UINT message =
+            (GetWindowLongPtrW(item, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
         SendMessageW(dialog, message, MAKEWPARAM(TB_THUMBPOSITION, position),
                      reinterpret_cast<LPARAM>(item));
     }

@@ -82,11 +82,11 @@ std::vector<HWND> ThreadDialogs(DWORD threadId);
 
 // Input, as the user gives it. Each fails the test when the item is missing, hidden or
 // disabled (a click on a disabled button still arrives under wine).
-void Click(HWND dialog, int id);                              // BM_CLICK
-void Select(HWND dialog, int id, int index);                  // CB_SETCURSEL, CBN_SELCHANGE
-void Type(HWND dialog, int id, const std::wstring& text);     // focus, one WM_CHAR per key
-void Focus(HWND dialog, int id);                              // WM_NEXTDLGCTL
-void Key(HWND dialog, int id, UINT virtualKey);               // WM_KEYDOWN, WM_KEYUP
+void Click(HWND dialog, int id);                           // BM_CLICK
+void Select(HWND dialog, int id, int index);               // CB_SETCURSEL, CBN_SELCHANGE
+void Type(HWND dialog, int id, const std::wstring& text);  // focus, one WM_CHAR per key
+void Focus(HWND dialog, int id);                           // WM_NEXTDLGCTL
+void Key(HWND dialog, int id, UINT virtualKey);            // WM_KEYDOWN, WM_KEYUP
 // OK and Cancel of a dialog (posted: the dialog ends after the call returns).
 void Ok(HWND dialog);
 void Cancel(HWND dialog);

@@ -61,7 +61,8 @@ bool IsBlank(const std::wstring& path) {
     if (file.bfType != 0x4D42 || header.biBitCount != 24 || header.biWidth <= 0)
         return true;
     const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) & ~size_t(3);
-    const size_t rows = static_cast<size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+    const size_t rows =
+        static_cast<size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
     if (bytes.size() < file.bfOffBits + stride * rows || rows == 0)
         return true;
     const char* first = bytes.data() + file.bfOffBits;

@@ -201,8 +201,8 @@ int UComboBox_Speed::AddSpeed(int micronsPerSecond) const {
 void UListView::AddColumn(const OString& title, int width) const {
     if (!m_hwnd)
         return;
-    const int columns =
-        static_cast<int>(SendMessageW(reinterpret_cast<HWND>(Send(LVM_GETHEADER)), HDM_GETITEMCOUNT, 0, 0));
+    const int columns = static_cast<int>(
+        SendMessageW(reinterpret_cast<HWND>(Send(LVM_GETHEADER)), HDM_GETITEMCOUNT, 0, 0));
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t*>(title.c_str());

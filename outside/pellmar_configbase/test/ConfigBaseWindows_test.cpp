@@ -86,8 +86,8 @@ private:
 // --- a page that records its calls ----------------------------------------------------------
 
 struct Behaviour {
-    bool verify = true;         // what VerifyOkay answers
-    bool applyBase = true;      // whether Apply reaches prtpage::Apply
+    bool verify = true;     // what VerifyOkay answers
+    bool applyBase = true;  // whether Apply reaches prtpage::Apply
     bool throwInInit = false;
     const wchar_t* nested = nullptr;  // opened by a click on IDOK's neighbour... see Command
 };
@@ -228,9 +228,12 @@ TEST_F(Windows, APageSeesInitAFullRefreshCommandsWithRefreshesThenVerifyAndApply
         }
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.closesOnOk ? IDOK : IDCANCEL, thread.Result());
-        std::vector<std::string> expected = {"construct", "init", "refresh full",
+        std::vector<std::string> expected = {"construct",
+                                             "init",
+                                             "refresh full",
                                              "command 3101 1024+refresh",
-                                             "command 3101 1024+refresh", "verify"};
+                                             "command 3101 1024+refresh",
+                                             "verify"};
         if (c.behaviour.verify)
             expected.push_back("apply");
         if (!c.closesOnOk)
@@ -328,10 +331,9 @@ TEST_F(Windows, BoxesAreRealMessageBoxesLoggedWithCaptionTextFlagsAndOwner) {
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "answer " + std::to_string(IDNO)),
               g_calls.end());
     const std::string expected =
-        DialogService::BoxLogLine(DialogService::BoxRequest{
-                                      ui.GetString(IDS_SENSOR_LEVEL_INVALID),
-                                      ui.GetString(IDS_SENSOR_ADJUSTMENT),
-                                      MB_YESNO | MB_ICONQUESTION, dialog})
+        DialogService::BoxLogLine(DialogService::BoxRequest{ui.GetString(IDS_SENSOR_LEVEL_INVALID),
+                                                            ui.GetString(IDS_SENSOR_ADJUSTMENT),
+                                                            MB_YESNO | MB_ICONQUESTION, dialog})
             .ToUtf8();
     EXPECT_THAT(ui.Events(), ElementsAre(expected));
 }
@@ -367,4 +369,320 @@ TEST_F(Windows, ATemplateNotThereYetOpensNothingAndNamesItself) {
     EXPECT_EQ(-1, thread.Result());
     EXPECT_TRUE(g_calls.empty());
     EXPECT_THAT(ui.Events(), ElementsAre("no page for dialog \"DLG_NOT_THERE_YET\""));
+}
+
+namespace {
+// A page that binds the wrappers of the list template (and an id it lacks) and hands them
+// to the test's function on the UI thread, during Init.
+std::function<void(prtpage&)> g_onInit;
+
+class WrapperPage : public prtpage {
+public:
+    void Init() override { g_onInit(*this); }
+    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(hwnd, message, wParam, lParam, &MakePage<WrapperPage>);
+    }
+};
+
+INT_PTR RunWrapperPage(TestUi& ui, const wchar_t* templateName) {
+    prtpage opener(&ui);
+    pagetest::UiThread thread(
+        [&] { return opener.DialogModal(templateName, &WrapperPage::Procedure, 0); });
+    HWND dialog = thread.WaitDialog(templateName);
+    if (dialog)
+        pagetest::Cancel(dialog);
+    thread.Wait();
+    return thread.Result();
+}
+}  // namespace
+
+TEST_F(Windows, WrappersReadAndWriteTheirItemsAndThoseOfMissingIdsDoNothing) {
+    TestUi ui;
+    std::vector<std::string> seen;
+    g_onInit = [&](prtpage& page) {
+        UComboBox_Data<int> list;
+        EXPECT_TRUE(list.Bind(&page, IDC_CUTTER_TYPE));
+        list.Add(L"one", 10);
+        list.Add(L"two", 20);
+        EXPECT_TRUE(list.SelectData(20));
+        EXPECT_FALSE(list.SelectData(30));
+        seen.push_back("list " + std::to_string(list.GetSelectedData(-1)) + " " +
+                       list.GetItemText(1).ToUtf8() + " of " + std::to_string(list.GetCount()));
+
+        UEdit missing;
+        EXPECT_FALSE(missing.Bind(&page, 4711));
+        missing.Enable(false);
+        missing.Show(false);
+        missing.SetText(L"kept");
+        seen.push_back("missing edit " + missing.GetText().ToUtf8() + " " +
+                       (missing.IsEnabled() ? "enabled" : "disabled"));
+        UComboBox missingList;
+        missingList.Bind(&page, 4712);
+        seen.push_back("missing list " + std::to_string(missingList.Add(L"x")) + " " +
+                       std::to_string(missingList.GetSelection()));
+
+        UButton ok;
+        UButton cancel;
+        ok.Bind(&page, IDOK);
+        cancel.Bind(&page, IDCANCEL);
+        list.MoveToRow(ok);
+        seen.push_back(std::string("row ") +
+                       (list.GetBounds().top == ok.GetBounds().top ? "same" : "other"));
+        const RECT before = cancel.GetBounds();
+        cancel.MoveBy(5, -3);
+        const RECT after = cancel.GetBounds();
+        seen.push_back("moved " + std::to_string(after.left - before.left) + "," +
+                       std::to_string(after.top - before.top));
+        ok.MoveToBounds(cancel);
+        const RECT okBounds = ok.GetBounds();
+        seen.push_back(std::string("bounds ") + (EqualRect(&okBounds, &after) ? "same" : "other"));
+        ok.Enable(false);
+        page.WM_Enable(IDCANCEL, false);
+        page.WM_Show(4711, false);  // an id the template lacks is left alone
+        seen.push_back(std::string("ok ") + (ok.IsEnabled() ? "enabled" : "disabled") +
+                       ", cancel " + (cancel.IsEnabled() ? "enabled" : "disabled"));
+        page.WM_EnableAll(true);
+        seen.push_back(std::string("all ") +
+                       (ok.IsEnabled() && cancel.IsEnabled() ? "enabled" : "not"));
+    };
+    RunWrapperPage(ui, kListTemplate);
+    g_onInit = nullptr;
+    EXPECT_THAT(seen, ElementsAre("list 20 two of 2", "missing edit kept disabled",
+                                  "missing list -1 -1", "row same", "moved 5,-3", "bounds same",
+                                  "ok disabled, cancel disabled", "all enabled"));
+}
+
+TEST_F(Windows, EditsReadNumbersAndLengthsAndRefuseOtherText) {
+    const struct {
+        const wchar_t* text;
+        int number;   // GetInt(-1)
+        int microns;  // GetMicrons(-1)
+    } cases[] = {
+        {L"42", 42, 42000},   {L"-7", -7, -7000},    {L" 12 ", 12, 12000},
+        {L"25.4", -1, 25400}, {L"1\r\nEND", -1, -1}, {L"", -1, -1},
+        {L"+", -1, -1},       {L"0.125", -1, 125},   {L"1.2.3", -1, -1},
+    };
+    for (const auto& c : cases) {
+        UEdit_Measurement edit;  // without a window: the text is kept
+        edit.SetText(c.text);
+        EXPECT_EQ(c.number, edit.GetInt(-1)) << OString(c.text).ToUtf8();
+        EXPECT_EQ(c.microns, edit.GetMicrons(-1)) << OString(c.text).ToUtf8();
+    }
+    const struct {
+        int microns;
+        const char* text;
+    } lengths[] = {{25400, "25.4"}, {1000, "1"}, {125, "0.13"}, {-500, "-0.5"}, {0, "0"}};
+    for (const auto& l : lengths)
+        EXPECT_EQ(l.text, UEdit_Measurement::MicronsText(l.microns).ToUtf8()) << l.microns;
+    EXPECT_EQ("4 in/s", UComboBox_Speed::SpeedText(101600).ToUtf8());
+    EXPECT_EQ("2.5 in/s", UComboBox_Speed::SpeedText(63500).ToUtf8());
+}
+
+TEST(Triggers, SettingATriggerSetsTheChainedOnesAndClearingClearsOnlyItself) {
+    UTrigger a, b, c;
+    a.Chain(b);
+    b.Chain(c);
+    c.Chain(a);  // a loop ends where it began
+    b.Set();
+    EXPECT_TRUE(a.IsSet());
+    EXPECT_TRUE(b.IsSet());
+    EXPECT_TRUE(c.IsSet());
+    EXPECT_TRUE(c.Take());
+    EXPECT_FALSE(c.IsSet());
+    EXPECT_TRUE(a.IsSet());
+    a.Set();  // set again: the chain hears it again
+    EXPECT_TRUE(c.IsSet());
+    UTrigger alone;
+    EXPECT_FALSE(alone.Take());
+}
+
+// --- the framework's dialogs -------------------------------------------------------------------
+
+TEST_F(Windows, TheFrameworkDialogsOpenByNameWithTheirItemsAndPaint) {
+    const struct {
+        const char* name;
+        const wchar_t* templateName;
+        DLGPROC procedure;
+        std::vector<int> items;
+    } cases[] = {
+        {"heat_rate",
+         ppHeatRateAdjustment::kTemplate,
+         &ppHeatRateAdjustment::WinProc,
+         {IDC_HEATRATE_NAME, IDC_HEATRATE_DT_HOT, IDC_HEATRATE_DT_COLD, IDC_HEATRATE_TT_HOT,
+          IDC_HEATRATE_TT_COLD}},
+        {"sensor",
+         ppSensorAdjustment::kTemplate,
+         &ppSensorAdjustment::WinProc,
+         {IDC_SENSOR_SEE_THROUGH, IDC_SENSOR_REFLECT}},
+        {"cutter_type", ppSetCutterType::kTemplate, &ppSetCutterType::WinProc, {IDC_CUTTER_TYPE}},
+        {"argox_cutter",
+         ppCutterSetup_Argox::kTemplate,
+         &ppCutterSetup_Argox::WinProc,
+         {IDC_ARGOX_GUILLOTINE, IDC_ARGOX_ROTARY}},
+        {"information",
+         ppInformation::kTemplate,
+         &ppInformation::WinProc,
+         {IDC_INFO_TABS, IDC_INFO_PANEL}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestUi ui;
+        prtpage opener(&ui);
+        pagetest::UiThread thread(
+            [&] { return opener.DialogModal(c.templateName, c.procedure, 0); });
+        HWND dialog = thread.WaitDialog(c.templateName);
+        ASSERT_TRUE(dialog);
+        for (int id : c.items)
+            EXPECT_TRUE(pagetest::Visible(dialog, id)) << id;
+        EXPECT_EQ("", Shot(dialog, c.name));
+        pagetest::Cancel(dialog);
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(IDCANCEL, thread.Result());
+    }
+}
+
+TEST_F(Windows, HeatRateOkHandsTheRatesToTheUiObjectAndARefusedRecordKeepsTheDialogOpen) {
+    const struct {
+        const char* what;
+        bool directThermalOnly;
+        bool accepted;
+    } cases[] = {
+        {"sent", false, true},
+        {"refused", false, false},
+        {"direct thermal only", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestUi ui(c.directThermalOnly);
+        ui.acceptHeatRates = c.accepted;
+        prtpage opener(&ui);
+        pagetest::UiThread thread([&] {
+            return opener.DialogModal(ppHeatRateAdjustment::kTemplate,
+                                      &ppHeatRateAdjustment::WinProc, 0);
+        });
+        pagetest::Script script(thread, ui.GetLocale());
+        script.Box(IDS_HEAT_RATE_NOT_SENT, IDOK);
+        HWND dialog = thread.WaitDialog(ppHeatRateAdjustment::kTemplate);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(!c.directThermalOnly, pagetest::Enabled(dialog, IDC_HEATRATE_TT_HOT));
+        EXPECT_EQ(!c.directThermalOnly, pagetest::Enabled(dialog, IDC_HEATRATE_TT_COLD));
+        pagetest::Type(dialog, IDC_HEATRATE_NAME, L"Labels");
+        pagetest::Type(dialog, IDC_HEATRATE_DT_HOT, L"12");
+        pagetest::Type(dialog, IDC_HEATRATE_DT_COLD, L"-3");
+        if (!c.directThermalOnly) {
+            pagetest::Type(dialog, IDC_HEATRATE_TT_HOT, L"7");
+            pagetest::Type(dialog, IDC_HEATRATE_TT_COLD, L"0");
+        }
+        pagetest::Ok(dialog);
+        if (!c.accepted) {
+            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
+            pagetest::Cancel(dialog);
+        }
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(c.accepted ? IDOK : IDCANCEL, thread.Result());
+        EXPECT_THAT(ui.sent,
+                    ElementsAre(c.directThermalOnly ? "Labels 12 -3 0 0" : "Labels 12 -3 7 0"));
+        EXPECT_THAT(
+            script.Seen(),
+            c.accepted ? std::vector<std::string>{}
+                       : std::vector<std::string>{"box " + std::to_string(IDS_HEAT_RATE_NOT_SENT)});
+        EXPECT_THAT(script.Failures(), IsEmpty());
+    }
+}
+
+TEST_F(Windows, SensorAdjustmentShowsTheStoredLevelsAndStoresOnlyNumbers) {
+    const struct {
+        const wchar_t* typed;
+        bool stored;
+    } cases[] = {{L"2.5", true}, {L"1;X", false}, {L"", false}, {L"3", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(OString(c.typed).ToUtf8());
+        TestUi ui;
+        PrinterRegistry registry = ui.GetPrinterRegistry();
+        registry.SetString(ppSensorAdjustment::kSeeThroughLevel, L"1.5");
+        registry.SetString(ppSensorAdjustment::kReflectLevel, L"0.8");
+        prtpage opener(&ui);
+        pagetest::UiThread thread([&] {
+            return opener.DialogModal(ppSensorAdjustment::kTemplate, &ppSensorAdjustment::WinProc,
+                                      0);
+        });
+        pagetest::Script script(thread, ui.GetLocale());
+        script.Box(IDS_SENSOR_LEVEL_INVALID, IDOK);
+        HWND dialog = thread.WaitDialog(ppSensorAdjustment::kTemplate);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ("1.5", pagetest::Text(dialog, IDC_SENSOR_SEE_THROUGH).ToUtf8());
+        EXPECT_EQ("0.8", pagetest::Text(dialog, IDC_SENSOR_REFLECT).ToUtf8());
+        SendDlgItemMessageW(dialog, IDC_SENSOR_REFLECT, WM_SETTEXT, 0, (LPARAM)L"");
+        pagetest::Type(dialog, IDC_SENSOR_REFLECT, c.typed);
+        pagetest::Ok(dialog);
+        if (!c.stored) {
+            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
+            pagetest::Cancel(dialog);
+        }
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(c.stored ? OString(c.typed) : OString(L"0.8"),
+                  registry.GetString(ppSensorAdjustment::kReflectLevel, L"?"));
+        EXPECT_EQ("1.5", registry.GetString(ppSensorAdjustment::kSeeThroughLevel, L"?").ToUtf8());
+        EXPECT_THAT(script.Failures(), IsEmpty());
+    }
+}
+
+namespace {
+// An information page with two tabs, or one whose printer does not answer.
+bool g_informationAnswers = true;
+class TwoTabInformation : public ppInformation {
+public:
+    bool RefreshInformation() override {
+        if (!g_informationAnswers)
+            return false;
+        Info_Tab(L"Printer");
+        Info_TabStops(60, 100);
+        Info_Header(L"Identification");
+        Info_Item(L"Model", L"ZT411");
+        Info_Tab(IDS_QUERY_MEMORY_STATUS);
+        Info_TabStops(90, 130);
+        Info_Item(IDS_LOCATION_RAM, L"512 KB");
+        Info_Line(L"");
+        Info_Line(IDS_INSTALLED);
+        return true;
+    }
+    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(hwnd, message, wParam, lParam, &MakePage<TwoTabInformation>);
+    }
+};
+}  // namespace
+
+TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysThePrinterDidNotAnswer) {
+    const struct {
+        bool answers;
+        std::vector<std::string> tabs;  // panel text per tab
+    } cases[] = {
+        {true, {"Identification\r\nModel\tZT411", "RAM\t512 KB\r\n\r\nInstalled"}},
+        {false, {"The printer did not answer."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers ? "answers" : "silent");
+        g_informationAnswers = c.answers;
+        TestUi ui;
+        prtpage opener(&ui);
+        pagetest::UiThread thread([&] {
+            return opener.DialogModal(ppInformation::kTemplate, &TwoTabInformation::Procedure, 0);
+        });
+        HWND dialog = thread.WaitDialog(ppInformation::kTemplate);
+        ASSERT_TRUE(dialog);
+        HWND tabs = GetDlgItem(dialog, IDC_INFO_TABS);
+        std::vector<std::string> shown;
+        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+        shown.push_back(pagetest::Text(dialog, IDC_INFO_PANEL).ToUtf8());
+        for (int i = 1; i < count; ++i) {
+            SendMessageW(tabs, TCM_SETCURSEL, i, 0);
+            NMHDR header = {tabs, IDC_INFO_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+            SendMessageW(dialog, WM_NOTIFY, IDC_INFO_TABS, reinterpret_cast<LPARAM>(&header));
+            shown.push_back(pagetest::Text(dialog, IDC_INFO_PANEL).ToUtf8());
+        }
+        EXPECT_EQ(c.tabs, shown);
+        EXPECT_EQ("", Shot(dialog, c.answers ? "information" : "information_silent"));
+        pagetest::Ok(dialog);
+        ASSERT_TRUE(thread.Wait());
+    }
 }
