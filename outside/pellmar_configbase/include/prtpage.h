@@ -24,6 +24,15 @@ class PrinterModel;
 class ULocale;
 class PrintPropertyControlGroup;
 
+// What the pages of one property sheet share: how many are open, how many have applied
+// since the last hand-back, and what hands the sheet's work back once all of them have.
+struct SheetState {
+    int OpenPages = 0;
+    int AppliedPages = 0;
+    void (*HandBack)(void* context) = nullptr;
+    void* HandBackContext = nullptr;
+};
+
 // What an opener hands a page at WM_INITDIALOG (through the lParam of its PROPSHEETPAGEW,
 // for sheets and modal dialogs alike). The opener keeps it alive while the window lives.
 struct PageContext {
@@ -32,7 +41,8 @@ struct PageContext {
     PrintPropertyControlGroup* Group = nullptr;
     LPARAM Param = 0;
     OString Template;
-    bool InSheet = false;      // a sheet's page, not a modal dialog of its own
+    bool InSheet = false;  // a sheet's page, not a modal dialog of its own
+    SheetState* Sheet = nullptr;
     std::exception_ptr Error;  // what building the page threw
 };
 
@@ -119,6 +129,7 @@ private:
     void Attach(HWND hwnd, const PageContext* context);
     // OK of a modal dialog and PSN_APPLY of a sheet page: false keeps it open.
     bool TryApply();
+    static void SheetApplied(SheetState& sheet, bool applied);
     void Fail(std::exception_ptr error);
 
     prtui* m_owner = nullptr;
@@ -127,7 +138,8 @@ private:
     LPARAM m_param = 0;
     PageContext* m_context = nullptr;
     bool m_sheetPage = false;
-    bool m_applied = false;  // set by prtpage::Apply, read by TryApply
+    bool m_applied = false;      // set by prtpage::Apply, read by TryApply
+    bool m_initialised = false;  // counted among its sheet's open pages
     uint32_t m_initialCrc = 0;
     ATOM m_templateAtom = 0;
 };

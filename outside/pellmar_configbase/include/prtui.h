@@ -164,6 +164,8 @@ public:
     SpoolerInterface* GetSpoolerInterface() const { return m_spoolerInterface; }
     const ULocale& GetLocale() const { return m_locale; }
     void* GetConfig() const { return m_config; }
+    // The driver's configuration callbacks (null before init asked for them).
+    const DriverConfigCallbacks* GetConfigFunctions() const { return m_configFunctions; }
     int32_t GetConfigurationType() const { return m_configurationType; }
     PrintPropertyControlFactory& GetPropertyControlFactory() { return m_controlFactory; }
     // Where the port's jobs and queries go in place of the port itself (not owned; null:

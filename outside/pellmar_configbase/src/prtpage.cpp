@@ -111,6 +111,8 @@ INT_PTR prtpage::WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (!page)
         return FALSE;
     if (message == WM_NCDESTROY) {
+        if (page->m_context && page->m_context->Sheet && page->m_initialised)
+            --page->m_context->Sheet->OpenPages;
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         RemovePropW(hwnd, kTemplateProperty);
         if (page->m_templateAtom)
@@ -157,6 +159,19 @@ void prtpage::Fail(std::exception_ptr error) {
         EndFailed(hwnd, m_context);
 }
 
+void prtpage::SheetApplied(SheetState& sheet, bool applied) {
+    // Pages get PSN_APPLY one after another; the work goes back once all open ones took it.
+    if (!applied) {
+        sheet.AppliedPages = 0;
+        return;
+    }
+    if (++sheet.AppliedPages >= sheet.OpenPages) {
+        sheet.AppliedPages = 0;
+        if (sheet.HandBack)
+            sheet.HandBack(sheet.HandBackContext);
+    }
+}
+
 bool prtpage::TryApply() {
     if (!VerifyOkay())
         return false;
@@ -168,6 +183,9 @@ bool prtpage::TryApply() {
 INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
+        if (m_context && m_context->Sheet)
+            ++m_context->Sheet->OpenPages;
+        m_initialised = true;
         Init();
         Refresh(true);
         m_initialCrc = GetCurrentCRC32();
@@ -229,6 +247,8 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case PSN_APPLY:
             result = TryApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+            if (m_context && m_context->Sheet)
+                SheetApplied(*m_context->Sheet, result == PSNRET_NOERROR);
             break;
         case PSN_RESET:
             VerifyCancel();

@@ -5,6 +5,7 @@
 #include "FrameworkDialogIds.h"
 #include "FrameworkDialogs.h"
 #include "FrameworkStrings.h"
+#include "PageSheet.h"
 #include "UControl.h"
 #include "ppInformation.h"
 #include "prtpage.h"
@@ -42,6 +43,25 @@ void* CreatePlainModel() {
 // the heat-rate records it is asked to send.
 class TestUi : public prtui {
 public:
+    // A driver record of a few bytes, made and copied through the callbacks.
+    struct Record {
+        uint8_t Bytes[16];
+    };
+    void InitConfigFunctions() override {
+        if (m_configFunctions)
+            return;
+        m_configFunctions = new DriverConfigCallbacks{
+            [](const PrinterModel*, const void* from) -> void* {
+                Record* record = new Record();
+                if (from)
+                    *record = *static_cast<const Record*>(from);
+                return record;
+            },
+            [](void* record) { delete static_cast<Record*>(record); }, nullptr, nullptr,
+            []() -> uint32_t { return sizeof(Record); }};
+    }
+    Record& record() { return *static_cast<Record*>(GetConfig()); }
+
     explicit TestUi(bool directThermalOnly = false) : m_directThermalOnly(directThermalOnly) {
         if (!DriverFactory::IsRegistered(kModelKey))
             DriverFactory::Register(kModelKey, &CreatePlainModel);
@@ -297,7 +317,6 @@ TEST_F(Windows, ANestedDialogSharesItsOpenersObjectsAndAnswersOneForOkAndTwoForC
     ASSERT_TRUE(dialog);
     // Each "nested" typed opens the nested dialog from the page's command.
     pagetest::Type(dialog, IDC_HEATRATE_NAME, L"nested");
-    SendDlgItemMessageW(dialog, IDC_HEATRATE_NAME, WM_SETTEXT, 0, (LPARAM)L"");
     pagetest::Type(dialog, IDC_HEATRATE_NAME, L"nested");
     pagetest::Cancel(dialog);
     ASSERT_TRUE(thread.Wait());
@@ -612,7 +631,6 @@ TEST_F(Windows, SensorAdjustmentShowsTheStoredLevelsAndStoresOnlyNumbers) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ("1.5", pagetest::Text(dialog, IDC_SENSOR_SEE_THROUGH).ToUtf8());
         EXPECT_EQ("0.8", pagetest::Text(dialog, IDC_SENSOR_REFLECT).ToUtf8());
-        SendDlgItemMessageW(dialog, IDC_SENSOR_REFLECT, WM_SETTEXT, 0, (LPARAM)L"");
         pagetest::Type(dialog, IDC_SENSOR_REFLECT, c.typed);
         pagetest::Ok(dialog);
         if (!c.stored) {
@@ -685,4 +703,94 @@ TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysThePrinterDidNotAnswer
         pagetest::Ok(dialog);
         ASSERT_TRUE(thread.Wait());
     }
+}
+
+namespace {
+// A sheet page that writes how many characters were typed into its record's first byte at
+// once (an immediate commit), and refuses OK while g_refuse is set.
+bool g_refuse = false;
+void* g_pageRecord = nullptr;
+class CommittingPage : public prtpage {
+public:
+    void Init() override {
+        m_name.Bind(this, IDC_HEATRATE_NAME);
+        g_pageRecord = GetConfig();
+    }
+    bool Command(uint16_t id, uint16_t code, uint32_t /*value*/) override {
+        if (id == IDC_HEATRATE_NAME && code == EN_UPDATE) {
+            static_cast<uint8_t*>(GetConfig())[0] =
+                static_cast<uint8_t>(m_name.GetText().GetLength());
+            return true;
+        }
+        return false;
+    }
+    bool VerifyOkay() override { return !g_refuse; }
+    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(hwnd, message, wParam, lParam, &MakePage<CommittingPage>);
+    }
+
+private:
+    UEdit m_name;
+};
+}  // namespace
+
+TEST_F(Windows, ASheetsPagesEditAWorkingCopyThatApplyAndOkHandBackAndCancelDrops) {
+    const struct {
+        const char* what;
+        bool refuse;      // the page refuses OK
+        uint8_t applied;  // the record after Apply of "ab"
+        uint8_t final;    // after "abcd" in its place, then OK (or Cancel when OK is refused)
+        bool okCloses;
+    } cases[] = {
+        {"ok", false, 2, 4, true},
+        {"refused", true, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_refuse = c.refuse;
+        g_pageRecord = nullptr;
+        TestUi ui;
+        pagetest::UiThread thread([&] {
+            return PageSheet::Run(ui, L"Test Sheet",
+                                  {{kEditsTemplate, &CommittingPage::Procedure},
+                                   {ppEPCGen2::kTemplate, &ppEPCGen2::WinProc}},
+                                  nullptr, true);
+        });
+        pagetest::Script script(thread, ui.GetLocale());
+        HWND sheet = thread.WaitSheet();
+        ASSERT_TRUE(sheet);
+        HWND page = pagetest::SheetCurrentPage(sheet);
+        ASSERT_TRUE(page);
+        EXPECT_NE(g_pageRecord, &ui.record()) << "the page works on the record itself";
+        pagetest::Type(page, IDC_HEATRATE_NAME, L"ab");
+        EXPECT_EQ(0, ui.record().Bytes[0]) << "typing reached the record before Apply";
+        pagetest::SheetApply(sheet);
+        EXPECT_EQ(c.applied, ui.record().Bytes[0]);
+        pagetest::Type(page, IDC_HEATRATE_NAME, L"abcd");
+        pagetest::SheetOk(sheet);
+        if (!c.okCloses) {
+            EXPECT_FALSE(thread.Wait(500)) << "the sheet closed";
+            pagetest::SheetCancel(sheet);
+        }
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(c.final, ui.record().Bytes[0]);
+        EXPECT_EQ("", thread.Error());
+        EXPECT_THAT(script.Failures(), IsEmpty());
+    }
+    g_refuse = false;
+}
+
+TEST_F(Windows, CancelOfASheetDropsWhatItsPagesCommitted) {
+    TestUi ui;
+    pagetest::UiThread thread([&] {
+        return PageSheet::Run(ui, L"Test Sheet", {{kEditsTemplate, &CommittingPage::Procedure}},
+                              nullptr, true);
+    });
+    HWND sheet = thread.WaitSheet();
+    ASSERT_TRUE(sheet);
+    pagetest::Type(pagetest::SheetCurrentPage(sheet), IDC_HEATRATE_NAME, L"abc");
+    EXPECT_EQ(3, static_cast<uint8_t*>(g_pageRecord)[0]);
+    pagetest::SheetCancel(sheet);
+    ASSERT_TRUE(thread.Wait());
+    EXPECT_EQ(0, ui.record().Bytes[0]);
 }
