@@ -1,11 +1,11 @@
-// DialogService: the one place where the framework opens modal dialogs and message boxes
-// for pages. Dialogs are real windows made from the templates of the framework's library;
-// a template that is not there yet opens nothing (the UI log names it) and answers -1. Boxes
-// over a window are real MessageBoxW boxes; each box asked for is logged first (caption,
-// text, flags, owner), also one without a window, which nobody could answer (0).
-// A test may set hosts in place of the windows: they record what was asked for and answer
-// a chosen result. The hosts are set by the process's one UI thread (or a test) before
-// pages run.
+// DialogService: the one place where the framework opens modal dialogs, property sheets and
+// message boxes for pages. Dialogs and sheets are real windows made from the templates of
+// the framework's library; a template that is not there yet opens nothing (the UI log names
+// it) and answers -1. Boxes over a window are real MessageBoxW boxes; each box asked for is
+// logged first (caption, text, flags, owner), also one without a window, which nobody could
+// answer (0). A test may set hosts in place of the windows: they record what was asked for
+// and answer a chosen result.
+// The hosts are set by the process's one UI thread (or a test) before pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
 
@@ -13,7 +13,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class OEventLog;
 class prtui;
@@ -37,16 +39,32 @@ public:
         UINT Flags;
         HWND Owner;
     };
+    struct SheetPage {
+        OString Template;
+        DLGPROC Procedure;
+    };
+    struct SheetRequest {
+        OString Caption;
+        std::vector<SheetPage> Pages;
+        uint32_t Options;
+        HWND Owner;
+        prtui* Ui = nullptr;  // the pages' UI object; a sheet opens only with one
+    };
     using DialogHost = std::function<INT_PTR(const DialogRequest&)>;
+    using SheetHost = std::function<INT_PTR(const SheetRequest&)>;
     using BoxHost = std::function<int(const BoxRequest&)>;
 
     // Empty functions restore the windows.
     static void SetDialogHost(DialogHost host);
     static void SetBoxHost(BoxHost host);
+    static void SetSheetHost(SheetHost host);
 
     // The dialog's result; -1 when no dialog could open. An error thrown while building the
     // dialog's page goes on from here once the dialog has ended.
     static INT_PTR RunModal(const DialogRequest& request, OEventLog* log);
+    // The sheet's result; -1 when no sheet could open. The pages work on the UI object's
+    // record itself.
+    static INT_PTR RunSheet(const SheetRequest& request, OEventLog* log);
     // The box's answer; 0 when none could be shown.
     static int ShowBox(const BoxRequest& request, OEventLog* log);
     // The line a box leaves in the UI log.

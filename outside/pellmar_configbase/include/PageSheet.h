@@ -6,19 +6,23 @@
 #pragma once
 #include "pellmar_configbase_api.h"
 
+#include "DialogService.h"
 #include "OString.h"
-#include "prtui.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
+
+class prtui;
 
 class PELLMAR_CONFIGBASE_API PageSheet {
 public:
-    using Page = prtui::PageEntry;
+    using Page = DialogService::SheetPage;
 
     // The sheet's result (PropertySheetW's: above 0 when something was applied, 0 when
-    // not), -1 when it could not be shown (a page template missing, no display). An error
+    // not), -1 when it could not be shown (no display, no page with a template). Pages
+    // whose template is not there yet are left out (the UI log names them). An error
     // thrown while building a page ends the sheet and goes on from here.
     static INT_PTR Run(prtui& ui, const OString& caption, const std::vector<Page>& pages,
                        HWND owner, bool workingCopy);

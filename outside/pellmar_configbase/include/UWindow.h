@@ -13,8 +13,9 @@ class PELLMAR_CONFIGBASE_API UWindow {
 public:
     UWindow() = default;
     virtual ~UWindow();
-    UWindow(const UWindow&) = delete;
-    UWindow& operator=(const UWindow&) = delete;
+    // Copies name the same window.
+    UWindow(const UWindow&) = default;
+    UWindow& operator=(const UWindow&) = default;
 
     HWND GetHandle() const { return m_hwnd; }
     HWND GetItem(int id) const;

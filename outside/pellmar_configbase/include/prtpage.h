@@ -124,6 +124,11 @@ public:
     // Every item of the page.
     void WM_EnableAll(bool enable) const;
 
+    // The dialog procedure of a page or dialog whose own is not there yet: it takes the
+    // dialog's start and closes it on OK or Cancel.
+    static INT_PTR CALLBACK PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                 LPARAM lParam);
+
 private:
     INT_PTR Route(UINT message, WPARAM wParam, LPARAM lParam);
     void Attach(HWND hwnd, const PageContext* context);

@@ -15,10 +15,13 @@
 #pragma once
 #include "pellmar_configbase_api.h"
 
+#include "DownloadedFontManager.h"
 #include "OEventLog.h"
 #include "OString.h"
+#include "OptionalFontManager.h"
 #include "PrintPropertyControl.h"
 #include "PrinterModel.h"
+#include "UControl.h"
 #include "ULocale.h"
 
 #include <windows.h>
@@ -74,7 +77,8 @@ struct FontDownloadValidateParameters {
 // The framework heat-rate dialog's record: direct-thermal hot and cold, thermal-transfer hot
 // and cold, as edit controls and as numbers, and the name of the media setting.
 struct HeatRateAdjustment {
-    HWND Edits[4] = {};
+    enum : int { DirectThermalHot, DirectThermalCold, ThermalTransferHot, ThermalTransferCold };
+    UEdit Edits[4];
     OString Name;
     int32_t Values[4] = {};
 };
@@ -152,6 +156,8 @@ public:
     bool IsRestricted() const { return m_restricted; }
     void SetRestricted(bool restricted) { m_restricted = restricted; }
     OEventLog* GetPrtUILog() { return &m_uiLog; }
+    OptionalFontManager& GetOptionalFontManager() { return m_optionalFonts; }
+    DownloadedFontManager& GetDownloadedFontManager() { return m_downloadedFonts; }
     // Named values that live while a dialog needs them.
     void SetUserData(const OString& name, uintptr_t value);
     bool GetUserData(const OString& name, uintptr_t& value) const;
@@ -191,6 +197,8 @@ private:
     PrinterRegistry m_registry;
     void* m_config = nullptr;
     OEventLog m_uiLog;
+    OptionalFontManager m_optionalFonts;
+    DownloadedFontManager m_downloadedFonts;
     std::vector<PageEntry> m_pages;
     std::map<std::wstring, uintptr_t> m_userData;
     bool m_restricted = false;

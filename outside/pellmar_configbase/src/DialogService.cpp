@@ -2,6 +2,7 @@
 #include "DialogService.h"
 
 #include "OEventLog.h"
+#include "PageSheet.h"
 #include "UWindow.h"
 #include "prtpage.h"
 
@@ -16,6 +17,10 @@ DialogService::BoxHost& Boxes() {
     static DialogService::BoxHost host;
     return host;
 }
+DialogService::SheetHost& Sheets() {
+    static DialogService::SheetHost host;
+    return host;
+}
 }  // namespace
 
 void DialogService::SetDialogHost(DialogHost host) {
@@ -23,6 +28,9 @@ void DialogService::SetDialogHost(DialogHost host) {
 }
 void DialogService::SetBoxHost(BoxHost host) {
     Boxes() = std::move(host);
+}
+void DialogService::SetSheetHost(SheetHost host) {
+    Sheets() = std::move(host);
 }
 
 INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log) {
@@ -51,6 +59,17 @@ INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log) {
         log->LogErrorEvent(OString::Format(L"dialog \"%ls\" did not open (error %lu)",
                                            request.Template.c_str(), GetLastError()));
     return result;
+}
+
+INT_PTR DialogService::RunSheet(const SheetRequest& request, OEventLog* log) {
+    if (Sheets())
+        return Sheets()(request);
+    if (!request.Ui) {
+        if (log)
+            log->LogErrorEvent(L"no sheet for \"" + request.Caption + L"\"");
+        return -1;
+    }
+    return PageSheet::Run(*request.Ui, request.Caption, request.Pages, request.Owner, false);
 }
 
 OString DialogService::BoxLogLine(const BoxRequest& request) {

@@ -33,7 +33,7 @@ void ppHeatRateAdjustment::Init() {
 void ppHeatRateAdjustment::Apply() {
     HeatRateAdjustment record;
     for (int i = 0; i < 4; ++i) {
-        record.Edits[i] = m_rates[i].GetHandle();
+        record.Edits[i] = m_rates[i];
         record.Values[i] = m_rates[i].GetInt(0);
     }
     record.Name = m_name.GetText();

@@ -4,6 +4,7 @@
 
 #include "UWindow.h"
 #include "prtpage.h"
+#include "prtui.h"
 
 #include <commctrl.h>
 
@@ -28,16 +29,18 @@ struct WorkingCopy {
 }  // namespace
 
 INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page>& pages,
-                           HWND owner, bool workingCopy) {
+                       HWND owner, bool workingCopy) {
     OEventLog* log = ui.GetPrtUILog();
     const HMODULE module = UDialog::FrameworkModule();
+    // A page whose template is not there yet is left out; the others still show.
+    std::vector<Page> shown;
     for (const Page& page : pages) {
-        if (!UDialog::HasTemplate(module, page.Template) || !page.Procedure) {
+        if (UDialog::HasTemplate(module, page.Template) && page.Procedure)
+            shown.push_back(page);
+        else
             log->LogErrorEvent(L"no page for sheet \"" + page.Template + L"\"");
-            return -1;
-        }
     }
-    if (pages.empty()) {
+    if (shown.empty()) {
         log->LogErrorEvent(L"no pages for sheet \"" + caption + L"\"");
         return -1;
     }
@@ -57,13 +60,13 @@ INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page
         state.HandBackContext = &working;
     }
 
-    std::vector<PageContext> contexts(pages.size());
+    std::vector<PageContext> contexts(shown.size());
     std::vector<HPROPSHEETPAGE> handles;
-    for (size_t i = 0; i < pages.size(); ++i) {
+    for (size_t i = 0; i < shown.size(); ++i) {
         PageContext& context = contexts[i];
         context.Ui = &ui;
         context.Config = working.copy ? working.copy : working.record;
-        context.Template = pages[i].Template;
+        context.Template = shown[i].Template;
         context.InSheet = true;
         context.Sheet = &state;
         PROPSHEETPAGEW page = {};
@@ -71,7 +74,7 @@ INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page
         page.dwFlags = PSP_DEFAULT;
         page.hInstance = module;
         page.pszTemplate = context.Template.c_str();
-        page.pfnDlgProc = pages[i].Procedure;
+        page.pfnDlgProc = shown[i].Procedure;
         page.lParam = reinterpret_cast<LPARAM>(&context);
         HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page);
         if (!handle) {
@@ -103,8 +106,9 @@ INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page
 INT_PTR PageSheet::ShowPrinterProperties(prtui& ui, HWND owner, uint32_t flags) {
     const size_t before = ui.GetPages().size();
     ui.AddPages(flags, 0);
-    const std::vector<Page> pages(ui.GetPages().begin() + static_cast<long>(before),
-                                  ui.GetPages().end());
+    std::vector<Page> pages;
+    for (size_t i = before; i < ui.GetPages().size(); ++i)
+        pages.push_back(Page{ui.GetPages()[i].Template, ui.GetPages()[i].Procedure});
     const OString caption = ui.GetPrinterInfo().PrinterName.IsEmpty()
                                 ? ui.GetPrinterInfo().ModelName
                                 : ui.GetPrinterInfo().PrinterName;

@@ -122,9 +122,12 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
         answered = false;
         return false;
     }
-    // The judge is lent for this exchange only: the sink may outlive this object.
+    // The judge and the cancel event are lent for this exchange only: the sink may outlive
+    // this object.
     sink->SetReplyJudge(Judge());
+    sink->SetCancelEvent(m_cancelEvent);
     bool ok = sink->Transact(request, endText, readReply, timeoutMs, reply, answered);
+    sink->SetCancelEvent(nullptr);
     sink->SetReplyJudge(nullptr);
     m_lastError = sink->GetErrorText();
     return ok;

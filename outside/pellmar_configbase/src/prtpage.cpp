@@ -340,3 +340,9 @@ void prtpage::WM_EnableAll(bool enable) const {
     for (HWND child = ::GetWindow(m_hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         EnableWindow(child, enable ? TRUE : FALSE);
 }
+
+INT_PTR CALLBACK prtpage::PlaceholderProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    // A bare page: OK applies nothing and ends with 1, Cancel ends with 2.
+    return Dispatch(dialog, message, wParam, lParam, &MakePage<prtpage>);
+}

@@ -44,10 +44,15 @@ public:
     // alone). Complete ends a reply, Incomplete reads on through quiet, Undecided leaves it
     // to the end text and the quiet line. Sinks that do not read ignore it.
     void SetReplyJudge(ReplyJudge* judge) { m_judge = judge; }
+    // An event (a HANDLE, not owned; null: none) that, once set, ends a Transact at once
+    // (false, nothing answered) and fails the ones after it. Sinks that do not wait ignore it.
+    void SetCancelEvent(void* event) { m_cancelEvent = event; }
+    void* GetCancelEvent() const { return m_cancelEvent; }
 
 protected:
     OString m_lastError;
     ReplyJudge* m_judge = nullptr;
+    void* m_cancelEvent = nullptr;
 };
 
 // Keeps every finished job in memory; replies to Transact come from a table of canned

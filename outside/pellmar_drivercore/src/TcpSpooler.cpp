@@ -27,6 +27,12 @@ void CloseSocket(uintptr_t& s) {
     s = static_cast<uintptr_t>(INVALID_SOCKET);
 }
 
+const uint32_t kCancelSliceMs = 50;  // how often a waiting query looks at its cancel event
+
+bool IsCancelled(void* cancel) {
+    return cancel && WaitForSingleObject(static_cast<HANDLE>(cancel), 0) == WAIT_OBJECT_0;
+}
+
 // Waits until the socket is readable; false on time-out or error.
 bool WaitReadable(SOCKET s, uint32_t ms) {
     fd_set set;
@@ -34,6 +40,26 @@ bool WaitReadable(SOCKET s, uint32_t ms) {
     FD_SET(s, &set);
     timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
     return select(0, &set, nullptr, nullptr, &tv) > 0;
+}
+
+// WaitReadable in slices; false also once cancel is set (cancelled then says so).
+bool WaitReadableOrCancel(SOCKET s, uint32_t ms, void* cancel, bool& cancelled) {
+    cancelled = false;
+    if (!cancel)
+        return WaitReadable(s, ms);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (IsCancelled(cancel)) {
+            cancelled = true;
+            return false;
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms)
+            return false;
+        const uint32_t slice = ms - elapsed < kCancelSliceMs ? ms - elapsed : kCancelSliceMs;
+        if (WaitReadable(s, slice))
+            return true;
+    }
 }
 
 // Waits until the socket takes more bytes; false on time-out or error.
@@ -168,9 +194,27 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
             FD_ZERO(&failed);
             FD_SET(s, &writable);
             FD_SET(s, &failed);
-            timeval tv{static_cast<long>(m_connectTimeoutMs / 1000),
-                       static_cast<long>((m_connectTimeoutMs % 1000) * 1000)};
-            if (select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable)) {
+            // In slices, so that a set cancel event ends the wait.
+            int ready = 0;
+            const DWORD start = GetTickCount();
+            for (;;) {
+                const DWORD elapsed = GetTickCount() - start;
+                if (elapsed >= m_connectTimeoutMs || IsCancelled(m_cancelEvent))
+                    break;
+                uint32_t slice = m_connectTimeoutMs - elapsed;
+                if (m_cancelEvent && slice > kCancelSliceMs)
+                    slice = kCancelSliceMs;
+                FD_ZERO(&writable);
+                FD_ZERO(&failed);
+                FD_SET(s, &writable);
+                FD_SET(s, &failed);
+                timeval tv{static_cast<long>(slice / 1000),
+                           static_cast<long>((slice % 1000) * 1000)};
+                ready = select(0, nullptr, &writable, &failed, &tv);
+                if (ready != 0)
+                    break;
+            }
+            if (ready > 0 && FD_ISSET(s, &writable)) {
                 int err = 0;
                 int len = sizeof(err);
                 getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
@@ -252,6 +296,10 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                           uint32_t timeoutMs, std::string& reply, bool& answered) {
     reply.clear();
     answered = false;
+    if (IsCancelled(m_cancelEvent)) {
+        m_lastError = L"query cancelled";
+        return false;
+    }
     if (m_judge)
         m_judge->BeforeRequest(request);
     uintptr_t sock;
@@ -286,7 +334,14 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             endText.empty() && verdict != ReplyJudge::Incomplete && wait > m_idleMs;
         if (quietEnds)
             wait = m_idleMs;
-        if (!WaitReadable(s, wait)) {
+        bool cancelled = false;
+        if (!WaitReadableOrCancel(s, wait, m_cancelEvent, cancelled)) {
+            if (cancelled) {
+                CloseSocket(sock);
+                reply.clear();
+                m_lastError = L"query cancelled";
+                return false;
+            }
             timedOut = !quietEnds;
             break;
         }

@@ -1,0 +1,38 @@
+// The dialog procedures of the module's pages and dialogs, by the page class that owns each.
+// A page class that is not built yet answers the page base's placeholder procedure.
+#pragma once
+
+#include "prtpage.h"
+
+#include <windows.h>
+
+namespace pageprocs {
+
+#define ZPL_PAGE_PROCEDURE(name)                                                                   \
+    inline DLGPROC name() {                                                                        \
+        return &prtpage::PlaceholderProcedure;                                                     \
+    }
+
+// Stock pages.
+ZPL_PAGE_PROCEDURE(ppStock)
+ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
+ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
+// Options pages.
+ZPL_PAGE_PROCEDURE(ppOptions)
+ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
+ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
+// Dialogs of the printer actions.
+ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+ZPL_PAGE_PROCEDURE(ppRFIDOptions)
+ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
+ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
+ZPL_PAGE_PROCEDURE(ppPrinterOptions)
+ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
+ZPL_PAGE_PROCEDURE(ppPowerManagement)
+ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
+
+#undef ZPL_PAGE_PROCEDURE
+
+}  // namespace pageprocs

@@ -1,0 +1,179 @@
+// extui: construction and teardown, the pages, the file system, memory locations, the
+// configuration callbacks, control registration and the stream helpers of the actions.
+#include "extui.h"
+
+#include "FileSystem_ZPL.h"
+#include "PageProcedures.h"
+#include "PrinterQuery.h"
+#include "extconfig.h"
+#include "extmodel.h"
+
+#include "FrameworkStrings.h"
+#include "SpoolerInterface_UI.h"
+
+namespace {
+const char kLanguageSetvar[] = "! U1 setvar \"device.languages\" \"zpl\"";
+
+// The framework's memory-location record starts with these five numbers.
+const int32_t kMemoryLocationValues[5] = {8192, 0, 999, 0, 999};
+}  // namespace
+
+extui::extui()
+    : m_stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_streamLock(CreateMutexW(nullptr, FALSE, nullptr)) {}
+
+extui::~extui() {
+    if (m_inkThread) {
+        // The stop event ends the thread's waits and its query at once; ending the thread by
+        // force is the last resort, as it may hold heap or stream locks.
+        SetEvent(m_stopEvent);
+        if (m_inkThreadRunning.load() &&
+            WaitForSingleObject(m_inkThread, kInkThreadWaitMs) == WAIT_TIMEOUT) {
+            DWORD code = 0;
+            GetExitCodeThread(m_inkThread, &code);
+            TerminateThread(m_inkThread, code);
+        }
+        CloseHandle(m_inkThread);
+        m_inkThread = nullptr;
+    }
+    // The spooler interface the stream delivers to is the base's; the stream only points at
+    // it and never writes from its destructor.
+    CloseHandle(m_streamLock);
+    CloseHandle(m_stopEvent);
+}
+
+extui::StreamGuard::StreamGuard(extui& ui) : m_lock(ui.m_streamLock) {
+    // A mutex abandoned by an ended thread is owned all the same.
+    WaitForSingleObject(m_lock, INFINITE);
+}
+
+extui::StreamGuard::~StreamGuard() {
+    ReleaseMutex(m_lock);
+}
+
+extmodel* extui::GetExtModel() const {
+    return dynamic_cast<extmodel*>(m_model);
+}
+
+void extui::InitEx() {
+    prtui::InitEx();
+    // The thread handle stays as it is: a thread of an earlier start-up is still waited for.
+    prtui::m_stream = &m_stream;
+    m_stream.SetModel(m_model);
+    m_stream.SetEventLog(GetPrtUILog());
+    delete m_spoolerInterface;
+    m_spoolerInterface = new SpoolerInterface_UI(this);
+    // Queries end at once when the object goes (the ink-model thread's in particular).
+    m_spoolerInterface->SetCancelEvent(m_stopEvent);
+    m_stream.Init(m_spoolerInterface);
+    m_initExDone = 1;
+    m_inkThreadRunning = false;
+}
+
+void extui::OnConfigurationChanged(uint32_t /*what*/) {}
+
+bool extui::IsDirectThermalOnly() const {
+    const extmodel* model = GetExtModel();
+    return model && model->SupportsDirectThermal() && !model->SupportsThermalTransfer();
+}
+
+bool extui::CanRefreshDownloadedFonts() const {
+    return true;
+}
+
+bool extui::CanBrowsePrinterFiles() const {
+    return true;
+}
+
+uint32_t extui::AddPages(uint32_t flags, uint32_t reserved) {
+    const uint32_t result = prtui::AddPages(flags, reserved);
+    const extmodel* model = GetExtModel();
+    if (!(flags & kAddPagesDriverPages) || !model)
+        return result;
+    struct Page {
+        const wchar_t* Template;
+        DLGPROC Procedure;
+    };
+    Page stock{L"PAGE_STOCK", pageprocs::ppStock()};
+    Page options{L"PAGE_OPTIONS", pageprocs::ppOptions()};
+    if (model->IsESCLabelLanguage()) {
+        stock = model->IsCWC6xxxModel() || model->IsCWC4xxxModel()
+                    ? Page{L"PAGE_STOCK_EPSON_CWC6XXX", pageprocs::ppStockEpsonCWC6XXX()}
+                    : Page{L"PAGE_STOCK_EPSON_7500", pageprocs::ppStockEpsonESC()};
+        options = Page{L"PAGE_OPTIONS_EPSON_ESC", pageprocs::ppOptions_EpsonESC()};
+    } else if (model->IsCPLZLanguage()) {
+        options = Page{L"PAGE_OPTIONS_CITIZEN", pageprocs::ppOptions_Citizen()};
+    }
+    AddPage(stock.Template, stock.Procedure);
+    AddPage(options.Template, options.Procedure);
+    // Both pages count whether or not the base took them.
+    return result + 2;
+}
+
+FileSystem* extui::GetPrinterFileSystem() {
+    if (!m_fileSystem)
+        m_fileSystem = new FileSystem_ZPL(this, &m_stream);
+    return m_fileSystem;
+}
+
+void extui::GetMemoryLocations(MemoryLocations& record) {
+    for (int i = 0; i < 5; ++i)
+        record.Values[i] = kMemoryLocationValues[i];
+    const extmodel* model = GetExtModel();
+    if (!model)
+        return;
+    OStringArray options;
+    model->GetMemoryOptions(options);
+    for (const OString& option : options) {
+        const wchar_t letter = option[0];
+        const OString text = GetString(MemoryLocationTextId(letter));
+        record.CacheTexts.Add(text);
+        record.StorageTexts.Add(text);
+        record.CacheLetters.push_back(static_cast<int32_t>(letter));
+        record.StorageLetters.push_back(static_cast<int32_t>(letter));
+    }
+}
+
+void extui::InitConfigFunctions() {
+    if (m_configFunctions)
+        return;
+    DriverConfigFunctions table{};
+    GetDriverConfigDependencies(&table);
+    m_configFunctions = new DriverConfigCallbacks{table.Create, table.Free, table.Reset,
+                                                  table.Validate, table.GetSize};
+}
+
+void extui::RegisterPropertyControls(uint32_t mode) {
+    PrintPropertyControlFactory& factory = GetPropertyControlFactory();
+    PrinterModel* model = factory.GetModel();
+    factory.SetConfigurationType(GetConfigurationType());
+    m_driverObjects.SetExtModel(model);
+    m_driverObjects.SetPrtUi(factory.GetPrtUi());
+    m_driverObjects.SetLocale(factory.GetLocale());
+    m_driverObjects.SetRegistry(factory.GetPrinterRegistry());
+    m_driverObjects.SetConfig(factory.GetConfig());
+    // A second registration replaces the holder of the first.
+    prtui* owner = m_driverObjects.GetPrtUi();
+    m_configuration.reset(
+        new Configuration(owner ? static_cast<extstream*>(owner->GetStream()) : &m_stream, nullptr,
+                          factory.GetLocale()));
+    m_configurationMade = true;
+    if (mode == kRegisterResetRecord && model) {
+        if (extconfig* record = static_cast<extconfig*>(factory.GetConfig())) {
+            record->Reset(*model);
+            record->Validate(*model);
+        }
+    }
+    if (const extmodel* ext = dynamic_cast<const extmodel*>(model))
+        RegisterModelControls(*ext);
+}
+
+void extui::SendLanguageSetvar() {
+    const extmodel* model = GetExtModel();
+    if (model && model->IsNativeZPL() && model->NeedsLanguageInitialize())
+        m_stream << kLanguageSetvar << endl;
+}
+
+void extui::SendCacheAction(uint32_t code) {
+    m_stream.CacheAction(CacheActionRecord{kCacheActionClearDrive, code});
+}
