@@ -187,16 +187,17 @@ OString BoxText(HWND window) {
     return OString(buffer);
 }
 
+namespace {
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
+    if (IsDialogClass(window))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+}  // namespace
+
 std::vector<HWND> ThreadDialogs(DWORD threadId) {
     std::vector<HWND> windows;
-    EnumThreadWindows(
-        threadId,
-        [](HWND window, LPARAM param) -> BOOL {
-            if (IsDialogClass(window))
-                reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(threadId, &CollectDialog, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 

@@ -193,13 +193,15 @@ TEST(ZplPages, APageOfTheModulesBaseInARealSheetCommitsToAWorkingCopyThatCancelD
 
 TEST(ZplPages, ThePrinterPropertiesSheetLeavesOutPagesWhoseTemplatesAreNotThereYet) {
     uitest::TestUi t(kZplModel, nullptr, OString(fakeprinter::Port("normal")));
-    pagetest::UiThread thread(
-        [&] { return PageSheet::ShowPrinterProperties(*t.ui, nullptr, extui::kAddPagesDriverPages); });
+    pagetest::UiThread thread([&] {
+        return PageSheet::ShowPrinterProperties(*t.ui, nullptr, extui::kAddPagesDriverPages);
+    });
     ASSERT_TRUE(thread.Wait());
     EXPECT_EQ(-1, thread.Result());
-    EXPECT_THAT(Events(*t.ui), ElementsAre("no page for sheet \"PAGE_STOCK\"",
-                                           "no page for sheet \"PAGE_OPTIONS\"",
-                                           "no pages for sheet \"" + t.printer.Name().ToUtf8() + "\""));
+    EXPECT_THAT(Events(*t.ui),
+                ElementsAre("no page for sheet \"PAGE_STOCK\"",
+                            "no page for sheet \"PAGE_OPTIONS\"",
+                            "no pages for sheet \"" + t.printer.Name().ToUtf8() + "\""));
 }
 
 TEST(ZplPages, UserDataSetForADialogIsGoneWhenItReturns) {
