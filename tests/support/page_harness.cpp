@@ -3,6 +3,8 @@
 
 #include "ORegistry.h"
 #include "UWindow.h"
+#include "test_env.h"
+#include "window_shot.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@ namespace {
 const DWORD kPollMs = 20;
 const int kMessageBoxTextId = 0xFFFF;  // the static that holds a message box's text
 const int kSheetTabControlId = 0x3020;
+// How long a sheet whose page refused OK is given to prove it stays open.
+const DWORD kRefusedOkMs = 5000;  // closing a window can take wine two seconds
 
 std::string Narrow(const OString& text) {
     return text.ToUtf8();
@@ -226,6 +230,8 @@ void Type(HWND dialog, int id, const std::wstring& text) {
     if (!item)
         return;
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+    if (text.empty())
+        SendMessageW(item, WM_CHAR, L'\b', 1);  // nothing typed over the selection: cleared
     for (wchar_t c : text)
         SendMessageW(item, WM_CHAR, c, 1);
 }
@@ -245,6 +251,26 @@ void Ok(HWND dialog) {
 void Cancel(HWND dialog) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+bool OkCloses(HWND dialog) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    // EndDialog hides the dialog at once; one that stays open is still shown.
+    if (!IsWindowVisible(dialog))
+        return true;
+    Cancel(dialog);
+    return false;
+}
+
+bool SheetOkCloses(UiThread& ui, HWND sheet) {
+    SheetOk(sheet);
+    // The sheet's loop notices its end at the next message it takes.
+    PostMessageW(sheet, WM_NULL, 0, 0);
+    if (ui.Wait(kRefusedOkMs))
+        return true;
+    SheetCancel(sheet);
+    return false;
 }
 
 void SheetApply(HWND sheet) {
@@ -414,6 +440,28 @@ void Script::Handle(HWND window) {
                                         : "unexpected box \"" + Narrow(text) + "\"");
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// --- shots and logs --------------------------------------------------------------------------
+
+std::string Shot(HWND window, const std::string& name) {
+    const std::wstring path =
+        testenv::ArtifactsDir() + L"\\" + OString::FromUtf8(name).str() + L".bmp";
+    // Everything sent so far has been handled; one paint pass makes the shot whole.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageW(window, WM_NULL, 0, 0);
+    if (!testshot::SaveWindowShot(window, path))
+        return "shot not saved";
+    return testshot::IsBlank(path) ? "blank shot" : "";
+}
+
+std::vector<std::string> UiLog(prtui& ui) {
+    OStringArray events;
+    ui.GetPrtUILog()->GetEvents(events);
+    std::vector<std::string> out;
+    for (const OString& e : events)
+        out.push_back(e.ToUtf8());
+    return out;
 }
 
 // --- snapshots -------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include "OString.h"
 #include "ULocale.h"
+#include "prtui.h"
 
 #include <atomic>
 #include <cstdint>
@@ -90,11 +91,17 @@ void Key(HWND dialog, int id, UINT virtualKey);            // WM_KEYDOWN, WM_KEY
 // OK and Cancel of a dialog (posted: the dialog ends after the call returns).
 void Ok(HWND dialog);
 void Cancel(HWND dialog);
+// OK of a dialog, handled before this returns: true when the dialog ended; when it stays
+// open (its page refused), false, and the dialog is cancelled.
+bool OkCloses(HWND dialog);
 // Buttons and tabs of a sheet.
 void SheetApply(HWND sheet);
 void SheetOk(HWND sheet);
 void SheetCancel(HWND sheet);
 void SheetTab(HWND sheet, int index);
+// OK of a sheet: true when the sheet ended (the UI thread's body returned); when it stays
+// open (a page refused), false, and the sheet is cancelled.
+bool SheetOkCloses(UiThread& ui, HWND sheet);
 HWND SheetCurrentPage(HWND sheet);
 // A slider moved by the user to position.
 void Slide(HWND dialog, int id, int position);
@@ -144,6 +151,13 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_watcher;
 };
+
+// Saves a screenshot of the window as <artifacts>\<name>.bmp; "" when it is saved and not
+// blank, else what went wrong.
+std::string Shot(HWND window, const std::string& name);
+
+// The lines of a UI object's log, in order.
+std::vector<std::string> UiLog(prtui& ui);
 
 // The bytes of a configuration record and every "Settings:" and "UserSettings:" value of a
 // printer (type and data per value path).

@@ -28,24 +28,6 @@ using testing::IsEmpty;
 namespace {
 const wchar_t kZplModel[] = L"QZ Default ZPL";
 
-std::string Shot(HWND window, const char* name) {
-    const std::wstring path =
-        testenv::ArtifactsDir() + L"\\zplpages_" + OString::FromUtf8(name).str() + L".bmp";
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SendMessageW(window, WM_NULL, 0, 0);
-    if (!testshot::SaveWindowShot(window, path))
-        return "shot not saved";
-    return testshot::IsBlank(path) ? "blank" : "";
-}
-
-std::vector<std::string> Events(prtui& ui) {
-    OStringArray events;
-    ui.GetPrtUILog()->GetEvents(events);
-    std::vector<std::string> out;
-    for (const OString& e : events)
-        out.push_back(e.ToUtf8());
-    return out;
-}
 }  // namespace
 
 TEST(ZplPages, PrinterActionsOpenTheFrameworkDialogsAndTheInformationPageByName) {
@@ -69,7 +51,7 @@ TEST(ZplPages, PrinterActionsOpenTheFrameworkDialogsAndTheInformationPageByName)
         });
         HWND dialog = thread.WaitDialog(c.templateName);
         ASSERT_TRUE(dialog);
-        EXPECT_EQ("", Shot(dialog, c.name));
+        EXPECT_EQ("", pagetest::Shot(dialog, "zplpages_" + std::string(c.name)));
         pagetest::Cancel(dialog);
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ("", thread.Error());
@@ -103,11 +85,7 @@ TEST(ZplPages, HeatRateOkSendsItsJobToThePrinterAndTypedCommandsNeverReachIt) {
         pagetest::Type(dialog, IDC_HEATRATE_DT_COLD, L"-5");
         pagetest::Type(dialog, IDC_HEATRATE_TT_HOT, L"+3");
         pagetest::Type(dialog, IDC_HEATRATE_TT_COLD, L"0");
-        pagetest::Ok(dialog);
-        if (!c.sent) {
-            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
-            pagetest::Cancel(dialog);
-        }
+        EXPECT_EQ(c.sent, pagetest::OkCloses(dialog));
         ASSERT_TRUE(thread.Wait());
         const std::vector<std::string> connections = fakeprinter::Connections("normal");
         ASSERT_GE(connections.size(), before);
@@ -171,9 +149,9 @@ TEST(ZplPages, APageOfTheModulesBaseInARealSheetCommitsToAWorkingCopyThatCancelD
         HWND sheet = thread.WaitSheet();
         ASSERT_TRUE(sheet);
         pagetest::Type(pagetest::SheetCurrentPage(sheet), IDC_HEATRATE_NAME, L"17");
-        EXPECT_EQ("", Shot(sheet, "darkness_sheet"));
+        EXPECT_EQ("", pagetest::Shot(sheet, std::string("zplpages_darkness_sheet")));
         if (c.ok)
-            pagetest::SheetOk(sheet);
+            EXPECT_TRUE(pagetest::SheetOkCloses(thread, sheet));
         else
             pagetest::SheetCancel(sheet);
         ASSERT_TRUE(thread.Wait());
@@ -198,7 +176,7 @@ TEST(ZplPages, ThePrinterPropertiesSheetLeavesOutPagesWhoseTemplatesAreNotThereY
     });
     ASSERT_TRUE(thread.Wait());
     EXPECT_EQ(-1, thread.Result());
-    EXPECT_THAT(Events(*t.ui),
+    EXPECT_THAT(pagetest::UiLog(*t.ui),
                 ElementsAre("no page for sheet \"PAGE_STOCK\"",
                             "no page for sheet \"PAGE_OPTIONS\"",
                             "no pages for sheet \"" + t.printer.Name().ToUtf8() + "\""));

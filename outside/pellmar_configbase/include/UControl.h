@@ -82,6 +82,8 @@ public:
     void SetMicrons(int microns);
     // "25.4" for 25400.
     static OString MicronsText(int microns);
+    // Digits with at most one decimal point (and a leading minus where allowed).
+    static bool IsDecimal(const OString& text, bool allowMinus);
     // The typed millimetres as microns; fallback when the text is not a number.
     int GetMicrons(int fallback = 0) const;
 };

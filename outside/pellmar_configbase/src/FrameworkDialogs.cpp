@@ -60,17 +60,7 @@ INT_PTR CALLBACK ppSensorAdjustment::WinProc(HWND hwnd, UINT message, WPARAM wPa
 }
 
 bool ppSensorAdjustment::IsLevel(const OString& text) {
-    bool digit = false, point = false;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        if (c >= L'0' && c <= L'9')
-            digit = true;
-        else if (c == L'.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
+    return UEdit_Measurement::IsDecimal(text, false);
 }
 
 void ppSensorAdjustment::Init() {

@@ -123,8 +123,7 @@ OString UEdit_Measurement::MicronsText(int microns) {
 void UEdit_Measurement::SetMicrons(int microns) {
     SetText(MicronsText(microns));
 }
-int UEdit_Measurement::GetMicrons(int fallback) const {
-    const OString text = GetText().Trimmed();
+bool UEdit_Measurement::IsDecimal(const OString& text, bool allowMinus) {
     bool digit = false, point = false;
     for (int i = 0; i < text.GetLength(); ++i) {
         const wchar_t c = text[i];
@@ -132,10 +131,15 @@ int UEdit_Measurement::GetMicrons(int fallback) const {
             digit = true;
         else if (c == L'.' && !point)
             point = true;
-        else if (!(i == 0 && c == L'-'))
-            return fallback;
+        else if (!(allowMinus && i == 0 && c == L'-'))
+            return false;
     }
-    return digit ? static_cast<int>(std::llround(text.ToDouble() * 1000.0)) : fallback;
+    return digit;
+}
+int UEdit_Measurement::GetMicrons(int fallback) const {
+    const OString text = GetText().Trimmed();
+    return IsDecimal(text, true) ? static_cast<int>(std::llround(text.ToDouble() * 1000.0))
+                                 : fallback;
 }
 
 void USlider::SetRange(int minimum, int maximum) const {

@@ -8,6 +8,7 @@
 #include "PageSheet.h"
 #include "UControl.h"
 #include "ppInformation.h"
+#include "prtPropSheet.h"
 #include "prtpage.h"
 #include "prtui.h"
 
@@ -86,14 +87,6 @@ public:
         sent.push_back(line);
         return acceptHeatRates;
     }
-    std::vector<std::string> Events() {
-        OStringArray events;
-        GetPrtUILog()->GetEvents(events);
-        std::vector<std::string> out;
-        for (const OString& e : events)
-            out.push_back(e.ToUtf8());
-        return out;
-    }
 
     std::vector<std::string> sent;  // written on the UI thread, read after it ended
     bool acceptHeatRates = true;
@@ -166,7 +159,11 @@ public:
     }
 
 private:
-    const Behaviour& behaviour() const { return *reinterpret_cast<const Behaviour*>(GetParam()); }
+    // A sheet's pages get no parameter: they behave as by default.
+    const Behaviour& behaviour() const {
+        static const Behaviour s_default;
+        return GetParam() ? *reinterpret_cast<const Behaviour*>(GetParam()) : s_default;
+    }
     UEdit m_name;
 };
 
@@ -177,17 +174,6 @@ public:
         return Dispatch(hwnd, message, wParam, lParam, &MakePage<ThrowingPage>);
     }
 };
-
-std::string Shot(HWND window, const char* name) {
-    const std::wstring path =
-        testenv::ArtifactsDir() + L"\\pages_" + OString::FromUtf8(name).str() + L".bmp";
-    // The harness's calls reach the window synchronously; a paint pass makes the shot whole.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SendMessageW(window, WM_NULL, 0, 0);
-    if (!testshot::SaveWindowShot(window, path))
-        return "shot not saved";
-    return testshot::IsBlank(path) ? "blank" : "";
-}
 
 // The calls with every command paired with the refresh after it ("command+refresh"), and
 // only the commands of the given notification code kept.
@@ -241,11 +227,7 @@ TEST_F(Windows, APageSeesInitAFullRefreshCommandsWithRefreshesThenVerifyAndApply
         HWND dialog = thread.WaitDialog(kEditsTemplate);
         ASSERT_TRUE(dialog);
         pagetest::Type(dialog, IDC_HEATRATE_NAME, L"ab");
-        pagetest::Ok(dialog);
-        if (!c.closesOnOk) {
-            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
-            pagetest::Cancel(dialog);
-        }
+        EXPECT_EQ(c.closesOnOk, pagetest::OkCloses(dialog));
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.closesOnOk ? IDOK : IDCANCEL, thread.Result());
         std::vector<std::string> expected = {"construct",
@@ -354,7 +336,7 @@ TEST_F(Windows, BoxesAreRealMessageBoxesLoggedWithCaptionTextFlagsAndOwner) {
                                                             ui.GetString(IDS_SENSOR_ADJUSTMENT),
                                                             MB_YESNO | MB_ICONQUESTION, dialog})
             .ToUtf8();
-    EXPECT_THAT(ui.Events(), ElementsAre(expected));
+    EXPECT_THAT(pagetest::UiLog(ui), ElementsAre(expected));
 }
 
 TEST_F(Windows, AnUnexpectedBoxFailsTheScriptAtOnceAndIsClosed) {
@@ -387,7 +369,7 @@ TEST_F(Windows, ATemplateNotThereYetOpensNothingAndNamesItself) {
     ASSERT_TRUE(thread.Wait());
     EXPECT_EQ(-1, thread.Result());
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_THAT(ui.Events(), ElementsAre("no page for dialog \"DLG_NOT_THERE_YET\""));
+    EXPECT_THAT(pagetest::UiLog(ui), ElementsAre("no page for dialog \"DLG_NOT_THERE_YET\""));
 }
 
 namespace {
@@ -553,7 +535,7 @@ TEST_F(Windows, TheFrameworkDialogsOpenByNameWithTheirItemsAndPaint) {
         ASSERT_TRUE(dialog);
         for (int id : c.items)
             EXPECT_TRUE(pagetest::Visible(dialog, id)) << id;
-        EXPECT_EQ("", Shot(dialog, c.name));
+        EXPECT_EQ("", pagetest::Shot(dialog, "pages_" + std::string(c.name)));
         pagetest::Cancel(dialog);
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(IDCANCEL, thread.Result());
@@ -592,11 +574,7 @@ TEST_F(Windows, HeatRateOkHandsTheRatesToTheUiObjectAndARefusedRecordKeepsTheDia
             pagetest::Type(dialog, IDC_HEATRATE_TT_HOT, L"7");
             pagetest::Type(dialog, IDC_HEATRATE_TT_COLD, L"0");
         }
-        pagetest::Ok(dialog);
-        if (!c.accepted) {
-            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
-            pagetest::Cancel(dialog);
-        }
+        EXPECT_EQ(c.accepted, pagetest::OkCloses(dialog));
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.accepted ? IDOK : IDCANCEL, thread.Result());
         EXPECT_THAT(ui.sent,
@@ -632,11 +610,7 @@ TEST_F(Windows, SensorAdjustmentShowsTheStoredLevelsAndStoresOnlyNumbers) {
         EXPECT_EQ("1.5", pagetest::Text(dialog, IDC_SENSOR_SEE_THROUGH).ToUtf8());
         EXPECT_EQ("0.8", pagetest::Text(dialog, IDC_SENSOR_REFLECT).ToUtf8());
         pagetest::Type(dialog, IDC_SENSOR_REFLECT, c.typed);
-        pagetest::Ok(dialog);
-        if (!c.stored) {
-            EXPECT_FALSE(thread.Wait(500)) << "the dialog closed";
-            pagetest::Cancel(dialog);
-        }
+        EXPECT_EQ(c.stored, pagetest::OkCloses(dialog));
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.stored ? OString(c.typed) : OString(L"0.8"),
                   registry.GetString(ppSensorAdjustment::kReflectLevel, L"?"));
@@ -699,7 +673,9 @@ TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysThePrinterDidNotAnswer
             shown.push_back(pagetest::Text(dialog, IDC_INFO_PANEL).ToUtf8());
         }
         EXPECT_EQ(c.tabs, shown);
-        EXPECT_EQ("", Shot(dialog, c.answers ? "information" : "information_silent"));
+        EXPECT_EQ("",
+                  pagetest::Shot(dialog, "pages_" + std::string(c.answers ? "information"
+                                                                          : "information_silent")));
         pagetest::Ok(dialog);
         ASSERT_TRUE(thread.Wait());
     }
@@ -767,11 +743,7 @@ TEST_F(Windows, ASheetsPagesEditAWorkingCopyThatApplyAndOkHandBackAndCancelDrops
         pagetest::SheetApply(sheet);
         EXPECT_EQ(c.applied, ui.record().Bytes[0]);
         pagetest::Type(page, IDC_HEATRATE_NAME, L"abcd");
-        pagetest::SheetOk(sheet);
-        if (!c.okCloses) {
-            EXPECT_FALSE(thread.Wait(500)) << "the sheet closed";
-            pagetest::SheetCancel(sheet);
-        }
+        EXPECT_EQ(c.okCloses, pagetest::SheetOkCloses(thread, sheet));
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.final, ui.record().Bytes[0]);
         EXPECT_EQ("", thread.Error());
@@ -793,4 +765,27 @@ TEST_F(Windows, CancelOfASheetDropsWhatItsPagesCommitted) {
     pagetest::SheetCancel(sheet);
     ASSERT_TRUE(thread.Wait());
     EXPECT_EQ(0, ui.record().Bytes[0]);
+}
+
+TEST_F(Windows, ASheetPageSeesSetActiveAndVerifiesAndAppliesOnApply) {
+    TestUi ui;
+    prtPropSheet sheet;
+    ASSERT_TRUE(sheet.Init(&ui, 1));
+    sheet.SetCaption(L"Recorded");
+    ASSERT_TRUE(sheet.AddPage(kEditsTemplate, &RecordingPage::Procedure));
+    ASSERT_TRUE(sheet.AddPage(ppEPCGen2::kTemplate, &ppEPCGen2::WinProc));
+    ASSERT_TRUE(sheet.AddPage(L"RFIDOPTIONS_NOT_THERE_YET", &RecordingPage::Procedure));
+    pagetest::UiThread thread([&] { return sheet.Display(nullptr); });
+    HWND window = thread.WaitSheet();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(2, TabCtrl_GetItemCount(PropSheet_GetTabControl(window)));
+    pagetest::SheetApply(window);
+    pagetest::SheetCancel(window);
+    ASSERT_TRUE(thread.Wait());
+    // The sheet activates its current page again after Apply.
+    EXPECT_EQ((std::vector<std::string>{"construct", "init", "refresh full", "set active", "verify",
+                                        "apply", "set active", "cancel", "destroy"}),
+              Paired(g_calls, EN_UPDATE));
+    EXPECT_THAT(pagetest::UiLog(ui),
+                ElementsAre("no page for sheet \"RFIDOPTIONS_NOT_THERE_YET\""));
 }
