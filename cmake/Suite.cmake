@@ -64,7 +64,8 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # "script args... WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
 # program); tests/fixtures/netns_driver.sh with a scenario serves every test.
 # DRIVER: a script (and its arguments) that runs the program on the host the same way, with
-# fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after.
+# fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after;
+# with DISPLAY it runs the display test so.
 # RESOURCE_LOCK: tests that share something of the run's prefix take turns.
 function(suite_test)
   cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
@@ -83,8 +84,9 @@ function(suite_test)
               $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
   elseif(T_DISPLAY)
+    # A DRIVER's fixtures start around the display test.
     add_test(NAME ${T_NAME}
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+      COMMAND ${T_DRIVER} ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   elseif(T_DRIVER)
     add_test(NAME ${T_NAME} COMMAND ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()

@@ -16,6 +16,7 @@
 #include "CTrellmontDlg.h"
 #include "resource.h"
 #include "test_env.h"
+#include "window_shot.h"
 
 namespace {
 
@@ -307,48 +308,6 @@ std::wstring ColumnText(HWND list, int column) {
     return text;
 }
 
-// Writes the screen area of the window as a 24-bit BMP.
-bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
-    RECT rc;
-    ::GetWindowRect(hwnd, &rc);
-    int cx = rc.right - rc.left;
-    int cy = rc.bottom - rc.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, cx, cy, screen, rc.left, rc.top, SRCCOPY);
-    ::GdiFlush();
-    DWORD stride = ((DWORD)cx * 3 + 3) & ~3u;
-    DWORD imageSize = stride * (DWORD)cy;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + imageSize;
-    bool ok = false;
-    HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        ok = ::WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-             ::WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
-             ::WriteFile(out, bits, imageSize, &written, nullptr);
-        ::CloseHandle(out);
-    }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return ok;
-}
-
 TEST_F(TrellmontDialog, StartsWithTemplateTextsAndTheStartUpSearchRunning) {
     DialogRun run;
     run.jobs.searchGate.Hold();
@@ -609,7 +568,7 @@ TEST_F(TrellmontDialog, ScreenshotAfterASearchWithTwoPrinters) {
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::Sleep(500);
     std::wstring path = testenv::ArtifactsDir() + L"\\installer_dialog.bmp";
-    EXPECT_TRUE(SaveWindowShot(run.Hwnd(), path));
+    EXPECT_TRUE(testshot::SaveWindowShot(run.Hwnd(), path));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "QueryPrinter.h"
 #include "resource.h"
 #include "test_env.h"
+#include "window_shot.h"
 
 namespace installtest {
 
@@ -77,38 +78,7 @@ inline std::string GoldenPortData(const wchar_t* address) {
     return std::string(b.begin(), b.end());
 }
 
-inline bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, cx, cy, screen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
-    DWORD size = ((static_cast<DWORD>(cx) * 3 + 3) & ~3u) * static_cast<DWORD>(cy);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + size;
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), size);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return out.good();
-}
+using testshot::SaveWindowShot;
 
 inline bool DriverInstalled(const wchar_t* name) {
     DWORD needed = 0, count = 0;

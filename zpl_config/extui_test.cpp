@@ -75,7 +75,7 @@ public:
 // A page that claims a window (the box host answers before any window is used).
 class WindowedPage : public prtpage {
 public:
-    explicit WindowedPage(prtui* ui) : prtpage(ui) { m_window = reinterpret_cast<HWND>(1); }
+    explicit WindowedPage(prtui* ui) : prtpage(ui) { m_hwnd = reinterpret_cast<HWND>(1); }
 };
 
 // The user locale's country and code page, as the seam gives them.

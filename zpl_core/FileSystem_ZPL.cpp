@@ -302,9 +302,9 @@ int32_t FileSystem_ZPL::FormatDrive(const OString& drive) {
     if (!m_ui)
         return FS_FAILED;
     m_ui->SetUserData(kDefaultMemoryLocation, static_cast<uintptr_t>(drive.GetAt(0)));
-    DialogService::RunModal(
-        DialogService::DialogRequest{kMemoryFormatDialog, m_formatProcedure, 0, nullptr},
-        m_ui->GetPrtUILog());
+    DialogService::DialogRequest request{kMemoryFormatDialog, m_formatProcedure, 0, nullptr};
+    request.Ui = m_ui;  // the dialog's page works on this printer
+    DialogService::RunModal(request, m_ui->GetPrtUILog());
     m_ui->RemoveUserData(kDefaultMemoryLocation);
     return FS_OK;
 }

@@ -5,6 +5,7 @@
 
 #include "DriverFactory.h"
 #include "ModelDatabase.h"
+#include "fake_printer_log.h"
 #include "test_env.h"
 
 #include <windows.h>
@@ -42,12 +43,6 @@ std::string ReadFileBytes(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string UpperName(const char* replySet) {
-    std::string name = replySet;
-    for (char& c : name)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return name;
-}
 }  // namespace
 
 TestPrinter::TestPrinter(const wchar_t* model, const OString& port, SpoolerInterface* sink) {
@@ -66,8 +61,7 @@ TestPrinter::TestPrinter(const wchar_t* model, const OString& port, SpoolerInter
 }
 
 OString FakePort(const char* replySet) {
-    const char* port = std::getenv(("FAKE_PRINTER_PORT_" + UpperName(replySet)).c_str());
-    return OString(L"127.0.0.1:") + OString::FromUtf8(port ? port : "1");
+    return OString(fakeprinter::Port(replySet));
 }
 
 OString ClosedPort() {
@@ -75,10 +69,7 @@ OString ClosedPort() {
 }
 
 std::string FakeLog(const char* replySet) {
-    const char* dir = std::getenv("FAKE_PRINTER_LOG_DIR");
-    if (!dir)
-        return std::string();
-    return ReadFileBytes(testenv::FromUnixPath(std::string(dir) + "/" + replySet + ".log"));
+    return fakeprinter::Log(replySet);
 }
 
 std::string Template(const char* replySet, const char* name) {

@@ -44,7 +44,9 @@ LRESULT CALLBACK CloseWhatOpens(int code, WPARAM wParam, LPARAM lParam) {
             GetWindowTextW(window, caption, 256);
             GetDlgItemTextW(window, 0xFFFF, text, 512);  // a message box's text
             g_shown.push_back(Shown{caption, text});
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            // Cancel ends a page whatever its items hold (OK may be refused and keep it
+            // open), and a box with one OK button as well.
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -77,8 +79,8 @@ bool TemplateIsThere(const wchar_t* name) {
 INT_PTR CALLBACK PresentPage(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return TRUE;
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        EndDialog(dialog, IDOK);
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     }
     return FALSE;
@@ -92,7 +94,7 @@ TEST(ConfigHostUi, APageWhoseTemplateIsInItsProceduresModuleOpensOverTheWindow) 
     prtui ui;
     prtpage page(&ui);
     DialogService::ClearMissingTemplate();
-    EXPECT_EQ(IDOK, page.DialogModal(L"TEST_PRESENT_PAGE", &PresentPage));
+    EXPECT_EQ(IDCANCEL, page.DialogModal(L"TEST_PRESENT_PAGE", &PresentPage));
     ASSERT_EQ(1u, g_shown.size());
     EXPECT_EQ(L"Present page", g_shown[0].caption);
     EXPECT_TRUE(DialogService::LastMissingTemplate().IsEmpty());

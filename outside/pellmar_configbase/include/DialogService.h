@@ -1,14 +1,13 @@
 // DialogService: the one place where the framework opens modal dialogs, property sheets and
-// message boxes for pages. A template is looked up by name in the module that holds its
-// dialog procedure, then in this library. A dialog whose template is there opens modally
-// over its owner window; a dialog or sheet with a template found nowhere opens nothing: the
-// base text naming the template goes to the UI log and, with an owner window, into a box
-// over it, and the name is kept as the last missing template. A sheet whose pages are all
-// there waits for a sheet host (the page base brings the real one). A box over a window is a
-// real message box; without a window, and without a box host, the UI log names the text
-// that was not shown. A test sets hosts that record what was asked for and answer a chosen
-// result.
-// The host is set by the process's one UI thread (or a test) before pages run.
+// message boxes for pages. Dialogs and sheet pages are real windows; a template is looked up
+// by name in the module that holds its dialog procedure, then in this library. A template
+// found nowhere opens nothing: the base text naming it goes to the UI log and, with an owner
+// window, into a box over it, and the name is kept as the last missing template (a sheet
+// leaves such a page out and shows the others). Boxes over a window are real MessageBoxW
+// boxes; each box asked for is logged first (caption, text, flags, owner), also one without a
+// window, which nobody could answer (0). A test may set hosts in place of the windows: they
+// record what was asked for and answer a chosen result.
+// The hosts are set by the process's one UI thread (or a test) before pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
 
@@ -21,6 +20,8 @@
 #include <vector>
 
 class OEventLog;
+class prtui;
+class PrintPropertyControlGroup;
 
 class PELLMAR_CONFIGBASE_API DialogService {
 public:
@@ -29,6 +30,10 @@ public:
         DLGPROC Procedure;
         LPARAM Param;
         HWND Owner;
+        // What the dialog's page shares with its opener.
+        prtui* Ui = nullptr;
+        void* Config = nullptr;  // null: the UI object's record
+        PrintPropertyControlGroup* Group = nullptr;
     };
     struct BoxRequest {
         OString Text;
@@ -45,19 +50,22 @@ public:
         std::vector<SheetPage> Pages;
         uint32_t Options;
         HWND Owner;
+        prtui* Ui = nullptr;  // the pages' UI object; a sheet opens only with one
     };
     using DialogHost = std::function<INT_PTR(const DialogRequest&)>;
     using SheetHost = std::function<INT_PTR(const SheetRequest&)>;
     using BoxHost = std::function<int(const BoxRequest&)>;
 
-    // Empty functions restore the default (nothing opens).
+    // Empty functions restore the windows.
     static void SetDialogHost(DialogHost host);
     static void SetBoxHost(BoxHost host);
     static void SetSheetHost(SheetHost host);
 
-    // The dialog's result; -1 when no dialog could open.
+    // The dialog's result; -1 when no dialog could open. An error thrown while building the
+    // dialog's page goes on from here once the dialog has ended.
     static INT_PTR RunModal(const DialogRequest& request, OEventLog* log);
-    // The sheet's result; -1 when no sheet could open.
+    // The sheet's result; -1 when no sheet could open. The pages work on the UI object's
+    // record itself.
     static INT_PTR RunSheet(const SheetRequest& request, OEventLog* log);
     // The module that holds the template (the procedure's, else this library's); false when
     // neither has it.
@@ -68,6 +76,10 @@ public:
     // can tell that what it asked for did not open.
     static OString LastMissingTemplate();
     static void ClearMissingTemplate();
-    // The box's answer; 0 when none was shown.
+    // Reports a template found nowhere as above.
+    static void ReportMissingTemplate(const OString& templateName, HWND owner, OEventLog* log);
+    // The box's answer; 0 when none could be shown.
     static int ShowBox(const BoxRequest& request, OEventLog* log);
+    // The line a box leaves in the UI log.
+    static OString BoxLogLine(const BoxRequest& request);
 };

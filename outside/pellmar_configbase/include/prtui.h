@@ -21,7 +21,7 @@
 #include "OptionalFontManager.h"
 #include "PrintPropertyControl.h"
 #include "PrinterModel.h"
-#include "UEdit.h"
+#include "UControl.h"
 #include "ULocale.h"
 
 #include <windows.h>

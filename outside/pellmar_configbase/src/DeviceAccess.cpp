@@ -36,7 +36,7 @@ const struct {
 // A page of a device-access call: no window, or the caller's.
 class AccessPage : public prtpage {
 public:
-    AccessPage(prtui* ui, HWND window) : prtpage(ui) { m_window = window; }
+    AccessPage(prtui* ui, HWND window) : prtpage(ui) { m_hwnd = window; }
 };
 
 // A record made through the driver's callbacks, freed through them.

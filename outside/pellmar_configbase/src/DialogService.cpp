@@ -2,11 +2,15 @@
 // UI thread.
 #include "DialogService.h"
 
-#include "BaseModule.h"
 #include "FrameworkStrings.h"
 #include "ULocale.h"
 
 #include "OEventLog.h"
+#include "PageSheet.h"
+#include "UWindow.h"
+#include "prtpage.h"
+
+#include <commctrl.h>
 
 namespace {
 DialogService::DialogHost& Dialogs() {
@@ -24,19 +28,6 @@ DialogService::SheetHost& Sheets() {
 OString& MissingTemplate() {
     static OString name;
     return name;
-}
-
-// Reports a template found nowhere: the UI log, a box over the owner window, the name kept.
-void ReportMissing(const OString& templateName, HWND owner, OEventLog* log) {
-    MissingTemplate() = templateName;
-    const OString text = DialogService::MissingPageText(templateName);
-    if (log)
-        log->LogErrorEvent(text);
-    if (owner)
-        DialogService::ShowBox(
-            DialogService::BoxRequest{text, ULocale().GetString(IDS_PAGE_NOT_IN_BUILD_CAPTION),
-                                      MB_OK | MB_ICONINFORMATION, owner},
-            nullptr);
 }
 }  // namespace
 
@@ -57,6 +48,17 @@ void DialogService::ClearMissingTemplate() {
     MissingTemplate().Empty();
 }
 
+void DialogService::ReportMissingTemplate(const OString& templateName, HWND owner, OEventLog* log) {
+    MissingTemplate() = templateName;
+    const OString text = MissingPageText(templateName);
+    if (log)
+        log->LogErrorEvent(text);
+    if (owner)
+        ShowBox(BoxRequest{text, ULocale().GetString(IDS_PAGE_NOT_IN_BUILD_CAPTION),
+                           MB_OK | MB_ICONINFORMATION, owner},
+                nullptr);
+}
+
 bool DialogService::FindTemplate(const OString& templateName, DLGPROC procedure, HMODULE* module) {
     if (templateName.IsEmpty())
         return false;
@@ -65,7 +67,7 @@ bool DialogService::FindTemplate(const OString& templateName, DLGPROC procedure,
         GetModuleHandleExW(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
             reinterpret_cast<LPCWSTR>(reinterpret_cast<uintptr_t>(procedure)), &owner);
-    for (HMODULE candidate : {owner, ConfigBaseModule()}) {
+    for (HMODULE candidate : {owner, UDialog::FrameworkModule()}) {
         if (candidate && FindResourceW(candidate, templateName.c_str(), RT_DIALOG)) {
             if (module)
                 *module = candidate;
@@ -85,13 +87,24 @@ INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log) {
         return Dialogs()(request);
     HMODULE module = nullptr;
     if (!request.Procedure || !FindTemplate(request.Template, request.Procedure, &module)) {
-        ReportMissing(request.Template, request.Owner, log);
+        ReportMissingTemplate(request.Template, request.Owner, log);
         return -1;
     }
-    const INT_PTR result = DialogBoxParamW(module, request.Template.c_str(), request.Owner,
-                                           request.Procedure, request.Param);
+    PageContext context;
+    context.Ui = request.Ui;
+    context.Config = request.Config;
+    context.Group = request.Group;
+    context.Param = request.Param;
+    context.Template = request.Template;
+    PROPSHEETPAGEW page = {};
+    page.dwSize = sizeof(page);
+    page.lParam = reinterpret_cast<LPARAM>(&context);
+    const INT_PTR result = UDialog::RunModal(module, request.Template, request.Owner,
+                                             request.Procedure, reinterpret_cast<LPARAM>(&page));
+    if (context.Error)
+        std::rethrow_exception(context.Error);
     if (result == -1 && log)
-        log->LogErrorEvent(OString::Format(L"dialog \"%ls\" did not open (%lu)",
+        log->LogErrorEvent(OString::Format(L"dialog \"%ls\" did not open (error %lu)",
                                            request.Template.c_str(), GetLastError()));
     return result;
 }
@@ -99,24 +112,27 @@ INT_PTR DialogService::RunModal(const DialogRequest& request, OEventLog* log) {
 INT_PTR DialogService::RunSheet(const SheetRequest& request, OEventLog* log) {
     if (Sheets())
         return Sheets()(request);
-    for (const SheetPage& page : request.Pages) {
-        if (!page.Procedure || !FindTemplate(page.Template, page.Procedure, nullptr)) {
-            ReportMissing(page.Template, request.Owner, log);
-            return -1;
-        }
+    if (!request.Ui) {
+        if (log)
+            log->LogErrorEvent(L"no sheet for \"" + request.Caption + L"\"");
+        return -1;
     }
-    if (log)
-        log->LogErrorEvent(L"no sheet for \"" + request.Caption + L"\"");
-    return -1;
+    return PageSheet::Run(*request.Ui, request.Caption, request.Pages, request.Owner, false);
+}
+
+OString DialogService::BoxLogLine(const BoxRequest& request) {
+    return OString::Format(L"message box \"%ls\": \"%ls\" (flags 0x%X, owner %p)",
+                           request.Caption.c_str(), request.Text.c_str(), request.Flags,
+                           static_cast<void*>(request.Owner));
 }
 
 int DialogService::ShowBox(const BoxRequest& request, OEventLog* log) {
+    if (log)
+        log->LogErrorEvent(BoxLogLine(request));
     if (Boxes())
         return Boxes()(request);
-    if (request.Owner && IsWindow(request.Owner))
-        return MessageBoxW(request.Owner, request.Text.c_str(), request.Caption.c_str(),
-                           request.Flags);
-    if (log)
-        log->LogErrorEvent(L"message not shown: " + request.Caption + L": " + request.Text);
-    return 0;
+    // Without a window (device-access callers) nobody is there to answer.
+    if (!request.Owner || !IsWindow(request.Owner))
+        return 0;
+    return MessageBoxW(request.Owner, request.Text.c_str(), request.Caption.c_str(), request.Flags);
 }

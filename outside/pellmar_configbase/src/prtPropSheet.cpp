@@ -18,7 +18,7 @@ bool prtPropSheet::AddPage(const OString& templateName, DLGPROC procedure) {
 }
 
 INT_PTR prtPropSheet::Display(HWND owner) {
-    return DialogService::RunSheet(
-        DialogService::SheetRequest{m_caption, m_pages, m_options, owner},
-        m_ui ? m_ui->GetPrtUILog() : nullptr);
+    DialogService::SheetRequest request{m_caption, m_pages, m_options, owner};
+    request.Ui = m_ui;
+    return DialogService::RunSheet(request, m_ui ? m_ui->GetPrtUILog() : nullptr);
 }
