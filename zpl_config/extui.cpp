@@ -99,9 +99,7 @@ uint32_t extui::AddPages(uint32_t flags, uint32_t reserved) {
         DLGPROC (*Procedure)();
     };
     static const PageChoice kStockPages[] = {
-        {[](const extmodel& m) {
-             return m.IsESCLabelLanguage() && (m.IsCWC6xxxModel() || m.IsCWC4xxxModel());
-         },
+        {[](const extmodel& m) { return m.IsESCLabelLanguage() && m.IsCWCModel(); },
          L"PAGE_STOCK_EPSON_CWC6XXX", &pageprocs::ppStockEpsonCWC6XXX},
         {[](const extmodel& m) { return m.IsESCLabelLanguage(); }, L"PAGE_STOCK_EPSON_7500",
          &pageprocs::ppStockEpsonESC},

@@ -41,10 +41,6 @@ struct SpeedRules {
     int32_t limit;
 };
 
-bool IsCWC(const extmodel& em) {
-    return em.IsCWC6xxxModel() || em.IsCWC4xxxModel();
-}
-
 // "<length>/sec" in microns per second (0 when it is no length).
 int32_t SpeedFromText(const OString& text) {
     int end = text.Find(OString(kPerSecond));
@@ -102,7 +98,7 @@ void extconfig::Reset(const PrinterModel& model) {
     MediaType = static_cast<int16_t>(em.GetDefaultMediaType());
     BackFeed = 0;
 
-    if (!IsCWC(em))
+    if (!em.IsCWCModel())
         SpeedPrint = SpeedSlew = SpeedBackfeed = em.GetDefaultPrintSpeed();
 
     RestPositionAdjustmentValue = model.GetPropertyInt(kModel, kRestDefault, 0);
@@ -169,7 +165,7 @@ void extconfig::ResetESCLabelSettings(const PrinterModel& model) {
     InkDryingTime = 0;
     SuctionStrength = 10;
 
-    if (IsCWC(em))
+    if (em.IsCWCModel())
         GapHeight = kGapHeightCWC;
 
     CopyText(InputProfile, kInputProfileDefault);
@@ -212,7 +208,7 @@ OString GetCoatingSettingName(const extmodel& model) {
 void extconfig::ResetCoating(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
-    OString code = IsCWC(em) ? OString(L"M2") : em.GetDefaultCoating();
+    OString code = em.IsCWCModel() ? OString(L"M2") : em.GetDefaultCoating();
     CoatingCode = static_cast<uint16_t>(code.GetLength() == 2 ? PackMediaCode(code) : kPackedM2);
 }
 
@@ -222,7 +218,7 @@ void extconfig::ResetCoatMatteInk(const PrinterModel& model) {
     OString code;
     if (em.IsCWC6xxxModel() && em.GetInkModel() == 1)
         code = model.GetPropertyString(kFeatures, kCoatMatteInkDefault, L"M1");
-    else if (IsCWC(em))
+    else if (em.IsCWCModel())
         code = em.GetDefaultCoating();
     else
         code = L"M1";
@@ -243,7 +239,7 @@ void extconfig::Validate(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
     const int32_t yres = model.GetYResolution();
-    const bool cwc = IsCWC(em);
+    const bool cwc = em.IsCWCModel();
     const bool escLabel = em.IsESCLabelLanguage();
 
     // Feed mode and cutter.
@@ -417,7 +413,7 @@ void extconfig::Validate(const PrinterModel& model) {
 void extconfig::ValidateMediaCoating(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
-    const bool cwc = IsCWC(em);
+    const bool cwc = em.IsCWCModel();
     for (const MediaOption& option : GetMediaOptions(em, GetCoatingSettingName(em))) {
         if (cwc ? option.packed == MediaCoatingCode : option.packed == CoatingCode)
             return;

@@ -625,7 +625,7 @@ void extmodel::GetMediaSettingOptions(const OString& settingName, OStringArray& 
 }
 
 OString extmodel::GetDefaultCoating() const {
-    const bool colorWorks = IsCWC6xxxModel() || IsCWC4xxxModel();
+    const bool colorWorks = IsCWCModel();
     return GetPropertyString(kFeatures, L"~Media.Settings.Coating.Default",
                              colorWorks ? L"M1" : L"M2");
 }

@@ -79,6 +79,8 @@ public:
     bool IsGodexManufacturer() const;
     bool IsCWC4xxxModel() const;
     bool IsCWC6xxxModel() const;
+    // Either colour family (CW-C4000 or CW-C6000).
+    bool IsCWCModel() const { return IsCWC6xxxModel() || IsCWC4xxxModel(); }
     bool IsGraphicsOnly() const;
     bool IsKioskPrinter() const;
 

@@ -100,10 +100,6 @@ const uint32_t kAnyProfileClass = 0;
 // The option property that carries a profile item's id.
 const wchar_t kProfileIdProperty[] = L"ProfileId";
 
-bool IsColorWorks(const extmodel& model) {
-    return model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
-}
-
 bool CorrectionSelects(const ExtPrintPropertyControl& control, int32_t mode) {
     const auto* correction = control.Partner<PropertyControl_EpsonColorCorrectionMode>();
     return correction && correction->GetOptions().HasSelection() &&
@@ -170,7 +166,7 @@ void PropertyControl_EpsonBlackCMYratio::Initialize_Derived() {
     int32_t maximum = model.GetBlackToCMYMax();
     // Outside the CW-C families only matte and glossy coatings take black from CMY.
     const wchar_t coating = static_cast<wchar_t>(Record().CoatingCode >> 8);
-    if (!IsColorWorks(model) && coating != L'M' && coating != L'G')
+    if (!model.IsCWCModel() && coating != L'M' && coating != L'G')
         maximum = 0;
     SetMaximum(maximum);
     SetStep(1);
@@ -183,7 +179,7 @@ void PropertyControl_EpsonBlackCMYratio::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_EpsonBlackCMYratio::UpdateControl() {
-    if (IsColorWorks(Model()))
+    if (Model().IsCWCModel())
         SetEnabled(!PartnerChecked<PropertyControl_EpsonUseDefaultCMY>());
 }
 
@@ -196,7 +192,7 @@ void PropertyControl_EpsonColorCorrectionMode::Initialize_Derived() {
 }
 
 void PropertyControl_EpsonColorCorrectionMode::Commit_Derived(int32_t) {
-    if (!IsColorWorks(Model())) {
+    if (!Model().IsCWCModel()) {
         Record().ColorCorrection = static_cast<int16_t>(GetSelectedOption());
         return;
     }

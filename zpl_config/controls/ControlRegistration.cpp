@@ -43,7 +43,7 @@ private:
 void RegisterExtPropertyControls(PrintPropertyControlFactory& factory, PropertyControlBlock& block,
                                  const extmodel& model) {
     const bool escLabel = model.IsESCLabelLanguage();
-    const bool colorWorks = model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
+    const bool colorWorks = model.IsCWCModel();
     Registrar r(factory, block);
 
     r.Add<PropertyControl_UsePrinterDarkness>();

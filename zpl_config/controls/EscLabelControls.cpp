@@ -108,10 +108,6 @@ const int32_t kMaintenanceManual = 2;
 // Colour-correction mode that restricts the print qualities on CW-C4000 models.
 const int32_t kCorrectionColorMode = 3;
 
-bool IsColorWorks(const extmodel& model) {
-    return model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
-}
-
 // The coating chosen in the coating list (0 without a list or a choice).
 int32_t CoatingChoice(const ExtPrintPropertyControl& control) {
     const auto* coating = control.Partner<PropertyControl_EpsonMediaCoatingType>();
@@ -207,11 +203,11 @@ void PropertyControl_EpsonMediaCoatingType::Initialize_Derived() {
     Clear();
     if (const ULocale* locale = GetLocale())
         FillMediaCoatingList(GetCoatingSettingName(Model()), Model(), GetOptions(), *locale);
-    SetSelectedOption(IsColorWorks(Model()) ? Record().MediaCoatingCode : Record().CoatingCode);
+    SetSelectedOption(Model().IsCWCModel() ? Record().MediaCoatingCode : Record().CoatingCode);
 }
 
 void PropertyControl_EpsonMediaCoatingType::Commit_Derived(int32_t) {
-    if (IsColorWorks(Model())) {
+    if (Model().IsCWCModel()) {
         Record().MediaCoatingCode = GetSelectedOption();
         if (Model().IsCWC4xxxModel())
             ResetPartner<PropertyControl_EpsonColorCorrectionMode>();
@@ -222,7 +218,7 @@ void PropertyControl_EpsonMediaCoatingType::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_EpsonMediaCoatingType::UpdateControl() {
-    if (IsColorWorks(Model()))
+    if (Model().IsCWCModel())
         ResetPartner<PropertyControl_EpsonPrintQuality>();
 }
 

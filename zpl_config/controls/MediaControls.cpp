@@ -45,10 +45,6 @@ const int32_t kBackfeedAfter = 2;
 const int32_t kBackfeedNone = 3;
 const int32_t kBackfeedPercentage = 4;
 
-bool IsColorWorks(const extmodel& model) {
-    return model.IsCWC6xxxModel() || model.IsCWC4xxxModel();
-}
-
 // The pause in force for a feed mode: the cut pause while cutting, else the other one.
 int16_t PauseInForce(const extconfig& record) {
     return IsCuttingFeedMode(record.FeedMode) ? record.CutPause : record.NonCutPause;
@@ -165,7 +161,7 @@ void PropertyControl_FeedMode::GetControlConfiguration(PrintPropertyControlConfi
 
 void PropertyControl_FeedMode::Initialize_Derived() {
     const extmodel& model = Model();
-    const bool colorWorks = IsColorWorks(model);
+    const bool colorWorks = model.IsCWCModel();
     const bool noTearOff = colorWorks ? model.SupportsFullPeelOffMode() : model.IsKioskPrinter();
     Clear();
     AddOption(extconfig::kFeedPrinter, Text(IDS_PRINTER_SETTING));
@@ -487,7 +483,7 @@ void PropertyControl_GapHeight::Initialize_Derived() {
     const extmodel& model = Model();
     Clear();
     SetInternalMeasurementType(PrintTicketMeasurement::kMicrons);
-    if (IsColorWorks(model)) {
+    if (model.IsCWCModel()) {
         SetMinimum(0, PrintTicketMeasurement::kMicrons);
         SetMaximum(kColorWorksGapMax, PrintTicketMeasurement::kMicrons);
     } else {
@@ -511,5 +507,5 @@ void PropertyControl_GapHeight::UpdateControl() {
         SetEnabled(!PartnerSelects<PropertyControl_MediaType>(extconfig::kMediaPrinter) &&
                    !PartnerSelects<PropertyControl_MediaType>(extconfig::kMediaContinuous));
     else
-        SetEnabled(IsColorWorks(Model()));
+        SetEnabled(Model().IsCWCModel());
 }
