@@ -13,7 +13,7 @@
 #include "OExceptionHandler.h"
 #include "OptionalFontManager.h"
 #include "SpoolerInterface_UI.h"
-#include "UEdit.h"
+#include "UControl.h"
 #include "prtPropSheet.h"
 #include "prtpage.h"
 #include "prtui.h"
