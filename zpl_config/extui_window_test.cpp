@@ -53,9 +53,8 @@ std::wstring BoxAnswerer::s_caption;
 class WindowPage : public prtpage {
 public:
     explicit WindowPage(prtui* ui) : prtpage(ui) {
-        m_hwnd =
-            CreateWindowExW(0, L"STATIC", L"Printer page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_hwnd = CreateWindowExW(0, L"STATIC", L"Printer page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                 0, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~WindowPage() override { DestroyWindow(m_hwnd); }
 };

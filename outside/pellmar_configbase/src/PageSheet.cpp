@@ -44,7 +44,9 @@ INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page
         }
     }
     if (shown.empty()) {
-        log->LogErrorEvent(L"no pages for sheet \"" + caption + L"\"");
+        // Pages reported missing above already say why nothing opens.
+        if (pages.empty())
+            log->LogErrorEvent(L"no pages for sheet \"" + caption + L"\"");
         return -1;
     }
 
