@@ -14,7 +14,7 @@ namespace pageprocs {
     }
 
 // Stock pages.
-ZPL_PAGE_PROCEDURE(ppStock)
+DLGPROC ppStock();  // pages/ppStock.cpp
 ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
 ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 // Options pages.
