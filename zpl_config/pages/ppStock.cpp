@@ -197,7 +197,7 @@ void ppStock::SetTriggerOfEdit(uint16_t id) {
         m_backfeedChanged.Set();
         break;
     case IDC_STOCK_GAP_HEIGHT: {
-            if (m_model && m_model->SupportsArgoxMediaFeed())
+        if (m_model && m_model->SupportsArgoxMediaFeed())
             m_mediaChanged = true;
         break;
     }

@@ -25,9 +25,9 @@ using testing::IsEmpty;
 
 namespace {
 
-const wchar_t kDefaultModel[] = L"QZ Default ZPL";  // backfeed command
-const wchar_t kKioskModel[] = L"QZ Kiosk 203";      // presenter, no backfeed command
-const wchar_t kArgoxModel[] = L"Argox PPLZ 203";    // gap height
+const wchar_t kDefaultModel[] = L"QZ Default ZPL";             // backfeed command
+const wchar_t kKioskModel[] = L"QZ Kiosk 203";                 // presenter, no backfeed command
+const wchar_t kArgoxModel[] = L"Argox PPLZ 203";               // gap height
 const wchar_t kIndustrialModel[] = L"QZ Industrial 300 RFID";  // cutter, backfeed options
 const char kReplySet[] = "normal";
 
@@ -49,8 +49,7 @@ void ReadyControls(uitest::TestUi& t, const std::function<void(extconfig&)>& edi
 // adjusts it before the controls read it); the stock page is its first page.
 class StockSheet {
 public:
-    explicit StockSheet(const wchar_t* model,
-                        const std::function<void(extconfig&)>& edit = nullptr)
+    explicit StockSheet(const wchar_t* model, const std::function<void(extconfig&)>& edit = nullptr)
         : t(model, nullptr, OString(fakeprinter::Port(kReplySet))) {
         ReadyControls(t, edit);
         connectionsBefore = fakeprinter::Connections(kReplySet).size();
@@ -63,8 +62,7 @@ public:
     }
 
     pagetest::Snapshot Take() {
-        return pagetest::TakeSnapshot(t.ui->GetConfig(), GetDriverConfigSize(),
-                                      t.printer.Name());
+        return pagetest::TakeSnapshot(t.ui->GetConfig(), GetDriverConfigSize(), t.printer.Name());
     }
     // Connections the fake printer took since the sheet opened.
     size_t NewConnections() const {
@@ -388,9 +386,9 @@ TEST(KioskCutterOptions, CancelAfterChangesLeavesTheRecordByteIdentical) {
     HWND dialog = thread.WaitDialog(ppKioskSettings::kTemplate);
     ASSERT_TRUE(dialog);
     pagetest::Type(dialog, IDC_KIOSK_CUT_MARGIN, L"3");
+    pagetest::Select(dialog, IDC_KIOSK_NEW_PAGE, 1);
     pagetest::Select(dialog, IDC_KIOSK_CURRENT_PAGE, 2);
     pagetest::Type(dialog, IDC_KIOSK_RETRACT_TIMEOUT, L"9");
-    pagetest::Select(dialog, IDC_KIOSK_NEW_PAGE, 1);
     pagetest::Type(dialog, IDC_KIOSK_LOOP_LENGTH, L"100");
     pagetest::Focus(dialog, IDC_KIOSK_PRESENT_LENGTH);
     pagetest::Cancel(dialog);
