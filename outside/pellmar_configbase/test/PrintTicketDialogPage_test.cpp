@@ -53,8 +53,8 @@ class Items : public UWindow {
 public:
     Items() {
         pagetest::InitControls();
-        m_hwnd = CreateWindowExW(0, WC_DIALOG, L"Items", WS_OVERLAPPEDWINDOW, 0, 0,
-                                 400, 400, nullptr, nullptr, nullptr, nullptr);
+        m_hwnd = CreateWindowExW(0, WC_DIALOG, L"Items", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400,
+                                 nullptr, nullptr, nullptr, nullptr);
         Make(L"BUTTON", BS_AUTOCHECKBOX, kCheck);
         Make(L"BUTTON", BS_AUTORADIOBUTTON, kRadioA);
         Make(L"BUTTON", BS_AUTORADIOBUTTON, kRadioB);
