@@ -1,12 +1,17 @@
 // A page of the module's base over the real media controls in a real sheet under Xvfb: the
 // framework's call order, a refresh that commits nothing it fills, a list filled again when
 // its control's options change, a nested dialog's OK and Cancel, a refused OK, and Cancel
-// after immediate commits leaving record and settings as they were.
+// after immediate commits leaving record and settings as they were; and a page's job on the
+// UI object's stream.
 #include "ExtPrintTicketDialogPage.h"
 #include "MediaControls.h"
 #include "PageProcedure.h"
 #include "extui_test_support.h"
 #include "ticket_page_test_ids.h"
+
+#include "SpoolerInterface.h"
+#include "ZplSettings.h"
+#include "extstream.h"
 
 #include "FrameworkStrings.h"
 #include "PageSheet.h"
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing::ElementsAre;
@@ -114,8 +120,8 @@ public:
         g_log.Add("Command " + std::to_string(id));
         switch (id) {
         case IDC_TEST_FEED_MODE:
-            if (code == CBN_SELCHANGE && m_ticketDialogPage->CommitFromDialog(
-                                             m_feedMode, m_controls->FeedMode))
+            if (code == CBN_SELCHANGE &&
+                m_ticketDialogPage->CommitFromDialog(m_feedMode, m_controls->FeedMode))
                 m_pauseGroup.Set();
             return true;
         case IDC_TEST_PAUSE:
@@ -123,14 +129,14 @@ public:
                 m_ticketDialogPage->CommitFromDialog(m_pause, m_controls->CutPause);
             return true;
         case IDC_TEST_INTERVAL:
-            if (code == EN_UPDATE && m_ticketDialogPage->CommitFromDialog(
-                                         m_interval, m_controls->Interval))
+            if (code == EN_UPDATE &&
+                m_ticketDialogPage->CommitFromDialog(m_interval, m_controls->Interval))
                 g_log.Add("interval committed");
             return true;
         case IDC_TEST_NESTED:
             if (code == BN_CLICKED) {
-                g_log.Add("nested " + std::to_string(DialogModal(
-                                          kNestedTemplate, &PageProcedure<IntervalDialog>)));
+                g_log.Add("nested " + std::to_string(DialogModal(kNestedTemplate,
+                                                                 &PageProcedure<IntervalDialog>)));
                 m_pauseGroup.Set();
             }
             return true;
@@ -236,7 +242,8 @@ TEST(TicketPage, AListIsFilledAgainWhenItsOptionsChangeAndARefusedOkThenCancelLe
     // Tearing off offers "never" among the pauses; cutting does not.
     EXPECT_EQ(5, pagetest::ItemCount(page, IDC_TEST_PAUSE));
     EXPECT_EQ(pauseText, pagetest::Text(page, IDC_TEST_PAUSE_LABEL));
-    pagetest::Select(page, IDC_TEST_FEED_MODE, IndexOf(page, IDC_TEST_FEED_MODE, extconfig::kFeedCut));
+    pagetest::Select(page, IDC_TEST_FEED_MODE,
+                     IndexOf(page, IDC_TEST_FEED_MODE, extconfig::kFeedCut));
     EXPECT_EQ(4, pagetest::ItemCount(page, IDC_TEST_PAUSE));
     EXPECT_EQ(-1, IndexOf(page, IDC_TEST_PAUSE, extconfig::kPauseNone));
     EXPECT_EQ(cutPauseText, pagetest::Text(page, IDC_TEST_PAUSE_LABEL));
@@ -280,6 +287,32 @@ TEST(TicketPage, ANestedDialogsOkCommitsAndAnswersOneAndItsCancelReloadsTheContr
     EXPECT_TRUE(pagetest::SheetOkCloses(thread, sheet));
     ASSERT_TRUE(thread.Wait());
     EXPECT_EQ(88, m.Record().Interval);
-    EXPECT_THAT(script.Seen(), ElementsAre("dialog TEST_TICKET_NESTED", "dialog TEST_TICKET_NESTED"));
+    EXPECT_THAT(script.Seen(),
+                ElementsAre("dialog TEST_TICKET_NESTED", "dialog TEST_TICKET_NESTED"));
     EXPECT_THAT(script.Failures(), IsEmpty());
+}
+
+TEST(TicketPage, APagesJobRunsOnTheStreamUnderItsLockWithTheStoredPrefixes) {
+    MemorySpooler sink;
+    uitest::TestUi t(L"QZ Default ZPL", &sink);
+    ZplSettings(t.Registry()).SetControlPrefix('^');
+    ExtPrintTicketDialogPage page(t.ui.get());
+    size_t jobsSeenByOtherUser = 0;
+    std::thread other;
+    EXPECT_TRUE(page.RunStreamJob(L"Head cleaning", [&](extstream& stream) {
+        stream.WriteControlCommand("PH");
+        // Another user of the stream gets it only once the job is out.
+        other = std::thread([&] {
+            extui::StreamGuard guard(*t.ui);
+            jobsSeenByOtherUser = sink.Jobs().size();
+        });
+    }));
+    other.join();
+    EXPECT_EQ(1u, jobsSeenByOtherUser);
+    ASSERT_EQ(1u, sink.Jobs().size());
+    EXPECT_EQ("Head cleaning", sink.Jobs()[0].Name.ToUtf8());
+    EXPECT_EQ("^PH", sink.Jobs()[0].Bytes.substr(0, 3));
+
+    ExtPrintTicketDialogPage orphan;
+    EXPECT_FALSE(orphan.RunStreamJob(L"nowhere", [](extstream&) { ADD_FAILURE(); }));
 }
