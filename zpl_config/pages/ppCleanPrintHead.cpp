@@ -7,7 +7,8 @@
 #include "InfoPageIds.h"
 
 namespace {
-// The command's level letters.
+// The cleaning command: this, then the level letter.
+const char kCleanCommand[] = "J(MCL,";
 const char kNormalLevel = 'A';
 const char kHeavyLevel = 'H';
 }  // namespace
@@ -37,8 +38,8 @@ void ppCleanPrintHead::Apply() {
         extui::StreamGuard guard(*ui);
         extstream& stream = ui->GetCommandStream();
         stream.StartJob(GetString(IDS_CLEAN_PRINT_HEAD), 0);
-        const char command[] = {'J', '(', 'M', 'C', 'L', ',', level, 0};
-        stream.WriteControlCommand(command);
+        stream.WriteControlCommand(kCleanCommand);
+        stream << level;
         stream.EndJob();
     }
     prtpage::Apply();

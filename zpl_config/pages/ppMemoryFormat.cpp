@@ -31,10 +31,23 @@ const Location kLocations[] = {
     {'A', IDS_LOCATION_CARD_A},
 };
 
-// Job names (the printer's queue shows them).
-const wchar_t kFormatJob[] = L"Format Flash Memory";
-const wchar_t kContentsJob[] = L"Print Memory Contents";  // the directory and delete-all jobs
-const wchar_t kResetJob[] = L"Reset Optional Memory";
+// The four buttons' jobs. An erasing job asks its question first, and afterwards tells the
+// cache of stored formats and graphics that the drive's contents are gone.
+struct ButtonJob {
+    int Button;
+    const wchar_t* Name;  // the printer's queue shows it
+    const char* Command;
+    bool Framed;        // a format command inside a format; else a control command alone
+    bool AllFiles;      // ":*.*" after the drive letter
+    uint32_t Question;  // 0: the job erases nothing
+};
+const ButtonJob kJobs[] = {
+    {IDC_MEMORY_FORMAT, L"Format Flash Memory", "JB", true, false, IDS_MEMORY_CONFIRM_FORMAT},
+    {IDC_MEMORY_DIRECTORY, L"Print Memory Contents", "WD", true, true, 0},
+    {IDC_MEMORY_DELETE_ALL, L"Print Memory Contents", "ID", true, true,
+     IDS_MEMORY_CONFIRM_DELETE_ALL},
+    {IDC_MEMORY_RESET, L"Reset Optional Memory", "JB", false, false, IDS_MEMORY_CONFIRM_RESET},
+};
 }  // namespace
 
 ppMemoryFormat::~ppMemoryFormat() = default;
@@ -95,24 +108,8 @@ bool ppMemoryFormat::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
         m_selectionChanged = true;
         return true;
     }
-    if (code != BN_CLICKED)
-        return false;
-    switch (id) {
-    case IDC_MEMORY_FORMAT:
-        Send(Job::Format);
-        break;
-    case IDC_MEMORY_DIRECTORY:
-        Send(Job::Directory);
-        break;
-    case IDC_MEMORY_DELETE_ALL:
-        Send(Job::DeleteAll);
-        break;
-    case IDC_MEMORY_RESET:
-        Send(Job::Reset);
-        break;
-    default:
-        return false;
-    }
+    if (code == BN_CLICKED)
+        Send(id);
     return false;
 }
 
@@ -138,47 +135,37 @@ bool ppMemoryFormat::Confirm(uint32_t textId, uint8_t drive) {
     return ShowMessageBox(text, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-void ppMemoryFormat::Send(Job job) {
+void ppMemoryFormat::Send(int button) {
+    const ButtonJob* job = nullptr;
+    for (const ButtonJob& candidate : kJobs)
+        if (candidate.Button == button)
+            job = &candidate;
     extui* ui = dynamic_cast<extui*>(GetOwner());
     const uint8_t drive = SelectedDrive();
-    if (!ui || !drive)
-        return;  // the buttons are disabled then; a click that still arrives sends nothing
-    switch (job) {
-    case Job::Format:
-        if (!Confirm(IDS_MEMORY_CONFIRM_FORMAT, drive))
-            return;
-        break;
-    case Job::DeleteAll:
-        if (!Confirm(IDS_MEMORY_CONFIRM_DELETE_ALL, drive))
-            return;
-        break;
-    case Job::Reset:
-        if (!Confirm(IDS_MEMORY_CONFIRM_RESET, drive))
-            return;
-        break;
-    case Job::Directory:
-        break;
-    }
+    // Without a drive the buttons are disabled; a click that still arrives sends nothing.
+    if (!job || !ui || !drive)
+        return;
+    const bool erases = job->Question != 0;
+    if (erases && !Confirm(job->Question, drive))
+        return;
     extui::StreamGuard guard(*ui);
     extstream& stream = ui->GetCommandStream();
     // Opened from the file system, nothing has loaded the printer's prefixes yet.
     stream.SetModel(GetModel());
     stream.LoadSettings();
-    if (job == Job::Reset) {
-        stream.StartJob(kResetJob, 0);
-        stream.WriteControlCommand("JB");
-    } else {
-        stream.StartJob(job == Job::Format ? kFormatJob : kContentsJob, 0);
+    stream.StartJob(job->Name, 0);
+    if (job->Framed) {
         stream.BeginFormat();
-        stream.WriteFormatCommand(job == Job::Format ? "JB" : job == Job::Directory ? "WD" : "ID");
+        stream.WriteFormatCommand(job->Command);
         stream << static_cast<char>(drive);
-        if (job != Job::Format)
+        if (job->AllFiles)
             stream << ":*.*";
         stream << endl;
         stream.EndFormat();
+    } else {
+        stream.WriteControlCommand(job->Command);
     }
     stream.EndJob();
-    // The cache of stored formats and graphics forgets what the location held.
-    if (job != Job::Directory)
+    if (erases)
         ui->SendCacheAction(drive);
 }

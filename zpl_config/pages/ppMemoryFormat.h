@@ -21,12 +21,12 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    enum class Job { Format, Directory, DeleteAll, Reset };
     // The selected drive letter, 0 for none.
     uint8_t SelectedDrive() const;
     // Yes/No over the page before a job that erases the location's files.
     bool Confirm(uint32_t textId, uint8_t drive);
-    void Send(Job job);
+    // The job of a button (other ids send nothing).
+    void Send(int button);
 
     UComboBox_Data<unsigned char> m_location;
     UText m_locationLabel;
