@@ -3,7 +3,6 @@
 // the printer file system's format operation), beside the fake printer on loopback: what the
 // information page shows of each reply, the bytes each memory button and each cleaning level
 // send (and that the erasing ones ask first), and what OK and Cancel leave in the settings.
-#include "PageProcedure.h"
 #include "extui_test_support.h"
 #include "ppPrinterInformation.h"
 
