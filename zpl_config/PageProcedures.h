@@ -2,6 +2,10 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
+#include "ppMemoryFormat.h"
+#include "ppPrinterInformation.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -22,15 +26,21 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+inline DLGPROC ppMemoryFormat() {
+    return &PageProcedure<::ppMemoryFormat>;
+}
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+inline DLGPROC ppPrinterInformation() {
+    return &PageProcedure<::ppPrinterInformation>;
+}
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+inline DLGPROC ppCleanPrintHead() {
+    return &PageProcedure<::ppCleanPrintHead>;
+}
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
 #undef ZPL_PAGE_PROCEDURE
