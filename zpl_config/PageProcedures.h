@@ -2,6 +2,9 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppPowerManagement.h"
+#include "ppRFIDOptions.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -23,13 +26,17 @@ ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
 ZPL_PAGE_PROCEDURE(ppMemoryFormat)
-ZPL_PAGE_PROCEDURE(ppRFIDOptions)
+inline DLGPROC ppRFIDOptions() {
+    return &PageProcedure<::ppRFIDOptions>;
+}
 ZPL_PAGE_PROCEDURE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppPowerManagement)
+inline DLGPROC ppPowerManagement() {
+    return &PageProcedure<::ppPowerManagement>;
+}
 ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
