@@ -3,7 +3,6 @@
 // battery readings of ~HB (whole, short, unreachable printer), the power job and values at
 // OK, the buttons' commands, and the two RFID tabs, each of which writes only what it
 // changed, with nothing sent to the printer.
-#include "ppPowerManagement.h"
 #include "ppRFIDOptions.h"
 #include "extui_test_support.h"
 
