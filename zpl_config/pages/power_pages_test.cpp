@@ -76,11 +76,11 @@ std::vector<int> ItemData(HWND dialog, int id) {
     return data;
 }
 
-// The power dialog of a test UI, opened by its printer action on a UI thread.
-struct PowerDialog {
-    explicit PowerDialog(uitest::TestUi& t)
-        : ui([&t]() -> INT_PTR {
-              t.ui->PrinterAction(t.page.get(), PA_POWER_MANAGEMENT);
+// The window a printer action of a test UI opens, on a UI thread of its own.
+struct ActionWindow {
+    ActionWindow(uitest::TestUi& t, uint32_t action)
+        : ui([&t, action]() -> INT_PTR {
+              t.ui->PrinterAction(t.page.get(), action);
               return 0;
           }) {}
     pagetest::UiThread ui;
@@ -107,7 +107,7 @@ TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQueryAndWhatAShortReplyHo
         SCOPED_TRACE(c.set);
         uitest::TestUi t(kPowerModel, nullptr, OString(fakeprinter::Port(c.set)), PowerModels());
         const size_t before = fakeprinter::Connections(c.set).size();
-        PowerDialog d(t);
+        ActionWindow d(t, PA_POWER_MANAGEMENT);
         pagetest::Script script(d.ui, t.ui->GetLocale());
         HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
         ASSERT_TRUE(dialog);
@@ -126,7 +126,7 @@ TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQueryAndWhatAShortReplyHo
 
 TEST(PowerPage, APrinterThatCannotBeReachedEmptiesTheReadingsAndWarns) {
     uitest::TestUi t(kPowerModel, nullptr, OString(L"127.0.0.1:1"), PowerModels());
-    PowerDialog d(t);
+    ActionWindow d(t, PA_POWER_MANAGEMENT);
     pagetest::Script script(d.ui, t.ui->GetLocale());
     script.Box(IDS_POWER_QUERY_FAILED, IDOK);
     HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
@@ -165,7 +165,7 @@ TEST(PowerPage, OkStoresTheFourValuesAndSendsThemAsOneJob) {
         uitest::TestUi t(kPowerModel, nullptr, OString(fakeprinter::Port("normal")), PowerModels());
         StoreSleep(t.Registry(), true, 300);
         const size_t before = fakeprinter::Connections("normal").size();
-        PowerDialog d(t);
+        ActionWindow d(t, PA_POWER_MANAGEMENT);
         pagetest::Script script(d.ui, t.ui->GetLocale());
         HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
         ASSERT_TRUE(dialog);
@@ -208,7 +208,7 @@ TEST(PowerPage, RefreshQueriesAgainDischargeSendsItsCommandAndCancelStoresNothin
     const pagetest::Snapshot before =
         pagetest::TakeSnapshot(t.ui->GetConfig(), GetDriverConfigSize(), t.printer.Name());
     const size_t connections = fakeprinter::Connections("normal").size();
-    PowerDialog d(t);
+    ActionWindow d(t, PA_POWER_MANAGEMENT);
     pagetest::Script script(d.ui, t.ui->GetLocale());
     HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
     ASSERT_TRUE(dialog);
@@ -255,22 +255,10 @@ TEST(RfidOptionsPage, TagTypeListsFollowTheModelsTagBits) {
     }
 }
 
-namespace {
-// The RFID sheet of a test UI, opened by its printer action on a UI thread.
-struct RfidSheet {
-    explicit RfidSheet(uitest::TestUi& t)
-        : ui([&t]() -> INT_PTR {
-              t.ui->PrinterAction(t.page.get(), PA_RFID_OPTIONS);
-              return 0;
-          }) {}
-    pagetest::UiThread ui;
-};
-}  // namespace
-
 TEST(RfidOptionsPage, AChangeOnEachTabIsStoredAndNothingElseIsWrittenOrSent) {
     uitest::TestUi t(kUhfModel, nullptr, OString(fakeprinter::Port("normal")), RfidModels());
     const size_t connections = fakeprinter::Connections("normal").size();
-    RfidSheet s(t);
+    ActionWindow s(t, PA_RFID_OPTIONS);
     pagetest::Script script(s.ui, t.ui->GetLocale());
     HWND sheet = s.ui.WaitSheet();
     ASSERT_TRUE(sheet);
@@ -317,7 +305,7 @@ TEST(RfidOptionsPage, AChangeOnEachTabIsStoredAndNothingElseIsWrittenOrSent) {
 
 TEST(RfidOptionsPage, HfTypesWithoutTheHfLetterAndTheEasChoiceOfIso15693) {
     uitest::TestUi t(kHfModel, nullptr, OString(fakeprinter::Port("normal")), RfidModels());
-    RfidSheet s(t);
+    ActionWindow s(t, PA_RFID_OPTIONS);
     pagetest::Script script(s.ui, t.ui->GetLocale());
     HWND sheet = s.ui.WaitSheet();
     ASSERT_TRUE(sheet);
@@ -346,7 +334,7 @@ TEST(RfidOptionsPage, CancelLeavesTheSettingsByteIdentical) {
     uitest::TestUi t(kUhfModel, nullptr, OString(fakeprinter::Port("normal")), RfidModels());
     const pagetest::Snapshot before =
         pagetest::TakeSnapshot(t.ui->GetConfig(), GetDriverConfigSize(), t.printer.Name());
-    RfidSheet s(t);
+    ActionWindow s(t, PA_RFID_OPTIONS);
     pagetest::Script script(s.ui, t.ui->GetLocale());
     HWND sheet = s.ui.WaitSheet();
     ASSERT_TRUE(sheet);
