@@ -322,6 +322,10 @@ TEST(RfidOptionsPage, HfTypesWithoutTheHfLetterAndTheEasChoiceOfIso15693) {
         EXPECT_EQ(step.eas, pagetest::Enabled(general, IDC_RFID_EAS)) << step.tag;
     }
     pagetest::Select(general, IDC_RFID_EAS, IndexOf(general, IDC_RFID_EAS, "Set EAS"));
+    pagetest::SheetTab(sheet, 1);
+    HWND errors = pagetest::SheetCurrentPage(sheet);
+    EXPECT_FALSE(pagetest::Enabled(errors, IDC_RFID_VOID_SPEED)) << "no print speeds";
+    EXPECT_EQ(0, pagetest::ItemCount(errors, IDC_RFID_VOID_SPEED));
     EXPECT_TRUE(pagetest::SheetOkCloses(s.ui, sheet));
     EXPECT_EQ(70, t.Registry().GetInt(ZplSettings::kRfidTagType, 0));
     RFIDSettings stored;

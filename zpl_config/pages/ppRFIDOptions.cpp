@@ -35,6 +35,26 @@ const uint32_t kUhfTags = kTagIso18000_6A | kTagEpcClass1 | kTagEpcClass0 | kTag
 const uint32_t kIso15693Eas = 0x100;
 const uint32_t kIso15693EasPassword = 0x200;
 
+// The choices of the two value lists: text and item data.
+struct Choice {
+    uint32_t TextId;
+    int32_t Value;
+};
+const Choice kFailureActions[] = {
+    {IDS_RFID_FAILURE_NONE, 0},
+    {IDS_RFID_FAILURE_PAUSE, 1},
+    {IDS_RFID_FAILURE_ERROR, 2},
+};
+// RFIDSettings' EAS values; the last two use the password-protected commands.
+const Choice kEasChoices[] = {
+    {IDS_RFID_EAS_NONE, 0},
+    {IDS_RFID_EAS_SET, 1},
+    {IDS_RFID_EAS_RESET, 2},
+    {IDS_RFID_EAS_SET_PASSWORD, 257},
+    {IDS_RFID_EAS_RESET_PASSWORD, 258},
+};
+const size_t kEasChoicesWithoutPassword = 3;
+
 // The HF tag types after the default one, as offsets from it.
 const int32_t kHfTagItOffset = 1;
 const int32_t kHfICode1Offset = 2;
@@ -161,13 +181,11 @@ void ppRFIDOptions::Refresh(bool full) {
 
 void ppRFIDOptions::FillEasList() {
     m_eas.Clear();
-    m_eas.Add(GetString(IDS_RFID_EAS_NONE), 0);
-    m_eas.Add(GetString(IDS_RFID_EAS_SET), 1);
-    m_eas.Add(GetString(IDS_RFID_EAS_RESET), 2);
-    if (m_iso15693Capabilities & kIso15693EasPassword) {
-        m_eas.Add(GetString(IDS_RFID_EAS_SET_PASSWORD), 257);
-        m_eas.Add(GetString(IDS_RFID_EAS_RESET_PASSWORD), 258);
-    }
+    const size_t count = (m_iso15693Capabilities & kIso15693EasPassword)
+                             ? sizeof kEasChoices / sizeof kEasChoices[0]
+                             : kEasChoicesWithoutPassword;
+    for (size_t i = 0; i < count; ++i)
+        m_eas.Add(GetString(kEasChoices[i].TextId), kEasChoices[i].Value);
 }
 
 void ppRFIDOptions::RefreshTagGroup() {
@@ -261,9 +279,8 @@ void ppRFIDOptions::RefreshLimitsGroup() {
     m_failureAction.Clear();
     const bool failureAction = model.SupportsFailureAction();
     if (failureAction) {
-        m_failureAction.Add(GetString(IDS_RFID_FAILURE_NONE), 0);
-        m_failureAction.Add(GetString(IDS_RFID_FAILURE_PAUSE), 1);
-        m_failureAction.Add(GetString(IDS_RFID_FAILURE_ERROR), 2);
+        for (const Choice& choice : kFailureActions)
+            m_failureAction.Add(GetString(choice.TextId), choice.Value);
         m_failureAction.SelectData(m_values.FailureAction);
     }
     m_failureAction.Enable(failureAction);
