@@ -2,6 +2,13 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
+#include "ppMemoryFormat.h"
+#include "ppPowerManagement.h"
+#include "ppPrinterInformation.h"
+#include "ppRFIDOptions.h"
+#include "ppStock.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -12,9 +19,13 @@ namespace pageprocs {
     inline DLGPROC name() {                                                                        \
         return &prtpage::PlaceholderProcedure;                                                     \
     }
+#define ZPL_BUILT_PAGE(name)                                                                       \
+    inline DLGPROC name() {                                                                        \
+        return &PageProcedure<::name>;                                                             \
+    }
 
 // Stock pages.
-DLGPROC ppStock();  // pages/ppStock.cpp
+ZPL_BUILT_PAGE(ppStock)
 ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
 ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 // Options pages.
@@ -22,17 +33,18 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
-ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+ZPL_BUILT_PAGE(ppMemoryFormat)
+ZPL_BUILT_PAGE(ppRFIDOptions)
+ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+ZPL_BUILT_PAGE(ppPowerManagement)
+ZPL_BUILT_PAGE(ppCleanPrintHead)
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
+#undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE
 
 }  // namespace pageprocs

@@ -3,19 +3,14 @@
 // the rest-position trigger, whose group depends on the post-print action.
 #include "ppStock.h"
 
-#include "KioskControls.h"
 #include "MediaControls.h"
 #include "PageProcedure.h"
-#include "PageProcedures.h"
 #include "PageTable.h"
+#include "ScopedFlag.h"
 #include "StockPageIds.h"
 #include "extconfig.h"
 #include "extmodel.h"
 #include "ppKioskSettings.h"
-
-DLGPROC pageprocs::ppStock() {
-    return &PageProcedure<::ppStock>;
-}
 
 ppStock::~ppStock() = default;
 
@@ -64,7 +59,7 @@ void ppStock::Refresh(bool full) {
     if (!m_ticketDialogPage || !m_controls)
         return;
     m_ticketDialogPage->DisableCommits(GetGroup());
-    m_refreshing = true;
+    const pages::ScopedFlag refreshing(m_refreshing);
     if (full)
         RefreshMedia(full);
     if (full || m_mediaChanged)
@@ -78,7 +73,6 @@ void ppStock::Refresh(bool full) {
     if (full || m_restPositionChanged.IsSet())
         RefreshRestPosition();
     m_ticketDialogPage->EnableCommits(GetGroup());
-    m_refreshing = false;
 }
 
 void ppStock::RefreshMedia(bool /*full*/) {
