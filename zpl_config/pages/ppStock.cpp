@@ -43,12 +43,12 @@ void ppStock::Init() {
 
     m_model = dynamic_cast<const extmodel*>(GetModel());
     m_kiosk = m_model && m_model->IsKioskPrinter();
-    // Kiosk printers have no backfeed command: the button takes the backfeed list's place.
+    // The button stands where the backfeed list would be, which kiosk printers leave empty.
     m_kioskOptions.Show(m_kiosk);
     m_kioskOptions.MoveToBounds(m_backFeed);
     m_postPrintChanged.Chain(m_restPositionChanged);
     m_refreshing = false;
-    m_mediaChanged = true;
+    m_mediaChanged = true;  // the first refresh fills the gap height
 }
 
 bool ppStock::FeedModeCuts() const {
@@ -61,7 +61,7 @@ void ppStock::Refresh(bool full) {
     m_ticketDialogPage->DisableCommits(GetGroup());
     const pages::ScopedFlag refreshing(m_refreshing);
     if (full)
-        RefreshMedia(full);
+        RefreshMedia();
     if (full || m_mediaChanged)
         RefreshGapHeight();
     if (full || m_postPrintChanged.IsSet())
@@ -75,7 +75,7 @@ void ppStock::Refresh(bool full) {
     m_ticketDialogPage->EnableCommits(GetGroup());
 }
 
-void ppStock::RefreshMedia(bool /*full*/) {
+void ppStock::RefreshMedia() {
     PrintTicketDialogPage& dialog = *m_ticketDialogPage;
     m_printMethodLabel.Enable(m_model && m_model->UsesPrintMethod());
     dialog.InitializeDialogControl(m_printMethod, m_controls->PrintMethod, true);
@@ -113,6 +113,7 @@ void ppStock::RefreshPostPrint(bool full) {
         m_kioskOptions.Enable(cuts);
     const int16_t option = cuts ? record->CutPause : record->NonCutPause;
     m_intervalLabel.Enable(option == extconfig::kPauseInterval);
+    // A pause after each label: the list reads the record once more.
     if (option == extconfig::kPauseEachLabel && m_controls->CutPause)
         m_controls->CutPause->Initialize();
     dialog.InitializeDialogControl(m_interval, m_controls->Interval);
@@ -157,20 +158,15 @@ bool ppStock::CommitTyped(uint16_t id) {
     PrintTicketDialogPage& dialog = *m_ticketDialogPage;
     switch (id) {
     case IDC_STOCK_TOP:
-        dialog.CommitFromDialog(m_top, m_controls->TopAdjustmentValue);
-        return true;
+        return dialog.CommitFromDialog(m_top, m_controls->TopAdjustmentValue);
     case IDC_STOCK_REST_POSITION:
-        dialog.CommitFromDialog(m_restPosition, m_controls->RestPositionAdjustmentValue);
-        return true;
+        return dialog.CommitFromDialog(m_restPosition, m_controls->RestPositionAdjustmentValue);
     case IDC_STOCK_INTERVAL:
-        dialog.CommitFromDialog(m_interval, m_controls->Interval);
-        return true;
+        return dialog.CommitFromDialog(m_interval, m_controls->Interval);
     case IDC_STOCK_BACKFEED_PERCENTAGE:
-        dialog.CommitFromDialog(m_backfeedPercentage, m_controls->BackfeedPercentage);
-        return true;
+        return dialog.CommitFromDialog(m_backfeedPercentage, m_controls->BackfeedPercentage);
     case IDC_STOCK_GAP_HEIGHT:
-        dialog.CommitFromDialog(m_gapHeight, m_controls->GapHeight);
-        return true;
+        return dialog.CommitFromDialog(m_gapHeight, m_controls->GapHeight);
     default:
         return false;
     }
@@ -190,11 +186,10 @@ void ppStock::SetTriggerOfEdit(uint16_t id) {
     case IDC_STOCK_BACKFEED_PERCENTAGE:
         m_backfeedChanged.Set();
         break;
-    case IDC_STOCK_GAP_HEIGHT: {
+    case IDC_STOCK_GAP_HEIGHT:
         if (m_model && m_model->SupportsArgoxMediaFeed())
             m_mediaChanged = true;
         break;
-    }
     default:
         break;
     }
@@ -240,8 +235,7 @@ bool ppStock::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
         return false;
     switch (id) {
     case IDC_STOCK_PAUSE_AFTER_CUT:
-        dialog.CommitFromDialog(m_pauseAfterCut, m_controls->PauseAfterCut);
-        return true;
+        return dialog.CommitFromDialog(m_pauseAfterCut, m_controls->PauseAfterCut);
     case IDC_STOCK_SET_TOP:
         dialog.CommitFromDialog(m_setTop, m_controls->SetTopAdjustment);
         m_topChanged.Set();

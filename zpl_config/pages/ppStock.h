@@ -27,7 +27,7 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    void RefreshMedia(bool full);
+    void RefreshMedia();
     void RefreshGapHeight();
     void RefreshPostPrint(bool full);
     void RefreshBackfeed();
