@@ -2,6 +2,8 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppConfigureMedia_EpsonESC.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -26,7 +28,9 @@ ZPL_PAGE_PROCEDURE(ppMemoryFormat)
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
 ZPL_PAGE_PROCEDURE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
-ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
+inline DLGPROC ppConfigureMedia_EpsonESC() {
+    return &PageProcedure<::ppConfigureMedia_EpsonESC>;
+}
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
