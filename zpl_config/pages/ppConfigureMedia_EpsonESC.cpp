@@ -233,6 +233,8 @@ void ppConfigureMedia_EpsonESC::Refresh(bool full) {
     // Items filled here notify the page again; those notifications change nothing.
     if (m_refreshing)
         return;
+    if (m_ticketDialogPage)
+        m_ticketDialogPage->DisableCommits(GetGroup());
     m_refreshing = true;
     if (full) {
         m_rewindBox.SetChecked(m_rewind);
@@ -277,6 +279,8 @@ void ppConfigureMedia_EpsonESC::Refresh(bool full) {
             ShowTipPosition();
     }
     m_refreshing = false;
+    if (m_ticketDialogPage)
+        m_ticketDialogPage->EnableCommits(GetGroup());
 }
 
 void ppConfigureMedia_EpsonESC::ShowNozzleGroup() {
