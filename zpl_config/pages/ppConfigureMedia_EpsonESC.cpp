@@ -39,6 +39,16 @@ const int kColorItems[] = {IDC_MEDIA_COLOR_REDUCTION,     IDC_MEDIA_COLOR_REDUCT
                            IDC_MEDIA_COLOR_REDUCTION_LOW, IDC_MEDIA_COLOR_REDUCTION_HIGH,
                            IDC_MEDIA_LED_NOTIFICATION};
 
+// An edit shows a text only when it differs from the shown one: rewriting an edit the user
+// is about to type into would lose its selection.
+void ShowText(UEdit& edit, const OString& text) {
+    if (edit.GetText() != text)
+        edit.SetText(text);
+}
+void ShowMicrons(UEdit& edit, int32_t microns) {
+    ShowText(edit, UEdit_Measurement::MicronsText(microns));
+}
+
 // The two letters of a packed code.
 std::string Letters(int32_t packed) {
     return std::string{static_cast<char>((packed >> 8) & 0xFF), static_cast<char>(packed & 0xFF)};
@@ -265,14 +275,14 @@ void ppConfigureMedia_EpsonESC::Refresh(bool full) {
     if (full || margins) {
         prtconfig::validate_range(m_topMargin, m_topMin, m_topMax);
         prtconfig::validate_range(m_leftMargin, m_leftMin, m_leftMax);
-        EM_SetMicrons(IDC_MEDIA_TOP_MARGIN, m_topMargin);
-        EM_SetMicrons(IDC_MEDIA_LEFT_MARGIN, m_leftMargin);
+        ShowMicrons(m_topMarginEdit, m_topMargin);
+        ShowMicrons(m_leftMarginEdit, m_leftMargin);
     }
     if (m_cwc4xxx) {
         const bool cut = m_cutChanged.Take();
         if (full || cut) {
             prtconfig::validate_range(m_cutPosition, m_cutMin, m_cutMax);
-            EM_SetMicrons(IDC_MEDIA_CUT_POSITION, m_cutPosition);
+            ShowMicrons(m_cutPositionEdit, m_cutPosition);
         }
         const bool tip = m_tipChanged.Take();
         if (full || tip)
@@ -285,8 +295,8 @@ void ppConfigureMedia_EpsonESC::Refresh(bool full) {
 
 void ppConfigureMedia_EpsonESC::ShowNozzleGroup() {
     m_nozzleCheckBox.SetChecked(m_nozzleCheck);
-    m_thresholdEdit.SetInt(m_threshold);
-    m_intervalEdit.SetInt(m_nozzleMode == kNozzleModeNone ? 0 : m_interval);
+    ShowText(m_thresholdEdit, OString::FromInt(m_threshold));
+    ShowText(m_intervalEdit, OString::FromInt(m_nozzleMode == kNozzleModeNone ? 0 : m_interval));
     m_nozzleModeList.Enable(m_nozzleCheck);
     WM_Enable(IDC_MEDIA_NOZZLE_MODE_LABEL, m_nozzleCheck);
     const bool details = m_nozzleCheck && m_nozzleMode != kNozzleModeNone;
@@ -304,9 +314,9 @@ void ppConfigureMedia_EpsonESC::ShowTipPosition() {
     m_tipPositionEdit.Enable(marked);
     if (marked) {
         prtconfig::validate_range(m_tipPosition, m_tipMin, m_tipMax);
-        EM_SetMicrons(IDC_MEDIA_TIP_POSITION, m_tipPosition);
+        ShowMicrons(m_tipPositionEdit, m_tipPosition);
     } else {
-        m_tipPositionEdit.SetText(OString());
+        ShowText(m_tipPositionEdit, OString());
     }
 }
 

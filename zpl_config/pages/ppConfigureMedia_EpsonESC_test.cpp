@@ -146,6 +146,34 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
                 "^S(CLM,S,RP", "^S(CMV,S,E", "^S(CMV,C,5",  "^S(CMV,O,C",  "^S(CMV,I,100",
                 "^S(CMV,A,E",  "^S(CMN,S,E", "^S(CLE,T,0",  "^S(CLE,M,12", "^S(CLP,O,10",
                 "^S(CLP,T,5",  "^S(CWR,P,Y", "^MFN,C",      "^JUS",        "^XZ"})},
+        {{"cwc4_nozzle_typed", kCwc4, "media",
+          [](HWND d, const prtpage&) {
+              pagetest::Select(d, IDC_MEDIA_NOZZLE_MODE, 1);  // "N"
+              pagetest::Type(d, IDC_MEDIA_NOZZLE_INTERVAL, L"9999");
+              pagetest::Type(d, IDC_MEDIA_NOZZLE_THRESHOLD, L"3");
+              pagetest::Focus(d, IDC_MEDIA_TOP_MARGIN);
+              EXPECT_EQ("500", pagetest::Text(d, IDC_MEDIA_NOZZLE_INTERVAL).ToUtf8());
+          },
+          true},
+         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
+                "^S(CMV,S,E", "^S(CMV,C,3", "^S(CMV,O,N", "^S(CMV,I,500", "^S(CMV,A,E",
+                "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
+                "^JUS", "^XZ"})},
+        {{"cwc4_nozzle_defaults", kCwc4, "media",
+          [](HWND d, const prtpage&) {
+              pagetest::Click(d, IDC_MEDIA_NOZZLE_CHECK);
+              EXPECT_FALSE(pagetest::Enabled(d, IDC_MEDIA_NOZZLE_CLEANING));
+              pagetest::Click(d, IDC_MEDIA_NOZZLE_DEFAULTS);
+              EXPECT_TRUE(pagetest::Checked(d, IDC_MEDIA_NOZZLE_CLEANING));
+              EXPECT_TRUE(pagetest::Checked(d, IDC_MEDIA_NOZZLE_CHECK));
+              EXPECT_TRUE(pagetest::Enabled(d, IDC_MEDIA_NOZZLE_INTERVAL));
+              EXPECT_EQ("500", pagetest::Text(d, IDC_MEDIA_NOZZLE_INTERVAL).ToUtf8());
+          },
+          true},
+         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
+                "^S(CMV,S,E", "^S(CMV,C,6", "^S(CMV,O,C", "^S(CMV,I,500", "^S(CMV,A,E",
+                "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
+                "^JUS", "^XZ"})},
         {{"cwc4_cut_reply", kCwc4, "mediacut",
           [](HWND d, const prtpage&) { EXPECT_FALSE(pagetest::Checked(d, IDC_MEDIA_REWIND)); },
           true},
@@ -187,6 +215,20 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
           true},
          Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
                 "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^MFF,F", "^S(CSL,N,E", "^S(CPC,B,2",
+                "^JUS", "^XZ"})},
+        {{"other_model_typed", kOther, "media",
+          [](HWND d, const prtpage&) {
+              pagetest::Type(d, IDC_MEDIA_TOP_MARGIN, L"9");
+              pagetest::Type(d, IDC_MEDIA_LEFT_MARGIN, L"1");
+              EXPECT_EQ("5.08", pagetest::Text(d, IDC_MEDIA_TOP_MARGIN).ToUtf8());
+              pagetest::Slide(d, IDC_MEDIA_COLOR_REDUCTION, 4);
+              EXPECT_EQ("4", pagetest::Text(d, IDC_MEDIA_COLOR_REDUCTION_VALUE).ToUtf8());
+              pagetest::Click(d, IDC_MEDIA_LED_NOTIFICATION);
+              pagetest::Click(d, IDC_MEDIA_ACTION_DEFAULTS);
+          },
+          true},
+         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
+                "^S(CLE,T,60", "^S(CLE,M,12", "^S(CWR,P,Y", "^MFN,N", "^S(CSL,N,D", "^S(CPC,B,4",
                 "^JUS", "^XZ"})},
     };
     for (const auto& c : cases) {
