@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using testing::IsEmpty;
 
@@ -93,10 +94,25 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return bytes;
 }
 
-const std::string kCwc4Format =
-    Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
-           "^S(CMV,S,E", "^S(CMV,C,5", "^S(CMV,O,C", "^S(CMV,I,100", "^S(CMV,A,E", "^S(CMN,S,E",
-           "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C", "^JUS", "^XZ"});
+// What OK sends back for the CW-C4xxx reply as reported, with lines replaced (by none, one or
+// more lines).
+std::string Cwc4Format(const std::map<std::string, std::vector<const char*>>& edits = {}) {
+    static const char* const kLines[] = {
+        "^XA",         "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER",
+        "^S(CLM,S,RP", "^S(CMV,S,E", "^S(CMV,C,5",  "^S(CMV,O,C",  "^S(CMV,I,100",
+        "^S(CMV,A,E",  "^S(CMN,S,E", "^S(CLE,T,0",  "^S(CLE,M,12", "^S(CLP,O,10",
+        "^S(CWR,P,Y",  "^MFN,C",     "^JUS",        "^XZ"};
+    std::string bytes;
+    for (const char* line : kLines) {
+        const auto edit = edits.find(line);
+        if (edit == edits.end())
+            bytes += Lines({line});
+        else
+            for (const char* replacement : edit->second)
+                bytes += Lines({replacement});
+    }
+    return bytes;
+}
 }  // namespace
 
 TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJob) {
@@ -119,7 +135,7 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_EQ("", pagetest::Text(d, IDC_MEDIA_TIP_POSITION).ToUtf8());
           },
           true},
-         kCwc4Format},
+         Cwc4Format()},
         {{"cwc4_nozzle_check_off", kCwc4, "media",
           [](HWND d, const prtpage&) {
               pagetest::Click(d, IDC_MEDIA_NOZZLE_CHECK);
@@ -127,9 +143,12 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_FALSE(pagetest::Enabled(d, IDC_MEDIA_NOZZLE_INTERVAL));
           },
           true},
-         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
-                "^S(CMV,S,D", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
-                "^JUS", "^XZ"})},
+         Cwc4Format({{"^S(CMV,S,E", {"^S(CMV,S,D"}},
+                     {"^S(CMV,C,5", {}},
+                     {"^S(CMV,O,C", {}},
+                     {"^S(CMV,I,100", {}},
+                     {"^S(CMV,A,E", {}},
+                     {"^S(CMN,S,E", {}}})},
         {{"cwc4_internal_source", kCwc4, "media",
           [](HWND d, const prtpage& page) {
               const std::string roll = page.GetString(IDS_MEDIA_ROLL).ToUtf8();
@@ -142,10 +161,9 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_TRUE(pagetest::Enabled(d, IDC_MEDIA_TIP_POSITION));
           },
           true},
-         Lines({"^XA",         "^S(CLM,D,N", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,IR",
-                "^S(CLM,S,RP", "^S(CMV,S,E", "^S(CMV,C,5",  "^S(CMV,O,C",  "^S(CMV,I,100",
-                "^S(CMV,A,E",  "^S(CMN,S,E", "^S(CLE,T,0",  "^S(CLE,M,12", "^S(CLP,O,10",
-                "^S(CLP,T,5",  "^S(CWR,P,Y", "^MFN,C",      "^JUS",        "^XZ"})},
+         Cwc4Format({{"^S(CLM,D,M", {"^S(CLM,D,N"}},
+                     {"^S(CLM,P,ER", {"^S(CLM,P,IR"}},
+                     {"^S(CLP,O,10", {"^S(CLP,O,10", "^S(CLP,T,5"}}})},
         {{"cwc4_nozzle_typed", kCwc4, "media",
           [](HWND d, const prtpage&) {
               pagetest::Select(d, IDC_MEDIA_NOZZLE_MODE, 1);  // "N"
@@ -155,10 +173,9 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_EQ("500", pagetest::Text(d, IDC_MEDIA_NOZZLE_INTERVAL).ToUtf8());
           },
           true},
-         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
-                "^S(CMV,S,E", "^S(CMV,C,3", "^S(CMV,O,N", "^S(CMV,I,500", "^S(CMV,A,E",
-                "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
-                "^JUS", "^XZ"})},
+         Cwc4Format({{"^S(CMV,C,5", {"^S(CMV,C,3"}},
+                     {"^S(CMV,O,C", {"^S(CMV,O,N"}},
+                     {"^S(CMV,I,100", {"^S(CMV,I,500"}}})},
         {{"cwc4_nozzle_defaults", kCwc4, "media",
           [](HWND d, const prtpage&) {
               pagetest::Click(d, IDC_MEDIA_NOZZLE_CHECK);
@@ -170,17 +187,11 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_EQ("500", pagetest::Text(d, IDC_MEDIA_NOZZLE_INTERVAL).ToUtf8());
           },
           true},
-         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
-                "^S(CMV,S,E", "^S(CMV,C,6", "^S(CMV,O,C", "^S(CMV,I,500", "^S(CMV,A,E",
-                "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
-                "^JUS", "^XZ"})},
+         Cwc4Format({{"^S(CMV,C,5", {"^S(CMV,C,6"}}, {"^S(CMV,I,100", {"^S(CMV,I,500"}}})},
         {{"cwc4_cut_reply", kCwc4, "mediacut",
           [](HWND d, const prtpage&) { EXPECT_FALSE(pagetest::Checked(d, IDC_MEDIA_REWIND)); },
           true},
-         Lines({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
-                "^S(CMV,S,E", "^S(CMV,C,5", "^S(CMV,O,C", "^S(CMV,I,100", "^S(CMV,A,E",
-                "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,N", "^MFN,C",
-                "^JUS", "^XZ"})},
+         Cwc4Format({{"^S(CWR,P,Y", {"^S(CWR,P,N"}}})},
         {{"cwc6", kCwc6, "media",
           [](HWND d, const prtpage& page) {
               for (int id : {IDC_MEDIA_COLOR_REDUCTION, IDC_MEDIA_COLOR_REDUCTION_VALUE,
