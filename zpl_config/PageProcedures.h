@@ -3,7 +3,10 @@
 #pragma once
 
 #include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
 #include "ppConfigureMedia_EpsonESC.h"
+#include "ppMemoryFormat.h"
+#include "ppPrinterInformation.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -24,9 +27,13 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+inline DLGPROC ppMemoryFormat() {
+    return &PageProcedure<::ppMemoryFormat>;
+}
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+inline DLGPROC ppPrinterInformation() {
+    return &PageProcedure<::ppPrinterInformation>;
+}
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 inline DLGPROC ppConfigureMedia_EpsonESC() {
     return &PageProcedure<::ppConfigureMedia_EpsonESC>;
@@ -34,7 +41,9 @@ inline DLGPROC ppConfigureMedia_EpsonESC() {
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+inline DLGPROC ppCleanPrintHead() {
+    return &PageProcedure<::ppCleanPrintHead>;
+}
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
 #undef ZPL_PAGE_PROCEDURE
