@@ -29,6 +29,10 @@ const int32_t kNozzleModeNormal = 2;      // any other letter
 const char kNozzleModeContinuousLetter = 'C';
 const char kNozzleModeNormalLetter = 'N';
 
+// The media types with marks (item data), whose tip position can be adjusted.
+const int32_t kBlackMarkMedia = 7;
+const int32_t kDieCutMarkMedia = 9;
+
 // The items that follow the nozzle check's details.
 const int kNozzleDetailItems[] = {
     IDC_MEDIA_NOZZLE_INTERVAL,  IDC_MEDIA_NOZZLE_INTERVAL_LABEL,  IDC_MEDIA_NOZZLE_INTERVAL_UNIT,
@@ -309,8 +313,7 @@ void ppConfigureMedia_EpsonESC::ShowNozzleGroup() {
 
 void ppConfigureMedia_EpsonESC::ShowTipPosition() {
     const int32_t type = m_mediaType.GetSelectedData(-1);
-    // Only media with marks has a tip position to adjust.
-    const bool marked = type == 7 || type == 9;
+    const bool marked = type == kBlackMarkMedia || type == kDieCutMarkMedia;
     m_tipPositionEdit.Enable(marked);
     if (marked) {
         prtconfig::validate_range(m_tipPosition, m_tipMin, m_tipMax);
