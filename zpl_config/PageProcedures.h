@@ -6,7 +6,9 @@
 #include "ppCleanPrintHead.h"
 #include "ppConfigureMedia_EpsonESC.h"
 #include "ppMemoryFormat.h"
+#include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
+#include "ppRFIDOptions.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -16,6 +18,10 @@ namespace pageprocs {
 #define ZPL_PAGE_PROCEDURE(name)                                                                   \
     inline DLGPROC name() {                                                                        \
         return &prtpage::PlaceholderProcedure;                                                     \
+    }
+#define ZPL_BUILT_PAGE(name)                                                                       \
+    inline DLGPROC name() {                                                                        \
+        return &PageProcedure<::name>;                                                             \
     }
 
 // Stock pages.
@@ -27,25 +33,20 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-inline DLGPROC ppMemoryFormat() {
-    return &PageProcedure<::ppMemoryFormat>;
-}
-ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-inline DLGPROC ppPrinterInformation() {
-    return &PageProcedure<::ppPrinterInformation>;
-}
+ZPL_BUILT_PAGE(ppMemoryFormat)
+ZPL_BUILT_PAGE(ppRFIDOptions)
+ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 inline DLGPROC ppConfigureMedia_EpsonESC() {
     return &PageProcedure<::ppConfigureMedia_EpsonESC>;
 }
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppPowerManagement)
-inline DLGPROC ppCleanPrintHead() {
-    return &PageProcedure<::ppCleanPrintHead>;
-}
+ZPL_BUILT_PAGE(ppPowerManagement)
+ZPL_BUILT_PAGE(ppCleanPrintHead)
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
+#undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE
 
 }  // namespace pageprocs
