@@ -37,9 +37,7 @@ ZPL_BUILT_PAGE(ppMemoryFormat)
 ZPL_BUILT_PAGE(ppRFIDOptions)
 ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
-inline DLGPROC ppConfigureMedia_EpsonESC() {
-    return &PageProcedure<::ppConfigureMedia_EpsonESC>;
-}
+ZPL_BUILT_PAGE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
