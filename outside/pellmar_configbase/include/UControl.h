@@ -94,6 +94,17 @@ public:
     void SetPos(int position) const;
     int GetPos() const;
     void SetTicFrequency(int frequency) const;
+    // Shows the slider's position in another item (a value text), now and whenever the
+    // position changes, by the program or by the user.
+    void LinkControl(const UControl& text) const;
+    // Writes the position of a slider into its linked item, if it has one.
+    static void ShowLinkedPosition(HWND slider);
+};
+
+// The arrows beside an edit (an up-down control whose buddy is the edit).
+class PELLMAR_CONFIGBASE_API USpin : public UControl {
+public:
+    void SetRange(int minimum, int maximum) const;
 };
 
 class PELLMAR_CONFIGBASE_API UComboBox : public UControl {
@@ -192,6 +203,13 @@ public:
     int GetSelection() const;  // -1 for none
     void SetSelection(int index) const;
     OString GetCellText(int row, int column) const;
+    void SetCellText(int row, int column, const OString& text) const;
+    bool IsSelected(int row) const;
+    void DeleteRow(int row) const;
+    // Clicks select whole rows.
+    void SetFullRowSelect() const;
+    // Width of the list's inside, pixels.
+    int GetClientWidth() const;
 
 protected:
     void SetRowData(int row, LPARAM data) const;

@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+namespace {
+// The window property of a slider that names its linked value text.
+const wchar_t kLinkedItemProperty[] = L"UControl.LinkedItem";
+}  // namespace
+
 UControl::~UControl() = default;
 
 bool UControl::Bind(const UWindow* page, int id) {
@@ -148,12 +153,31 @@ void USlider::SetRange(int minimum, int maximum) const {
 }
 void USlider::SetPos(int position) const {
     Send(TBM_SETPOS, TRUE, position);
+    if (m_hwnd)
+        ShowLinkedPosition(m_hwnd);
 }
 int USlider::GetPos() const {
     return static_cast<int>(Send(TBM_GETPOS));
 }
 void USlider::SetTicFrequency(int frequency) const {
     Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency));
+}
+void USlider::LinkControl(const UControl& text) const {
+    if (!m_hwnd)
+        return;
+    SetPropW(m_hwnd, kLinkedItemProperty, text.GetHandle());
+    ShowLinkedPosition(m_hwnd);
+}
+void USlider::ShowLinkedPosition(HWND slider) {
+    HWND text = static_cast<HWND>(GetPropW(slider, kLinkedItemProperty));
+    if (!text)
+        return;
+    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    SetWindowTextW(text, OString::FromInt(position).c_str());
+}
+
+void USpin::SetRange(int minimum, int maximum) const {
+    Send(UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
 }
 
 void UComboBox::Clear() const {
@@ -258,6 +282,28 @@ OString UListView::GetCellText(int row, int column) const {
     cell.cchTextMax = 512;
     Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
     return OString(text);
+}
+void UListView::SetCellText(int row, int column, const OString& text) const {
+    LVITEMW cell = {};
+    cell.iSubItem = column;
+    cell.pszText = const_cast<wchar_t*>(text.c_str());
+    Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
+bool UListView::IsSelected(int row) const {
+    return m_hwnd &&
+           (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+void UListView::DeleteRow(int row) const {
+    Send(LVM_DELETEITEM, static_cast<WPARAM>(row));
+}
+void UListView::SetFullRowSelect() const {
+    Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+int UListView::GetClientWidth() const {
+    RECT inside = {};
+    if (!m_hwnd || !GetClientRect(m_hwnd, &inside))
+        return 0;
+    return inside.right - inside.left;
 }
 void UListView::SetRowData(int row, LPARAM data) const {
     LVITEMW item = {};
