@@ -2,6 +2,11 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppEpsonColorManagement.h"
+#include "ppEpsonPrintSpotColorSamples.h"
+#include "ppEpsonSpotColor.h"
+#include "ppEpsonVividColors.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -31,8 +36,21 @@ ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
 ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
-ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
 #undef ZPL_PAGE_PROCEDURE
+
+// Colour dialogs of ColorWorks printers.
+inline DLGPROC ppEpsonVividColors() {
+    return &PageProcedure<::ppEpsonVividColors>;
+}
+inline DLGPROC ppEpsonColorManagement() {
+    return &PageProcedure<::ppEpsonColorManagement>;
+}
+inline DLGPROC ppEpsonSpotColor() {
+    return &PageProcedure<::ppEpsonSpotColor>;
+}
+inline DLGPROC ppEpsonPrintSpotColorSamples() {
+    return &PageProcedure<::ppEpsonPrintSpotColorSamples>;
+}
 
 }  // namespace pageprocs

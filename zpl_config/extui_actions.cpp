@@ -5,6 +5,7 @@
 
 #include "PageProcedures.h"
 #include "PrinterActions.h"
+#include "UserData.h"
 #include "PrinterQuery.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
@@ -16,12 +17,13 @@
 #include "prtPropSheet.h"
 #include "prtpage.h"
 
+#include <algorithm>
+
 namespace {
 // Tag-type bit of EPC Gen 2 tags, which have a page of their own in the RFID sheet.
 const uint32_t kTagTypeEpcGen2 = 0x20000;
 // The spot-colour sample dialog's starting colour: red, green and blue 127.
-const wchar_t kReferenceColorData[] = L"ReferenceColor";
-const uintptr_t kReferenceColorGrey = 0x7F7F7F;
+const uint8_t kReferenceColorGrey[3] = {127, 127, 127};
 const uint32_t kRfidSheetOptions = 1;
 const int kDiagnosticsBytes = 256;
 
@@ -366,12 +368,14 @@ void extui::PrinterAction(prtpage* page, uint32_t action) {
     case PA_ARGOX_CUTTER_SETUP:
         over->DialogModal(L"ARGOX:CUTTER_SETUP", &ppCutterSetup_Argox::WinProc);
         break;
-    case PA_PRINT_SPOT_COLOR_SAMPLES:
-        // The dialog reads its starting colour while it is open.
-        SetUserData(kReferenceColorData, kReferenceColorGrey);
+    case PA_PRINT_SPOT_COLOR_SAMPLES: {
+        // The dialog reads its starting colour (the address of three bytes) while it is open.
+        uint8_t grey[sizeof(kReferenceColorGrey)];
+        std::copy_n(kReferenceColorGrey, sizeof(grey), grey);
+        pages::ScopedUserData reference(*this, pages::kReferenceColor, grey);
         over->DialogModal(L"DLG_EPSON_PRINT_SAMPLES", pageprocs::ppEpsonPrintSpotColorSamples());
-        RemoveUserData(kReferenceColorData);
         break;
+    }
     case PA_SET_CUTTER_TYPE:
         over->DialogModal(L"*:TOOLS/^CONFIGURE/DLG_SETCUTTERTYPE", &ppSetCutterType::WinProc);
         break;

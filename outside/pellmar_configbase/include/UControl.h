@@ -94,6 +94,8 @@ public:
     void SetPos(int position) const;
     int GetPos() const;
     void SetTicFrequency(int frequency) const;
+    // How far one arrow key moves the slider.
+    void SetLineSize(int size) const;
     // Shows the slider's position in another item (a value text), now and whenever the
     // position changes, by the program or by the user.
     void LinkControl(const UControl& text) const;

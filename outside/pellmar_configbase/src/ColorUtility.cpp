@@ -40,8 +40,7 @@ HslColor ColorUtility::Rgb2Hsl(int red, int green, int blue) {
     const double range = high - low;
     if (range <= 0)
         return hsl;  // a grey: no hue, no saturation
-    const double saturation =
-        luminance > 0.5 ? range / (2 - high - low) : range / (high + low);
+    const double saturation = luminance > 0.5 ? range / (2 - high - low) : range / (high + low);
     double hue = 0;
     if (high == r)
         hue = (g - b) / range + (g < b ? 6 : 0);

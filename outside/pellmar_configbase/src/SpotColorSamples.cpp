@@ -117,13 +117,11 @@ private:
 
 bool SpotColorSamples::ParseDescription(const OString& description, Grid& grid) {
     wchar_t rest = 0;
-    const int read =
-        swscanf(description.c_str(), L"hsl -h %d:%d -s %d:%d -l %d:%d %d,%d,%d%lc",
-                &grid.HueStepSize, &grid.HueSteps, &grid.SaturationStepSize,
-                &grid.SaturationSteps, &grid.LuminanceStepSize, &grid.LuminanceSteps, &grid.Red,
-                &grid.Green, &grid.Blue, &rest);
-    return read == 9 && grid.HueSteps >= 0 && grid.SaturationSteps >= 0 &&
-           grid.LuminanceSteps >= 0;
+    const int read = swscanf(description.c_str(), L"hsl -h %d:%d -s %d:%d -l %d:%d %d,%d,%d%lc",
+                             &grid.HueStepSize, &grid.HueSteps, &grid.SaturationStepSize,
+                             &grid.SaturationSteps, &grid.LuminanceStepSize, &grid.LuminanceSteps,
+                             &grid.Red, &grid.Green, &grid.Blue, &rest);
+    return read == 9 && grid.HueSteps >= 0 && grid.SaturationSteps >= 0 && grid.LuminanceSteps >= 0;
 }
 
 std::vector<RgbColor> SpotColorSamples::Colors(const Grid& grid) {
@@ -134,9 +132,9 @@ std::vector<RgbColor> SpotColorSamples::Colors(const Grid& grid) {
              Axis(reference.Saturation, grid.SaturationStepSize, grid.SaturationSteps))
             for (int luminance :
                  Axis(reference.Luminance, grid.LuminanceStepSize, grid.LuminanceSteps))
-                colors.push_back(ColorUtility::Hsl2Rgb(
-                    ((hue % kDegrees) + kDegrees) % kDegrees, std::clamp(saturation, 0, kPercent),
-                    std::clamp(luminance, 0, kPercent)));
+                colors.push_back(ColorUtility::Hsl2Rgb(((hue % kDegrees) + kDegrees) % kDegrees,
+                                                       std::clamp(saturation, 0, kPercent),
+                                                       std::clamp(luminance, 0, kPercent)));
     return colors;
 }
 
@@ -190,12 +188,14 @@ void SpotColorSamples::Print(const OString& printerName, const OString& descript
         PageObject box;
         box.kind = PageObject::Picture;
         box.where = "sample " + std::to_string(i + 1);
-        box.picture = Box(colors[i], side, Dots((onPage % across) * (kBoxMicrons + kGapMicrons), dpiX),
-                          Dots((onPage / across) * (kBoxMicrons + kGapMicrons), dpiY));
+        box.picture =
+            Box(colors[i], side, Dots((onPage % across) * (kBoxMicrons + kGapMicrons), dpiX),
+                Dots((onPage / across) * (kBoxMicrons + kGapMicrons), dpiY));
         job.Pages.back().Objects.push_back(std::move(box));
     }
 
-    std::unique_ptr<SpoolerInterface> sink(SpoolerInterface_UI::ForPort(printerName, info.PortName));
+    std::unique_ptr<SpoolerInterface> sink(
+        SpoolerInterface_UI::ForPort(printerName, info.PortName));
     prtstream& stream = *device.GetStream();
     stream.Init(sink.get());
     std::string error;

@@ -162,6 +162,9 @@ int USlider::GetPos() const {
 void USlider::SetTicFrequency(int frequency) const {
     Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency));
 }
+void USlider::SetLineSize(int size) const {
+    Send(TBM_SETLINESIZE, 0, size);
+}
 void USlider::LinkControl(const UControl& text) const {
     if (!m_hwnd)
         return;
