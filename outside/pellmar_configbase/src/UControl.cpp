@@ -185,6 +185,7 @@ void USpin::SetRange(int minimum, int maximum) const {
 
 void UComboBox::Clear() const {
     Send(CB_RESETCONTENT);
+    m_filledRevision = 0;
 }
 int UComboBox::Add(const OString& text) const {
     if (!m_hwnd)
