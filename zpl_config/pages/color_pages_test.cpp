@@ -58,7 +58,14 @@ class ColorUi {
 public:
     explicit ColorUi(const OString& port = OString(fakeprinter::Port("normal")))
         : t(kModel, nullptr, port) {}
-    void Register() { t.ui->RegisterPropertyControls(0); }
+    // As the framework does before it shows pages: register, attach, initialise.
+    void Register() {
+        t.ui->RegisterPropertyControls(0);
+        t.ui->GetPropertyControlFactory().AttachControls();
+        t.ui->GetPropertyControlFactory().InitializeControls();
+        // Every page validates the record when it opens; what that changes is not the page's.
+        ValidateDriverConfig(t.ui->GetConfig(), t.ui->GetModel());
+    }
     extconfig& Record() { return *static_cast<extconfig*>(t.ui->GetConfig()); }
     extmodel& Model() { return *t.ui->GetExtModel(); }
     pagetest::Snapshot Snap() {
