@@ -24,7 +24,7 @@
 #include "installed_profile.h"
 #include "page_harness.h"
 #include "prtconfig.h"
-#include "window_shot.h"
+#include "test_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,8 +77,7 @@ public:
     uitest::TestUi t;
 };
 
-std::vector<uint8_t> Entry(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2,
-                           uint8_t b2) {
+std::vector<uint8_t> Entry(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
     return {r1, g1, b1, 0, r2, g2, b2, 0};
 }
 
@@ -101,7 +100,8 @@ StoredTable Stored(const extmodel& model, int index) {
 // A pixel of a 24-bit bottom-up BMP as written by the window shots.
 COLORREF ShotPixel(const std::wstring& path, int x, int y) {
     std::ifstream file(path.c_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
         return CLR_INVALID;
     BITMAPFILEHEADER fileHeader;
@@ -128,9 +128,9 @@ POINT ItemCentre(HWND dialog, int id) {
     return {(item.left + item.right) / 2 - window.left, (item.top + item.bottom) / 2 - window.top};
 }
 
-std::wstring ArtifactPath(const std::string& name) {
-    const char* folder = getenv("SUITE_ARTIFACTS");
-    return OString::FromUtf8(std::string(folder ? folder : ".") + "\\" + name + ".bmp").str();
+// Where pagetest::Shot saved the shot of that name.
+std::wstring ShotPath(const std::string& name) {
+    return testenv::ArtifactsDir() + L"\\" + OString::FromUtf8(name).str() + L".bmp";
 }
 
 // A loopback port nobody listens on: one the system just handed out and took back.
@@ -259,9 +259,9 @@ TEST(ColorPages, VividColoursMoveByFiveWithinTheirRangeAndCommitOnlyAtOk) {
             continue;
         }
         const extconfig& r = c.Record();
-        EXPECT_THAT((std::vector<int>{r.Brightness, r.Contrast, r.Saturation, r.Cyan, r.Magenta,
-                                      r.Yellow}),
-                    ElementsAre(-25, -20, -15, -10, -5, 0));
+        EXPECT_THAT(
+            (std::vector<int>{r.Brightness, r.Contrast, r.Saturation, r.Cyan, r.Magenta, r.Yellow}),
+            ElementsAre(-25, -20, -15, -10, -5, 0));
     }
 }
 
@@ -362,8 +362,7 @@ TEST(ColorPages, TheTableEditorAddsTypedEntriesUpToThirtyTwoAndRenumbersAfterDel
     record.Index = 0;
     pages::ScopedUserData edit(*u.t.ui, pages::kCreateSpotColor, &record);
     const pagetest::Snapshot before = u.Snap();
-    pagetest::UiThread ui(
-        [&] { return u.Open(kEditor, &PageProcedure<ppEpsonCreateSpotColor>); });
+    pagetest::UiThread ui([&] { return u.Open(kEditor, &PageProcedure<ppEpsonCreateSpotColor>); });
     HWND dialog = ui.WaitDialog(kEditor);
     ASSERT_TRUE(dialog);
     const int edits[] = {IDC_SPOT_FIRST_RED,  IDC_SPOT_FIRST_GREEN,  IDC_SPOT_FIRST_BLUE,
@@ -384,9 +383,8 @@ TEST(ColorPages, TheTableEditorAddsTypedEntriesUpToThirtyTwoAndRenumbersAfterDel
     typeAll({L"10", L"20", L"30", L"200", L"100", L"999"});
     EXPECT_EQ(L"255", pagetest::Text(dialog, IDC_SPOT_SECOND_BLUE).str()) << "capped at 255";
     pagetest::Click(dialog, IDC_SPOT_ADD);
-    const std::wstring shot = ArtifactPath("color_spot_editor");
-    ASSERT_TRUE(testshot::SaveWindowShot(dialog, shot));
-    EXPECT_FALSE(testshot::IsBlank(shot));
+    ASSERT_EQ("", pagetest::Shot(dialog, "color_spot_editor"));
+    const std::wstring shot = ShotPath("color_spot_editor");
     const POINT first = ItemCentre(dialog, IDC_SPOT_FIRST_SWATCH);
     const POINT second = ItemCentre(dialog, IDC_SPOT_SECOND_SWATCH);
     EXPECT_EQ(RGB(10, 20, 30), ShotPixel(shot, first.x, first.y));
@@ -442,14 +440,15 @@ TEST(ColorPages, ANewTableNamedLikeAStoredOneReplacesItOnlyAfterTheUserAgrees) {
     record.Edit = SpotColorEditRecord::kNewTable;
     record.Index = 2;
     pages::ScopedUserData edit(*u.t.ui, pages::kCreateSpotColor, &record);
-    pagetest::UiThread ui(
-        [&] { return u.Open(kEditor, &PageProcedure<ppEpsonCreateSpotColor>); });
+    pagetest::UiThread ui([&] { return u.Open(kEditor, &PageProcedure<ppEpsonCreateSpotColor>); });
     pagetest::Script script(ui, u.t.ui->GetLocale());
     const OString exists = L"BETA" + u.t.ui->GetString(IDS_TABLE_NAME_EXISTS);
     script.Box(IDS_TABLE_NAME_EMPTY, IDOK);
     script.BoxWithText(exists, IDCANCEL);
     bool stayedOpen = false;
+    std::string nameShot = "not taken";
     script.Dialog(kTableName, [&](HWND name) {
+        nameShot = pagetest::Shot(name, "color_table_name");
         pagetest::Ok(name);  // empty: refused
         WaitSeen(script, "box " + std::to_string(IDS_TABLE_NAME_EMPTY));
         pagetest::Type(name, IDC_TABLE_NAME, L"BETA");
@@ -471,6 +470,7 @@ TEST(ColorPages, ANewTableNamedLikeAStoredOneReplacesItOnlyAfterTheUserAgrees) {
     ASSERT_TRUE(ui.Wait());
     EXPECT_EQ(IDOK, ui.Result());
     EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ("", nameShot);
     EXPECT_THAT(script.Failures(), IsEmpty());
     EXPECT_THAT(script.Seen(), Contains("box \"" + exists.ToUtf8() + "\""));
 
@@ -494,8 +494,8 @@ TEST(ColorPages, ReferenceColoursReadAsHslText) {
         int r, g, b;
         const wchar_t* text;
     } cases[] = {
-        {255, 0, 0, L"HSL(0\u00B0, 100%, 50%)"},   {0, 255, 0, L"HSL(120\u00B0, 100%, 50%)"},
-        {0, 0, 255, L"HSL(240\u00B0, 100%, 50%)"}, {127, 127, 127, L"HSL(0\u00B0, 0%, 50%)"},
+        {255, 0, 0, L"HSL(0\u00B0, 100%, 50%)"},    {0, 255, 0, L"HSL(120\u00B0, 100%, 50%)"},
+        {0, 0, 255, L"HSL(240\u00B0, 100%, 50%)"},  {127, 127, 127, L"HSL(0\u00B0, 0%, 50%)"},
         {255, 255, 255, L"HSL(0\u00B0, 0%, 100%)"}, {0, 0, 0, L"HSL(0\u00B0, 0%, 0%)"},
         {255, 128, 0, L"HSL(30\u00B0, 100%, 50%)"},
     };
@@ -516,8 +516,8 @@ TEST(ColorPages, SamplePagesFollowTheGridAndTheLabelSize) {
         int width, length;  // microns
         int pages;
     } cases[] = {
-        {"defaults on a 4 x 2 inch label", L"hsl -h 5:1 -s 10:2 -l 10:2 127,127,127", 101600,
-         50800, 3},  // 75 samples, 10 x 5 a label
+        {"defaults on a 4 x 2 inch label", L"hsl -h 5:1 -s 10:2 -l 10:2 127,127,127", 101600, 50800,
+         2},  // 75 samples, 10 x 5 a label
         {"one sample", L"hsl -h 5:0 -s 10:0 -l 10:0 0,0,0", 101600, 50800, 1},
         {"a label smaller than a box", L"hsl -h 5:1 -s 10:0 -l 10:0 0,0,0", 5000, 5000, 3},
         {"largest grid", L"hsl -h 45:4 -s 25:4 -l 25:4 0,0,0", 101600, 50800, 15},
@@ -548,8 +548,8 @@ TEST(ColorPages, TheSamplesDialogShowsTheReferenceAndRestoresDefaultStepsButCanc
     ASSERT_TRUE(dialog);
     EXPECT_EQ(L"HSL(0\u00B0, 100%, 50%)", pagetest::Text(dialog, IDC_SAMPLE_HSL).str());
     EXPECT_EQ(L"255", pagetest::Text(dialog, IDC_SAMPLE_RED).str());
-    const std::wstring shot = ArtifactPath("color_samples");
-    ASSERT_TRUE(testshot::SaveWindowShot(dialog, shot));
+    ASSERT_EQ("", pagetest::Shot(dialog, "color_samples"));
+    const std::wstring shot = ShotPath("color_samples");
     const POINT swatch = ItemCentre(dialog, IDC_SAMPLE_SWATCH);
     EXPECT_EQ(RGB(255, 0, 0), ShotPixel(shot, swatch.x, swatch.y));
 
@@ -593,7 +593,7 @@ TEST(ColorPages, SamplesAskAboveTheThresholdThenCommitAndPrintOneBoxPerSample) {
         HWND dialog = ui.WaitDialog(kSamples);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(L"HSL(0\u00B0, 0%, 50%)", pagetest::Text(dialog, IDC_SAMPLE_HSL).str());
-        pagetest::Type(dialog, IDC_SAMPLE_HUE_STEPS, L"2");         // 5 hues
+        pagetest::Type(dialog, IDC_SAMPLE_HUE_STEPS, L"2");          // 5 hues
         pagetest::Type(dialog, IDC_SAMPLE_WARNING_THRESHOLD, L"1");  // ask from 1 label on
         const OString description = L"hsl -h 5:2 -s 10:2 -l 10:2 127,127,127";
         SamplePrinterSettings settings;
@@ -602,9 +602,8 @@ TEST(ColorPages, SamplesAskAboveTheThresholdThenCommitAndPrintOneBoxPerSample) {
         settings.RecordSize = GetDriverConfigSize();
         const int pages = SpotColorSamples::EstimatePages(L"", description, settings);
         ASSERT_GE(pages, 1);
-        script.BoxWithText(OString::Format(u.t.ui->GetString(IDS_SAMPLE_PAGES_WARNING).c_str(),
-                                           pages),
-                           c.answer);
+        script.BoxWithText(
+            OString::Format(u.t.ui->GetString(IDS_SAMPLE_PAGES_WARNING).c_str(), pages), c.answer);
         std::string failure;
         if (!c.listening) {
             try {
@@ -620,8 +619,7 @@ TEST(ColorPages, SamplesAskAboveTheThresholdThenCommitAndPrintOneBoxPerSample) {
         EXPECT_THAT(script.Failures(), IsEmpty());
         EXPECT_EQ(c.answer == IDYES, closed);
         const PrinterRegistry registry = u.t.Registry();
-        const int hueSteps =
-            registry.GetInt(L"Settings:Spot Color/Print Samples/Hue Steps", -1);
+        const int hueSteps = registry.GetInt(L"Settings:Spot Color/Print Samples/Hue Steps", -1);
         const std::vector<std::string> all = fakeprinter::Connections("normal");
         const std::vector<std::string> fresh(all.begin() + static_cast<long>(connections),
                                              all.end());

@@ -33,10 +33,12 @@ void ppEpsonColorManagement::Refresh(bool full) {
     m_ticketDialogPage->DisableCommits(GetGroup());
     if (full) {
         m_ticketDialogPage->InitializeDialogControl(m_intent, m_controls->Intent, false);
-        m_ticketDialogPage->InitializeDialogControl(m_enumerateAll, m_controls->EnumerateAllProfiles);
+        m_ticketDialogPage->InitializeDialogControl(m_enumerateAll,
+                                                    m_controls->EnumerateAllProfiles);
     }
     if (full || m_profileListsChanged) {
-        m_ticketDialogPage->InitializeDialogControl(m_inputProfile, m_controls->InputProfile, false);
+        m_ticketDialogPage->InitializeDialogControl(m_inputProfile, m_controls->InputProfile,
+                                                    false);
         m_ticketDialogPage->InitializeDialogControl(m_printerProfile, m_controls->PrinterProfile,
                                                     false);
         m_profileListsChanged = false;

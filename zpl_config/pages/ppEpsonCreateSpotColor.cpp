@@ -71,8 +71,8 @@ void ppEpsonCreateSpotColor::Init() {
         uint32_t size = 0;
         if (ui && ui->GetExtModel() &&
             ui->GetExtModel()->ReadSpotColorTable(m_record->Index, nullptr, &size, data)) {
-            const int count = std::min<int>(static_cast<int>(size / sizeof(SpotColorEntry)),
-                                            kMaxEntries);
+            const int count =
+                std::min<int>(static_cast<int>(size / sizeof(SpotColorEntry)), kMaxEntries);
             for (int k = 0; k < count; ++k) {
                 SpotColorEntry entry;
                 std::copy_n(data + k * sizeof(SpotColorEntry), entry.size(), entry.begin());

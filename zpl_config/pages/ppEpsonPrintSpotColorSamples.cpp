@@ -184,8 +184,7 @@ OString ppEpsonPrintSpotColorSamples::Description() const {
     OString text = OString::Format(kDescriptionFormat, Value(hueSize), Value(hueSize + 1),
                                    Value(hueSize + 2), Value(hueSize + 3), Value(hueSize + 4),
                                    Value(hueSize + 5), Value(kRed), Value(kGreen), Value(kBlue));
-    return text.GetLength() > static_cast<int>(kDescriptionMax) ? text.Left(kDescriptionMax)
-                                                                 : text;
+    return text.GetLength() > static_cast<int>(kDescriptionMax) ? text.Left(kDescriptionMax) : text;
 }
 
 namespace {

@@ -139,8 +139,8 @@ bool ppEpsonSpotColor::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
 
 void ppEpsonSpotColor::Apply() {
     if (GetOwner())
-        GetOwner()->SetUserData(pages::kSPIndex,
-                                static_cast<uintptr_t>(static_cast<intptr_t>(m_tables.GetSelection())));
+        GetOwner()->SetUserData(pages::kSPIndex, static_cast<uintptr_t>(static_cast<intptr_t>(
+                                                     m_tables.GetSelection())));
     prtpage::Apply();
 }
 

@@ -38,8 +38,8 @@ bool ppSpotColorTableName::VerifyOkay() {
     if (!model || model->FindSpotColorTable(name.c_str(), nullptr, nullptr, nullptr) < 0)
         return true;
     // Over this dialog, so that it stays modal to it.
-    return ShowMessageBox(name + GetString(IDS_TABLE_NAME_EXISTS), GetString(IDS_SPOT_COLOR_CAPTION),
-                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return ShowMessageBox(name + GetString(IDS_TABLE_NAME_EXISTS),
+                          GetString(IDS_SPOT_COLOR_CAPTION), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void ppSpotColorTableName::Apply() {
