@@ -25,6 +25,7 @@
 #include "page_harness.h"
 #include "prtconfig.h"
 #include "test_env.h"
+#include "window_shot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,8 +33,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,29 +94,6 @@ StoredTable Stored(const extmodel& model, int index) {
     table.name = name.ToUtf8();
     table.data.assign(data, data + size);
     return table;
-}
-
-// A pixel of a 24-bit bottom-up BMP as written by the window shots.
-COLORREF ShotPixel(const std::wstring& path, int x, int y) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
-        return CLR_INVALID;
-    BITMAPFILEHEADER fileHeader;
-    BITMAPINFOHEADER info;
-    memcpy(&fileHeader, bytes.data(), sizeof(fileHeader));
-    memcpy(&info, bytes.data() + sizeof(fileHeader), sizeof(info));
-    const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
-    if (info.biBitCount != 24 || x < 0 || y < 0 || x >= info.biWidth || y >= height)
-        return CLR_INVALID;
-    const size_t stride = (static_cast<size_t>(info.biWidth) * 3 + 3) & ~static_cast<size_t>(3);
-    const size_t row = info.biHeight > 0 ? static_cast<size_t>(height - 1 - y) : y;
-    const size_t at = fileHeader.bfOffBits + row * stride + static_cast<size_t>(x) * 3;
-    if (at + 3 > bytes.size())
-        return CLR_INVALID;
-    return RGB(static_cast<uint8_t>(bytes[at + 2]), static_cast<uint8_t>(bytes[at + 1]),
-               static_cast<uint8_t>(bytes[at]));
 }
 
 // The centre of an item, in the coordinates of a shot of its dialog.
@@ -387,8 +363,8 @@ TEST(ColorPages, TheTableEditorAddsTypedEntriesUpToThirtyTwoAndRenumbersAfterDel
     const std::wstring shot = ShotPath("color_spot_editor");
     const POINT first = ItemCentre(dialog, IDC_SPOT_FIRST_SWATCH);
     const POINT second = ItemCentre(dialog, IDC_SPOT_SECOND_SWATCH);
-    EXPECT_EQ(RGB(10, 20, 30), ShotPixel(shot, first.x, first.y));
-    EXPECT_EQ(RGB(200, 100, 255), ShotPixel(shot, second.x, second.y));
+    EXPECT_EQ(RGB(10, 20, 30), testshot::Pixel(shot, first.x, first.y));
+    EXPECT_EQ(RGB(200, 100, 255), testshot::Pixel(shot, second.x, second.y));
 
     HWND list = GetDlgItem(dialog, IDC_SPOT_ENTRIES);
     RECT inside = {};
@@ -551,7 +527,7 @@ TEST(ColorPages, TheSamplesDialogShowsTheReferenceAndRestoresDefaultStepsButCanc
     ASSERT_EQ("", pagetest::Shot(dialog, "color_samples"));
     const std::wstring shot = ShotPath("color_samples");
     const POINT swatch = ItemCentre(dialog, IDC_SAMPLE_SWATCH);
-    EXPECT_EQ(RGB(255, 0, 0), ShotPixel(shot, swatch.x, swatch.y));
+    EXPECT_EQ(RGB(255, 0, 0), testshot::Pixel(shot, swatch.x, swatch.y));
 
     pagetest::Type(dialog, IDC_SAMPLE_GREEN, L"255");
     EXPECT_EQ(L"HSL(60\u00B0, 100%, 50%)", pagetest::Text(dialog, IDC_SAMPLE_HSL).str());

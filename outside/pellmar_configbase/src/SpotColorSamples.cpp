@@ -1,6 +1,7 @@
 // SpotColorSamples: the grid, its layout on labels, and the job through the print module.
 #include "SpotColorSamples.h"
 
+#include "ConfigModuleExports.h"
 #include "SpoolerInterface_UI.h"
 
 #include "PageRunner.h"
@@ -12,7 +13,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <memory>
 
@@ -25,20 +25,11 @@ const int kDegrees = 360;
 const int kPercent = 100;
 const int kOutlineDots = 2;
 
+using ConfigModuleExports::Resolve;
 using CreatePrinterModelFn = PrinterModel* (*)(const PrinterInfo*);
 using DestroyPrinterModelFn = void (*)(PrinterModel**);
 using CreatePrtDevFn = prtdev* (*)(PrinterModel*);
 using DestroyPrtDevFn = void (*)(prtdev**);
-
-// An export as its own function type (FARPROC names no arguments; the bytes are the address).
-template <class Function>
-Function Export(HMODULE library, const char* name) {
-    const FARPROC address = GetProcAddress(library, name);
-    Function function = nullptr;
-    static_assert(sizeof(function) == sizeof(address), "function pointers are addresses");
-    std::memcpy(&function, &address, sizeof(function));
-    return function;
-}
 
 int Dots(int microns, int dotsPerInch) {
     return static_cast<int>(static_cast<long long>(microns) * dotsPerInch / kMicronsPerInch);
@@ -74,10 +65,10 @@ public:
     PrintModule() : m_library(LoadLibraryW(kPrintModule)) {
         if (!m_library)
             throw PrinterException("The print module could not be loaded.");
-        m_createModel = Export<CreatePrinterModelFn>(m_library, "CreatePrinterModel");
-        m_destroyModel = Export<DestroyPrinterModelFn>(m_library, "DestroyPrinterModel");
-        m_createDevice = Export<CreatePrtDevFn>(m_library, "CreatePrtDev");
-        m_destroyDevice = Export<DestroyPrtDevFn>(m_library, "DestroyPrtDev");
+        m_createModel = Resolve<CreatePrinterModelFn>(m_library, "CreatePrinterModel");
+        m_destroyModel = Resolve<DestroyPrinterModelFn>(m_library, "DestroyPrinterModel");
+        m_createDevice = Resolve<CreatePrtDevFn>(m_library, "CreatePrtDev");
+        m_destroyDevice = Resolve<DestroyPrtDevFn>(m_library, "DestroyPrtDev");
         if (!m_createModel || !m_destroyModel || !m_createDevice || !m_destroyDevice) {
             FreeLibrary(m_library);
             throw PrinterException("The print module lacks its exports.");
