@@ -3,10 +3,13 @@
 #pragma once
 
 #include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
 #include "ppEpsonColorManagement.h"
 #include "ppEpsonPrintSpotColorSamples.h"
 #include "ppEpsonSpotColor.h"
 #include "ppEpsonVividColors.h"
+#include "ppMemoryFormat.h"
+#include "ppPrinterInformation.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -27,15 +30,21 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+inline DLGPROC ppMemoryFormat() {
+    return &PageProcedure<::ppMemoryFormat>;
+}
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+inline DLGPROC ppPrinterInformation() {
+    return &PageProcedure<::ppPrinterInformation>;
+}
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+inline DLGPROC ppCleanPrintHead() {
+    return &PageProcedure<::ppCleanPrintHead>;
+}
 
 #undef ZPL_PAGE_PROCEDURE
 

@@ -358,7 +358,7 @@ Script& Script::Box(uint32_t textId, int answer) {
     return *this;
 }
 
-Script& Script::BoxWithText(const OString& text, int answer) {
+Script& Script::BoxSaying(const OString& text, int answer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_textBoxes[text.str()] = answer;
     return *this;
@@ -442,10 +442,10 @@ void Script::Handle(HWND window) {
             return;
         }
     }
-    const auto whole = m_textBoxes.find(text.str());
-    if (!text.IsEmpty() && whole != m_textBoxes.end()) {
+    auto saying = m_textBoxes.find(text.str());
+    if (saying != m_textBoxes.end()) {
         m_seen.push_back("box \"" + Narrow(text) + "\"");
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(whole->second, BN_CLICKED), 0);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(saying->second, BN_CLICKED), 0);
         return;
     }
     m_failures.push_back(text.IsEmpty() ? std::string("unexpected window")

@@ -127,9 +127,9 @@ public:
 
     // A box showing string textId is answered with answer (IDYES, IDOK, ...).
     Script& Box(uint32_t textId, int answer);
-    // A box whose whole text is text (one made up of a string and values) is answered with
-    // answer; it is seen as "box \"<text>\"".
-    Script& BoxWithText(const OString& text, int answer);
+    // A box showing exactly text (a string with values filled in) is answered with answer;
+    // it is seen as "box \"<text>\"".
+    Script& BoxSaying(const OString& text, int answer);
     // A dialog from the template: drive runs with its window (reading and driving it as
     // the test's thread would) and names the button that ends it: IDOK or IDCANCEL.
     Script& Dialog(const OString& templateName, std::function<int(HWND)> drive);

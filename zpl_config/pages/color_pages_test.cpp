@@ -420,7 +420,7 @@ TEST(ColorPages, ANewTableNamedLikeAStoredOneReplacesItOnlyAfterTheUserAgrees) {
     pagetest::Script script(ui, u.t.ui->GetLocale());
     const OString exists = L"BETA" + u.t.ui->GetString(IDS_TABLE_NAME_EXISTS);
     script.Box(IDS_TABLE_NAME_EMPTY, IDOK);
-    script.BoxWithText(exists, IDCANCEL);
+    script.BoxSaying(exists, IDCANCEL);
     bool stayedOpen = false;
     std::string nameShot = "not taken";
     script.Dialog(kTableName, [&](HWND name) {
@@ -432,7 +432,7 @@ TEST(ColorPages, ANewTableNamedLikeAStoredOneReplacesItOnlyAfterTheUserAgrees) {
         WaitSeen(script, "box \"" + exists.ToUtf8() + "\"");
         Sleep(200);
         stayedOpen = IsWindow(name) && IsWindowVisible(name);
-        script.BoxWithText(exists, IDOK);
+        script.BoxSaying(exists, IDOK);
         return IDOK;
     });
     HWND dialog = ui.WaitDialog(kEditor);
@@ -578,7 +578,7 @@ TEST(ColorPages, SamplesAskAboveTheThresholdThenCommitAndPrintOneBoxPerSample) {
         settings.RecordSize = GetDriverConfigSize();
         const int pages = SpotColorSamples::EstimatePages(L"", description, settings);
         ASSERT_GE(pages, 1);
-        script.BoxWithText(
+        script.BoxSaying(
             OString::Format(u.t.ui->GetString(IDS_SAMPLE_PAGES_WARNING).c_str(), pages), c.answer);
         std::string failure;
         if (!c.listening) {
@@ -588,7 +588,7 @@ TEST(ColorPages, SamplesAskAboveTheThresholdThenCommitAndPrintOneBoxPerSample) {
                 failure = e.what();
             }
             ASSERT_NE("", failure);
-            script.BoxWithText(OString::FromUtf8(failure), IDOK);
+            script.BoxSaying(OString::FromUtf8(failure), IDOK);
         }
         const bool closed = pagetest::OkCloses(dialog);
         ASSERT_TRUE(ui.Wait());
