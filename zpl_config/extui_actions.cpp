@@ -5,8 +5,8 @@
 
 #include "PageProcedures.h"
 #include "PrinterActions.h"
-#include "UserData.h"
 #include "PrinterQuery.h"
+#include "UserData.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "extmodel.h"
