@@ -9,7 +9,9 @@
 #include "ppEpsonSpotColor.h"
 #include "ppEpsonVividColors.h"
 #include "ppMemoryFormat.h"
+#include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
+#include "ppRFIDOptions.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -19,6 +21,10 @@ namespace pageprocs {
 #define ZPL_PAGE_PROCEDURE(name)                                                                   \
     inline DLGPROC name() {                                                                        \
         return &prtpage::PlaceholderProcedure;                                                     \
+    }
+#define ZPL_BUILT_PAGE(name)                                                                       \
+    inline DLGPROC name() {                                                                        \
+        return &PageProcedure<::name>;                                                             \
     }
 
 // Stock pages.
@@ -30,36 +36,22 @@ ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-inline DLGPROC ppMemoryFormat() {
-    return &PageProcedure<::ppMemoryFormat>;
-}
-ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-inline DLGPROC ppPrinterInformation() {
-    return &PageProcedure<::ppPrinterInformation>;
-}
+ZPL_BUILT_PAGE(ppMemoryFormat)
+ZPL_BUILT_PAGE(ppRFIDOptions)
+ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppPowerManagement)
-inline DLGPROC ppCleanPrintHead() {
-    return &PageProcedure<::ppCleanPrintHead>;
-}
+ZPL_BUILT_PAGE(ppPowerManagement)
+ZPL_BUILT_PAGE(ppCleanPrintHead)
+ZPL_BUILT_PAGE(ppEpsonPrintSpotColorSamples)
+// Colour dialogs that the ESC/Label options page opens.
+ZPL_BUILT_PAGE(ppEpsonVividColors)
+ZPL_BUILT_PAGE(ppEpsonColorManagement)
+ZPL_BUILT_PAGE(ppEpsonSpotColor)
 
+#undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE
-
-// Colour dialogs of ColorWorks printers.
-inline DLGPROC ppEpsonVividColors() {
-    return &PageProcedure<::ppEpsonVividColors>;
-}
-inline DLGPROC ppEpsonColorManagement() {
-    return &PageProcedure<::ppEpsonColorManagement>;
-}
-inline DLGPROC ppEpsonSpotColor() {
-    return &PageProcedure<::ppEpsonSpotColor>;
-}
-inline DLGPROC ppEpsonPrintSpotColorSamples() {
-    return &PageProcedure<::ppEpsonPrintSpotColorSamples>;
-}
 
 }  // namespace pageprocs

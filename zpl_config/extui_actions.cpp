@@ -17,8 +17,6 @@
 #include "prtPropSheet.h"
 #include "prtpage.h"
 
-#include <algorithm>
-
 namespace {
 // Tag-type bit of EPC Gen 2 tags, which have a page of their own in the RFID sheet.
 const uint32_t kTagTypeEpcGen2 = 0x20000;
@@ -370,9 +368,7 @@ void extui::PrinterAction(prtpage* page, uint32_t action) {
         break;
     case PA_PRINT_SPOT_COLOR_SAMPLES: {
         // The dialog reads its starting colour (the address of three bytes) while it is open.
-        uint8_t grey[sizeof(kReferenceColorGrey)];
-        std::copy_n(kReferenceColorGrey, sizeof(grey), grey);
-        pages::ScopedUserData reference(*this, pages::kReferenceColor, grey);
+        pages::ScopedUserData reference(*this, pages::kReferenceColor, kReferenceColorGrey);
         over->DialogModal(L"DLG_EPSON_PRINT_SAMPLES", pageprocs::ppEpsonPrintSpotColorSamples());
         break;
     }
