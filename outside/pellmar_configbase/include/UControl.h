@@ -29,7 +29,7 @@ public:
     bool IsBound() const { return m_hwnd != nullptr; }
     int GetId() const { return m_id; }
 
-    void SetFont(HFONT font) const;
+    void SetFont(HFONT font, bool redraw = true) const;
 
     // Moves, in the parent's client coordinates (pixels).
     RECT GetBounds() const;
@@ -96,11 +96,11 @@ public:
     void SetTicFrequency(int frequency) const;
     // How far one arrow key moves the slider.
     void SetLineSize(int size) const;
-    // Shows the slider's position in another item (a value text), now and whenever the
-    // position changes, by the program or by the user.
+    // The item that shows the position as a number, kept up by SetPos and by the page's
+    // scroll handling (ShowPosition); it lives as long as the slider's window.
     void LinkControl(const UControl& text) const;
-    // Writes the position of a slider into its linked item, if it has one.
-    static void ShowLinkedPosition(HWND slider);
+    // Puts a slider window's position into its linked item, if it has one.
+    static void ShowPosition(HWND slider);
 };
 
 // The arrows beside an edit (an up-down control whose buddy is the edit).
@@ -251,6 +251,12 @@ public:
     void Set();
     void Clear() { m_set = false; }
     bool IsSet() const { return m_set; }
+    bool Get() const { return m_set; }
+    // true sets (and passes it on), false clears.
+    UTrigger& operator=(bool set) {
+        set ? Set() : Clear();
+        return *this;
+    }
     // Whether it was set; clears it.
     bool Take();
     void Chain(UTrigger& next);
