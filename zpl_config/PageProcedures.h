@@ -4,6 +4,7 @@
 
 #include "PageProcedure.h"
 #include "ppCleanPrintHead.h"
+#include "ppConfigureMedia_EpsonESC.h"
 #include "ppEpsonColorManagement.h"
 #include "ppEpsonPrintSpotColorSamples.h"
 #include "ppEpsonSpotColor.h"
@@ -40,7 +41,7 @@ ZPL_BUILT_PAGE(ppMemoryFormat)
 ZPL_BUILT_PAGE(ppRFIDOptions)
 ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
-ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
+ZPL_BUILT_PAGE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
