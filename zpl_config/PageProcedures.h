@@ -5,6 +5,10 @@
 #include "PageProcedure.h"
 #include "ppCleanPrintHead.h"
 #include "ppConfigureMedia_EpsonESC.h"
+#include "ppEpsonColorManagement.h"
+#include "ppEpsonPrintSpotColorSamples.h"
+#include "ppEpsonSpotColor.h"
+#include "ppEpsonVividColors.h"
 #include "ppMemoryFormat.h"
 #include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
@@ -43,7 +47,11 @@ ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
 ZPL_BUILT_PAGE(ppCleanPrintHead)
-ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
+ZPL_BUILT_PAGE(ppEpsonPrintSpotColorSamples)
+// Colour dialogs that the ESC/Label options page opens.
+ZPL_BUILT_PAGE(ppEpsonVividColors)
+ZPL_BUILT_PAGE(ppEpsonColorManagement)
+ZPL_BUILT_PAGE(ppEpsonSpotColor)
 
 #undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE
