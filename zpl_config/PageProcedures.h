@@ -1,5 +1,6 @@
 // The dialog procedures of the module's pages and dialogs, by the page class that owns each.
-// A page class that is not built yet answers the page base's placeholder procedure.
+// A page class that is not built yet answers the page base's placeholder procedure; a built
+// one defines its function beside the class (PageProcedure<Page>).
 #pragma once
 
 #include "prtpage.h"
@@ -21,6 +22,11 @@ ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
+// Dialogs of the ESC/Label options page.
+ZPL_PAGE_PROCEDURE(ppAdvancedOptions_EpsonESC)
+ZPL_PAGE_PROCEDURE(ppEpsonVividColors)
+ZPL_PAGE_PROCEDURE(ppEpsonColorManagement)
+ZPL_PAGE_PROCEDURE(ppEpsonSpotColor)
 // Dialogs of the printer actions.
 ZPL_PAGE_PROCEDURE(ppMemoryFormat)
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
@@ -28,7 +34,7 @@ ZPL_PAGE_PROCEDURE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
+DLGPROC ppEpsonPrinterOptions();
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
 ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
