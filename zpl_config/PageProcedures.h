@@ -16,14 +16,14 @@ namespace pageprocs {
 
 // Stock pages.
 ZPL_PAGE_PROCEDURE(ppStock)
-ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
-ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
+DLGPROC ppStockEpsonCWC6XXX();
+DLGPROC ppStockEpsonESC();
 // Options pages.
 ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
-ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
+DLGPROC ppOptions_EpsonESC();
 // Dialogs of the ESC/Label options page.
-ZPL_PAGE_PROCEDURE(ppAdvancedOptions_EpsonESC)
+DLGPROC ppAdvancedOptions_EpsonESC();
 ZPL_PAGE_PROCEDURE(ppEpsonVividColors)
 ZPL_PAGE_PROCEDURE(ppEpsonColorManagement)
 ZPL_PAGE_PROCEDURE(ppEpsonSpotColor)
