@@ -71,7 +71,8 @@ bool EscLabelStockRows::Command(uint16_t id, uint16_t code, bool refreshing,
             postPrint.Set();
         return false;
     case IDC_ESC_PAUSE_AFTER_CUT:
-        return code == BN_CLICKED && ticket.CommitFromDialog(m_pauseAfterCut, controls.PauseAfterCut);
+        return code == BN_CLICKED &&
+               ticket.CommitFromDialog(m_pauseAfterCut, controls.PauseAfterCut);
     case IDC_ESC_BEEP_AFTER_JOB:
         return code == BN_CLICKED && ticket.CommitFromDialog(m_beep, controls.EpsonSetBeepAfterJob);
     case IDC_ESC_SET_REST_POSITION:

@@ -51,7 +51,8 @@ void ppAdvancedOptions_EpsonESC::Init() {
                    &m_weakLabel, &m_strongLabel, &m_inkDryingLabel, &m_inkDryingUnit},
                   false);
         // Head maintenance moves up into the first row of the CW items.
-        const int dy = m_printDirectionLabel.GetBounds().top - m_headMaintenanceLabel.GetBounds().top;
+        const int dy =
+            m_printDirectionLabel.GetBounds().top - m_headMaintenanceLabel.GetBounds().top;
         m_headMaintenanceLabel.MoveToRow(m_printDirectionLabel);
         m_headMaintenance.MoveBy(0, dy);
         m_headMaintenanceNote.MoveBy(0, dy);

@@ -54,9 +54,9 @@ void ppOptions_EpsonESC::Init() {
     m_spotColors.Bind(this, IDC_ESC_SPOT_COLORS);
     m_spotTableLabel.Bind(this, IDC_ESC_SPOT_TABLE_LABEL);
     if (!IsCWModel()) {
-        ShowItems({&m_colorSettings, &m_useDefaultCMY, &m_spotTable, &m_spotColors,
-                   &m_spotTableLabel},
-                  false);
+        ShowItems(
+            {&m_colorSettings, &m_useDefaultCMY, &m_spotTable, &m_spotColors, &m_spotTableLabel},
+            false);
     } else {
         m_ratioLabel.Bind(this, IDC_ESC_BLACK_CMY_RATIO_LABEL);
         m_moreBlackLabel.Bind(this, IDC_ESC_MORE_BLACK_LABEL);
@@ -115,8 +115,8 @@ void ppOptions_EpsonESC::Refresh(bool full) {
             ticket.InitializeDialogControl(m_useDefaultCMY, c.EpsonUseDefaultCMY);
         if (m_defaultCMYChanged) {
             const bool own = !(c.EpsonUseDefaultCMY && c.EpsonUseDefaultCMY->IsChecked());
-            EnableItems({&m_ratioLabel, &m_moreBlackLabel, &m_moreCMYLabel,
-                         &m_blackRatio.Slider(), &m_blackRatio.Value()},
+            EnableItems({&m_ratioLabel, &m_moreBlackLabel, &m_moreCMYLabel, &m_blackRatio.Slider(),
+                         &m_blackRatio.Value()},
                         own);
             m_defaultCMYChanged = false;
         }
@@ -223,9 +223,9 @@ void ppOptions_EpsonESC::OpenSpotColorDialog() {
         DialogModal(L"DLG_EPSON_SPOT_COLOR", pageprocs::ppEpsonSpotColor());
     }
     uintptr_t chosen = 0;
-    m_spotTableIndex =
-        ui->GetUserData(pages::kSPIndex, chosen) ? static_cast<int>(static_cast<intptr_t>(chosen))
-                                                 : -1;
+    m_spotTableIndex = ui->GetUserData(pages::kSPIndex, chosen)
+                           ? static_cast<int>(static_cast<intptr_t>(chosen))
+                           : -1;
     ui->RemoveUserData(pages::kSPIndex);
     m_spotTableChanged = true;
 }

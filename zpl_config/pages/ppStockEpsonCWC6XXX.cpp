@@ -187,7 +187,8 @@ void ppStockEpsonCWC6XXX::ReadInkModel() {
     configuration->SetPage(nullptr);
     // A reply without the ink model's key and letters says nothing: the stored one stays.
     if (!answered) {
-        Message(IDS_MEDIA_CONFIGURATION_FAILED, IDS_QUERY_MEDIA_CONFIGURATION, MB_ICONERROR | MB_OK);
+        Message(IDS_MEDIA_CONFIGURATION_FAILED, IDS_QUERY_MEDIA_CONFIGURATION,
+                MB_ICONERROR | MB_OK);
         return;
     }
     if (extmodel* model = ui->GetExtModel())

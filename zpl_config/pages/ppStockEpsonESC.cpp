@@ -70,8 +70,7 @@ bool ppStockEpsonESC::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
     case IDC_ESC_MEDIA_TYPE:
         return code == CBN_SELCHANGE && ticket.CommitFromDialog(m_mediaType, c.MediaType);
     case IDC_ESC_COATING:
-        return code == CBN_SELCHANGE &&
-               ticket.CommitFromDialog(m_coating, c.EpsonMediaCoatingType);
+        return code == CBN_SELCHANGE && ticket.CommitFromDialog(m_coating, c.EpsonMediaCoatingType);
     case IDC_ESC_BORDERLESS:
     case IDC_ESC_FEATHER_EDGES:
         if (code != BN_CLICKED)
