@@ -179,7 +179,7 @@ TEST(EscLabelPages, EveryPageOpensInTheSheetWithTheLayoutOfItsModel) {
             EXPECT_EQ(Left(stock, IDC_ESC_MEDIA_TYPE), Left(stock, IDC_ESC_PRINT_QUALITY));
             EXPECT_EQ(Left(stock, IDC_ESC_REST_POSITION_UNIT),
                       Left(stock, IDC_ESC_PRINT_QUALITY_NOTE));
-            EXPECT_EQ(L"GL ink", pagetest::Text(stock, IDC_ESC_INK_MODEL).str());
+            EXPECT_EQ(L"Gloss", pagetest::Text(stock, IDC_ESC_INK_MODEL).str());
         } else {
             EXPECT_TRUE(pagetest::Visible(stock, IDC_ESC_BORDERLESS));
             EXPECT_TRUE(pagetest::Visible(stock, IDC_ESC_PAPER_FEED));
@@ -277,8 +277,9 @@ TEST(EscLabelStock, TheWristbandCoatingSelectsTheWristbandMediaTypeOnCW4xxxUnles
         EXPECT_TRUE(pagetest::SheetOkCloses(s.thread, s.sheet));
         EXPECT_EQ(expected, e.Record().MediaType);
         EXPECT_EQ(Packed("WB1"), e.Record().MediaCoatingCode);
-        EXPECT_THAT(s.script.Seen(), c.forced ? ElementsAre(BoxSeen(IDS_ESC_WRISTBAND_MEDIA_TYPE))
-                                              : std::vector<std::string>{});
+        EXPECT_EQ(c.forced ? std::vector<std::string>{BoxSeen(IDS_ESC_WRISTBAND_MEDIA_TYPE)}
+                           : std::vector<std::string>{},
+                  s.script.Seen());
         EXPECT_THAT(s.script.Failures(), IsEmpty());
     }
 }
@@ -292,10 +293,10 @@ TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
         uint8_t after;
         const wchar_t* shown;
     } cases[] = {
-        {"GL", "esclabel", 1, true, 0, L"GL ink"},
-        {"another pair", "inkother", 0, true, 1, L"Other ink"},
-        {"a key with one letter", "inkshort", 1, false, 1, L"Other ink"},
-        {"a silent printer", "silent", 1, false, 1, L"Other ink"},
+        {"GL", "esclabel", 1, true, 0, L"Gloss"},
+        {"another pair", "inkother", 0, true, 1, L"Matte"},
+        {"a key with one letter", "inkshort", 1, false, 1, L"Matte"},
+        {"a silent printer", "silent", 1, false, 1, L"Matte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,9 +314,8 @@ TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
         ASSERT_TRUE(s.thread.Wait());
         if (c.answered) {
             // The box's text is two strings, which the script cannot name: it closes it.
-            EXPECT_THAT(s.script.Failures(),
-                        ElementsAre("unexpected box \"The printer reports its ink model: " +
-                                    OString(c.shown).ToUtf8() + "\""));
+            EXPECT_THAT(s.script.Failures(), ElementsAre("unexpected box \"Ink set: " +
+                                                         OString(c.shown).ToUtf8() + "\""));
             EXPECT_THAT(s.script.Seen(), IsEmpty());
         } else {
             EXPECT_THAT(s.script.Seen(), ElementsAre(BoxSeen(IDS_MEDIA_CONFIGURATION_FAILED)));

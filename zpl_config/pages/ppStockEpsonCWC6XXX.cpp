@@ -87,7 +87,7 @@ void ppStockEpsonCWC6XXX::Refresh(bool full) {
         m_inkModel.SetText(GetString(inkText));
         m_inkModelChanged = false;
         if (!full)
-            ShowMessageBox(GetString(IDS_ESC_INK_MODEL_READ) + GetString(inkText),
+            ShowMessageBox(GetString(IDS_ESC_INK_MODEL_READ) + L" " + GetString(inkText),
                            GetString(IDS_ESC_INK_MODEL_CAPTION), MB_ICONINFORMATION | MB_OK);
     }
     if (full || m_postPrint.IsSet()) {
