@@ -7,7 +7,7 @@
 #include "PageProcedure.h"
 #include "PageProcedures.h"
 #include "PageTable.h"
-#include "extmodel.h"
+#include "EscLabelModel.h"
 
 DLGPROC pageprocs::ppAdvancedOptions_EpsonESC() {
     return &PageProcedure<::ppAdvancedOptions_EpsonESC>;
@@ -17,11 +17,6 @@ ppAdvancedOptions_EpsonESC::~ppAdvancedOptions_EpsonESC() = default;
 
 std::string ppAdvancedOptions_EpsonESC::HelpTopic() const {
     return pages::HelpTopicOf("ppAdvancedOptions_EpsonESC");
-}
-
-bool ppAdvancedOptions_EpsonESC::IsCWModel() const {
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
-    return model && model->IsCWCModel();
 }
 
 void ppAdvancedOptions_EpsonESC::Init() {
@@ -43,7 +38,7 @@ void ppAdvancedOptions_EpsonESC::Init() {
     m_strongLabel.Bind(this, IDC_ESC_SUCTION_STRONG_LABEL);
     m_inkDryingLabel.Bind(this, IDC_ESC_INK_DRYING_LABEL);
     m_inkDryingUnit.Bind(this, IDC_ESC_INK_DRYING_UNIT);
-    if (IsCWModel()) {
+    if (IsCWModel(*this)) {
         ShowItems({&m_headMaintenance, &m_headMaintenanceNote, &m_headMaintenanceLabel}, false);
     } else {
         ShowItems({&m_bidirectional, &m_autoSuction, &m_suction.Slider(), &m_suction.Value(),
@@ -64,7 +59,7 @@ void ppAdvancedOptions_EpsonESC::Init() {
 void ppAdvancedOptions_EpsonESC::Refresh(bool full) {
     PrintTicketDialogPage& ticket = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;
-    const bool cw = IsCWModel();
+    const bool cw = IsCWModel(*this);
     ticket.DisableCommits(GetGroup());
     if (full) {
         ticket.InitializeDialogControl(m_usePrinterBarWidth, c.EpsonUsePrinterBarWidth);
@@ -128,7 +123,7 @@ void ppAdvancedOptions_EpsonESC::Apply() {
     PropertyControlBlock& c = *m_controls;
     ticket.CommitFromDialog(m_usePrinterBarWidth, c.EpsonUsePrinterBarWidth);
     ticket.CommitFromDialog(m_barWidth.Slider(), c.EpsonBarWidth);
-    if (IsCWModel()) {
+    if (IsCWModel(*this)) {
         ticket.CommitFromDialog(m_bidirectional, c.EpsonBiDirectional);
         ticket.CommitFromDialog(m_autoSuction, c.EpsonAutoSuction);
         ticket.CommitFromDialog(m_suction.Slider(), c.EpsonSuctionStrength);

@@ -21,8 +21,6 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    bool IsCWModel() const;
-
     UCheckBox m_usePrinterBarWidth, m_bidirectional, m_autoSuction;
     LinkedSlider m_barWidth, m_suction;
     UText m_barWidthLabel;

@@ -7,7 +7,7 @@
 #include "PageTable.h"
 #include "PrinterSettingsControls.h"
 #include "ZplSettings.h"
-#include "extmodel.h"
+#include "EscLabelModel.h"
 #include "extui.h"
 
 namespace {
@@ -62,8 +62,7 @@ void ppEpsonPrinterOptions::Init() {
     m_colorNote.Bind(this, IDC_ESC_PREFIX_COLOR_NOTE);
     m_note.Bind(this, IDC_ESC_PREFIX_NOTE);
     m_group.Bind(this, IDC_ESC_PREFIX_GROUP);
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
-    if (!model || !model->IsCWCModel())
+    if (!IsCWModel(*this))
         m_colorNote.Show(false);
     m_checkBoxChanged = true;
 

@@ -9,7 +9,7 @@
 #include "PageItems.h"
 #include "PageTable.h"
 #include "UserData.h"
-#include "extmodel.h"
+#include "EscLabelModel.h"
 
 namespace {
 
@@ -31,11 +31,6 @@ std::string ppOptions_EpsonESC::HelpTopic() const {
     return pages::HelpTopicOf("ppOptions_EpsonESC");
 }
 
-bool ppOptions_EpsonESC::IsCWModel() const {
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
-    return model && model->IsCWCModel();
-}
-
 void ppOptions_EpsonESC::Init() {
     ExtPrintTicketDialogPage::Init();
     m_usePrinterDarkness.Bind(this, IDC_ESC_USE_PRINTER_DARKNESS);
@@ -53,7 +48,7 @@ void ppOptions_EpsonESC::Init() {
     m_spotTable.Bind(this, IDC_ESC_SPOT_TABLE);
     m_spotColors.Bind(this, IDC_ESC_SPOT_COLORS);
     m_spotTableLabel.Bind(this, IDC_ESC_SPOT_TABLE_LABEL);
-    if (!IsCWModel()) {
+    if (!IsCWModel(*this)) {
         ShowItems(
             {&m_colorSettings, &m_useDefaultCMY, &m_spotTable, &m_spotColors, &m_spotTableLabel},
             false);
@@ -75,7 +70,7 @@ void ppOptions_EpsonESC::Init() {
 void ppOptions_EpsonESC::Refresh(bool full) {
     PrintTicketDialogPage& ticket = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;
-    const bool cw = IsCWModel();
+    const bool cw = IsCWModel(*this);
     ticket.DisableCommits(GetGroup());
     if (full)
         ticket.InitializeDialogControl(m_usePrinterDarkness, c.UsePrinterDarkness);
@@ -163,7 +158,7 @@ bool ppOptions_EpsonESC::Command(uint16_t id, uint16_t code, uint32_t /*value*/)
         if (code != CBN_SELCHANGE)
             return false;
         ticket.CommitFromDialog(m_colorMode, c.EpsonColorCorrectionMode);
-        if (IsCWModel())
+        if (IsCWModel(*this))
             m_colorModeChanged = true;
         return true;
     case IDC_ESC_USE_SPEED:

@@ -20,7 +20,6 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    bool IsCWModel() const;
     void OpenColorDialog();
     void OpenSpotColorDialog();
 

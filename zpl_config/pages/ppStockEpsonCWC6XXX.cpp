@@ -12,7 +12,7 @@
 #include "PageTable.h"
 #include "PrinterQuery.h"
 #include "extconfig.h"
-#include "extmodel.h"
+#include "EscLabelModel.h"
 #include "extui.h"
 
 namespace {
@@ -35,14 +35,9 @@ std::string ppStockEpsonCWC6XXX::HelpTopic() const {
     return pages::HelpTopicOf("ppStockEpsonCWC6XXX");
 }
 
-bool ppStockEpsonCWC6XXX::IsCWC4xxx() const {
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
-    return model && model->IsCWC4xxxModel();
-}
-
 void ppStockEpsonCWC6XXX::Init() {
     ExtPrintTicketDialogPage::Init();
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
+    const extmodel* model = ExtModelOf(*this);
     m_rows.Bind(*this, model && model->SupportsFullPeelOffMode());
     m_mediaType.Bind(this, IDC_ESC_MEDIA_TYPE);
     m_coating.Bind(this, IDC_ESC_COATING);
@@ -57,7 +52,7 @@ void ppStockEpsonCWC6XXX::Init() {
     m_readInkModel.Bind(this, IDC_ESC_READ_INK_MODEL);
     m_postPrint.Chain(m_rest);
     m_inkModelChanged = true;
-    if (IsCWC4xxx()) {
+    if (IsCWC4xxxModel(*this)) {
         // No rest position on these models: print quality takes its row.
         m_rows.HideRestPosition();
         m_quality.MoveToRow(m_rows.SetRestPosition());
@@ -81,7 +76,7 @@ void ppStockEpsonCWC6XXX::Refresh(bool full) {
     if (full)
         ticket.InitializeDialogControl(m_mediaType, c.MediaType);
     if (m_inkModelChanged) {
-        const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
+        const extmodel* model = ExtModelOf(*this);
         const uint32_t inkText =
             model && model->GetInkModel() != 0 ? IDS_ESC_INK_MODEL_OTHER : IDS_ESC_INK_MODEL_GL;
         m_inkModel.SetText(GetString(inkText));
@@ -98,7 +93,7 @@ void ppStockEpsonCWC6XXX::Refresh(bool full) {
         ticket.InitializeDialogControl(m_gapHeight, c.GapHeight);
         m_gap.Clear();
     }
-    if (!IsCWC4xxx() && (full || m_rest.IsSet()))
+    if (!IsCWC4xxxModel(*this) && (full || m_rest.IsSet()))
         m_rows.FillRestPosition(ticket, c);  // the trigger stays set
     if (full || m_qualityChanged) {
         ticket.InitializeDialogControl(m_quality, c.EpsonPrintQuality);
@@ -162,7 +157,7 @@ void ppStockEpsonCWC6XXX::ChangeCoating() {
     }
     ticket.CommitFromDialog(m_coating, c.EpsonMediaCoatingType);
     m_qualityChanged = true;
-    if (IsCWC4xxx() && IsWristbandCoating(coating) && c.MediaType &&
+    if (IsCWC4xxxModel(*this) && IsWristbandCoating(coating) && c.MediaType &&
         c.MediaType->GetSelectedOption() != kMediaTypeKeepsWristband) {
         Message(IDS_ESC_WRISTBAND_MEDIA_TYPE, IDS_ESC_WRISTBAND_CAPTION,
                 MB_ICONINFORMATION | MB_OK);

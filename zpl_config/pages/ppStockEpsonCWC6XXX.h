@@ -20,7 +20,6 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    bool IsCWC4xxx() const;
     void ChangeCoating();
     void ReadInkModel();
 

@@ -7,7 +7,7 @@
 #include "PageProcedure.h"
 #include "PageProcedures.h"
 #include "PageTable.h"
-#include "extmodel.h"
+#include "EscLabelModel.h"
 
 DLGPROC pageprocs::ppStockEpsonESC() {
     return &PageProcedure<::ppStockEpsonESC>;
@@ -21,7 +21,7 @@ std::string ppStockEpsonESC::HelpTopic() const {
 
 void ppStockEpsonESC::Init() {
     ExtPrintTicketDialogPage::Init();
-    const extmodel* model = dynamic_cast<const extmodel*>(GetModel());
+    const extmodel* model = ExtModelOf(*this);
     m_rows.Bind(*this, model && model->SupportsFullPeelOffMode());
     m_mediaType.Bind(this, IDC_ESC_MEDIA_TYPE);
     m_coating.Bind(this, IDC_ESC_COATING);
