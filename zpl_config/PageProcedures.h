@@ -3,6 +3,10 @@
 // one defines its function beside the class (PageProcedure<Page>).
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
+#include "ppMemoryFormat.h"
+#include "ppPrinterInformation.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -28,15 +32,21 @@ ZPL_PAGE_PROCEDURE(ppEpsonVividColors)
 ZPL_PAGE_PROCEDURE(ppEpsonColorManagement)
 ZPL_PAGE_PROCEDURE(ppEpsonSpotColor)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+inline DLGPROC ppMemoryFormat() {
+    return &PageProcedure<::ppMemoryFormat>;
+}
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+inline DLGPROC ppPrinterInformation() {
+    return &PageProcedure<::ppPrinterInformation>;
+}
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
 DLGPROC ppEpsonPrinterOptions();
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+inline DLGPROC ppCleanPrintHead() {
+    return &PageProcedure<::ppCleanPrintHead>;
+}
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
 #undef ZPL_PAGE_PROCEDURE
