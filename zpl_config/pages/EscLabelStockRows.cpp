@@ -4,6 +4,7 @@
 #include "EscLabelControls.h"
 #include "EscLabelPageIds.h"
 #include "MediaControls.h"
+#include "PageItems.h"
 #include "extconfig.h"
 #include "prtpage.h"
 
@@ -65,7 +66,7 @@ bool EscLabelStockRows::Command(uint16_t id, uint16_t code, bool refreshing,
         postPrint.Set();
         return true;
     case IDC_ESC_INTERVAL:
-        if (code == EN_UPDATE && !refreshing)
+        if (code == EN_UPDATE && !refreshing && TypedByUser(m_interval))
             return ticket.CommitFromDialog(m_interval, controls.Interval);
         if (code == EN_KILLFOCUS)
             postPrint.Set();
@@ -82,7 +83,7 @@ bool EscLabelStockRows::Command(uint16_t id, uint16_t code, bool refreshing,
         rest.Set();
         return true;
     case IDC_ESC_REST_POSITION:
-        if (code == EN_UPDATE && !refreshing)
+        if (code == EN_UPDATE && !refreshing && TypedByUser(m_restPosition))
             return ticket.CommitFromDialog(m_restPosition, controls.RestPositionAdjustmentValue);
         if (code == EN_KILLFOCUS)
             rest.Set();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PrintPropertyControl.h"
+#include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
 #include "UControl.h"
 

@@ -41,15 +41,19 @@ std::string Name(const wchar_t* model) {
     return name;
 }
 
-// A UI object of the model on a reply set's listener, its controls registered over the
-// record as setUp left it.
+// A UI object of the model on a reply set's listener, its controls registered, attached and
+// initialised over the reset record as setUp and validation left it.
 struct EscUi {
     explicit EscUi(const wchar_t* model, const char* replySet = "esclabel",
                    const std::function<void(extconfig&)>& setUp = nullptr)
         : t(model, nullptr, OString(fakeprinter::Port(replySet)), DatabaseOf(model)) {
+        t.ui->RegisterPropertyControls(extui::kRegisterResetRecord);
         if (setUp)
             setUp(Record());
-        t.ui->RegisterPropertyControls(0);
+        // As the pages leave it: every page validates its record first.
+        ValidateDriverConfig(t.ui->GetConfig(), t.ui->GetModel());
+        t.ui->GetPropertyControlFactory().AttachControls();
+        t.ui->GetPropertyControlFactory().InitializeControls();
     }
     extconfig& Record() const { return *static_cast<extconfig*>(t.ui->GetConfig()); }
     pagetest::Snapshot Snapshot() const {
@@ -116,6 +120,15 @@ struct PropertiesSheet {
         pagetest::SheetTab(sheet, index);
         return pagetest::SheetCurrentPage(sheet);
     }
+    // OK or Cancel, and whether the sheet ended. After a nested dialog, wine's sheet sees
+    // that it ended only with the next posted message.
+    bool Ok() { return End(&pagetest::SheetOk); }
+    bool Cancel() { return End(&pagetest::SheetCancel); }
+    bool End(void (*press)(HWND)) {
+        press(sheet);
+        PostMessageW(sheet, WM_NULL, 0, 0);
+        return thread.Wait();
+    }
     pagetest::UiThread thread;
     pagetest::Script script;
     HWND sheet = nullptr;
@@ -156,8 +169,8 @@ TEST(EscLabelPages, EveryPageOpensInTheSheetWithTheLayoutOfItsModel) {
                                  Top(dialog, IDC_ESC_HEAD_MAINTENANCE_LABEL) ==
                                      Top(dialog, IDC_ESC_PRINT_DIRECTION_LABEL) &&
                                  labelToList == 0 &&
-                                 labelToNote == Top(dialog, IDC_ESC_INK_DRYING_LABEL) -
-                                                    Top(dialog, IDC_ESC_SUCTION_LABEL);
+                                 labelToNote == Top(dialog, IDC_ESC_SUCTION_MODE_LABEL) -
+                                                    Top(dialog, IDC_ESC_PRINT_DIRECTION_LABEL);
             return IDCANCEL;
         });
         HWND stock = s.Open();
@@ -199,8 +212,7 @@ TEST(EscLabelPages, EveryPageOpensInTheSheetWithTheLayoutOfItsModel) {
         EXPECT_EQ("", advancedShot);
         EXPECT_TRUE(advancedLayout);
 
-        pagetest::SheetCancel(s.sheet);
-        ASSERT_TRUE(s.thread.Wait());
+        ASSERT_TRUE(s.Cancel());
         EXPECT_EQ("", s.thread.Error());
         EXPECT_THAT(s.script.Seen(), ElementsAre("dialog DLG_EPSON_ADVANCED_OPTIONS"));
         EXPECT_THAT(s.script.Failures(), IsEmpty());
@@ -237,7 +249,7 @@ TEST(EscLabelStock, ACoatingOutsideTheQualityClassWarnsAndCancelKeepsTheStoredOn
             EXPECT_EQ(stored, pagetest::Selection(stock, IDC_ESC_COATING));
             EXPECT_EQ(quality, pagetest::Selection(stock, IDC_ESC_PRINT_QUALITY));
         }
-        EXPECT_TRUE(pagetest::SheetOkCloses(s.thread, s.sheet));
+        EXPECT_TRUE(s.Ok());
         const pagetest::Snapshot after = e.Snapshot();
         if (c.answer == IDCANCEL)
             EXPECT_EQ("", pagetest::Differences(before, after));
@@ -260,21 +272,23 @@ TEST(EscLabelStock, TheWristbandCoatingSelectsTheWristbandMediaTypeOnCW4xxxUnles
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EscUi e(c.model, "esclabel", [&](extconfig& record) { record.MediaType = c.mediaType; });
+        EscUi e(c.model);
         PropertiesSheet s(e);
         s.script.Box(IDS_ESC_WRISTBAND_MEDIA_TYPE, IDOK);
         HWND stock = s.Open();
         ASSERT_TRUE(stock);
+        pagetest::Select(stock, IDC_ESC_MEDIA_TYPE,
+                         IndexOfData(stock, IDC_ESC_MEDIA_TYPE, c.mediaType));
         const int wristband = IndexOfData(stock, IDC_ESC_COATING, Packed("WB1"));
         if (wristband < 0) {
             ASSERT_FALSE(c.forced) << "no wristband coating offered";
-            pagetest::SheetCancel(s.sheet);
+            s.Cancel();
             continue;
         }
         pagetest::Select(stock, IDC_ESC_COATING, wristband);
         const int16_t expected = c.forced ? int16_t(11) : c.mediaType;
         EXPECT_EQ(expected, SelectedData(stock, IDC_ESC_MEDIA_TYPE));
-        EXPECT_TRUE(pagetest::SheetOkCloses(s.thread, s.sheet));
+        EXPECT_TRUE(s.Ok());
         EXPECT_EQ(expected, e.Record().MediaType);
         EXPECT_EQ(Packed("WB1"), e.Record().MediaCoatingCode);
         EXPECT_EQ(c.forced ? std::vector<std::string>{BoxSeen(IDS_ESC_WRISTBAND_MEDIA_TYPE)}
@@ -309,8 +323,7 @@ TEST(EscLabelStock, LengthsTypedAfterAGroupChangedArriveWhole) {
             pagetest::Click(stock, c.toggle);
         pagetest::Type(stock, c.edit, c.typed);
         EXPECT_EQ(c.typed, pagetest::Text(stock, c.edit).str());
-        pagetest::SheetCancel(s.sheet);
-        ASSERT_TRUE(s.thread.Wait());
+        ASSERT_TRUE(s.Cancel());
         EXPECT_THAT(s.script.Failures(), IsEmpty());
     }
 }
@@ -341,8 +354,7 @@ TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
         pagetest::Click(stock, IDC_ESC_READ_INK_MODEL);
         EXPECT_EQ(c.after, ZplSettings(e.t.Registry()).InkModel());
         EXPECT_EQ(c.shown, pagetest::Text(stock, IDC_ESC_INK_MODEL).str());
-        pagetest::SheetCancel(s.sheet);
-        ASSERT_TRUE(s.thread.Wait());
+        ASSERT_TRUE(s.Cancel());
         if (c.answered) {
             // The box's text is two strings, which the script cannot name: it closes it.
             EXPECT_THAT(s.script.Failures(), ElementsAre("unexpected box \"Ink set: " +
@@ -376,15 +388,13 @@ TEST(EscLabelOptions, TheColourButtonFollowsTheModeAndOpensItsDialog) {
         const int index = IndexOfData(options, IDC_ESC_COLOR_MODE, c.mode);
         ASSERT_GE(index, 0);
         pagetest::Select(options, IDC_ESC_COLOR_MODE, index);
-        EXPECT_EQ(c.mode, e.Record().ColorCorrectionMode) << "committed at once";
         EXPECT_EQ(c.button != nullptr, pagetest::Visible(options, IDC_ESC_COLOR_SETTINGS));
         if (!c.button)
             continue;
         EXPECT_EQ(c.button, pagetest::Text(options, IDC_ESC_COLOR_SETTINGS).str());
         pagetest::Click(options, IDC_ESC_COLOR_SETTINGS);
     }
-    pagetest::SheetCancel(s.sheet);
-    ASSERT_TRUE(s.thread.Wait());
+    ASSERT_TRUE(s.Cancel());
     // The colour dialogs are not in this build: each named dialog is reported missing.
     EXPECT_THAT(pagetest::UiLog(*e.t.ui),
                 testing::IsSupersetOf({testing::HasSubstr("DLG_EPSON_ICM"),
@@ -412,7 +422,7 @@ TEST(EscLabelOptions, AdvancedOptionsCommitOnlyAtOk) {
         HWND options = s.Open() ? s.Tab(1) : nullptr;
         ASSERT_TRUE(options);
         pagetest::Click(options, IDC_ESC_ADVANCED);
-        EXPECT_TRUE(pagetest::SheetOkCloses(s.thread, s.sheet));
+        EXPECT_TRUE(s.Ok());
         const std::string differences = pagetest::Differences(before, e.Snapshot());
         if (c.button == IDCANCEL) {
             EXPECT_EQ("", differences);

@@ -6,7 +6,9 @@
 #include "EscLabelControls.h"
 #include "EscLabelPageIds.h"
 #include "FrameworkStrings.h"
+#include "InfoPageIds.h"
 #include "MediaControls.h"
+#include "PageItems.h"
 #include "PageProcedure.h"
 #include "PageProcedures.h"
 #include "PageTable.h"
@@ -78,11 +80,11 @@ void ppStockEpsonCWC6XXX::Refresh(bool full) {
     if (m_inkModelChanged) {
         const extmodel* model = ExtModelOf(*this);
         const uint32_t inkText =
-            model && model->GetInkModel() != 0 ? IDS_ESC_INK_MODEL_OTHER : IDS_ESC_INK_MODEL_GL;
+            model && model->GetInkModel() != 0 ? IDS_INFO_INK_MATTE : IDS_INFO_INK_GLOSS;
         m_inkModel.SetText(GetString(inkText));
         m_inkModelChanged = false;
         if (!full)
-            ShowMessageBox(GetString(IDS_ESC_INK_MODEL_READ) + L" " + GetString(inkText),
+            ShowMessageBox(GetString(IDS_INFO_INK_MODEL) + L" " + GetString(inkText),
                            GetString(IDS_ESC_INK_MODEL_CAPTION), MB_ICONINFORMATION | MB_OK);
     }
     if (full || m_postPrint.IsSet()) {
@@ -118,7 +120,7 @@ bool ppStockEpsonCWC6XXX::Command(uint16_t id, uint16_t code, uint32_t /*value*/
     case IDC_ESC_MEDIA_TYPE:
         return code == CBN_SELCHANGE && ticket.CommitFromDialog(m_mediaType, c.MediaType);
     case IDC_ESC_GAP_HEIGHT:
-        if (code == EN_UPDATE && !m_refreshing)
+        if (code == EN_UPDATE && !m_refreshing && TypedByUser(m_gapHeight))
             return ticket.CommitFromDialog(m_gapHeight, c.GapHeight);
         if (code == EN_KILLFOCUS)
             m_gap.Set();

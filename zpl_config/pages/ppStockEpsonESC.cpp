@@ -4,6 +4,7 @@
 #include "EscLabelControls.h"
 #include "EscLabelPageIds.h"
 #include "MediaControls.h"
+#include "PageItems.h"
 #include "PageProcedure.h"
 #include "PageProcedures.h"
 #include "PageTable.h"
@@ -82,7 +83,7 @@ bool ppStockEpsonESC::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
         m_borderlessChanged = true;
         return true;
     case IDC_ESC_PAPER_FEED:
-        if (code == EN_UPDATE && !m_refreshing)
+        if (code == EN_UPDATE && !m_refreshing && TypedByUser(m_paperFeed))
             return ticket.CommitFromDialog(m_paperFeed, c.EpsonPaperFeedAdjustment);
         if (code == EN_KILLFOCUS)
             m_paperFeedTrigger.Set();

@@ -81,12 +81,9 @@
 #define IDC_ESC_PREFIX_NOTE 1110
 #define IDC_ESC_PREFIX_GROUP 1311
 
-// Texts of these pages.
+// Texts of these pages (the ink-set texts are the information page's, InfoPageIds.h).
 #define IDS_ESC_PAUSE_LABEL 10517
 #define IDS_ESC_CUT_LABEL 10518
-#define IDS_ESC_INK_MODEL_READ 10640
-#define IDS_ESC_INK_MODEL_OTHER 10641  // ink model 1
-#define IDS_ESC_INK_MODEL_GL 10642     // ink model 0 ("GL")
 #define IDS_ESC_INK_MODEL_CAPTION 10643
 #define IDS_ESC_COATING_NOT_IN_MODE 10648
 #define IDS_ESC_WARNING_CAPTION 10475
