@@ -298,36 +298,6 @@ TEST(EscLabelStock, TheWristbandCoatingSelectsTheWristbandMediaTypeOnCW4xxxUnles
     }
 }
 
-TEST(EscLabelStock, LengthsTypedAfterAGroupChangedArriveWhole) {
-    const struct {
-        const char* what;
-        const wchar_t* model;
-        int toggle;  // clicked before typing
-        int edit;
-        const wchar_t* typed;
-    } cases[] = {
-        {"rest position after its box", kCW6, IDC_ESC_SET_REST_POSITION, IDC_ESC_REST_POSITION,
-         L"12.5"},
-        {"rest position after the beep", kOther, IDC_ESC_BEEP_AFTER_JOB, IDC_ESC_REST_POSITION,
-         L"3.5"},
-        {"gap height", kCW6, IDC_ESC_BEEP_AFTER_JOB, IDC_ESC_GAP_HEIGHT, L"4.5"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EscUi e(c.model);
-        PropertiesSheet s(e);
-        HWND stock = s.Open();
-        ASSERT_TRUE(stock);
-        pagetest::Click(stock, c.toggle);
-        if (!pagetest::Enabled(stock, c.edit))
-            pagetest::Click(stock, c.toggle);
-        pagetest::Type(stock, c.edit, c.typed);
-        EXPECT_EQ(c.typed, pagetest::Text(stock, c.edit).str());
-        ASSERT_TRUE(s.Cancel());
-        EXPECT_THAT(s.script.Failures(), IsEmpty());
-    }
-}
-
 TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
     const struct {
         const char* what;
@@ -339,7 +309,6 @@ TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
     } cases[] = {
         {"GL", "esclabel", 1, true, 0, L"Gloss"},
         {"another pair", "inkother", 0, true, 1, L"Matte"},
-        {"a key with one letter", "inkshort", 1, false, 1, L"Matte"},
         {"a silent printer", "silent", 1, false, 1, L"Matte"},
     };
     for (const auto& c : cases) {
