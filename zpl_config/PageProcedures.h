@@ -3,17 +3,22 @@
 #pragma once
 
 #include "PageProcedure.h"
+#include "ppAdvancedOptions_EpsonESC.h"
 #include "ppCleanPrintHead.h"
 #include "ppConfigureMedia_EpsonESC.h"
 #include "ppEpsonColorManagement.h"
 #include "ppEpsonPrintSpotColorSamples.h"
+#include "ppEpsonPrinterOptions.h"
 #include "ppEpsonSpotColor.h"
 #include "ppEpsonVividColors.h"
 #include "ppMemoryFormat.h"
+#include "ppOptions_EpsonESC.h"
 #include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
 #include "ppRFIDOptions.h"
 #include "ppStock.h"
+#include "ppStockEpsonCWC6XXX.h"
+#include "ppStockEpsonESC.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -31,12 +36,12 @@ namespace pageprocs {
 
 // Stock pages.
 ZPL_BUILT_PAGE(ppStock)
-ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
-ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
+ZPL_BUILT_PAGE(ppStockEpsonCWC6XXX)
+ZPL_BUILT_PAGE(ppStockEpsonESC)
 // Options pages.
 ZPL_PAGE_PROCEDURE(ppOptions)
 ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
-ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
+ZPL_BUILT_PAGE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
 ZPL_BUILT_PAGE(ppMemoryFormat)
 ZPL_BUILT_PAGE(ppRFIDOptions)
@@ -44,11 +49,12 @@ ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
 ZPL_BUILT_PAGE(ppConfigureMedia_EpsonESC)
 ZPL_PAGE_PROCEDURE(ppPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
+ZPL_BUILT_PAGE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
 ZPL_BUILT_PAGE(ppCleanPrintHead)
 ZPL_BUILT_PAGE(ppEpsonPrintSpotColorSamples)
-// Colour dialogs that the ESC/Label options page opens.
+// Dialogs that the ESC/Label options page opens.
+ZPL_BUILT_PAGE(ppAdvancedOptions_EpsonESC)
 ZPL_BUILT_PAGE(ppEpsonVividColors)
 ZPL_BUILT_PAGE(ppEpsonColorManagement)
 ZPL_BUILT_PAGE(ppEpsonSpotColor)

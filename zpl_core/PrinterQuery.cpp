@@ -432,4 +432,5 @@ void Configuration::QueryInkModel() {
     if (!query.Execute(PrinterQuery::InkModel))
         throw PrinterQueryException();
     m_inkModel = query.GetInkModel();
+    m_inkModelKey = query.HasInkModelKey();
 }

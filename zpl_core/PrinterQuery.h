@@ -115,6 +115,9 @@ public:
     void QueryInkModel();
     const std::string& GetReply() const { return m_reply; }
     uint8_t GetInkModel() const { return m_inkModel; }
+    // Whether the last ink-model reply held its key and both letters (else the ink model
+    // reads 0 without the printer having said so).
+    bool HasInkModel() const { return m_inkModelKey; }
 
 private:
     std::string m_reply;
@@ -122,4 +125,5 @@ private:
     prtpage* m_page;
     const ULocale* m_locale;
     uint8_t m_inkModel = 0;
+    bool m_inkModelKey = false;
 };

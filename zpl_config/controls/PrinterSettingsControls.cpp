@@ -104,9 +104,18 @@ void PropertyControl_DetectMissingLabel::Commit_Derived(int32_t) {
 
 // --- command prefixes -------------------------------------------------------------------------
 
+bool IsPrefixByteAllowed(int32_t value) {
+    return std::find(std::begin(kStreamBytes), std::end(kStreamBytes), value) ==
+           std::end(kStreamBytes);
+}
+
+bool ArePrefixesAllowed(int32_t format, int32_t control, int32_t hex) {
+    return IsPrefixByteAllowed(format) && IsPrefixByteAllowed(control) &&
+           IsPrefixByteAllowed(hex) && format != control && format != hex && control != hex;
+}
+
 bool ExtCommandPrefixControl::IsPrefixAllowed(int32_t value) const {
-    if (std::find(std::begin(kStreamBytes), std::end(kStreamBytes), value) !=
-        std::end(kStreamBytes))
+    if (!IsPrefixByteAllowed(value))
         return false;
     const ExtCommandPrefixControl* others[] = {Partner<PropertyControl_ControlPrefix>(),
                                                Partner<PropertyControl_FormatPrefix>(),

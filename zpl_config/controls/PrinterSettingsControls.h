@@ -12,6 +12,12 @@ class ULocale;
 // a control character (in the framework's control-character form).
 OString FormatPrefixOption(uint32_t code, const ULocale* locale);
 
+// Whether a byte may be a command prefix at all: not one the command stream writes itself
+// (CR, LF, STX, ETX, SI).
+bool IsPrefixByteAllowed(int32_t value);
+// Whether three prefixes can stand together: each allowed and no two equal.
+bool ArePrefixesAllowed(int32_t format, int32_t control, int32_t hex);
+
 class PropertyControl_Require7BitCompatibleData : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Require7BitCompatibleData;
