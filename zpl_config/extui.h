@@ -17,7 +17,7 @@
 //     thread waits for it without limit: the thread's query ends within its time limit.
 #pragma once
 
-#include "PrintPropertyControl.h"
+#include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
 #include "extstream.h"
 #include "prtui.h"

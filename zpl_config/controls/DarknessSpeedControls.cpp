@@ -2,6 +2,7 @@
 #include "DarknessSpeedControls.h"
 
 #include "FrameworkStrings.h"
+#include "PrintTicketDialogPage.h"
 #include "extconfig.h"
 #include "extmodel.h"
 

@@ -4,6 +4,7 @@
 #include "DarknessSpeedControls.h"
 
 #include "FrameworkStrings.h"
+#include "PrintTicketDialogPage.h"
 
 #include <gtest/gtest.h>
 

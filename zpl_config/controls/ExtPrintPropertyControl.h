@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class extconfig;
+class PrintTicketDialogPage;
 class extmodel;
 class extui;
 class prtui;

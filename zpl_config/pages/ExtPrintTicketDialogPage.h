@@ -6,7 +6,7 @@
 // Runs on the UI thread of the page's window.
 #pragma once
 
-#include "PrintPropertyControl.h"
+#include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
 #include "prtpage.h"
 

@@ -178,8 +178,7 @@ TEST(ZplPages, ThePrinterPropertiesSheetLeavesOutPagesWhoseTemplatesAreNotThereY
     EXPECT_EQ(-1, thread.Result());
     EXPECT_THAT(pagetest::UiLog(*t.ui),
                 ElementsAre("The page PAGE_STOCK is not part of this build yet",
-                            "The page PAGE_OPTIONS is not part of this build yet",
-                            "no pages for sheet \"" + t.printer.Name().ToUtf8() + "\""));
+                            "The page PAGE_OPTIONS is not part of this build yet"));
 }
 
 TEST(ZplPages, UserDataSetForADialogIsGoneWhenItReturns) {

@@ -17,6 +17,8 @@
 #include "ORegistry.h"
 #include "OString.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +30,34 @@ class prtui;
 class PrinterModel;
 class ULocale;
 class PrintPropertyControl;
+
+// The controls that commit together: a page's refresh switches their commits off, so that
+// what the page fills into its items is not committed back. The factory's group holds every
+// control it made; pages reach it as their prtpage group.
+class PELLMAR_CONFIGBASE_API PrintPropertyControlGroup {
+public:
+    PrintPropertyControlGroup() = default;
+    PrintPropertyControlGroup(const PrintPropertyControlGroup&) = delete;
+    PrintPropertyControlGroup& operator=(const PrintPropertyControlGroup&) = delete;
+    ~PrintPropertyControlGroup();
+
+    // A control belongs to one group at a time; adding it moves it here.
+    void Add(PrintPropertyControl* control);
+    void Remove(PrintPropertyControl* control);
+    void Clear();
+    const std::vector<PrintPropertyControl*>& GetControls() const { return m_controls; }
+
+    void SetCommitsEnabled(bool enabled) { m_commitsEnabled = enabled; }
+    bool AreCommitsEnabled() const { return m_commitsEnabled; }
+
+    // Runs the delayed-configuration step of every control of the group that asks for it
+    // (null group: nothing); window is the page the step may query through (may be null).
+    static void InitializeDelayedFeatures(PrintPropertyControlGroup* group, HWND window);
+
+private:
+    std::vector<PrintPropertyControl*> m_controls;  // not owned
+    bool m_commitsEnabled = true;
+};
 
 class PELLMAR_CONFIGBASE_API PrintPropertyControlFactory {
 public:
@@ -45,6 +75,7 @@ public:
     int32_t GetConfigurationType() const { return m_configurationType; }
 
     // Controls made through RegisterControl, in registration order; the factory owns them.
+    // Adopted controls join the factory's group.
     void Adopt(PrintPropertyControl* control);
     const std::vector<std::unique_ptr<PrintPropertyControl>>& GetControls() const {
         return m_controls;
@@ -56,10 +87,17 @@ public:
     void InitializeControls();
     // Commits every control in order (commit type as for PrintPropertyControl::Commit).
     void CommitControls(int32_t commitType);
+    PrintPropertyControlGroup& GetGroup() { return m_group; }
+
+    // Points every control at another record (a sheet's working copy; null: the owner's own)
+    // and answers the record they used before. The controls keep their values.
+    void* RetargetControls(void* record);
 
 private:
     prtui* m_owner;
+    void* m_retargeted = nullptr;  // the record the controls use instead of the owner's
     int32_t m_configurationType = 0;
+    PrintPropertyControlGroup m_group;  // before m_controls: the controls leave it as they go
     std::vector<std::unique_ptr<PrintPropertyControl>> m_controls;
 };
 
@@ -127,6 +165,10 @@ public:
     // Initialize_Derived, then the delayed step when the configuration asks for it.
     void Initialize();
     bool IsInitialized() const { return m_initialized; }
+    // The delayed-configuration step alone (a list that depends on what is stored elsewhere).
+    void RunDelayedConfiguration() { Initialize_DelayedConfig(); }
+    // The group the control commits with; null when it belongs to none.
+    PrintPropertyControlGroup* GetGroup() const { return m_group; }
 
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -149,7 +191,9 @@ protected:
     virtual void Commit_Derived(int32_t commitType);
 
 private:
+    friend class PrintPropertyControlGroup;
     PrintPropertyControl_DriverObjects m_driverObjects;
+    PrintPropertyControlGroup* m_group = nullptr;
     bool m_initialized = false;
     bool m_enabled = true;
     bool m_visible = true;
@@ -157,7 +201,8 @@ private:
 };
 
 // A list of choices: each item a 32-bit value with a display text and a bag of named
-// properties, and the selected item.
+// properties, and the selected item. Every change of the items takes a new revision number,
+// unique in the process, so that a dialog list knows whether it still shows these items.
 class PELLMAR_CONFIGBASE_API PrintPropertyOptionList {
 public:
     struct Item {
@@ -180,10 +225,16 @@ public:
     int GetSelectedIndex() const { return m_selected; }
     // Whether an item has that value.
     bool ValidateSelectionValue(int32_t value) const;
+    // Changes with every change of the items (not of the selection); never 0.
+    uint32_t GetRevision() const { return m_revision; }
 
 private:
+    void Revise();
+
     std::vector<Item> m_items;
     int m_selected = -1;
+    uint32_t m_revision = NextRevision();
+    static uint32_t NextRevision();
 };
 
 namespace Pellmar {
@@ -237,9 +288,13 @@ public:
     // The value in the internal type.
     void SetCurrentValue(int32_t value);
     int32_t GetCurrentValueAsInt() const { return m_current; }
+    // The value in microns whatever the internal type (dialogs show lengths in millimetres).
+    int32_t GetCurrentMicrons() const;
+    void SetCurrentMicrons(int32_t microns);
 
 private:
-    int32_t ToInternal(int32_t value, int32_t type) const;
+    // A length from one measurement type into another.
+    int32_t Convert(int32_t value, int32_t from, int32_t to) const;
 
     int32_t m_type = kMicrons;
     int32_t m_resolution = 203;
@@ -323,15 +378,6 @@ public:
 
     // Told every control registered, in order (test and diagnostics hook; empty: none).
     static void SetListener(const Listener& listener);
-};
-
-class PELLMAR_CONFIGBASE_API PrintTicketDialogPage {
-public:
-    PrintTicketDialogPage() = default;
-    virtual ~PrintTicketDialogPage() = default;
-
-    // Display text of a print speed in microns per second: inches and millimetres per second.
-    static OString CreateSpeedString(int32_t micronsPerSecond, const ULocale* locale);
 };
 
 // Hexadecimal text of a character code: "0x" and two digits ("0x5E" for 94).

@@ -105,10 +105,17 @@ public:
     int GetSelection() const;  // -1 for none
     void SetSelection(int index) const;
     OString GetItemText(int index) const;
+    // The revision of the option list that last filled this list (0: none, and after Clear);
+    // PrintTicketDialogPage refills a list whose options changed since.
+    uint32_t GetFilledRevision() const { return m_filledRevision; }
+    void SetFilledRevision(uint32_t revision) const { m_filledRevision = revision; }
 
 protected:
     void SetItemData(int index, LPARAM data) const;
     LPARAM GetItemData(int index) const;
+
+private:
+    mutable uint32_t m_filledRevision = 0;
 };
 
 // A list whose items carry values (int, short, unsigned char).

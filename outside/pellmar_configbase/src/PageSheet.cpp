@@ -26,6 +26,30 @@ struct WorkingCopy {
         std::memcpy(self->record, self->copy, self->size);
     }
 };
+
+// While a sheet works on a copy, the UI object's controls read and commit the copy; once it
+// closes they read the record again, so what a cancelled sheet left in them is gone.
+class RetargetedControls {
+public:
+    RetargetedControls(PrintPropertyControlFactory& factory, void* record)
+        : m_factory(factory), m_previous(record ? factory.RetargetControls(record) : nullptr),
+          m_retargeted(record != nullptr) {}
+    ~RetargetedControls() {
+        if (!m_retargeted)
+            return;
+        m_factory.RetargetControls(m_previous);
+        for (const auto& control : m_factory.GetControls())
+            if (control->IsInitialized())
+                control->Initialize();
+    }
+    RetargetedControls(const RetargetedControls&) = delete;
+    RetargetedControls& operator=(const RetargetedControls&) = delete;
+
+private:
+    PrintPropertyControlFactory& m_factory;
+    void* m_previous;
+    bool m_retargeted;
+};
 }  // namespace
 
 INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page>& pages,
@@ -59,6 +83,7 @@ INT_PTR PageSheet::Run(prtui& ui, const OString& caption, const std::vector<Page
         working.size = functions->GetSize();
         working.free = functions->Free;
     }
+    const RetargetedControls retargeted(ui.GetPropertyControlFactory(), working.copy);
     SheetState state;
     if (working.copy) {
         state.HandBack = &WorkingCopy::HandBack;

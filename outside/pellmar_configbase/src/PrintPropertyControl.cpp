@@ -5,7 +5,51 @@
 #include "MathUtility.h"
 #include "prtui.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cwchar>
+
+// --- group ------------------------------------------------------------------------------------
+
+PrintPropertyControlGroup::~PrintPropertyControlGroup() {
+    Clear();
+}
+
+void PrintPropertyControlGroup::Add(PrintPropertyControl* control) {
+    if (!control || control->m_group == this)
+        return;
+    if (control->m_group)
+        control->m_group->Remove(control);
+    m_controls.push_back(control);
+    control->m_group = this;
+}
+
+void PrintPropertyControlGroup::Remove(PrintPropertyControl* control) {
+    auto found = std::find(m_controls.begin(), m_controls.end(), control);
+    if (found == m_controls.end())
+        return;
+    m_controls.erase(found);
+    control->m_group = nullptr;
+}
+
+void PrintPropertyControlGroup::Clear() {
+    for (PrintPropertyControl* control : m_controls)
+        control->m_group = nullptr;
+    m_controls.clear();
+}
+
+void PrintPropertyControlGroup::InitializeDelayedFeatures(PrintPropertyControlGroup* group,
+                                                          HWND /*window*/) {
+    if (!group)
+        return;
+    for (PrintPropertyControl* control : group->m_controls) {
+        PrintPropertyControlConfig config;
+        control->GetControlConfiguration(config);
+        if (control->IsInitialized() &&
+            config.DelayedFlags == PrintPropertyControlConfig::kDelayedConfiguration)
+            control->RunDelayedConfiguration();
+    }
+}
 
 // --- factory ----------------------------------------------------------------------------------
 
@@ -21,15 +65,25 @@ PrinterRegistry PrintPropertyControlFactory::GetPrinterRegistry() const {
     return m_owner->GetPrinterRegistry();
 }
 void* PrintPropertyControlFactory::GetConfig() const {
-    return m_owner->GetConfig();
+    return m_retargeted ? m_retargeted : m_owner->GetConfig();
 }
 
 void PrintPropertyControlFactory::Adopt(PrintPropertyControl* control) {
     m_controls.emplace_back(control);
+    m_group.Add(control);
 }
 
 void PrintPropertyControlFactory::DestroyControls() {
+    m_group.Clear();
     m_controls.clear();
+}
+
+void* PrintPropertyControlFactory::RetargetControls(void* record) {
+    void* before = GetConfig();
+    m_retargeted = record == m_owner->GetConfig() ? nullptr : record;
+    for (auto& control : m_controls)
+        control->GetDriverObjects().SetExtConfig(GetConfig());
+    return before;
 }
 
 void PrintPropertyControlFactory::AttachControls() {
@@ -49,7 +103,10 @@ void PrintPropertyControlFactory::CommitControls(int32_t commitType) {
 
 // --- control base -----------------------------------------------------------------------------
 
-PrintPropertyControl::~PrintPropertyControl() = default;
+PrintPropertyControl::~PrintPropertyControl() {
+    if (m_group)
+        m_group->Remove(this);
+}
 
 bool PrintPropertyControl::Commit(int32_t commitType) {
     if (!m_initialized)
@@ -100,7 +157,20 @@ void PrintPropertyControl::Commit_Derived(int32_t) {}
 
 // --- option list ------------------------------------------------------------------------------
 
+uint32_t PrintPropertyOptionList::NextRevision() {
+    static std::atomic<uint32_t> s_last{0};
+    uint32_t next = ++s_last;
+    if (next == 0)  // 0 stands for "filled from no list"
+        next = ++s_last;
+    return next;
+}
+
+void PrintPropertyOptionList::Revise() {
+    m_revision = NextRevision();
+}
+
 int PrintPropertyOptionList::AddOption(int32_t value, const OString& text) {
+    Revise();
     m_items.push_back(Item{value, text, {}});
     if (m_selected < 0)
         m_selected = 0;
@@ -108,6 +178,7 @@ int PrintPropertyOptionList::AddOption(int32_t value, const OString& text) {
 }
 
 void PrintPropertyOptionList::ClearOptions() {
+    Revise();
     m_items.clear();
     m_selected = -1;
 }
@@ -115,6 +186,7 @@ void PrintPropertyOptionList::ClearOptions() {
 void PrintPropertyOptionList::SetItemProperty(int index, const OString& name,
                                               const OString& value) {
     m_items.at(index).Properties[name] = value;
+    Revise();
 }
 
 void PrintPropertyOptionList::SetSelectedOption(int32_t value) {
@@ -144,24 +216,32 @@ bool PrintPropertyOptionList::ValidateSelectionValue(int32_t value) const {
 namespace Pellmar {
 namespace PrintTicketLib {
 
-int32_t PrintTicketMeasurement::ToInternal(int32_t value, int32_t type) const {
-    if (type == m_type || m_resolution <= 0)
+int32_t PrintTicketMeasurement::Convert(int32_t value, int32_t from, int32_t to) const {
+    if (from == to || m_resolution <= 0)
         return value;
     const int32_t micronsPerInch = 25400;
-    return type == kDots ? MathUtility::MulDivS(value, micronsPerInch, m_resolution)
+    return from == kDots ? MathUtility::MulDivS(value, micronsPerInch, m_resolution)
                          : MathUtility::MulDivS(value, m_resolution, micronsPerInch);
 }
 
 void PrintTicketMeasurement::SetMinimum(int32_t value, int32_t type) {
-    m_minimum = ToInternal(value, type);
+    m_minimum = Convert(value, type, m_type);
 }
 
 void PrintTicketMeasurement::SetMaximum(int32_t value, int32_t type) {
-    m_maximum = ToInternal(value, type);
+    m_maximum = Convert(value, type, m_type);
 }
 
 void PrintTicketMeasurement::SetCurrentValue(int32_t value) {
     m_current = value < m_minimum ? m_minimum : (value > m_maximum ? m_maximum : value);
+}
+
+int32_t PrintTicketMeasurement::GetCurrentMicrons() const {
+    return Convert(m_current, m_type, kMicrons);
+}
+
+void PrintTicketMeasurement::SetCurrentMicrons(int32_t microns) {
+    SetCurrentValue(Convert(microns, kMicrons, m_type));
 }
 
 }  // namespace PrintTicketLib
@@ -225,16 +305,6 @@ void PrintPropertyControlGroup_Bindings::SetListener(const Listener& listener) {
 }
 
 // --- texts ------------------------------------------------------------------------------------
-
-OString PrintTicketDialogPage::CreateSpeedString(int32_t micronsPerSecond, const ULocale*) {
-    // Tenths of an inch per second, rounded; whole millimetres per second.
-    const int32_t tenthsOfInch = MathUtility::MulDivS(micronsPerSecond, 10, 25400);
-    const int32_t millimetres = MathUtility::MulDivS(micronsPerSecond, 1, 1000);
-    if (tenthsOfInch % 10 == 0)
-        return OString::Format(L"%d ips (%d mm/s)", tenthsOfInch / 10, millimetres);
-    return OString::Format(L"%d.%d ips (%d mm/s)", tenthsOfInch / 10, tenthsOfInch % 10,
-                           millimetres);
-}
 
 OString FormatHex(uint32_t code) {
     return OString::Format(L"0x%02X", code);

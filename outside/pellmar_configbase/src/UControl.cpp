@@ -158,6 +158,7 @@ void USlider::SetTicFrequency(int frequency) const {
 
 void UComboBox::Clear() const {
     Send(CB_RESETCONTENT);
+    m_filledRevision = 0;
 }
 int UComboBox::Add(const OString& text) const {
     if (!m_hwnd)

@@ -7,7 +7,18 @@
 
 #include <commctrl.h>
 
-prtpage::prtpage(prtui* owner) : m_owner(owner), m_config(owner ? owner->GetConfig() : nullptr) {}
+namespace {
+// The group a page's refresh switches off: its opener's, else every control of its owner.
+PrintPropertyControlGroup* GroupOf(prtui* owner, PrintPropertyControlGroup* given) {
+    if (given || !owner)
+        return given;
+    return &owner->GetPropertyControlFactory().GetGroup();
+}
+}  // namespace
+
+prtpage::prtpage(prtui* owner)
+    : m_owner(owner), m_config(owner ? owner->GetConfig() : nullptr),
+      m_group(GroupOf(owner, nullptr)) {}
 
 prtpage::~prtpage() = default;
 
@@ -139,7 +150,7 @@ void prtpage::Attach(HWND hwnd, const PageContext* context) {
         m_owner = context->Ui;
         m_config =
             context->Config ? context->Config : (context->Ui ? context->Ui->GetConfig() : nullptr);
-        m_group = context->Group;
+        m_group = GroupOf(context->Ui, context->Group);
         m_param = context->Param;
         m_sheetPage = context->InSheet;
         if (!context->Template.IsEmpty()) {

@@ -2,6 +2,7 @@
 // registered controls, the framework's commit rule, option-list selection, range and
 // measurement fitting, and the texts it makes for drivers' lists.
 #include "PrintPropertyControl.h"
+#include "PrintTicketDialogPage.h"
 
 #include "prtui.h"
 
