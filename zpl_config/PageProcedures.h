@@ -2,6 +2,11 @@
 // A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
+#include "PageProcedure.h"
+#include "ppConfigurePrinter.h"
+#include "ppOptions.h"
+#include "ppOptions_Citizen.h"
+#include "ppPrinterOptions.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -18,16 +23,24 @@ ZPL_PAGE_PROCEDURE(ppStock)
 ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
 ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 // Options pages.
-ZPL_PAGE_PROCEDURE(ppOptions)
-ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
+inline DLGPROC ppOptions() {
+    return &PageProcedure<::ppOptions>;
+}
+inline DLGPROC ppOptions_Citizen() {
+    return &PageProcedure<::ppOptions_Citizen>;
+}
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
 ZPL_PAGE_PROCEDURE(ppMemoryFormat)
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
 ZPL_PAGE_PROCEDURE(ppPrinterInformation)
-ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
+inline DLGPROC ppConfigurePrinter() {
+    return &PageProcedure<::ppConfigurePrinter>;
+}
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
-ZPL_PAGE_PROCEDURE(ppPrinterOptions)
+inline DLGPROC ppPrinterOptions() {
+    return &PageProcedure<::ppPrinterOptions>;
+}
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
 ZPL_PAGE_PROCEDURE(ppCleanPrintHead)

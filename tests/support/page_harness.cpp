@@ -281,6 +281,8 @@ void SheetOk(HWND sheet) {
 }
 void SheetCancel(HWND sheet) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    // As for OK: without a message to take after the shot's paint, the loop would not end.
+    PostMessageW(sheet, WM_NULL, 0, 0);
 }
 void SheetTab(HWND sheet, int index) {
     SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
