@@ -574,3 +574,23 @@ TEST(OptionsPages, APageClosedWithOkUntouchedLeavesTheDefaultRecordByteIdentical
                                             pagetest::Snapshot{p.Snapshot().Record, {}}));
     }
 }
+
+TEST(OptionsPages, SheetCancelAfterImmediateCommitsLeavesRecordAndSettingsByteIdentical) {
+    Printer p(kIndustrialModel);
+    const pagetest::Snapshot before = p.Snapshot();
+    std::unique_ptr<pagetest::UiThread> ui = p.PropertiesSheet();
+    HWND sheet = ui->WaitSheet();
+    ASSERT_TRUE(sheet);
+    HWND page = OptionsPageOf(sheet);
+    pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_DARKNESS);
+    pagetest::Click(page, IDC_OPTIONS_DARKNESS_ABSOLUTE);
+    pagetest::Key(page, IDC_OPTIONS_DARKNESS_LEVEL, VK_RIGHT);
+    pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_SPEEDS);
+    pagetest::Select(page, IDC_OPTIONS_SPEED_PRINT, 0);
+    pagetest::Select(page, IDC_OPTIONS_SPEED_SLEW, 1);
+    pagetest::Select(page, IDC_OPTIONS_SPEED_BACKFEED, 2);
+    pagetest::Select(page, IDC_OPTIONS_GRAPHICS_ENCODING, 1);
+    pagetest::SheetCancel(sheet);
+    ASSERT_TRUE(ui->Wait());
+    EXPECT_EQ("", pagetest::Differences(before, p.Snapshot()));
+}
