@@ -97,6 +97,12 @@ int Position(HWND dialog, int id) {
     return static_cast<int>(SendDlgItemMessageW(dialog, id, TBM_GETPOS, 0, 0));
 }
 
+// The printer's own darkness gives way to the page's, so the level can be edited.
+void UseOwnDarkness(HWND page) {
+    if (pagetest::Checked(page, IDC_OPTIONS_USE_PRINTER_DARKNESS))
+        pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_DARKNESS);
+}
+
 // Index of a prefix character in the lists, which offer the bytes 1 to 255 in order.
 int PrefixIndex(unsigned char prefix) {
     return prefix - 1;
@@ -148,9 +154,7 @@ TEST(OptionsPages, TheDarknessMethodMovesTheSliderBetweenTheRelativeAndAbsoluteR
     HWND sheet = ui->WaitSheet();
     ASSERT_TRUE(sheet);
     HWND page = OptionsPageOf(sheet);
-    // The printer's own darkness gives way to the page's, so the level can be edited.
-    if (pagetest::Checked(page, IDC_OPTIONS_USE_PRINTER_DARKNESS))
-        pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_DARKNESS);
+    UseOwnDarkness(page);
     const struct {
         const char* what;
         int button;
@@ -193,8 +197,7 @@ TEST(OptionsPages, ATrackbarKeyCommitsTheLevelIntoTheControlTheMethodChooses) {
         HWND sheet = ui->WaitSheet();
         ASSERT_TRUE(sheet);
         HWND page = OptionsPageOf(sheet);
-        if (pagetest::Checked(page, IDC_OPTIONS_USE_PRINTER_DARKNESS))
-            pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_DARKNESS);
+        UseOwnDarkness(page);
         pagetest::Click(page, k.button);
         const int before = Position(page, IDC_OPTIONS_DARKNESS_LEVEL);
         const int32_t kept = p.Record().*k.kept;
@@ -582,7 +585,7 @@ TEST(OptionsPages, SheetCancelAfterImmediateCommitsLeavesRecordAndSettingsByteId
     HWND sheet = ui->WaitSheet();
     ASSERT_TRUE(sheet);
     HWND page = OptionsPageOf(sheet);
-    pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_DARKNESS);
+    UseOwnDarkness(page);
     pagetest::Click(page, IDC_OPTIONS_DARKNESS_ABSOLUTE);
     pagetest::Key(page, IDC_OPTIONS_DARKNESS_LEVEL, VK_RIGHT);
     pagetest::Click(page, IDC_OPTIONS_USE_PRINTER_SPEEDS);
