@@ -3,9 +3,12 @@
 #pragma once
 
 #include "PageProcedure.h"
+#include "ppCleanPrintHead.h"
 #include "ppConfigurePrinter.h"
+#include "ppMemoryFormat.h"
 #include "ppOptions.h"
 #include "ppOptions_Citizen.h"
+#include "ppPrinterInformation.h"
 #include "ppPrinterOptions.h"
 #include "prtpage.h"
 
@@ -31,9 +34,13 @@ inline DLGPROC ppOptions_Citizen() {
 }
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-ZPL_PAGE_PROCEDURE(ppMemoryFormat)
+inline DLGPROC ppMemoryFormat() {
+    return &PageProcedure<::ppMemoryFormat>;
+}
 ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-ZPL_PAGE_PROCEDURE(ppPrinterInformation)
+inline DLGPROC ppPrinterInformation() {
+    return &PageProcedure<::ppPrinterInformation>;
+}
 inline DLGPROC ppConfigurePrinter() {
     return &PageProcedure<::ppConfigurePrinter>;
 }
@@ -43,7 +50,9 @@ inline DLGPROC ppPrinterOptions() {
 }
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppPowerManagement)
-ZPL_PAGE_PROCEDURE(ppCleanPrintHead)
+inline DLGPROC ppCleanPrintHead() {
+    return &PageProcedure<::ppCleanPrintHead>;
+}
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
 #undef ZPL_PAGE_PROCEDURE

@@ -123,8 +123,11 @@ uint32_t extui::AddPages(uint32_t flags, uint32_t reserved) {
 }
 
 FileSystem* extui::GetPrinterFileSystem() {
-    if (!m_fileSystem)
-        m_fileSystem = new FileSystem_ZPL(this, &m_stream);
+    if (!m_fileSystem) {
+        FileSystem_ZPL* fileSystem = new FileSystem_ZPL(this, &m_stream);
+        fileSystem->SetFormatDialogProcedure(pageprocs::ppMemoryFormat());
+        m_fileSystem = fileSystem;
+    }
     return m_fileSystem;
 }
 

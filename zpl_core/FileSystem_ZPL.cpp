@@ -14,7 +14,6 @@
 namespace {
 const char kSTX = 0x02;
 const char kETX = 0x03;
-const wchar_t kDefaultMemoryLocation[] = L"DefaultMemoryLocation";
 const wchar_t kMemoryFormatDialog[] = L"DLG_MEMORYFORMAT";
 const wchar_t kRomDisplayText[] = L"ROM";
 const int32_t kDriveCapabilities = 3983;  // what the file pages may do on a writable drive
@@ -297,6 +296,8 @@ int32_t FileSystem_ZPL::GetDrives(std::vector<FSDriveEntry>& drives) {
     }
     return FS_OK;
 }
+
+const wchar_t FileSystem_ZPL::kDefaultMemoryLocation[] = L"DefaultMemoryLocation";
 
 int32_t FileSystem_ZPL::FormatDrive(const OString& drive) {
     if (!m_ui)

@@ -35,6 +35,10 @@ public:
         KindFMT = 7,
     };
 
+    // The UI object's user data that FormatDrive sets to the drive letter for the time of
+    // the memory-format dialog.
+    static const wchar_t kDefaultMemoryLocation[];
+
     FileSystem_ZPL(prtui* ui, extstream* stream);
     ~FileSystem_ZPL() override;
 

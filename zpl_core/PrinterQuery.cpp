@@ -146,9 +146,9 @@ void ParseDirectoryEntries(const char* data, size_t length, OStringArray& entrie
     std::string text(data, length);
     text.resize(CollapseControlCharacters(&text[0], text.size()));
     OStringArray parts;
+    // Every part after the header that looks like a file is one, so the single file of a
+    // three-part listing (header, file, free space) counts too.
     Latin1(text).Split(L";", parts);
-    if (parts.GetCount() <= 3)
-        return;
     // Where each name (without its drive) stands in the list, and which are ROM entries.
     std::map<std::wstring, int> first;
     std::set<std::wstring> onRom;

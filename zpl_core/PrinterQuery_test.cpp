@@ -99,6 +99,14 @@ TEST(PrinterQuery, FontFilesAreTheListedFntAndTtfFilesAndTheListingIsAskedOnce) 
         Texts(q.GetFontFileList()));
 }
 
+TEST(PrinterQuery, AListingOfASingleFileGivesThatFile) {
+    TestPrinter p(kZplModel, L"USB001");
+    PrinterQuery q(&p.page, &p.stream);
+    const std::string listing = Template("information", "HW_all");
+    q.ParseDirectoryListing(listing.data(), listing.size());
+    EXPECT_EQ(std::vector<std::string>{"E:FORMAT1.ZPL;567;"}, Texts(q.GetDirectoryList()));
+}
+
 TEST(PrinterQuery, MasksWithNothingToAskSendNothing) {
     const struct {
         const char* what;

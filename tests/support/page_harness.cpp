@@ -360,6 +360,12 @@ Script& Script::Box(uint32_t textId, int answer) {
     return *this;
 }
 
+Script& Script::BoxSaying(const OString& text, int answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_textBoxes[text.str()] = answer;
+    return *this;
+}
+
 Script& Script::Dialog(const OString& templateName, std::function<int(HWND)> drive) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dialogs[templateName.str()] = std::move(drive);
@@ -437,6 +443,12 @@ void Script::Handle(HWND window) {
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(box.second, BN_CLICKED), 0);
             return;
         }
+    }
+    auto saying = m_textBoxes.find(text.str());
+    if (saying != m_textBoxes.end()) {
+        m_seen.push_back("box \"" + Narrow(text) + "\"");
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(saying->second, BN_CLICKED), 0);
+        return;
     }
     m_failures.push_back(text.IsEmpty() ? std::string("unexpected window")
                                         : "unexpected box \"" + Narrow(text) + "\"");

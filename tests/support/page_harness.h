@@ -127,6 +127,9 @@ public:
 
     // A box showing string textId is answered with answer (IDYES, IDOK, ...).
     Script& Box(uint32_t textId, int answer);
+    // A box showing exactly text (a string with values filled in) is answered with answer;
+    // it is seen as "box \"<text>\"".
+    Script& BoxSaying(const OString& text, int answer);
     // A dialog from the template: drive runs with its window (reading and driving it as
     // the test's thread would) and names the button that ends it: IDOK or IDCANCEL.
     Script& Dialog(const OString& templateName, std::function<int(HWND)> drive);
@@ -143,6 +146,7 @@ private:
     const ULocale& m_texts;
     std::mutex m_mutex;  // guards everything below
     std::map<uint32_t, int> m_boxes;
+    std::map<std::wstring, int> m_textBoxes;
     std::map<std::wstring, std::function<int(HWND)>> m_dialogs;
     std::set<HWND> m_handled;
     std::vector<std::string> m_seen;
