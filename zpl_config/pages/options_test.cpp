@@ -376,8 +376,10 @@ TEST(OptionsPages, PrinterOptionsOkStoresEveryChoiceAndTheNextJobUsesTheNewPrefi
     pagetest::Select(dialog, IDC_PRINTEROPTIONS_CLOCK_MODE, 2);
     EXPECT_TRUE(pagetest::Enabled(dialog, IDC_PRINTEROPTIONS_INTERVAL));
     pagetest::Type(dialog, IDC_PRINTEROPTIONS_INTERVAL, L"15");
+    const size_t connections = fakeprinter::Connections(kReplySet).size();
     EXPECT_TRUE(pagetest::OkCloses(dialog));
     ASSERT_TRUE(ui->Wait());
+    EXPECT_THAT(SentSince(connections), IsEmpty());
     EXPECT_EQ(!reprint, settings.ReprintAfterError());
     EXPECT_EQ(!sevenBit, settings.Require7BitData());
     EXPECT_EQ(!missingLabel, settings.DetectMissingLabel());
@@ -390,7 +392,6 @@ TEST(OptionsPages, PrinterOptionsOkStoresEveryChoiceAndTheNextJobUsesTheNewPrefi
     EXPECT_EQ('@', p.t.ui->GetCommandStream().GetFormatPrefix());
     EXPECT_EQ('^', p.t.ui->GetCommandStream().GetControlPrefix());
 
-    const size_t connections = fakeprinter::Connections(kReplySet).size();
     std::unique_ptr<pagetest::UiThread> next = p.Action(PA_CONFIGURE);
     HWND configure = next->WaitDialog(L"DLG_CONFIGURE");
     ASSERT_TRUE(configure);
@@ -551,16 +552,18 @@ TEST(OptionsPages, APageClosedWithOkUntouchedLeavesTheDefaultRecordByteIdentical
         const wchar_t* model;
         uint32_t action;  // 0: the options page in the printer-properties sheet
         const wchar_t* templateName;
+        size_t jobs;  // what reaches the printer
     } cases[] = {
-        {"options page", kDefaultModel, 0, nullptr},
-        {"options page with double heat", kDoubleHeatModel, 0, nullptr},
-        {"printer options", kDefaultModel, PA_PRINTER_OPTIONS, L"DLG_PRINTEROPTIONS"},
-        {"configure printer", kDefaultModel, PA_CONFIGURE, L"DLG_CONFIGURE"},
+        {"options page", kDefaultModel, 0, nullptr, 0},
+        {"options page with double heat", kDoubleHeatModel, 0, nullptr, 0},
+        {"printer options", kDefaultModel, PA_PRINTER_OPTIONS, L"DLG_PRINTEROPTIONS", 0},
+        {"configure printer", kDefaultModel, PA_CONFIGURE, L"DLG_CONFIGURE", 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Printer p(k.model);
         const std::string before = p.Snapshot().Record;
+        const size_t connections = fakeprinter::Connections(kReplySet).size();
         std::unique_ptr<pagetest::UiThread> ui =
             k.action ? p.Action(k.action) : p.PropertiesSheet();
         if (k.action) {
@@ -575,6 +578,7 @@ TEST(OptionsPages, APageClosedWithOkUntouchedLeavesTheDefaultRecordByteIdentical
         ASSERT_TRUE(ui->Wait());
         EXPECT_EQ("", pagetest::Differences(pagetest::Snapshot{before, {}},
                                             pagetest::Snapshot{p.Snapshot().Record, {}}));
+        EXPECT_EQ(k.jobs, SentSince(connections).size());
     }
 }
 
