@@ -63,7 +63,7 @@ bool ppConfigurePrinter::Command(uint16_t id, uint16_t code, uint32_t /*value*/)
 }
 
 void ppConfigurePrinter::Apply() {
-    if (!IsRestricted()) {
+    if (m_controls && !IsRestricted()) {
         if (m_controls->PowerUp)
             m_controls->PowerUp->Commit();
         if (m_controls->HeadClose)
@@ -77,6 +77,8 @@ void ppConfigurePrinter::Apply() {
 
 void ppConfigurePrinter::Cancel() {
     prtpage::Cancel();
+    if (!m_controls)
+        return;
     // A choice left in a control would be stored and sent by the next commit of it.
     Reload(m_controls->PowerUp);
     Reload(m_controls->HeadClose);
