@@ -48,10 +48,13 @@ void ppOptions::ShowLevel() {
 }
 
 void ppOptions::Refresh(bool full) {
-    if (!m_ticketDialogPage)
+    // The value item's notifications while it is filled come back here through the
+    // framework: that inner refresh would fill the group again and switch commits on early.
+    if (!m_ticketDialogPage || m_refreshing)
         return;
     PrintTicketDialogPage& binding = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;
+    m_refreshing = true;
     binding.DisableCommits(GetGroup());
     if (full) {
         binding.InitializeDialogControl(m_usePrinterDarkness, c.UsePrinterDarkness);
@@ -84,6 +87,7 @@ void ppOptions::Refresh(bool full) {
         m_speedChanged = false;
     }
     binding.EnableCommits(GetGroup());
+    m_refreshing = false;
 }
 
 bool ppOptions::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {

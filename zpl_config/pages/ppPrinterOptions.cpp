@@ -69,7 +69,9 @@ void ppPrinterOptions::Init() {
 }
 
 void ppPrinterOptions::Refresh(bool full) {
-    if (!m_ticketDialogPage)
+    // The edits' notifications while they are filled come back here through the framework:
+    // that inner refresh would fill the group again and switch commits on too early.
+    if (!m_ticketDialogPage || m_refreshing)
         return;
     PrintTicketDialogPage& binding = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;
