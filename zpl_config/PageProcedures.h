@@ -8,8 +8,10 @@
 #include "ppMemoryFormat.h"
 #include "ppOptions.h"
 #include "ppOptions_Citizen.h"
+#include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
 #include "ppPrinterOptions.h"
+#include "ppRFIDOptions.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -20,41 +22,32 @@ namespace pageprocs {
     inline DLGPROC name() {                                                                        \
         return &prtpage::PlaceholderProcedure;                                                     \
     }
+#define ZPL_BUILT_PAGE(name)                                                                       \
+    inline DLGPROC name() {                                                                        \
+        return &PageProcedure<::name>;                                                             \
+    }
 
 // Stock pages.
 ZPL_PAGE_PROCEDURE(ppStock)
 ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
 ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 // Options pages.
-inline DLGPROC ppOptions() {
-    return &PageProcedure<::ppOptions>;
-}
-inline DLGPROC ppOptions_Citizen() {
-    return &PageProcedure<::ppOptions_Citizen>;
-}
+ZPL_BUILT_PAGE(ppOptions)
+ZPL_BUILT_PAGE(ppOptions_Citizen)
 ZPL_PAGE_PROCEDURE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
-inline DLGPROC ppMemoryFormat() {
-    return &PageProcedure<::ppMemoryFormat>;
-}
-ZPL_PAGE_PROCEDURE(ppRFIDOptions)
-inline DLGPROC ppPrinterInformation() {
-    return &PageProcedure<::ppPrinterInformation>;
-}
-inline DLGPROC ppConfigurePrinter() {
-    return &PageProcedure<::ppConfigurePrinter>;
-}
+ZPL_BUILT_PAGE(ppMemoryFormat)
+ZPL_BUILT_PAGE(ppRFIDOptions)
+ZPL_BUILT_PAGE(ppPrinterInformation)
+ZPL_BUILT_PAGE(ppConfigurePrinter)
 ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
-inline DLGPROC ppPrinterOptions() {
-    return &PageProcedure<::ppPrinterOptions>;
-}
+ZPL_BUILT_PAGE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
-ZPL_PAGE_PROCEDURE(ppPowerManagement)
-inline DLGPROC ppCleanPrintHead() {
-    return &PageProcedure<::ppCleanPrintHead>;
-}
+ZPL_BUILT_PAGE(ppPowerManagement)
+ZPL_BUILT_PAGE(ppCleanPrintHead)
 ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
 
+#undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE
 
 }  // namespace pageprocs

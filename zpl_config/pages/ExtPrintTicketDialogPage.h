@@ -3,19 +3,32 @@
 // control block (the property controls by class, null where a control is not registered
 // for the model), the extui's PrintTicketDialogPage (which binds dialog items to controls)
 // and its driver-object block. Pages either call this Init first or repeat its steps.
-// Runs on the UI thread of the page's window.
+// Runs on the UI thread of the page's window; RunStreamJob holds the extui's stream lock
+// against the ink-model thread, which queries on the same stream.
 #pragma once
 
 #include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
 #include "prtpage.h"
 
+#include <functional>
+
 class extui;
+class extstream;
 
 class ExtPrintTicketDialogPage : public prtpage {
 public:
+    ExtPrintTicketDialogPage() = default;
+    // A page without a window yet, bound to its owner's record.
+    explicit ExtPrintTicketDialogPage(prtui* owner) : prtpage(owner) {}
     ~ExtPrintTicketDialogPage() override;
     void Init() override;
+
+    // A job of the page on the extui's command stream: under the stream's lock, with the
+    // model and stored settings (prefixes) in force, StartJob(jobName, 0), build, EndJob.
+    // What EndJob answers; false, with nothing sent, for a page without an extui. Pages that
+    // send nothing while restricted check IsRestricted first.
+    bool RunStreamJob(const OString& jobName, const std::function<void(extstream&)>& build);
 
     extui* GetExtUi() const;
     PropertyControlBlock* GetControls() const { return m_controls; }

@@ -29,7 +29,7 @@ public:
     bool IsBound() const { return m_hwnd != nullptr; }
     int GetId() const { return m_id; }
 
-    void SetFont(HFONT font) const;
+    void SetFont(HFONT font, bool redraw = true) const;
 
     // Moves, in the parent's client coordinates (pixels).
     RECT GetBounds() const;
@@ -94,6 +94,11 @@ public:
     void SetPos(int position) const;
     int GetPos() const;
     void SetTicFrequency(int frequency) const;
+    // The item that shows the position as a number, kept up by SetPos and by the page's
+    // scroll handling (ShowPosition); it lives as long as the slider's window.
+    void LinkControl(const UControl& text) const;
+    // Puts a slider window's position into its linked item, if it has one.
+    static void ShowPosition(HWND slider);
 };
 
 class PELLMAR_CONFIGBASE_API UComboBox : public UControl {
@@ -231,6 +236,12 @@ public:
     void Set();
     void Clear() { m_set = false; }
     bool IsSet() const { return m_set; }
+    bool Get() const { return m_set; }
+    // true sets (and passes it on), false clears.
+    UTrigger& operator=(bool set) {
+        set ? Set() : Clear();
+        return *this;
+    }
     // Whether it was set; clears it.
     bool Take();
     void Chain(UTrigger& next);

@@ -21,6 +21,7 @@
 #include "OptionalFontManager.h"
 #include "PrintPropertyControl.h"
 #include "PrinterModel.h"
+#include "RFIDSettings.h"
 #include "UControl.h"
 #include "ULocale.h"
 
@@ -169,6 +170,9 @@ public:
     bool GetUserData(const OString& name, uintptr_t& value) const;
     bool RemoveUserData(const OString& name);
 
+    // The printer's RFID encoding settings, loaded from its registry by init; the RFID pages
+    // edit them and store them with RFIDSettings::Save.
+    RFIDSettings& GetRFIDSettings() { return m_rfidSettings; }
     const PrinterInfo& GetPrinterInfo() const { return m_printerInfo; }
     PrinterModel* GetModel() const { return m_model; }
     PrinterRegistry GetPrinterRegistry() const { return m_registry; }
@@ -203,6 +207,7 @@ private:
 
     PrinterInfo m_printerInfo;
     PrinterRegistry m_registry;
+    RFIDSettings m_rfidSettings;
     void* m_config = nullptr;
     OEventLog m_uiLog;
     OptionalFontManager m_optionalFonts;

@@ -50,6 +50,9 @@ bool Bind(prtui& ui, const PrinterInfo& info, bool instance) {
     ui.InitEx();
     ui.InitConfigFunctions();
     ui.RegisterPropertyControls(prtui::RegisterModeConfiguration);
+    // Controls are attached before they are initialised; pages read them filled.
+    ui.GetPropertyControlFactory().AttachControls();
+    ui.GetPropertyControlFactory().InitializeControls();
     if (instance)
         ui.InitializePrinterInstance();
     return true;

@@ -23,8 +23,8 @@ LRESULT UControl::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
     return m_hwnd ? SendMessageW(m_hwnd, message, wParam, lParam) : 0;
 }
 
-void UControl::SetFont(HFONT font) const {
-    Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+void UControl::SetFont(HFONT font, bool redraw) const {
+    Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw ? TRUE : FALSE);
 }
 RECT UControl::GetBounds() const {
     RECT rc = {};
@@ -146,8 +146,28 @@ void USlider::SetRange(int minimum, int maximum) const {
     Send(TBM_SETRANGEMIN, FALSE, minimum);
     Send(TBM_SETRANGEMAX, TRUE, maximum);
 }
+namespace {
+// The slider's window property naming the item that shows its position.
+const wchar_t kLinkedTextProperty[] = L"Pellmar.SliderText";
+}  // namespace
+
 void USlider::SetPos(int position) const {
     Send(TBM_SETPOS, TRUE, position);
+    if (m_hwnd)
+        ShowPosition(m_hwnd);
+}
+void USlider::LinkControl(const UControl& text) const {
+    if (!m_hwnd)
+        return;
+    SetPropW(m_hwnd, kLinkedTextProperty, text.GetHandle());
+    ShowPosition(m_hwnd);
+}
+void USlider::ShowPosition(HWND slider) {
+    HWND text = static_cast<HWND>(GetPropW(slider, kLinkedTextProperty));
+    if (!text || !IsWindow(text))
+        return;
+    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    SetWindowTextW(text, OString::Format(L"%d", position).c_str());
 }
 int USlider::GetPos() const {
     return static_cast<int>(Send(TBM_GETPOS));

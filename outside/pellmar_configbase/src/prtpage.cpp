@@ -229,6 +229,7 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND slider = reinterpret_cast<HWND>(lParam);
         if (!slider)
             return FALSE;
+        USlider::ShowPosition(slider);
         const uint16_t id = static_cast<uint16_t>(GetDlgCtrlID(slider));
         const uint32_t value = static_cast<uint32_t>(SendMessageW(slider, TBM_GETPOS, 0, 0));
         const bool changed = Command(id, LOWORD(wParam), value);

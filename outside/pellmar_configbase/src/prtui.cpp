@@ -51,6 +51,8 @@ bool prtui::init(const PrinterInfo* info, const DEVMODEW* /*devmode*/, uint32_t 
         return false;
     }
     m_registry = m_model->GetRegistry();
+    m_rfidSettings = RFIDSettings();
+    m_rfidSettings.Load(m_registry);  // nothing stored: the defaults
     InitConfigFunctions();
     if (m_configFunctions && m_configFunctions->Create)
         m_config = m_configFunctions->Create(m_model, nullptr);

@@ -497,6 +497,13 @@ TEST(Triggers, SettingATriggerSetsTheChainedOnesAndClearingClearsOnlyItself) {
     EXPECT_TRUE(c.IsSet());
     UTrigger alone;
     EXPECT_FALSE(alone.Take());
+    // Assigning true sets and passes it on; false clears only the one assigned.
+    a = false;
+    EXPECT_FALSE(a.Get());
+    EXPECT_TRUE(b.Get());
+    c.Clear();
+    a = true;
+    EXPECT_TRUE(c.Get());
 }
 
 // --- the framework's dialogs -------------------------------------------------------------------

@@ -214,6 +214,22 @@ TEST(ConfigBase, InitBindsModelRegistryAndARecordMadeThroughTheDriversCallbacks)
     EXPECT_NE(std::string::npos, Events(unknown)[0].find("No Such Model"));
 }
 
+TEST(ConfigBase, InitLoadsThePrintersStoredRfidSettings) {
+    PrinterInfo info = Info(L"Plain", L"USB001");
+    info.PrinterName = testenv::UniqueName(L"RFID printer");
+    PrinterRegistry registry(info.PrinterName);
+    RFIDSettings stored;
+    stored.ISO15693_SetEAS(258);
+    ASSERT_TRUE(stored.Save(registry));
+    prtui ui;
+    ASSERT_TRUE(ui.init(&info, nullptr, 0, 0));
+    EXPECT_EQ(258, ui.GetRFIDSettings().ISO15693_GetEAS());
+    registry.DeletePattern(L"Settings:RFID");
+
+    ASSERT_TRUE(ui.init(&info, nullptr, 0, 0));  // nothing stored: the defaults again
+    EXPECT_EQ(0, ui.GetRFIDSettings().ISO15693_GetEAS());
+}
+
 TEST(ConfigBase, PagesUserDataAndRestriction) {
     prtui ui;
     DLGPROC proc = &EmptyPage;

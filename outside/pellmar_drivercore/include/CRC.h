@@ -6,5 +6,26 @@
 
 #include "PellmarCoreApi.h"
 
+#include <type_traits>
+
 PELLMAR_CORE_API uint16_t CRC16(const void* data, size_t length, uint16_t seed);
 PELLMAR_CORE_API uint32_t CRC32(const void* data, size_t length, uint32_t seed);
+
+// A CRC32 over values fed one after another, each as its bytes in memory: the same as CRC32
+// of those bytes laid end to end. Pages keeping values outside the configuration record
+// answer the framework's change detection with it.
+class CRC32_Calculator {
+public:
+    explicit CRC32_Calculator(uint32_t seed = 0) : m_crc(seed) {}
+    void Add(const void* data, size_t length) { m_crc = CRC32(data, length, m_crc); }
+    template <class T>
+    CRC32_Calculator& operator<<(const T& value) {
+        static_assert(std::is_arithmetic<T>::value, "numbers and flags only");
+        Add(&value, sizeof value);
+        return *this;
+    }
+    uint32_t GetCRC() const { return m_crc; }
+
+private:
+    uint32_t m_crc;
+};

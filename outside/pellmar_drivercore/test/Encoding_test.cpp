@@ -32,6 +32,22 @@ TEST(Crc, SeedChainsBlocks) {
     EXPECT_EQ(CRC16(kCheck, 9, 0), CRC16(kCheck + 4, 5, CRC16(kCheck, 4, 0)));
 }
 
+TEST(Crc, CalculatorOverValuesEqualsTheCrcOfTheirBytesEndToEnd) {
+    const int32_t number = -7;
+    const bool flag = true;
+    const long length = 25400;
+    std::string bytes(reinterpret_cast<const char*>(&number), sizeof number);
+    bytes.append(reinterpret_cast<const char*>(&flag), sizeof flag);
+    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+    CRC32_Calculator crc;
+    crc << number << flag << length;
+    EXPECT_EQ(CRC32(bytes.data(), bytes.size(), 0), crc.GetCRC());
+    CRC32_Calculator other;
+    other << number << !flag << length;
+    EXPECT_NE(crc.GetCRC(), other.GetCRC());
+    EXPECT_EQ(0u, CRC32_Calculator().GetCRC());
+}
+
 TEST(Base64, Rfc4648Vectors) {
     const struct {
         const char* in;
