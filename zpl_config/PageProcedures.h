@@ -5,6 +5,7 @@
 #include "PageProcedure.h"
 #include "ppCleanPrintHead.h"
 #include "ppConfigurePrinter.h"
+#include "ppConfigureMedia_EpsonESC.h"
 #include "ppMemoryFormat.h"
 #include "ppOptions.h"
 #include "ppOptions_Citizen.h"
@@ -40,7 +41,7 @@ ZPL_BUILT_PAGE(ppMemoryFormat)
 ZPL_BUILT_PAGE(ppRFIDOptions)
 ZPL_BUILT_PAGE(ppPrinterInformation)
 ZPL_BUILT_PAGE(ppConfigurePrinter)
-ZPL_PAGE_PROCEDURE(ppConfigureMedia_EpsonESC)
+ZPL_BUILT_PAGE(ppConfigureMedia_EpsonESC)
 ZPL_BUILT_PAGE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)

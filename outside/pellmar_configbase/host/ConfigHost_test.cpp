@@ -514,9 +514,7 @@ TEST(ConfigHost, DeviceAccessRunsActionsOnThePrinterAndAnswersTheirFlags) {
 
     ui = rfid.Open();
     ASSERT_NE(nullptr, ui);
-    EXPECT_EQ(3u, Host().DAL_Printer_ActionFlag(ui, 13));
-    EXPECT_FALSE(Host().DAL_Printer_Action(ui, 12))
-        << "the memory dialog is not part of this build: the action says so";
+    EXPECT_EQ(3u, Host().DAL_Printer_ActionFlag(ui, 13));  // dialogs open in the UI test
     Host().DAL_Printer_Close(ui);
 
     // The same answers come back as a context's features.

@@ -1,0 +1,50 @@
+// Item ids of the ESC/Label media configuration dialogs ("DLG_EPSON_CONFIGURE_MEDIA" and
+// "DLG_EPSON_CONFIGURE_MEDIA_CWC4XXX", res/MediaPages.rc) and the ids of the texts that only
+// they show. Plain defines: the resource compiler reads this file too.
+#pragma once
+
+// Media: type, source and shape.
+#define IDC_MEDIA_TYPE 1040
+#define IDC_MEDIA_SOURCE 1293
+#define IDC_MEDIA_SHAPE 1292
+
+// Positions, shown in millimetres.
+#define IDC_MEDIA_TOP_MARGIN 1026
+#define IDC_MEDIA_LEFT_MARGIN 1027
+#define IDC_MEDIA_CUT_POSITION 1031
+#define IDC_MEDIA_TIP_POSITION 1030
+
+// Nozzle check and cleaning.
+#define IDC_MEDIA_NOZZLE_CLEANING 1387
+#define IDC_MEDIA_NOZZLE_DEFAULTS 1218
+#define IDC_MEDIA_NOZZLE_CHECK 1386
+#define IDC_MEDIA_NOZZLE_MODE 1307
+#define IDC_MEDIA_NOZZLE_MODE_LABEL 1308
+#define IDC_MEDIA_NOZZLE_INTERVAL 1310
+#define IDC_MEDIA_NOZZLE_INTERVAL_LABEL 1309
+#define IDC_MEDIA_NOZZLE_INTERVAL_UNIT 1306
+#define IDC_MEDIA_NOZZLE_THRESHOLD 1311
+#define IDC_MEDIA_NOZZLE_THRESHOLD_LABEL 1318
+#define IDC_MEDIA_NOZZLE_THRESHOLD_UNIT 1312
+#define IDC_MEDIA_AUTO_NOZZLE_CHECK 1384
+
+// Media actions.
+#define IDC_MEDIA_REWIND 1108
+#define IDC_MEDIA_POWER_UP 1109
+#define IDC_MEDIA_HEAD_CLOSE 1111
+#define IDC_MEDIA_ACTION_DEFAULTS 1217
+
+// Colour reduction and LED notification (models other than CW).
+#define IDC_MEDIA_COLOR_GROUP 1055
+#define IDC_MEDIA_COLOR_REDUCTION_LABEL 1365
+#define IDC_MEDIA_COLOR_REDUCTION_LOW 1364
+#define IDC_MEDIA_COLOR_REDUCTION 1116
+#define IDC_MEDIA_COLOR_REDUCTION_VALUE 1117
+#define IDC_MEDIA_COLOR_REDUCTION_HIGH 1366
+#define IDC_MEDIA_LED_NOTIFICATION 1389
+
+// Nozzle check modes and the fifth media action.
+#define IDS_NOZZLE_MODE_NONE 10471
+#define IDS_NOZZLE_MODE_CONTINUOUS 10472
+#define IDS_NOZZLE_MODE_NORMAL 10473
+#define IDS_MEDIA_FEED_SHORT_CALIBRATE 10621
