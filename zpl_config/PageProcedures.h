@@ -13,6 +13,7 @@
 #include "ppPrinterInformation.h"
 #include "ppPrinterOptions.h"
 #include "ppRFIDOptions.h"
+#include "ppStock.h"
 #include "prtpage.h"
 
 #include <windows.h>
@@ -29,7 +30,7 @@ namespace pageprocs {
     }
 
 // Stock pages.
-ZPL_PAGE_PROCEDURE(ppStock)
+ZPL_BUILT_PAGE(ppStock)
 ZPL_PAGE_PROCEDURE(ppStockEpsonCWC6XXX)
 ZPL_PAGE_PROCEDURE(ppStockEpsonESC)
 // Options pages.

@@ -265,8 +265,6 @@ bool OkCloses(HWND dialog) {
 
 bool SheetOkCloses(UiThread& ui, HWND sheet) {
     SheetOk(sheet);
-    // The sheet's loop notices its end at the next message it takes.
-    PostMessageW(sheet, WM_NULL, 0, 0);
     if (ui.Wait(kRefusedOkMs))
         return true;
     SheetCancel(sheet);
@@ -276,12 +274,13 @@ bool SheetOkCloses(UiThread& ui, HWND sheet) {
 void SheetApply(HWND sheet) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
 }
+// The sheet's loop notices its end at the next message it takes: one is posted.
 void SheetOk(HWND sheet) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    PostMessageW(sheet, WM_NULL, 0, 0);
 }
 void SheetCancel(HWND sheet) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    // As for OK: without a message to take after the shot's paint, the loop would not end.
     PostMessageW(sheet, WM_NULL, 0, 0);
 }
 void SheetTab(HWND sheet, int index) {

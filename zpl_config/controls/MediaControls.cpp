@@ -38,13 +38,6 @@ const int16_t kPrintDirectThermal = 0;
 const int16_t kPrintThermalTransfer = 2;
 const int16_t kPrintInkjet = 3;
 
-// Backfeed choices.
-const int32_t kBackfeedDefault = 0;
-const int32_t kBackfeedBefore = 1;
-const int32_t kBackfeedAfter = 2;
-const int32_t kBackfeedNone = 3;
-const int32_t kBackfeedPercentage = 4;
-
 // The pause in force for a feed mode: the cut pause while cutting, else the other one.
 int16_t PauseInForce(const extconfig& record) {
     return IsCuttingFeedMode(record.FeedMode) ? record.CutPause : record.NonCutPause;

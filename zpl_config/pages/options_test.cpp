@@ -8,6 +8,7 @@
 #include "OptionsPageIds.h"
 #include "PageSheet.h"
 #include "PrinterActions.h"
+#include "StockPageIds.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "fake_printer_log.h"
@@ -83,7 +84,11 @@ std::vector<std::string> SentSince(size_t before) {
     return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
 }
 
+// The printer-properties sheet holds the stock page, then the options page.
+const int kOptionsTab = 1;
+
 HWND OptionsPageOf(HWND sheet) {
+    pagetest::SheetTab(sheet, kOptionsTab);
     return pagetest::SheetCurrentPage(sheet);
 }
 
@@ -582,13 +587,18 @@ TEST(OptionsPages, APageClosedWithOkUntouchedLeavesTheDefaultRecordByteIdentical
     }
 }
 
-TEST(OptionsPages, SheetCancelAfterImmediateCommitsLeavesRecordAndSettingsByteIdentical) {
+TEST(OptionsPages, SheetCancelAfterStockAndOptionsChangesLeavesRecordAndSettingsByteIdentical) {
     Printer p(kIndustrialModel);
     const pagetest::Snapshot before = p.Snapshot();
     std::unique_ptr<pagetest::UiThread> ui = p.PropertiesSheet();
     HWND sheet = ui->WaitSheet();
     ASSERT_TRUE(sheet);
+    HWND stock = pagetest::SheetCurrentPage(sheet);
+    ASSERT_EQ(OString(L"PAGE_STOCK"), pagetest::TemplateOf(stock));
+    pagetest::Select(stock, IDC_STOCK_FEED_MODE, 1);
+    pagetest::Click(stock, IDC_STOCK_SET_TOP);
     HWND page = OptionsPageOf(sheet);
+    ASSERT_EQ(OString(L"PAGE_OPTIONS"), pagetest::TemplateOf(page));
     UseOwnDarkness(page);
     pagetest::Click(page, IDC_OPTIONS_DARKNESS_ABSOLUTE);
     pagetest::Key(page, IDC_OPTIONS_DARKNESS_LEVEL, VK_RIGHT);

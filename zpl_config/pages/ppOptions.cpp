@@ -48,13 +48,10 @@ void ppOptions::ShowLevel() {
 }
 
 void ppOptions::Refresh(bool full) {
-    // The value item's notifications while it is filled come back here through the
-    // framework: that inner refresh would fill the group again and switch commits on early.
-    if (!m_ticketDialogPage || m_refreshing)
+    if (!m_ticketDialogPage)
         return;
     PrintTicketDialogPage& binding = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;
-    m_refreshing = true;
     binding.DisableCommits(GetGroup());
     if (full) {
         binding.InitializeDialogControl(m_usePrinterDarkness, c.UsePrinterDarkness);
@@ -87,7 +84,6 @@ void ppOptions::Refresh(bool full) {
         m_speedChanged = false;
     }
     binding.EnableCommits(GetGroup());
-    m_refreshing = false;
 }
 
 bool ppOptions::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {

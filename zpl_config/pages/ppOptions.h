@@ -41,7 +41,6 @@ private:
     UComboBox_Speed m_speedPrint;
     UComboBox_Speed m_speedSlew;
     UComboBox_Speed m_speedBackfeed;
-    bool m_refreshing = false;
     bool m_darknessChanged = false;
     bool m_speedChanged = false;
 };

@@ -69,9 +69,7 @@ void ppPrinterOptions::Init() {
 }
 
 void ppPrinterOptions::Refresh(bool full) {
-    // The edits' notifications while they are filled come back here through the framework:
-    // that inner refresh would fill the group again and switch commits on too early.
-    if (!m_ticketDialogPage || m_refreshing)
+    if (!m_ticketDialogPage)
         return;
     PrintTicketDialogPage& binding = *m_ticketDialogPage;
     PropertyControlBlock& c = *m_controls;

@@ -66,6 +66,7 @@ public:
     void SetText(const OString& text) override;
     // The text as a decimal number; fallback when it is not one.
     int GetInt(int fallback = 0) const;
+    // Keeps a text that already reads as the value (what the user typed, and its caret).
     void SetInt(int value);
     void SetLimit(int characters) const;
     void SetReadOnly(bool readOnly) const;
@@ -79,6 +80,7 @@ private:
 // A length: shown in millimetres, held in microns.
 class PELLMAR_CONFIGBASE_API UEdit_Measurement : public UEdit {
 public:
+    // Keeps a text that already reads as the length, as SetInt does.
     void SetMicrons(int microns);
     // "25.4" for 25400.
     static OString MicronsText(int microns);

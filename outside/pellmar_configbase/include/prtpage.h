@@ -134,6 +134,8 @@ private:
     void Attach(HWND hwnd, const PageContext* context);
     // OK of a modal dialog and PSN_APPLY of a sheet page: false keeps it open.
     bool TryApply();
+    // Refresh, unless one is running already (its own fills notify the page).
+    void RunRefresh(bool full);
     static void SheetApplied(SheetState& sheet, bool applied);
     void Fail(std::exception_ptr error);
 
@@ -144,6 +146,7 @@ private:
     PageContext* m_context = nullptr;
     bool m_sheetPage = false;
     bool m_applied = false;      // set by prtpage::Apply, read by TryApply
+    bool m_refreshing = false;   // inside RunRefresh
     bool m_initialised = false;  // counted among its sheet's open pages
     uint32_t m_initialCrc = 0;
     ATOM m_templateAtom = 0;

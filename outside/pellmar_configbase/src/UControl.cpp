@@ -79,20 +79,39 @@ void UEdit::SetText(const OString& text) {
     else
         m_text = text;
 }
-int UEdit::GetInt(int fallback) const {
-    const OString text = GetText().Trimmed();
+namespace {
+bool ReadInt(const OString& shown, int& value) {
+    const OString text = shown.Trimmed();
     if (text.IsEmpty())
-        return fallback;
+        return false;
     int i = (text[0] == L'-' || text[0] == L'+') ? 1 : 0;
     if (i == text.GetLength())
-        return fallback;
+        return false;
     for (; i < text.GetLength(); ++i)
         if (text[i] < L'0' || text[i] > L'9')
-            return fallback;
-    return text.ToInt();
+            return false;
+    value = text.ToInt();
+    return true;
+}
+bool ReadMicrons(const OString& shown, int& microns) {
+    const OString text = shown.Trimmed();
+    if (!UEdit_Measurement::IsDecimal(text, true))
+        return false;
+    microns = static_cast<int>(std::llround(text.ToDouble() * 1000.0));
+    return true;
+}
+}  // namespace
+
+int UEdit::GetInt(int fallback) const {
+    int value = 0;
+    return ReadInt(GetText(), value) ? value : fallback;
 }
 void UEdit::SetInt(int value) {
-    SetText(OString::FromInt(value));
+    // Pages fill their edits again after the user's every key: a text that already reads
+    // as the value stays as typed, with its caret and selection.
+    int shown = 0;
+    if (!ReadInt(GetText(), shown) || shown != value)
+        SetText(OString::FromInt(value));
 }
 void UEdit::SetLimit(int characters) const {
     Send(EM_SETLIMITTEXT, static_cast<WPARAM>(characters));
@@ -121,7 +140,10 @@ OString UEdit_Measurement::MicronsText(int microns) {
     return text;
 }
 void UEdit_Measurement::SetMicrons(int microns) {
-    SetText(MicronsText(microns));
+    // As SetInt: a text that already reads as the length stays as typed.
+    int shown = 0;
+    if (!ReadMicrons(GetText(), shown) || shown != microns)
+        SetText(MicronsText(microns));
 }
 bool UEdit_Measurement::IsDecimal(const OString& text, bool allowMinus) {
     bool digit = false, point = false;
@@ -137,9 +159,8 @@ bool UEdit_Measurement::IsDecimal(const OString& text, bool allowMinus) {
     return digit;
 }
 int UEdit_Measurement::GetMicrons(int fallback) const {
-    const OString text = GetText().Trimmed();
-    return IsDecimal(text, true) ? static_cast<int>(std::llround(text.ToDouble() * 1000.0))
-                                 : fallback;
+    int microns = 0;
+    return ReadMicrons(GetText(), microns) ? microns : fallback;
 }
 
 void USlider::SetRange(int minimum, int maximum) const {

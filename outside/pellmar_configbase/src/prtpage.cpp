@@ -183,6 +183,19 @@ void prtpage::SheetApplied(SheetState& sheet, bool applied) {
     }
 }
 
+void prtpage::RunRefresh(bool full) {
+    // Items filled by a refresh notify the page at once (an edit's EN_UPDATE): those
+    // notifications reach Command, but start no refresh inside the running one.
+    if (m_refreshing)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(m_refreshing);
+    Refresh(full);
+}
+
 bool prtpage::TryApply() {
     if (!VerifyOkay())
         return false;
@@ -198,7 +211,7 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
             ++m_context->Sheet->OpenPages;
         m_initialised = true;
         Init();
-        Refresh(true);
+        RunRefresh(true);
         m_initialCrc = GetCurrentCRC32();
         return TRUE;
     case WM_COMMAND: {
@@ -218,7 +231,7 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool changed = Command(id, code, static_cast<uint32_t>(lParam));
         if (!m_hwnd)
             return TRUE;  // the command failed the page
-        Refresh(false);
+        RunRefresh(false);
         if (changed && m_sheetPage)
             PropSheet_Changed(GetParent(m_hwnd), m_hwnd);
         CheckChanged();
@@ -235,7 +248,7 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool changed = Command(id, LOWORD(wParam), value);
         if (!m_hwnd)
             return TRUE;
-        Refresh(false);
+        RunRefresh(false);
         if (changed && m_sheetPage)
             PropSheet_Changed(GetParent(m_hwnd), m_hwnd);
         CheckChanged();

@@ -103,6 +103,7 @@ struct Behaviour {
     bool applyBase = true;  // whether Apply reaches prtpage::Apply
     bool throwInInit = false;
     const wchar_t* nested = nullptr;  // opened by a click on IDOK's neighbour... see Command
+    bool refill = false;              // Refresh(false) fills a typed name box with "filled"
 };
 
 std::vector<std::string> g_calls;  // the UI thread writes while the test thread waits
@@ -124,7 +125,12 @@ public:
             throw std::runtime_error("page could not be built");
         m_name.Bind(this, IDC_HEATRATE_NAME);
     }
-    void Refresh(bool full) override { g_calls.push_back(full ? "refresh full" : "refresh"); }
+    void Refresh(bool full) override {
+        g_calls.push_back(full ? "refresh full" : "refresh");
+        const OString typed = m_name.GetText();
+        if (!full && behaviour().refill && !typed.IsEmpty() && typed != L"filled")
+            m_name.SetText(L"filled");
+    }
     bool Command(uint16_t id, uint16_t code, uint32_t /*value*/) override {
         g_calls.push_back("command " + std::to_string(id) + " " + std::to_string(code));
         if (id == IDC_HEATRATE_NAME && code == EN_UPDATE && m_name.GetText() == L"nested" &&
@@ -244,6 +250,28 @@ TEST_F(Windows, APageSeesInitAFullRefreshCommandsWithRefreshesThenVerifyAndApply
         EXPECT_EQ(expected, Paired(g_calls, EN_UPDATE));
         EXPECT_THAT(script.Failures(), IsEmpty());
     }
+}
+
+TEST_F(Windows, ARefreshStartsNoRefreshFromTheNotificationsOfItsOwnFills) {
+    TestUi ui;
+    prtpage opener(&ui);
+    Behaviour behaviour;
+    behaviour.refill = true;
+    pagetest::UiThread thread([&] {
+        return opener.DialogModal(kEditsTemplate, &RecordingPage::Procedure,
+                                  reinterpret_cast<LPARAM>(&behaviour));
+    });
+    HWND dialog = thread.WaitDialog(kEditsTemplate);
+    ASSERT_TRUE(dialog);
+    pagetest::Type(dialog, IDC_HEATRATE_NAME, L"a");
+    EXPECT_EQ("filled", pagetest::Text(dialog, IDC_HEATRATE_NAME).ToUtf8());
+    pagetest::Cancel(dialog);
+    ASSERT_TRUE(thread.Wait());
+    // The typed key's notification refreshes; the fill's own, inside that refresh, does not.
+    EXPECT_EQ(
+        (std::vector<std::string>{"construct", "init", "refresh full", "command 3101 1024+refresh",
+                                  "command 3101 1024 without refresh", "cancel", "destroy"}),
+        Paired(g_calls, EN_UPDATE));
 }
 
 TEST_F(Windows, AnErrorWhileBuildingAPageEndsItsDialogAndReachesTheOpener) {

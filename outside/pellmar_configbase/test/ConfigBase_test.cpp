@@ -434,6 +434,36 @@ TEST(ConfigBase, EditsWithoutAWindowKeepTheirText) {
     EXPECT_EQ("-12", edit.GetText().ToUtf8());
 }
 
+TEST(ConfigBase, FillingAnEditKeepsATextThatAlreadyReadsAsTheValue) {
+    const struct {
+        const wchar_t* shown;
+        int value;
+        const char* after;
+    } numbers[] = {
+        {L"07", 7, "07"}, {L" 7", 7, " 7"}, {L"8", 7, "7"}, {L"", 0, "0"}, {L"-", 0, "0"}};
+    for (const auto& n : numbers) {
+        UEdit edit;
+        edit.SetText(n.shown);
+        edit.SetInt(n.value);
+        EXPECT_EQ(n.after, edit.GetText().ToUtf8()) << OString(n.shown).ToUtf8();
+    }
+    const struct {
+        const wchar_t* shown;
+        int microns;
+        const char* after;
+    } lengths[] = {{L"1.", 1000, "1."},
+                   {L"1.50", 1500, "1.50"},
+                   {L"1.5", 1600, "1.6"},
+                   {L"", 0, "0"},
+                   {L".", 0, "0"}};
+    for (const auto& l : lengths) {
+        UEdit_Measurement edit;
+        edit.SetText(l.shown);
+        edit.SetMicrons(l.microns);
+        EXPECT_EQ(l.after, edit.GetText().ToUtf8()) << OString(l.shown).ToUtf8();
+    }
+}
+
 TEST(ConfigBase, FontListsKeepOneEntryPerNameAndFindPathsInAnyCase) {
     const OString printer = testenv::UniqueName(L"fontlist");
     PrinterModel model;
