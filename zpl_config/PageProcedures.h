@@ -6,6 +6,10 @@
 #include "ppCleanPrintHead.h"
 #include "ppConfigurePrinter.h"
 #include "ppConfigureMedia_EpsonESC.h"
+#include "ppEpsonColorManagement.h"
+#include "ppEpsonPrintSpotColorSamples.h"
+#include "ppEpsonSpotColor.h"
+#include "ppEpsonVividColors.h"
 #include "ppMemoryFormat.h"
 #include "ppOptions.h"
 #include "ppOptions_Citizen.h"
@@ -47,7 +51,11 @@ ZPL_BUILT_PAGE(ppPrinterOptions)
 ZPL_PAGE_PROCEDURE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
 ZPL_BUILT_PAGE(ppCleanPrintHead)
-ZPL_PAGE_PROCEDURE(ppEpsonPrintSpotColorSamples)
+ZPL_BUILT_PAGE(ppEpsonPrintSpotColorSamples)
+// Colour dialogs that the ESC/Label options page opens.
+ZPL_BUILT_PAGE(ppEpsonVividColors)
+ZPL_BUILT_PAGE(ppEpsonColorManagement)
+ZPL_BUILT_PAGE(ppEpsonSpotColor)
 
 #undef ZPL_BUILT_PAGE
 #undef ZPL_PAGE_PROCEDURE

@@ -6,6 +6,7 @@
 #include "PageProcedures.h"
 #include "PrinterActions.h"
 #include "PrinterQuery.h"
+#include "UserData.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "extmodel.h"
@@ -20,8 +21,7 @@ namespace {
 // Tag-type bit of EPC Gen 2 tags, which have a page of their own in the RFID sheet.
 const uint32_t kTagTypeEpcGen2 = 0x20000;
 // The spot-colour sample dialog's starting colour: red, green and blue 127.
-const wchar_t kReferenceColorData[] = L"ReferenceColor";
-const uintptr_t kReferenceColorGrey = 0x7F7F7F;
+const uint8_t kReferenceColorGrey[3] = {127, 127, 127};
 const uint32_t kRfidSheetOptions = 1;
 const int kDiagnosticsBytes = 256;
 
@@ -366,12 +366,12 @@ void extui::PrinterAction(prtpage* page, uint32_t action) {
     case PA_ARGOX_CUTTER_SETUP:
         over->DialogModal(L"ARGOX:CUTTER_SETUP", &ppCutterSetup_Argox::WinProc);
         break;
-    case PA_PRINT_SPOT_COLOR_SAMPLES:
-        // The dialog reads its starting colour while it is open.
-        SetUserData(kReferenceColorData, kReferenceColorGrey);
+    case PA_PRINT_SPOT_COLOR_SAMPLES: {
+        // The dialog reads its starting colour (the address of three bytes) while it is open.
+        pages::ScopedUserData reference(*this, pages::kReferenceColor, kReferenceColorGrey);
         over->DialogModal(L"DLG_EPSON_PRINT_SAMPLES", pageprocs::ppEpsonPrintSpotColorSamples());
-        RemoveUserData(kReferenceColorData);
         break;
+    }
     case PA_SET_CUTTER_TYPE:
         over->DialogModal(L"*:TOOLS/^CONFIGURE/DLG_SETCUTTERTYPE", &ppSetCutterType::WinProc);
         break;

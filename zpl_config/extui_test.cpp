@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace uitest;
 
@@ -380,14 +381,19 @@ TEST(ExtUiActions, TheSpotColourSampleDialogSeesTheGreyReferenceWhileItIsOpen) {
     DialogRecorder recorder;
     MemorySpooler sink;
     TestUi t(L"Epson CW-C6000", &sink);
-    uintptr_t during = 0;
+    std::vector<int> during;
     bool present = false;
     recorder.onDialog = [&](const DialogService::DialogRequest&) {
-        present = t.ui->GetUserData(L"ReferenceColor", during);
+        uintptr_t address = 0;
+        present = t.ui->GetUserData(L"ReferenceColor", address);
+        if (present && address) {
+            const uint8_t* color = reinterpret_cast<const uint8_t*>(address);
+            during.assign(color, color + 3);
+        }
     };
     t.ui->PrinterAction(t.page.get(), PA_PRINT_SPOT_COLOR_SAMPLES);
     EXPECT_TRUE(present);
-    EXPECT_EQ(0x7F7F7Fu, during);
+    EXPECT_EQ((std::vector<int>{127, 127, 127}), during);
     uintptr_t after = 0;
     EXPECT_FALSE(t.ui->GetUserData(L"ReferenceColor", after));
 }

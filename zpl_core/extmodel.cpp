@@ -76,6 +76,16 @@ OString SpotColorTableName(int32_t index) {
     return FormatFixedInt(index, 4);
 }
 
+// The "/Data" of a table key into data (when given; it holds kSpotColorTableMaxBytes): the
+// byte size, a longer value read as its first kSpotColorTableMaxBytes.
+uint32_t ReadSpotColorData(const PrinterRegistry& registry, const OString& table, uint8_t* data) {
+    const OString dataKey = table + kSpotColorDataSuffix;
+    uint32_t bytes = registry.GetSize(dataKey);
+    if (bytes > extmodel::kSpotColorTableMaxBytes)
+        bytes = extmodel::kSpotColorTableMaxBytes;
+    return data != nullptr ? registry.GetBinary(dataKey, data, bytes) : bytes;
+}
+
 }  // namespace
 
 void* extmodel::Create() {
@@ -772,17 +782,25 @@ int extmodel::FindSpotColorTable(const wchar_t* wantedName, OStringArray* names,
         if (wanted.IsEmpty() || found >= 0 || !name.EqualsNoCase(wanted))
             continue;
         found = i;
-        if (size != nullptr) {
-            const OString dataKey = table + kSpotColorDataSuffix;
-            uint32_t bytes = registry.GetSize(dataKey);
-            if (bytes > kSpotColorTableMaxBytes)
-                bytes = kSpotColorTableMaxBytes;
-            *size = bytes;
-            if (data != nullptr)
-                *size = registry.GetBinary(dataKey, data, bytes);
-        }
+        if (size != nullptr)
+            *size = ReadSpotColorData(registry, table, data);
     }
     return found;
+}
+
+bool extmodel::ReadSpotColorTable(int32_t index, OString* name, uint32_t* size,
+                                  uint8_t* data) const {
+    if (index < 0 || index > kSpotColorIndexMax)
+        return false;
+    const PrinterRegistry registry = GetRegistry();
+    const OString table = OString(kSpotColorTablesKey) + L"/" + SpotColorTableName(index);
+    if (!registry.KeyExists(table))
+        return false;
+    if (name != nullptr)
+        *name = registry.GetString(table + kSpotColorNameSuffix, OString());
+    if (size != nullptr)
+        *size = ReadSpotColorData(registry, table, data);
+    return true;
 }
 
 bool extmodel::SaveSpotColorTable(int32_t index, const wchar_t* name, uint32_t size,

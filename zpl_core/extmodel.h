@@ -235,6 +235,10 @@ public:
     // kSpotColorTableMaxBytes.
     int FindSpotColorTable(const wchar_t* wantedName, OStringArray* names, uint32_t* size,
                            uint8_t* data) const;
+    // Reads table index (0..9999): its name and, when size is given, its byte size (at most
+    // kSpotColorTableMaxBytes) and, when data is given, that many bytes: data must hold
+    // kSpotColorTableMaxBytes. False when no table has that index.
+    bool ReadSpotColorTable(int32_t index, OString* name, uint32_t* size, uint8_t* data) const;
     // Stores table index (0..9999) with its name and data; false, writing nothing, without a
     // name or data or with an index outside that range, and false when a write failed.
     bool SaveSpotColorTable(int32_t index, const wchar_t* name, uint32_t size, const void* data);

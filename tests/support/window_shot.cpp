@@ -48,31 +48,55 @@ bool SaveWindowShot(HWND hwnd, const std::wstring& path) {
     return ok;
 }
 
-bool IsBlank(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
-        return true;
+namespace {
+// A shot as saved above: 24 bits a pixel, rows padded to four bytes.
+struct Shot {
+    std::vector<char> bytes;
     BITMAPFILEHEADER file;
     BITMAPINFOHEADER header;
-    memcpy(&file, bytes.data(), sizeof(file));
-    memcpy(&header, bytes.data() + sizeof(file), sizeof(header));
-    if (file.bfType != 0x4D42 || header.biBitCount != 24 || header.biWidth <= 0)
+    size_t stride = 0, rows = 0;
+    bool bottomUp = true;
+};
+
+bool Load(const std::wstring& path, Shot& shot) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    shot.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (shot.bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return false;
+    memcpy(&shot.file, shot.bytes.data(), sizeof(shot.file));
+    memcpy(&shot.header, shot.bytes.data() + sizeof(shot.file), sizeof(shot.header));
+    if (shot.file.bfType != 0x4D42 || shot.header.biBitCount != 24 || shot.header.biWidth <= 0)
+        return false;
+    shot.stride = (static_cast<size_t>(shot.header.biWidth) * 3 + 3) & ~size_t(3);
+    shot.bottomUp = shot.header.biHeight > 0;
+    shot.rows = static_cast<size_t>(shot.bottomUp ? shot.header.biHeight : -shot.header.biHeight);
+    return shot.rows != 0 && shot.bytes.size() >= shot.file.bfOffBits + shot.stride * shot.rows;
+}
+}  // namespace
+
+bool IsBlank(const std::wstring& path) {
+    Shot shot;
+    if (!Load(path, shot))
         return true;
-    const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) & ~size_t(3);
-    const size_t rows =
-        static_cast<size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
-    if (bytes.size() < file.bfOffBits + stride * rows || rows == 0)
-        return true;
-    const char* first = bytes.data() + file.bfOffBits;
-    for (size_t row = 0; row < rows; ++row) {
-        const char* line = first + row * stride;
-        for (size_t x = 0; x < static_cast<size_t>(header.biWidth); ++x)
+    const char* first = shot.bytes.data() + shot.file.bfOffBits;
+    for (size_t row = 0; row < shot.rows; ++row) {
+        const char* line = first + row * shot.stride;
+        for (size_t x = 0; x < static_cast<size_t>(shot.header.biWidth); ++x)
             if (memcmp(line + 3 * x, first, 3) != 0)
                 return false;
     }
     return true;
+}
+
+COLORREF Pixel(const std::wstring& path, int x, int y) {
+    Shot shot;
+    if (!Load(path, shot) || x < 0 || y < 0 || x >= shot.header.biWidth ||
+        static_cast<size_t>(y) >= shot.rows)
+        return CLR_INVALID;
+    const size_t row = shot.bottomUp ? shot.rows - 1 - static_cast<size_t>(y) : y;
+    const unsigned char* pixel = reinterpret_cast<const unsigned char*>(
+        shot.bytes.data() + shot.file.bfOffBits + row * shot.stride + static_cast<size_t>(x) * 3);
+    return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
 }  // namespace testshot

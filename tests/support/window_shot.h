@@ -10,5 +10,8 @@ namespace testshot {
 bool SaveWindowShot(HWND hwnd, const std::wstring& path);
 // True when the BMP file cannot be read or all its pixels have one colour.
 bool IsBlank(const std::wstring& path);
+// The colour of a shot's pixel (x from the left, y from the top); CLR_INVALID when the file
+// cannot be read or the pixel is outside it.
+COLORREF Pixel(const std::wstring& path, int x, int y);
 
 }  // namespace testshot

@@ -9,6 +9,7 @@
 
 #include "ModelDatabase.h"
 
+#include "installed_profile.h"
 #include "test_env.h"
 
 #include <windows.h>
@@ -260,29 +261,7 @@ TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) 
 
 namespace {
 
-// A profile of our own in the colour directory (the linear fixture profile under a name of
-// this run), removed again when the object goes.
-class InstalledProfile {
-public:
-    InstalledProfile() : m_name(testenv::UniqueName(L"Bench Profile") + L".icm") {
-        wchar_t folder[MAX_PATH] = {};
-        DWORD size = sizeof(folder);
-        if (GetColorDirectoryW(nullptr, folder, &size))
-            m_path = std::wstring(folder) + L"\\" + m_name;
-        const std::wstring source = testenv::ProgramDir() + L"\\linear_rgb.icc";
-        m_installed = !m_path.empty() && CopyFileW(source.c_str(), m_path.c_str(), TRUE);
-    }
-    ~InstalledProfile() {
-        if (m_installed)
-            DeleteFileW(m_path.c_str());
-    }
-    bool Installed() const { return m_installed; }
-    const std::wstring& Name() const { return m_name; }
-
-private:
-    std::wstring m_name, m_path;
-    bool m_installed = false;
-};
+using testenv::InstalledProfile;
 
 std::wstring Upper(std::wstring text) {
     for (wchar_t& c : text)

@@ -34,6 +34,9 @@ public:
     // "host[:port]" of a port named by an IPv4 address (an "IP_" in front is dropped);
     // false for any other port name.
     static bool PortAddress(const OString& portName, OString& address);
+    // A new sink of a printer's port: TCP for a network address, else the Windows spooler
+    // under the printer's name.
+    static SpoolerInterface* ForPort(const OString& printerName, const OString& portName);
 
 private:
     SpoolerInterface* Sink() const;

@@ -96,11 +96,19 @@ public:
     void SetPos(int position) const;
     int GetPos() const;
     void SetTicFrequency(int frequency) const;
+    // How far one arrow key moves the slider.
+    void SetLineSize(int size) const;
     // The item that shows the position as a number, kept up by SetPos and by the page's
     // scroll handling (ShowPosition); it lives as long as the slider's window.
     void LinkControl(const UControl& text) const;
     // Puts a slider window's position into its linked item, if it has one.
     static void ShowPosition(HWND slider);
+};
+
+// The arrows beside an edit (an up-down control whose buddy is the edit).
+class PELLMAR_CONFIGBASE_API USpin : public UControl {
+public:
+    void SetRange(int minimum, int maximum) const;
 };
 
 class PELLMAR_CONFIGBASE_API UComboBox : public UControl {
@@ -206,6 +214,13 @@ public:
     int GetSelection() const;  // -1 for none
     void SetSelection(int index) const;
     OString GetCellText(int row, int column) const;
+    void SetCellText(int row, int column, const OString& text) const;
+    bool IsSelected(int row) const;
+    void DeleteRow(int row) const;
+    // Clicks select whole rows.
+    void SetFullRowSelect() const;
+    // Width of the list's inside, pixels.
+    int GetClientWidth() const;
 
 protected:
     void SetRowData(int row, LPARAM data) const;

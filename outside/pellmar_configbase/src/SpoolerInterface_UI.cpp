@@ -84,16 +84,21 @@ ReplyJudge* SpoolerInterface_UI::Judge() {
     return m_judge.get();
 }
 
+SpoolerInterface* SpoolerInterface_UI::ForPort(const OString& printerName,
+                                               const OString& portName) {
+    OString address;
+    SpoolerInterface* sink = nullptr;
+    if (PortAddress(portName, address))
+        sink = TcpSpooler::FromAddress(address);
+    return sink ? sink : new WindowsSpooler(printerName);
+}
+
 SpoolerInterface* SpoolerInterface_UI::Sink() const {
     if (m_owner && m_owner->GetPortSink())
         return m_owner->GetPortSink();
-    if (!m_portSink && m_owner) {
-        OString address;
-        if (PortAddress(m_owner->GetPrinterInfo().PortName, address))
-            m_portSink.reset(TcpSpooler::FromAddress(address));
-        if (!m_portSink)
-            m_portSink.reset(new WindowsSpooler(m_owner->GetPrinterInfo().PrinterName));
-    }
+    if (!m_portSink && m_owner)
+        m_portSink.reset(
+            ForPort(m_owner->GetPrinterInfo().PrinterName, m_owner->GetPrinterInfo().PortName));
     return m_portSink.get();
 }
 

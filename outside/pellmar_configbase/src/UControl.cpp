@@ -196,6 +196,12 @@ int USlider::GetPos() const {
 void USlider::SetTicFrequency(int frequency) const {
     Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency));
 }
+void USlider::SetLineSize(int size) const {
+    Send(TBM_SETLINESIZE, 0, size);
+}
+void USpin::SetRange(int minimum, int maximum) const {
+    Send(UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
+}
 
 void UComboBox::Clear() const {
     Send(CB_RESETCONTENT);
@@ -300,6 +306,28 @@ OString UListView::GetCellText(int row, int column) const {
     cell.cchTextMax = 512;
     Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
     return OString(text);
+}
+void UListView::SetCellText(int row, int column, const OString& text) const {
+    LVITEMW cell = {};
+    cell.iSubItem = column;
+    cell.pszText = const_cast<wchar_t*>(text.c_str());
+    Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
+bool UListView::IsSelected(int row) const {
+    return m_hwnd &&
+           (Send(LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+void UListView::DeleteRow(int row) const {
+    Send(LVM_DELETEITEM, static_cast<WPARAM>(row));
+}
+void UListView::SetFullRowSelect() const {
+    Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+int UListView::GetClientWidth() const {
+    RECT inside = {};
+    if (!m_hwnd || !GetClientRect(m_hwnd, &inside))
+        return 0;
+    return inside.right - inside.left;
 }
 void UListView::SetRowData(int row, LPARAM data) const {
     LVITEMW item = {};
