@@ -1,20 +1,23 @@
 // The dialog procedures of the module's pages and dialogs, by the page class that owns each.
-// A page class that is not built yet answers the page base's placeholder procedure.
 #pragma once
 
 #include "PageProcedure.h"
 #include "ppAdvancedOptions_EpsonESC.h"
 #include "ppCleanPrintHead.h"
 #include "ppConfigureMedia_EpsonESC.h"
+#include "ppConfigurePrinter.h"
 #include "ppEpsonColorManagement.h"
 #include "ppEpsonPrintSpotColorSamples.h"
 #include "ppEpsonPrinterOptions.h"
 #include "ppEpsonSpotColor.h"
 #include "ppEpsonVividColors.h"
 #include "ppMemoryFormat.h"
+#include "ppOptions.h"
+#include "ppOptions_Citizen.h"
 #include "ppOptions_EpsonESC.h"
 #include "ppPowerManagement.h"
 #include "ppPrinterInformation.h"
+#include "ppPrinterOptions.h"
 #include "ppRFIDOptions.h"
 #include "ppStock.h"
 #include "ppStockEpsonCWC6XXX.h"
@@ -25,10 +28,6 @@
 
 namespace pageprocs {
 
-#define ZPL_PAGE_PROCEDURE(name)                                                                   \
-    inline DLGPROC name() {                                                                        \
-        return &prtpage::PlaceholderProcedure;                                                     \
-    }
 #define ZPL_BUILT_PAGE(name)                                                                       \
     inline DLGPROC name() {                                                                        \
         return &PageProcedure<::name>;                                                             \
@@ -39,16 +38,16 @@ ZPL_BUILT_PAGE(ppStock)
 ZPL_BUILT_PAGE(ppStockEpsonCWC6XXX)
 ZPL_BUILT_PAGE(ppStockEpsonESC)
 // Options pages.
-ZPL_PAGE_PROCEDURE(ppOptions)
-ZPL_PAGE_PROCEDURE(ppOptions_Citizen)
+ZPL_BUILT_PAGE(ppOptions)
+ZPL_BUILT_PAGE(ppOptions_Citizen)
 ZPL_BUILT_PAGE(ppOptions_EpsonESC)
 // Dialogs of the printer actions.
 ZPL_BUILT_PAGE(ppMemoryFormat)
 ZPL_BUILT_PAGE(ppRFIDOptions)
 ZPL_BUILT_PAGE(ppPrinterInformation)
-ZPL_PAGE_PROCEDURE(ppConfigurePrinter)
+ZPL_BUILT_PAGE(ppConfigurePrinter)
 ZPL_BUILT_PAGE(ppConfigureMedia_EpsonESC)
-ZPL_PAGE_PROCEDURE(ppPrinterOptions)
+ZPL_BUILT_PAGE(ppPrinterOptions)
 ZPL_BUILT_PAGE(ppEpsonPrinterOptions)
 ZPL_BUILT_PAGE(ppPowerManagement)
 ZPL_BUILT_PAGE(ppCleanPrintHead)
@@ -60,6 +59,5 @@ ZPL_BUILT_PAGE(ppEpsonColorManagement)
 ZPL_BUILT_PAGE(ppEpsonSpotColor)
 
 #undef ZPL_BUILT_PAGE
-#undef ZPL_PAGE_PROCEDURE
 
 }  // namespace pageprocs

@@ -170,17 +170,15 @@ TEST(ZplPages, APageOfTheModulesBaseInARealSheetCommitsToAWorkingCopyThatCancelD
 }
 
 TEST(ZplPages, ThePrinterPropertiesSheetLeavesOutPagesWhoseTemplatesAreNotThereYet) {
-    uitest::TestUi t(kZplModel, nullptr, OString(fakeprinter::Port("normal")));
+    uitest::TestUi t(L"Epson CW-C6000", nullptr, OString(fakeprinter::Port("normal")));
     pagetest::UiThread thread([&] {
         return PageSheet::ShowPrinterProperties(*t.ui, nullptr, extui::kAddPagesDriverPages);
     });
-    HWND sheet = thread.WaitSheet();
-    ASSERT_TRUE(sheet);
-    EXPECT_EQ("PAGE_STOCK", pagetest::TemplateOf(pagetest::SheetCurrentPage(sheet)).ToUtf8());
-    EXPECT_THAT(pagetest::UiLog(*t.ui),
-                ElementsAre("The page PAGE_OPTIONS is not part of this build yet"));
-    pagetest::SheetCancel(sheet);
     ASSERT_TRUE(thread.Wait());
+    EXPECT_EQ(-1, thread.Result());
+    EXPECT_THAT(pagetest::UiLog(*t.ui),
+                ElementsAre("The page PAGE_STOCK_EPSON_CWC6XXX is not part of this build yet",
+                            "The page PAGE_OPTIONS_EPSON_ESC is not part of this build yet"));
 }
 
 TEST(ZplPages, UserDataSetForADialogIsGoneWhenItReturns) {
