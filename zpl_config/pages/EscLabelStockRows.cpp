@@ -5,6 +5,7 @@
 #include "EscLabelPageIds.h"
 #include "MediaControls.h"
 #include "PageItems.h"
+#include "StockPageIds.h"
 #include "extconfig.h"
 #include "prtpage.h"
 
