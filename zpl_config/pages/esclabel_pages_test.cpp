@@ -352,6 +352,8 @@ TEST(EscLabelOptions, TheColourButtonFollowsTheModeAndOpensItsDialog) {
         {2, nullptr, nullptr},
         {0, L"Vivid Colours...", L"DLG_EPSON_VIVID_COLORS"},
     };
+    for (const wchar_t* dialog : {L"DLG_EPSON_ICM", L"DLG_EPSON_VIVID_COLORS"})
+        s.script.Dialog(dialog, [](HWND) { return IDCANCEL; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const int index = IndexOfData(options, IDC_ESC_COLOR_MODE, c.mode);
@@ -364,10 +366,9 @@ TEST(EscLabelOptions, TheColourButtonFollowsTheModeAndOpensItsDialog) {
         pagetest::Click(options, IDC_ESC_COLOR_SETTINGS);
     }
     ASSERT_TRUE(s.Cancel());
-    // The colour dialogs are not in this build: each named dialog is reported missing.
-    EXPECT_THAT(pagetest::UiLog(*e.t.ui),
-                testing::IsSupersetOf({testing::HasSubstr("DLG_EPSON_ICM"),
-                                       testing::HasSubstr("DLG_EPSON_VIVID_COLORS")}));
+    EXPECT_THAT(s.script.Seen(),
+                ElementsAre("dialog DLG_EPSON_ICM", "dialog DLG_EPSON_VIVID_COLORS"));
+    EXPECT_THAT(s.script.Failures(), IsEmpty());
 }
 
 TEST(EscLabelOptions, AdvancedOptionsCommitOnlyAtOk) {

@@ -169,16 +169,30 @@ TEST(ZplPages, APageOfTheModulesBaseInARealSheetCommitsToAWorkingCopyThatCancelD
     }
 }
 
-TEST(ZplPages, ThePrinterPropertiesSheetLeavesOutPagesWhoseTemplatesAreNotThereYet) {
-    uitest::TestUi t(L"Epson CW-C6000", nullptr, OString(fakeprinter::Port("normal")));
-    pagetest::UiThread thread([&] {
-        return PageSheet::ShowPrinterProperties(*t.ui, nullptr, extui::kAddPagesDriverPages);
-    });
-    ASSERT_TRUE(thread.Wait());
-    EXPECT_EQ(-1, thread.Result());
-    EXPECT_THAT(pagetest::UiLog(*t.ui),
-                ElementsAre("The page PAGE_STOCK_EPSON_CWC6XXX is not part of this build yet",
-                            "The page PAGE_OPTIONS_EPSON_ESC is not part of this build yet"));
+TEST(ZplPages, ThePrinterPropertiesSheetShowsTheStockAndOptionsPagesOfEachDialect) {
+    const struct {
+        const wchar_t* model;
+        const wchar_t* stock;
+        const wchar_t* options;
+    } cases[] = {
+        {kZplModel, L"PAGE_STOCK", L"PAGE_OPTIONS"},
+        {L"Epson CW-C6000", L"PAGE_STOCK_EPSON_CWC6XXX", L"PAGE_OPTIONS_EPSON_ESC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(OString(c.model).ToUtf8());
+        uitest::TestUi t(c.model, nullptr, OString(fakeprinter::Port("normal")));
+        pagetest::UiThread thread([&] {
+            return PageSheet::ShowPrinterProperties(*t.ui, nullptr, extui::kAddPagesDriverPages);
+        });
+        HWND sheet = thread.WaitSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(OString(c.stock), pagetest::TemplateOf(pagetest::SheetCurrentPage(sheet)));
+        pagetest::SheetTab(sheet, 1);
+        EXPECT_EQ(OString(c.options), pagetest::TemplateOf(pagetest::SheetCurrentPage(sheet)));
+        pagetest::SheetCancel(sheet);
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_THAT(pagetest::UiLog(*t.ui), IsEmpty()) << "no page is missing";
+    }
 }
 
 TEST(ZplPages, UserDataSetForADialogIsGoneWhenItReturns) {
