@@ -410,8 +410,12 @@ void PrinterQuery::ParseInkModel(const char* data, size_t length) {
     size_t key = reply.find(kInkModelKey);
     if (key == std::string_view::npos || reply.size() < key + kInkModelLetters + 2)
         return;
-    m_inkModelKey = true;
     std::string_view letters = reply.substr(key + kInkModelLetters, 2);
+    // A reply cut inside the pair ends in its frame byte, which is no letter.
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (!letter(letters[0]) || !letter(letters[1]))
+        return;
+    m_inkModelKey = true;
     m_inkModel = letters == "GL" ? 0 : 1;
 }
 

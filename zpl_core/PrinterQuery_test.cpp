@@ -259,7 +259,7 @@ TEST(PrinterQuery, InkModelCountsOnlyLettersThatArePresent) {
     } cases[] = {
         {"\x02^S(IMM,I,GL\x03\r\n", true, 0}, {"\x02^S(IMM,I,XY\x03\r\n", true, 1},
         {"\x02^S(IMM,I,G", false, 0},         {"\x02^S(IMM,I", false, 0},
-        {"\x02^S(CLM,D,1\x03\r\n", false, 0},
+        {"\x02^S(IMM,I,G\x03\r\n", false, 0}, {"\x02^S(CLM,D,1\x03\r\n", false, 0},
     };
     TestPrinter p(kEscModel, L"USB001");
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The ESC/Label stock, options, advanced options and printer options pages on real windows
 // under Xvfb, on the shipped CW-C4xxx and CW-C6xxx entries and an inline ESC/Label model,
 // beside the fake printer's listeners on loopback.
+#include "ColorPageIds.h"
 #include "EscLabelPageIds.h"
 #include "extui_test_support.h"
 
@@ -9,6 +10,7 @@
 #include "PrinterActions.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
+#include "extmodel.h"
 #include "fake_printer_log.h"
 #include "page_harness.h"
 
@@ -369,6 +371,33 @@ TEST(EscLabelOptions, TheColourButtonFollowsTheModeAndOpensItsDialog) {
     EXPECT_THAT(s.script.Seen(),
                 ElementsAre("dialog DLG_EPSON_ICM", "dialog DLG_EPSON_VIVID_COLORS"));
     EXPECT_THAT(s.script.Failures(), IsEmpty());
+}
+
+TEST(EscLabelOptions, ATableChosenInTheSpotColourDialogIsSelectedAndCommittedAtOnce) {
+    for (bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        EscUi e(kCW6);
+        extmodel& model = *static_cast<extmodel*>(e.t.ui->GetModel());
+        const std::vector<uint8_t> entry = {1, 2, 3, 4, 5, 6, 0, 0};
+        ASSERT_TRUE(model.SaveSpotColorTable(0, L"Alpha", 8, entry.data()));
+        ASSERT_TRUE(model.SaveSpotColorTable(1, L"Beta", 8, entry.data()));
+        PropertiesSheet s(e);
+        HWND options = s.Open() ? s.Tab(1) : nullptr;
+        ASSERT_TRUE(options);
+        ASSERT_EQ(3, pagetest::ItemCount(options, IDC_ESC_SPOT_TABLE)) << "none, Alpha, Beta";
+        EXPECT_EQ(0, pagetest::Selection(options, IDC_ESC_SPOT_TABLE));
+        s.script.Dialog(L"DLG_EPSON_SPOT_COLOR", [chosen](HWND dialog) {
+            pagetest::Select(dialog, IDC_SPOT_TABLES, 1);
+            return chosen ? IDOK : IDCANCEL;
+        });
+        pagetest::Click(options, IDC_ESC_SPOT_COLORS);
+        // Table index 1 is entry 2, behind "none".
+        EXPECT_EQ(chosen ? 2 : 0, pagetest::Selection(options, IDC_ESC_SPOT_TABLE));
+        ASSERT_TRUE(s.Ok());
+        EXPECT_EQ(chosen ? std::wstring(L"Beta") : std::wstring(), e.Record().SpotColorTable);
+        EXPECT_THAT(s.script.Seen(), ElementsAre("dialog DLG_EPSON_SPOT_COLOR"));
+        EXPECT_THAT(s.script.Failures(), IsEmpty());
+    }
 }
 
 TEST(EscLabelOptions, AdvancedOptionsCommitOnlyAtOk) {
