@@ -4,8 +4,6 @@
 #include "EscLabelControls.h"
 #include "EscLabelPageIds.h"
 #include "PageItems.h"
-#include "PageProcedure.h"
-#include "PageProcedures.h"
 #include "PageTable.h"
 #include "EscLabelModel.h"
 

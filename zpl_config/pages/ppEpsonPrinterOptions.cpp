@@ -2,8 +2,6 @@
 #include "ppEpsonPrinterOptions.h"
 
 #include "EscLabelPageIds.h"
-#include "PageProcedure.h"
-#include "PageProcedures.h"
 #include "PageTable.h"
 #include "PrinterSettingsControls.h"
 #include "ZplSettings.h"

@@ -4,7 +4,6 @@
 #include "ColorControls.h"
 #include "DarknessSpeedControls.h"
 #include "EscLabelPageIds.h"
-#include "PageProcedure.h"
 #include "PageProcedures.h"
 #include "PageItems.h"
 #include "PageTable.h"

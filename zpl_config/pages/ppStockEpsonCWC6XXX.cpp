@@ -9,8 +9,6 @@
 #include "InfoPageIds.h"
 #include "MediaControls.h"
 #include "PageItems.h"
-#include "PageProcedure.h"
-#include "PageProcedures.h"
 #include "PageTable.h"
 #include "PrinterQuery.h"
 #include "extconfig.h"

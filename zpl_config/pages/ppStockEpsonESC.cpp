@@ -5,8 +5,6 @@
 #include "EscLabelPageIds.h"
 #include "MediaControls.h"
 #include "PageItems.h"
-#include "PageProcedure.h"
-#include "PageProcedures.h"
 #include "PageTable.h"
 #include "EscLabelModel.h"
 
