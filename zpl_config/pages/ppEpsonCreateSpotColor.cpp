@@ -112,9 +112,6 @@ bool ppEpsonCreateSpotColor::OnDrawItem(const DRAWITEMSTRUCT* item) {
 }
 
 void ppEpsonCreateSpotColor::Refresh(bool full) {
-    // Filling an edit notifies the page, whose window then asks for another refresh.
-    if (m_refreshing)
-        return;
     if (m_ticketDialogPage)
         m_ticketDialogPage->DisableCommits(GetGroup());
     m_refreshing = true;

@@ -102,9 +102,6 @@ void ppEpsonPrintSpotColorSamples::RedrawSwatch() const {
 }
 
 void ppEpsonPrintSpotColorSamples::Refresh(bool full) {
-    // Filling an edit notifies the page, whose window then asks for another refresh.
-    if (m_refreshing)
-        return;
     if (m_ticketDialogPage)
         m_ticketDialogPage->DisableCommits(GetGroup());
     m_refreshing = true;
