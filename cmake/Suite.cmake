@@ -66,6 +66,8 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # DRIVER: a script (and its arguments) that runs the program on the host the same way, with
 # fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after;
 # with DISPLAY it runs the display test so.
+# DISPLAY: a window test; it gets an Xvfb display and a wine prefix of its own (NETNS: the
+# namespace's prefix), so window tests run side by side and share nothing of the run's prefix.
 # RESOURCE_LOCK: tests that share something of the run's prefix take turns.
 function(suite_test)
   cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
@@ -79,9 +81,13 @@ function(suite_test)
     return()  # shipping build: compiled and linked only
   endif()
   if(T_NETNS)
+    set(display_option)
+    if(T_DISPLAY)
+      set(display_option --display)
+    endif()
     add_test(NAME ${T_NAME}
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${T_NETNS_DRIVER} ${SUITE_WINE64}
-              $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${display_option} ${T_NETNS_DRIVER}
+              ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
   elseif(T_DISPLAY)
     # A DRIVER's fixtures start around the display test.
@@ -95,11 +101,7 @@ function(suite_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
   if(T_DISPLAY)
-    # One window test on the shared display at a time: concurrent wine processes drawing on
-    # one Xvfb die of an X error (BadMatch in CreateGC) more often; a lone one still may, and
-    # display-test runs it once more then.
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
-    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK display)
   endif()
   if(T_RESOURCE_LOCK)
     set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})

@@ -57,7 +57,7 @@ TEST_F(InstallJobTest, UninstallWithoutProcessesReportsThePrinterStillInstalled)
     view.Search(jobs);
     view.Install(jobs);
     ASSERT_EQ(L"QZ RV203:127.0.0.1:Y", view.Record(0));
-    std::wstring empty = m_artefacts + L"\no_system";
+    std::wstring empty = m_artefacts + L"\\no_system";
     CreateDirectoryW(empty.c_str(), nullptr);
     CSpooler::SetSystemFolderForTests(empty.c_str());
     view.Uninstall(jobs);

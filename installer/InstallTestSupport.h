@@ -245,7 +245,8 @@ protected:
     void SetUp() override {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
-        m_artefacts = testenv::ArtifactsDir();
+        // The stand-ins' logs are this program's own: the install tests run side by side.
+        m_artefacts = testenv::ProgramArtifactsDir();
         // The test monitor, registered as the TCP/IP port monitor of this prefix.
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);

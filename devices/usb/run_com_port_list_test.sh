@@ -5,9 +5,9 @@
 #   run_com_port_list_test.sh WINE64 PROGRAM ARGS...
 set -euo pipefail
 wine64=$1; shift
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-template=${WINE_TEMPLATE:-/var/tmp/label-suite-wine-template}
+source "$(dirname "$0")/../../scripts/wine-env"  # WINESERVER, WINE_TEMPLATE, prefix_copy
+wineserver=$WINESERVER
+template=$WINE_TEMPLATE
 [ -f "$template/system.reg" ] || { echo "no wine template at $template" >&2; exit 1; }
 
 prefix=$(mktemp -d /tmp/label-suite-comports.XXXXXX)
@@ -16,7 +16,7 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-cp -a "$template/." "$prefix/"
+prefix_copy "$prefix"
 
 # Both ports lead to a Unix device that always exists; the test only lists names.
 python3 - "$prefix/system.reg" <<'PY'

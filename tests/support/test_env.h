@@ -9,6 +9,9 @@ namespace testenv {
 std::wstring FixturesDir();
 // Folder for files a test keeps for people to look at (SUITE_ARTIFACTS); created on demand.
 std::wstring ArtifactsDir();
+// A folder of ArtifactsDir() named after the running test program, for the files that test
+// programs running side by side would otherwise overwrite (logs of the tool stand-ins).
+std::wstring ProgramArtifactsDir();
 // Folder of the running test program.
 std::wstring ProgramDir();
 // Unix path to a Windows path through wine's Z: drive ("/tmp/x" -> "Z:\tmp\x").
