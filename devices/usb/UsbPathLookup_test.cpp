@@ -23,8 +23,12 @@ std::wstring Resolve(const wchar_t* name) {
 TEST(UsbPortNames, ResolveToNothingWhenNoAdmittedDeviceIsPresent) {
     // wine's own HID devices are present, but the filter refuses them.
     EXPECT_EQ(GetUsbPathList().GetCount(), 0);
-    for (const wchar_t* name : {L"USB", L"USB01:", L"USB1", L"USB02", L"pid_0001", L"845e"})
-        EXPECT_EQ(Resolve(name), L"") << name;
+    printf("  no admitted device present:\n");
+    for (const wchar_t* name : {L"USB", L"USB01:", L"USB1", L"USB02", L"pid_0001", L"845e"}) {
+        const std::wstring got = Resolve(name);
+        printf("  %-10ls %s\n", name, got.empty() ? "none" : "a path");
+        EXPECT_EQ(got, L"") << name;
+    }
 }
 
 class UsbPortNamesWithThreeDevices : public ::testing::Test {
@@ -59,7 +63,7 @@ TEST_F(UsbPortNamesWithThreeDevices, PortNamesCountPositionsAndNameNoDevicePastT
         {L"USBx", -1},     {L"usb-1:", -1}, {L"usb2x", -1},  {L"usb 2", -1},
     };
     // The table of what each name reached, for the record.
-    printf("  %-10s %-9s %s\n", "name", "expected", "resolved");
+    printf("  three devices present:\n  %-10s %-9s %s\n", "name", "expected", "resolved");
     for (const auto& c : cases) {
         const std::wstring got = Resolve(c.name);
         int at = -1;
