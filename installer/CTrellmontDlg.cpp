@@ -11,6 +11,7 @@ namespace {
 const DWORD kWorkerIntervalMs = 10;
 const int kMarqueeRunIntervalMs = 50;
 const int kMarqueeStopIntervalMs = 100;
+const int kProgressRestRange = 100;
 
 const int kColumnNumberWidth = 20;
 const int kColumnModelWidth = 100;
@@ -251,8 +252,18 @@ void CTrellmontDlg::SetCounter(const wchar_t* text) {
 void CTrellmontDlg::SetProgress(int done, int total) {
     if (m_ProgressCtrl.GetStyle() & PBS_MARQUEE)
         return;
+    if (total <= 0) {
+        EmptyProgress();
+        return;
+    }
     m_ProgressCtrl.SetRange32(0, total);
     m_ProgressCtrl.SetPos(done);
+}
+
+void CTrellmontDlg::EmptyProgress() {
+    m_ProgressCtrl.SetRange32(0, kProgressRestRange);
+    m_ProgressCtrl.SetPos(0);
+    m_ProgressCtrl.Invalidate();
 }
 
 void CTrellmontDlg::StartMarquee() {
@@ -261,8 +272,10 @@ void CTrellmontDlg::StartMarquee() {
 }
 
 void CTrellmontDlg::StopMarquee() {
-    m_ProgressCtrl.ModifyStyle(PBS_MARQUEE, 0);
     m_ProgressCtrl.SetMarquee(FALSE, kMarqueeStopIntervalMs);
+    m_ProgressCtrl.ModifyStyle(PBS_MARQUEE, 0);
+    // A stopped marquee would leave its block where it stood.
+    EmptyProgress();
 }
 
 void CTrellmontDlg::SearchPrinter() {
@@ -284,6 +297,8 @@ void CTrellmontDlg::SearchPrinter() {
     }
     SetCounter(kCounterSearchEnd);
     SetStatus(kStatusReady);
+    // The queries are over: a full bar beside "Ready" would tell of work still going on.
+    SetProgress(0, 0);
 
     m_btnSearch.EnableWindow(TRUE);
     m_btnClose.EnableWindow(TRUE);

@@ -39,6 +39,8 @@ public:
     void ButtonChange();
     void StartMarquee();
     void StopMarquee();
+    // The bar at rest: empty.
+    void EmptyProgress();
 
     // The view of the printer work.
     void AddPrinter(const XStringW& model, const XStringW& driverColumn,
@@ -48,7 +50,7 @@ public:
     const XStringWList& SupportedModels() override { return m_SupportedModels; }
     void SetStatus(const wchar_t* text) override { m_StaticStatus.SetWindowText(text); }
     void SetCounter(const wchar_t* text) override;
-    // The progress bar's position, unless the marquee of a job runs.
+    // The progress bar's position, unless the marquee of a job runs; no total empties it.
     void SetProgress(int done, int total) override;
     void DisableButtons() override;
     // True while the start-up search, the install or the uninstall job runs.

@@ -19,7 +19,7 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     EXPECT_EQ(L"QZ RV100:127.0.0.1:N", run.Record(0));
     EXPECT_EQ(L"Not Installed", run.Cell(0, 2));
     EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_BUTTON_INSTALL)));
-    SaveWindowShot(run.Dlg().m_hWnd, m_artefacts + L"\\install_1_found.bmp");
+    ExpectBarAtRest(run.Dlg().m_hWnd, m_artefacts + L"\\install_1_found.bmp");
 
     ASSERT_TRUE(run.RunJob(IDC_BUTTON_INSTALL, run.Dlg().m_bInstallIdle));
     std::string dump = ReadFile(m_artefacts + L"\\AddPort_127.0.0.1.bin");
@@ -29,7 +29,7 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     EXPECT_EQ(L"QZ RV100:127.0.0.1:Y", run.Record(0));
     EXPECT_EQ(L"QZ RV100", run.Cell(0, 2));
     EXPECT_EQ(L"Installation was successful", run.Text(IDC_STATIC_STATUS));
-    SaveWindowShot(run.Dlg().m_hWnd, m_artefacts + L"\\install_2_installed.bmp");
+    ExpectBarAtRest(run.Dlg().m_hWnd, m_artefacts + L"\\install_2_installed.bmp");
 
     ASSERT_TRUE(run.RunJob(IDC_BUTTON_UNINSTALL, run.Dlg().m_bUnInstallIdle));
     ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());
@@ -41,7 +41,7 @@ TEST_F(InstallJobTest, InstallThenUninstallOneLoopbackPrinter) {
     std::string net = ReadFile(m_netLog);
     EXPECT_NE(std::string::npos, net.find("net stop spooler")) << net;
     EXPECT_NE(std::string::npos, net.find("net start spooler")) << net;
-    SaveWindowShot(run.Dlg().m_hWnd, m_artefacts + L"\\install_3_removed.bmp");
+    ExpectBarAtRest(run.Dlg().m_hWnd, m_artefacts + L"\\install_3_removed.bmp");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // events; the test thread drives it with window messages and reads the controls.
 // Enabled states are read with IsWindowEnabled: a click on a disabled button still
 // arrives under wine.
+// The install helpers (their headers first: winsock2.h before windows.h).
+#include "InstallTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -99,6 +102,9 @@ public:
             std::wstring record = std::wstring(p->model) + L":" + p->address + L":N";
             dialog->m_PrinterList.Add(record.c_str());
         }
+        // As the real search: the last of its model queries answered.
+        const int total = static_cast<int>(printers.size());
+        view.SetProgress(total, total);
         ++searches;
     }
     void AddPorts(IPrinterListView&) override { ++portAdds; }
@@ -556,6 +562,43 @@ TEST_F(TrellmontDialog, CloseEndsTheDialogWhenIdle) {
     run.Command(IDC_BUTTON_CLOSE);
     EXPECT_TRUE(run.Ended());
     EXPECT_EQ(run.Result(), IDCANCEL);
+}
+
+TEST_F(TrellmontDialog, TheProgressBarIsEmptyAtRestAfterSearchInstallAndUninstall) {
+    DialogRun run;
+    run.jobs.printers = {kNotInstalled, kInstalled};
+    ASSERT_TRUE(run.Start()) << run.StartFailure();
+    ASSERT_TRUE(run.WaitIdle());
+    ::SetForegroundWindow(run.Hwnd());
+    const std::wstring shots = testenv::ArtifactsDir() + L"\\installer_bar_";
+    installtest::ExpectBarAtRest(run.Hwnd(), shots + L"1_searched.bmp");
+
+    const struct {
+        int button;
+        Gate& gate;
+        std::vector<int> rows;
+        const wchar_t* running;
+        const wchar_t* done;
+    } jobs[] = {
+        {IDC_BUTTON_INSTALL, run.jobs.installGate, {0}, L"2_installing.bmp", L"3_installed.bmp"},
+        {IDC_BUTTON_UNINSTALL,
+         run.jobs.uninstallGate,
+         {1},
+         L"4_uninstalling.bmp",
+         L"5_uninstalled.bmp"},
+    };
+    for (const auto& job : jobs) {
+        run.Select(job.rows);
+        job.gate.Hold();
+        run.Command(job.button);
+        ASSERT_TRUE(job.gate.WaitReached());
+        // The running marquee draws in the bar: the shot sees a bar that is not empty.
+        EXPECT_TRUE(run.Marquee());
+        EXPECT_GT(installtest::ShotAndBarFill(run.Hwnd(), shots + job.running), 0);
+        job.gate.Release();
+        ASSERT_TRUE(run.WaitIdle());
+        installtest::ExpectBarAtRest(run.Hwnd(), shots + job.done);
+    }
 }
 
 TEST_F(TrellmontDialog, ScreenshotAfterASearchWithTwoPrinters) {

@@ -8,6 +8,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <winspool.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,38 @@ inline std::string GoldenPortData(const wchar_t* address) {
 }
 
 using testshot::SaveWindowShot;
+
+// Points of the bar's fill colour along the middle row of the dialog's progress bar in a
+// shot of the whole dialog window, every second pixel: 0 for an empty bar.
+inline int BarFill(HWND dialog, const std::wstring& shot) {
+    RECT d = {}, b = {};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(GetDlgItem(dialog, IDC_PROGRESS), &b);
+    const COLORREF fill = GetSysColor(COLOR_HIGHLIGHT);
+    const int y = (b.top + b.bottom) / 2 - d.top;
+    int n = 0;
+    for (int x = b.left + 2; x < b.right - 2; x += 2) {
+        if (testshot::Pixel(shot, x - d.left, y) == fill)
+            ++n;
+    }
+    return n;
+}
+
+// A shot of the dialog once it has painted; the number of fill points of its bar.
+inline int ShotAndBarFill(HWND dialog, const std::wstring& path) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Sleep(400);
+    EXPECT_TRUE(SaveWindowShot(dialog, path));
+    return BarFill(dialog, path);
+}
+
+// The bar at rest: no marquee, the position at the bottom of the range, nothing drawn in it.
+inline void ExpectBarAtRest(HWND dialog, const std::wstring& path) {
+    HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+    EXPECT_EQ(0, GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE) << "a marquee at rest";
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), SendMessageW(bar, PBM_GETPOS, 0, 0));
+    EXPECT_EQ(0, ShotAndBarFill(dialog, path)) << "fill points in the bar of the shot";
+}
 
 inline bool DriverInstalled(const wchar_t* name) {
     DWORD needed = 0, count = 0;

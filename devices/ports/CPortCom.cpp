@@ -54,7 +54,6 @@ const DWORD kCommEventWaitMs = 500;
 const DWORD kCommEventMask = EV_RXCHAR;
 
 const DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
-const DWORD kPurgeOutput = PURGE_TXABORT | PURGE_TXCLEAR;
 
 const wchar_t kQuendrilProgram[] = L"Quendril.exe";
 
@@ -445,14 +444,17 @@ int CPortCom::ReadPort(uint8_t* buffer, int length) {
     }
 
     if (!CheckModemStatus(use.get())) {
-        g_comm->purge(use.get(), kPurgeOutput);
+        // A busy printer pauses the sender; what the caller handed over stays queued and
+        // the pending write waits, bounded by the comm write time-out.
         if (m_nPrevStatus != PORTSTAT_OFFLINE) {
             XTRACE_INFO_ID(m_nPortId, CPortCom, L"Serial Off-line signal");
             ReportLinkStatus(PORTSTAT_OFFLINE);
         } else {
             m_nStatus = PORTSTAT_OFFLINE;
         }
-        if (m_nPortType == PORTTYPE_BLUETOOTH && m_bOpen) {
+        // A job under way may be a busy printer's: it waits within its write time-out, and
+        // the link is closed by the first round off-line without one.
+        if (m_nPortType == PORTTYPE_BLUETOOTH && m_bOpen && !m_bWriting) {
             // The link is gone: close it; later rounds open it again.
             m_bOpen = false;
             use.Release();
@@ -570,7 +572,8 @@ int CPortCom::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs
             result = static_cast<int>(written);
         } else if (ov.hEvent && GetLastError() == ERROR_IO_PENDING) {
             XTRACE_DEBUG_ID(m_nPortId, CPortCom, L"ERROR_IO_PENDING");
-            // The comm time-outs bound the write; one that ran into them reports its count.
+            // The comm time-outs bound the write; one that ran into them reports what it
+            // sent (below: nothing is a failure).
             if (GetOverlappedResult(use.get(), &ov, &written, TRUE) ||
                 GetLastError() == ERROR_TIMEOUT) {
                 result = static_cast<int>(written);
@@ -590,9 +593,14 @@ int CPortCom::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs
         XTRACE_ERROR_ID(m_nPortId, CPortCom, L"GetLastError() : %d, dwWrittenResult : %d",
                         static_cast<int>(GetLastError()), static_cast<int>(written));
     }
+    if (result == 0) {
+        // The write time-out ran out with the printer still busy: nothing was sent, and a
+        // retry would only wait the whole time-out again.
+        XTRACE_ERROR_ID(m_nPortId, CPortCom, L"write timed out, nothing sent");
+        result = -1;
+    }
     if (result > 0)
         XTrace::Dump(m_nPortId, buffer, result);
-    if (result != 0)
-        SleepAfterWrite(afterWriteSleepMs);
+    SleepAfterWrite(afterWriteSleepMs);
     return result;
 }

@@ -1,6 +1,7 @@
 // Serial and Bluetooth port: a COM device opened for overlapped I/O with line settings from
 // the port name ("COM5:9600:8:N:0:N"); the modem lines decide whether the printer is on-line.
-// A Bluetooth port (type 4) closes its device when the lines drop and the read thread opens
+// A Bluetooth port (type 4) closes its device when the lines drop (once no job runs: a job
+// waits for a busy printer within its write time-out) and the read thread opens
 // it again, switching the device off and on through the device manager (or the outside
 // program "Quendril.exe" in a 32-bit process on 64-bit Windows) when that is asked for.
 //
@@ -9,7 +10,9 @@
 // lives in m_handle (CSharedPortHandle) and is never used bare: each I/O holds a use of it.
 // A thread that retires the handle (ClosePort, the Bluetooth drop) purges it so pending I/O
 // ends, and the last user closes it: no thread ever uses a closed or reused handle, and a
-// write that loses the handle returns -1. m_bReopen and m_dwLastModemStatus belong to the
+// write that loses the handle returns -1. Lines off on a serial port (a busy printer)
+// purge nothing: a pending write waits within the comm write time-out, and one that runs
+// out reports the bytes it sent, -1 for none. m_bReopen and m_dwLastModemStatus belong to the
 // read thread (and to open, before the thread starts); the close mark of m_handle stops a
 // reopen that races with ClosePort.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -208,6 +209,159 @@ TEST_F(SerialPort, CarriesTenKilobytesToThePrinterAndItsReplyBack) {
     EXPECT_EQ(static_cast<int>(reply.size()),
               mng->Read(id, in, static_cast<int>(reply.size()), 1500));
     EXPECT_EQ(reply, std::string(reinterpret_cast<const char*>(in.GetData()), in.GetCount()));
+}
+
+// A job whose every 4-byte word is its own index: a byte lost, doubled or moved shows.
+std::string CountingJob(size_t bytes) {
+    std::string job(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        job[i] = static_cast<char>((i / 4) >> (8 * (i % 4)));
+    return job;
+}
+
+// The first offset where got leaves the start of job (or runs past it), -1 when got is a
+// start of job.
+long long Divergence(const std::string& job, const std::string& got) {
+    const size_t n = std::min(job.size(), got.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (job[i] != got[i])
+            return static_cast<long long>(i);
+    }
+    return got.size() > job.size() ? static_cast<long long>(n) : -1;
+}
+
+TEST_F(SerialPort, ABusyPrinterInTheMiddleOfATwoMebibyteJobGetsEveryByteInOrder) {
+    TraceFolder traces;
+    FakeComm comm;
+    const std::string job = CountingJob(2 * 1024 * 1024);
+    const DWORD kBusyMs = 400;
+    struct Case {
+        const char* what;
+        int type;
+        const wchar_t* fields;
+        int handshake;
+        DWORD busyLines;
+        bool busyHold;
+    } cases[] = {
+        {"serial, both lines, DSR low", PORTTYPE_SERIAL, L":115200", COM_HANDSHAKE_BOTH, MS_CTS_ON,
+         false},
+        {"serial, DTR/DSR handshake, DSR low", PORTTYPE_SERIAL, L":115200", COM_HANDSHAKE_DTRDSR,
+         MS_CTS_ON, false},
+        {"serial, XON/XOFF, XOFF held", PORTTYPE_SERIAL, L":115200:8:N:0:X", COM_HANDSHAKE_BOTH,
+         kLinesOn, true},
+        {"Bluetooth, DSR low", PORTTYPE_BLUETOOTH, L":115200", COM_HANDSHAKE_BOTH, MS_CTS_ON,
+         false},
+    };
+    for (const Case& c : cases) {
+        comm.SetLines(kLinesOn);
+        comm.SetXoffHold(false);
+        PrinterEnd printer;
+        ASSERT_TRUE(printer.ok());
+        const int id = Create(c.type, serialbed::HostPort() + c.fields);
+        Port(id)->SetHandshake(c.handshake);
+        ASSERT_EQ(1, mng->OpenPort(id)) << c.what;
+        WatchPower(id);
+        Sleep(300);  // the first round reports the open line
+        ClearEvents();
+        comm.ClearRecords();
+        const int offLinesBefore = TraceFolder::Count(traces.Text(id), L"Serial Off-line signal");
+
+        CQVMQueue out;
+        out.Write(static_cast<int>(job.size()), job.data());
+        std::string got;
+        size_t beforeBusy = 0;
+        bool closedWhileBusy = false;
+        std::thread reader([&] {
+            got = printer.Read(job.size() / 2, 30000);
+            beforeBusy = got.size();
+            // Busy: the printer takes nothing and says so on its lines or with XOFF.
+            comm.SetLines(c.busyLines);
+            comm.SetXoffHold(c.busyHold);
+            const DWORD start = GetTickCount();
+            while (Since(start) < kBusyMs) {
+                closedWhileBusy = closedWhileBusy || !Port(id)->m_bOpen;
+                Sleep(10);
+            }
+            comm.SetLines(kLinesOn);
+            comm.SetXoffHold(false);
+            got += printer.Read(job.size() - got.size(), 30000);
+        });
+        const DWORD start = GetTickCount();
+        const int written = mng->Write(id, out);
+        const DWORD writeMs = Since(start);
+        reader.join();
+        printf("  %-36s Write %d of %d bytes in %lu ms; printer got %lu (%lu before the "
+               "busy %lu ms), first difference %ld\n",
+               c.what, written, static_cast<int>(job.size()), static_cast<unsigned long>(writeMs),
+               static_cast<unsigned long>(got.size()), static_cast<unsigned long>(beforeBusy),
+               static_cast<unsigned long>(kBusyMs), static_cast<long>(Divergence(job, got)));
+        EXPECT_EQ(static_cast<int>(job.size()), written) << c.what;
+        EXPECT_EQ(job.size(), got.size()) << c.what;
+        EXPECT_EQ(-1, Divergence(job, got)) << c.what << ": every byte, in order";
+        EXPECT_GE(writeMs, kBusyMs) << c.what << ": the job waited for the printer";
+        EXPECT_TRUE(comm.Purges().empty()) << c.what;
+        EXPECT_FALSE(closedWhileBusy) << c.what << ": the link stays while the job waits";
+        // The state change stays: off-line once, then on-line again.
+        EXPECT_TRUE(WaitFor([&] { return Events().size() >= 2; }, 2000)) << c.what;
+        EXPECT_EQ((std::vector<int>{0, 1}), Events()) << c.what;
+        EXPECT_EQ(offLinesBefore + 1,
+                  TraceFolder::Count(traces.Text(id), L"Serial Off-line signal"))
+            << c.what;
+        Discard(id);
+    }
+}
+
+TEST_F(SerialPort, ABusyPeriodPastTheWriteTimeOutFailsTheJobWithTheBytesSent) {
+    FakeComm comm;
+    PrinterEnd printer;
+    ASSERT_TRUE(printer.ok());
+    const int id = Create(PORTTYPE_SERIAL, serialbed::HostPort() + L":115200");
+    // Small chunks keep the comm write time-out of one chunk short (10 ms a byte + 5 s).
+    const DWORD kChunk = 256;
+    Port(id)->m_dwWriteChunkSize = kChunk;
+    ASSERT_EQ(1, mng->OpenPort(id));
+    const CPortCom::Timeouts& t = Port(id)->GetTimeouts();
+    const DWORD chunkTimeoutMs = t.writeConstant + t.writePerByte * kChunk;
+    const std::string job = CountingJob(256 * 1024);
+    CQVMQueue out;
+    out.Write(static_cast<int>(job.size()), job.data());
+
+    std::atomic<bool> writerDone(false);
+    std::string got;
+    DWORD busyMs = 0;
+    std::thread reader([&] {
+        got = printer.Read(64 * 1024, 20000);
+        comm.SetLines(MS_CTS_ON);
+        const DWORD start = GetTickCount();
+        WaitFor([&] { return writerDone.load(); }, 4 * chunkTimeoutMs);
+        busyMs = Since(start);
+        comm.SetLines(kLinesOn);
+        // Everything the port sent arrives now.
+        got += printer.Read(job.size() - got.size(), 3000);
+    });
+    const int written = mng->Write(id, out);
+    writerDone = true;
+    reader.join();
+    printf("  busy past a write time-out of %lu ms: Write %d of %d bytes after %lu ms busy; "
+           "printer got %lu, first difference %ld\n",
+           static_cast<unsigned long>(chunkTimeoutMs), written, static_cast<int>(job.size()),
+           static_cast<unsigned long>(busyMs), static_cast<unsigned long>(got.size()),
+           static_cast<long>(Divergence(job, got)));
+    EXPECT_LT(written, static_cast<int>(job.size())) << "the writer sees the failure";
+    EXPECT_GE(written, 64 * 1024);
+    EXPECT_GE(busyMs + 500, chunkTimeoutMs) << "the job waited its write time-out";
+    EXPECT_LT(busyMs, 3 * chunkTimeoutMs);
+    EXPECT_EQ(static_cast<size_t>(written), got.size()) << "the count is what the printer got";
+    EXPECT_EQ(-1, Divergence(job, got));
+
+    // Once the printer takes data again, so does the port.
+    const std::string next = CountingJob(1000);
+    CQVMQueue again;
+    again.Write(static_cast<int>(next.size()), next.data());
+    std::thread reader2([&] { got = printer.Read(next.size(), 5000); });
+    EXPECT_EQ(static_cast<int>(next.size()), mng->Write(id, again));
+    reader2.join();
+    EXPECT_TRUE(got == next);
 }
 
 TEST_F(SerialPort, ReadsWhatThePrinterSendsOnEveryBluetoothStack) {
@@ -415,9 +569,8 @@ TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
             << c.what;
         Sleep(400);  // more rounds off-line
         EXPECT_EQ(std::vector<int>{0}, Events()) << c.what;
-        const std::vector<DWORD> purges = comm.Purges();
-        ASSERT_FALSE(purges.empty()) << c.what;
-        EXPECT_EQ(static_cast<DWORD>(PURGE_TXABORT | PURGE_TXCLEAR), purges[0]) << c.what;
+        // A busy printer loses nothing that was handed over.
+        EXPECT_TRUE(comm.Purges().empty()) << c.what;
         EXPECT_TRUE(Port(id)->m_bOpen) << c.what << ": a serial port stays open";
 
         comm.SetLines(kLinesOn);

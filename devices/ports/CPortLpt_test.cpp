@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -233,13 +234,19 @@ TEST(LptThroughManager, CarriesTenKilobytesWhileItsWindowsPrinterSitsOnFile) {
     std::thread reader([&] { got = printer.Read(job.size() + 64, 6000); });
     EXPECT_EQ(static_cast<int>(job.size()), mng->Write(id, out));
     reader.join();
-    // NUL bytes of the link check may come before or after the job, never inside it.
-    std::string data;
-    for (char c : got) {
-        if (c != '\0')
-            data.push_back(c);
-    }
-    EXPECT_EQ(job, data);
+    // The job holds no NUL byte; the NUL bytes around it are the idle link check's, about
+    // one a second, which never runs during a write: a few before the job, none inside it,
+    // and a few in the seconds the reader waits after it.
+    const size_t first = got.find_first_not_of('\0');
+    ASSERT_NE(std::string::npos, first) << got.size() << " NUL bytes and no job";
+    const size_t last = got.find_last_not_of('\0');
+    EXPECT_LE(first, 2u) << "NUL bytes before the job";
+    const std::string middle = got.substr(first, last + 1 - first);
+    const auto diff = std::mismatch(job.begin(), job.end(), middle.begin(), middle.end());
+    EXPECT_TRUE(middle == job) << middle.size()
+                               << " bytes between the NUL bytes, first difference at "
+                               << (diff.first - job.begin());
+    EXPECT_LE(got.size() - 1 - last, 8u) << "NUL bytes after the job";
 
     // What the printer sends comes back in reads of at most 20 bytes.
     const std::string reply(100, 'r');

@@ -416,6 +416,26 @@ TEST(UsbPortName, EmptyNamesAreRefusedAndUnresolvedNamesFailAtOpen) {
     CPortListMng::DestroyInstance();
 }
 
+TEST(UsbPortName, ANumberPastThePresentDevicesOpensNone) {
+    // A printer switched off leaves one device: its job must not reach the other one.
+    FakeUsbDevice only(kVid, kPid, L"rsA");
+    ASSERT_TRUE(only.IsReady());
+    for (const wchar_t* name : {L"USB02:", L"USB2", L"USB09:"}) {
+        CPortUsb port;
+        ASSERT_TRUE(port.CreateDeviceOption(PORTTYPE_USB, XStringW(name))) << name;
+        EXPECT_EQ(W(port.m_physicalPortName), L"") << name;
+        EXPECT_FALSE(port.OpenPort()) << name;
+        const uint8_t job[] = "^XA^XZ";
+        EXPECT_EQ(port.WritePort(job, 6, 0), -1) << name;
+        port.ClosePort();
+        EXPECT_EQ(only.Received(), "") << name;
+    }
+    CPortUsb first;
+    ASSERT_TRUE(first.CreateDeviceOption(PORTTYPE_USB, XStringW(L"USB1")));
+    EXPECT_EQ(W(first.m_physicalPortName), only.Path());
+    first.ClosePort();
+}
+
 TEST(UsbPortName, ANameOfSeveralDevicesOpensTheFirst) {
     FakeUsbDevice first(kVid, kPid, L"rsA");
     FakeUsbDevice second(kVid, kPid, L"rsB");

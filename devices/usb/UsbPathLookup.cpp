@@ -28,25 +28,36 @@ bool IsPidText(const XStringW& text) {
     return true;
 }
 
-// "usb" alone is the first device; "usbN:" the N-th; anything before the colon that is not
-// digits gives 0 or less.
+// The device number of a port name: "usb" alone is the first device; otherwise the digits
+// after "usb", up to a ":" or the end of the name. Anything else (no digits, other
+// characters, a number too long to be a position) is 0.
+const int kMaxNumberDigits = 4;
+
 int DeviceNumber(const XStringW& name) {
-    const int colon = name.Find(L":");
-    if (colon < 0)
-        return 1;
     const int prefix = (int)wcslen(kPortNamePrefix);
-    return name.Substring(prefix, colon).ToInt();
+    const int colon = name.Find(L":");
+    if (colon < 0 && name.GetLength() == prefix)
+        return 1;
+    const int end = colon < 0 ? name.GetLength() : colon;
+    if (end == prefix || end - prefix > kMaxNumberDigits)
+        return 0;
+    int number = 0;
+    for (int i = prefix; i < end; ++i) {
+        const wchar_t c = name.GetBuffer()[i];
+        if (c < L'0' || c > L'9')
+            return 0;
+        number = number * 10 + (c - L'0');
+    }
+    return number;
 }
 
 XStringW PathByPortName(const XStringW& name) {
     const XStringWList paths = GetUsbPathList();
-    const int count = paths.GetCount();
-    int number = DeviceNumber(name);
-    if (count == 0 || number < 1)
+    const int number = DeviceNumber(name);
+    // A number past the devices present names none of them: lowering it to the last one
+    // would send a job for a printer that is switched off to another printer.
+    if (number < 1 || number > paths.GetCount())
         return XStringW();
-    // The list changes as devices come and go: a number past its end is the last device.
-    if (number > count)
-        number = count;
     return paths.GetAt(number - 1);
 }
 

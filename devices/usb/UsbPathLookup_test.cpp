@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,12 @@ std::wstring Resolve(const wchar_t* name) {
 TEST(UsbPortNames, ResolveToNothingWhenNoAdmittedDeviceIsPresent) {
     // wine's own HID devices are present, but the filter refuses them.
     EXPECT_EQ(GetUsbPathList().GetCount(), 0);
-    for (const wchar_t* name : {L"USB", L"USB01:", L"pid_0001", L"845e"})
-        EXPECT_EQ(Resolve(name), L"") << name;
+    printf("  no admitted device present:\n");
+    for (const wchar_t* name : {L"USB", L"USB01:", L"USB1", L"USB02", L"pid_0001", L"845e"}) {
+        const std::wstring got = Resolve(name);
+        printf("  %-10ls %s\n", name, got.empty() ? "none" : "a path");
+        EXPECT_EQ(got, L"") << name;
+    }
 }
 
 class UsbPortNamesWithThreeDevices : public ::testing::Test {
@@ -46,17 +51,32 @@ protected:
     std::wstring m_listed[3];  // in the order of the path list
 };
 
-TEST_F(UsbPortNamesWithThreeDevices, PortNamesCountPositionsInThePathList) {
+TEST_F(UsbPortNamesWithThreeDevices, PortNamesCountPositionsAndNameNoDevicePastTheLast) {
     const struct {
         const wchar_t* name;
         int position;  // -1: nothing
     } cases[] = {
-        {L"USB", 0},    {L"usb01:", 0}, {L"USB02:", 1}, {L"USB03:", 2},
-        {L"USB09:", 2},  // past the end: the last
-        {L"usb0:", -1}, {L"usb:", -1},  {L"USBx:", -1}, {L"usb-1:", -1},
+        {L"USB", 0},       {L"usb01:", 0},  {L"USB02:", 1},  {L"USB03:", 2},  {L"USB1", 0},
+        {L"USB02", 1},     {L"usb03", 2},   {L"USB003:", 2}, {L"USB04:", -1}, {L"USB09:", -1},
+        {L"USB04", -1},    {L"usb9", -1},  // past the last
+        {L"USB99999", -1}, {L"usb0:", -1},  {L"usb0", -1},   {L"usb:", -1},   {L"USBx:", -1},
+        {L"USBx", -1},     {L"usb-1:", -1}, {L"usb2x", -1},  {L"usb 2", -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Resolve(c.name), c.position < 0 ? L"" : m_listed[c.position]) << c.name;
+    // The table of what each name reached, for the record.
+    printf("  three devices present:\n  %-10s %-9s %s\n", "name", "expected", "resolved");
+    for (const auto& c : cases) {
+        const std::wstring got = Resolve(c.name);
+        int at = -1;
+        for (int i = 0; i < 3; ++i)
+            if (got == m_listed[i])
+                at = i;
+        printf("  %-10ls %-9s %s\n", c.name,
+               c.position < 0 ? "none" : ("device " + std::to_string(c.position + 1)).c_str(),
+               got.empty() ? "none"
+               : at < 0    ? "other path"
+                           : ("device " + std::to_string(at + 1)).c_str());
+        EXPECT_EQ(got, c.position < 0 ? L"" : m_listed[c.position]) << c.name;
+    }
 }
 
 TEST_F(UsbPortNamesWithThreeDevices, ProductIdsJoinEveryPathOfThatProduct) {
