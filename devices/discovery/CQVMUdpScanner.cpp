@@ -186,7 +186,8 @@ int CQVMUdpScanner::Scan() {
             heard = found;
             lastNewReply = now;
         }
-        if (heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS)
+        // Replies still waiting in a socket (behind a flood) are heard before the end.
+        if (heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS && !RepliesWaiting())
             break;
         if (now - start > SCAN_LIMIT_MS)
             break;
@@ -200,6 +201,18 @@ int CQVMUdpScanner::Scan() {
     int found = m_nFoundCount.load();
     m_bScanning = false;
     return found;
+}
+
+bool CQVMUdpScanner::RepliesWaiting() {
+    if (!XWaitLock(m_hLock, kLockName))
+        return false;
+    XReleaseLock release(m_hLock);
+    for (int i = 0; i < m_nInterfaceCount; ++i) {
+        const SocketPair& pair = m_pSockets[i];
+        if ((pair.a && pair.a->HasPendingData()) || (pair.b && pair.b->HasPendingData()))
+            return true;
+    }
+    return false;
 }
 
 void CQVMUdpScanner::ClearFoundDevices() {

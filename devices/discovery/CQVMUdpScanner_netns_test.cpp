@@ -205,7 +205,9 @@ uint32_t Address(const char* text) {
 TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     NETNS_SCENARIO("flood");
     // 10.231.7.3 answers each of the six probes for 300 MACs; 10.231.7.2 answers each one
-    // 20 ms late, its replies among the flood's. Repeated: a lost datagram shows in any round.
+    // 20 ms late, its replies among the flood's; 10.231.7.4 and .5 answer first 300 and
+    // 650 ms late, the last one after the quiet time that the flood's first reply began.
+    // Repeated: a lost datagram shows in any round.
     std::string figures;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
@@ -215,8 +217,11 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
         std::vector<std::wstring> got = Entries(*list);
         delete list;
         std::sort(got.begin(), got.end());
-        EXPECT_EQ((std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3"}), got);
-        EXPECT_EQ(2, t.count);
+        EXPECT_EQ(
+            (std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3", L"10.231.7.4", L"10.231.7.5"}),
+            got);
+        EXPECT_EQ(4, t.count);
+        EXPECT_GE(t.ms, 1150u);  // 500 ms of quiet after the last new printer
         EXPECT_LT(t.ms, 2000u);  // within the window's limit and the probes' time
         // The flood really arrived: all but the first MAC of 1,800 replies were dropped.
         const int dropped =
@@ -232,7 +237,9 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     XStringWList result = GetNetDeviceList();
     const ULONGLONG searchMs = GetTickCount64() - start;
     std::vector<std::wstring> got = Entries(result);
+    EXPECT_EQ(4u, got.size());
     EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.2"));
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.5"));
     char line[96];
     snprintf(line, sizeof(line), "network search: %llu ms, %d addresses\n",
              static_cast<unsigned long long>(searchMs), result.GetCount());
