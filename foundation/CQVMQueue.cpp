@@ -2,6 +2,7 @@
 // wiped before every free and never moved by realloc.
 #include "CQVMQueue.h"
 
+#include <climits>
 #include <cstring>
 
 #include "XMemory.h"
@@ -9,6 +10,7 @@
 namespace {
 const int kInitialCapacity = 64;
 const int kClearedCapacity = 8;
+const int kMaxCapacity = INT_MAX;
 }  // namespace
 
 CQVMQueue::CQVMQueue()
@@ -40,24 +42,33 @@ void CQVMQueue::Grow(int extra) {
     m_nCapacity = m_nCount + extra;
 }
 
+void CQVMQueue::Reserve(int extra) {
+    if (m_nCapacity - m_nCount >= extra)
+        return;
+    // Exact growth would copy the whole queue on almost every append (quadratic time).
+    const int needed = m_nCount + extra;
+    int capacity = m_nCapacity > kMaxCapacity / 2 ? kMaxCapacity : 2 * m_nCapacity;
+    if (capacity < needed)
+        capacity = needed;
+    Grow(capacity - m_nCount);
+}
+
 int CQVMQueue::Push(BYTE value) {
-    if (m_nCapacity < m_nCount + 1)
-        Grow(1);
+    Reserve(1);
     m_pData[m_nCount++] = value;
     return 1;
 }
 
 void CQVMQueue::AppendBytes(int count, const void* source) {
-    if (count <= 0 || !source)
+    if (count <= 0 || !source || count > kMaxCapacity - m_nCount)
         return;
-    if (m_nCapacity < m_nCount + count)
-        Grow(count);
+    Reserve(count);
     memcpy(m_pData + m_nCount, source, (size_t)count);
     m_nCount += count;
 }
 
 int CQVMQueue::Write(int count, const void* source) {
-    if (count <= 0 || !source)
+    if (count <= 0 || !source || count > kMaxCapacity - m_nCount)
         return 0;
     AppendBytes(count, source);
     return count;
@@ -90,8 +101,9 @@ int CQVMQueue::MoveFrom(CQVMQueue& source, int limit) {
     if (&source == this || source.m_nCount == 0 || limit <= 0)
         return 0;
     int n = source.m_nCount < limit ? source.m_nCount : limit;
-    if (m_nCapacity < m_nCount + n)
-        Grow(n);
+    if (n > kMaxCapacity - m_nCount)
+        n = kMaxCapacity - m_nCount;
+    Reserve(n);
     source.Take(m_pData + m_nCount, n);
     m_nCount += n;
     return n;

@@ -1,7 +1,9 @@
 // CQVMQueue: growable byte buffer for port reads and writes, socket receives and the
 // parsers' per-device queues. The oldest byte is always at the front; taking bytes moves
-// the rest forward. Starts with 64 bytes; appends grow by exactly what is missing. Every
-// buffer is wiped before it is freed. No lock: its users lock around it.
+// the rest forward. Starts with 64 bytes; an append that does not fit at least doubles the
+// buffer, so a queue that only grows costs time in proportion to its bytes (each growth may
+// copy the block). Every buffer is wiped before it is freed. No lock: its users lock around
+// it.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +17,10 @@ public:
 
     // Wipes and frees the buffer; a zeroed buffer of size bytes, empty.
     void Reset(int size);
-    // Room for extra more bytes beyond the held ones (capacity = count + extra).
+    // Room for exactly extra more bytes beyond the held ones (capacity = count + extra).
     void Grow(int extra);
+    // Drops up to count bytes from the front (the oldest), wiped; returns the number dropped.
+    int DropOldest(int count) { return Take(nullptr, count); }
     // Appends one byte; returns 1.
     int Push(BYTE value);
     // Appends count bytes; returns count (0 and nothing for a count of 0 or less).
@@ -40,6 +44,8 @@ private:
     CQVMQueue(const CQVMQueue&) = delete;
     CQVMQueue& operator=(const CQVMQueue&) = delete;
     int Take(void* destination, int limit);
+    // Room for extra more bytes: at least doubles the buffer when it does not fit.
+    void Reserve(int extra);
 
     BYTE* m_pData;    // held bytes from the front
     int m_nCount;     // bytes held

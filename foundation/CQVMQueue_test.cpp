@@ -1,4 +1,4 @@
-// Byte queue and tokenizer: exact growth, taking from the front, moving between queues,
+// Byte queue and tokenizer: growth by doubling, taking from the front, moving between queues,
 // delimiter sets and the empty result after the last token.
 #include "CQVMQueue.h"
 #include "CQVMTokenizer.h"
@@ -14,22 +14,27 @@ std::string Bytes(const CQVMQueue& q) {
 }
 }  // namespace
 
-TEST(CQVMQueue, StartsWith64BytesAndGrowsByWhatIsMissing) {
+TEST(CQVMQueue, StartsWith64BytesAndDoublesWhenAnAppendDoesNotFit) {
     CQVMQueue q;
     EXPECT_EQ(0, q.GetCount());
     EXPECT_EQ(64, q.GetCapacity());
-    std::vector<BYTE> block(64, 0x5A);
+    std::vector<BYTE> block(300, 0x5A);
     EXPECT_EQ(64, q.Write(64, block.data()));
     EXPECT_EQ(64, q.GetCapacity());
     EXPECT_EQ(1, q.Push(0x01));
-    EXPECT_EQ(65, q.GetCapacity());
+    EXPECT_EQ(128, q.GetCapacity());
     q.AppendBytes(10, block.data());
     EXPECT_EQ(75, q.GetCount());
-    EXPECT_EQ(75, q.GetCapacity());
+    EXPECT_EQ(128, q.GetCapacity());
     EXPECT_EQ(0x01, q.GetData()[64]);
+    q.AppendBytes(300, block.data());  // more than doubling gives: exactly what is needed
+    EXPECT_EQ(375, q.GetCount());
+    EXPECT_EQ(375, q.GetCapacity());
+    EXPECT_EQ(0x01, q.GetData()[64]);
+    EXPECT_EQ(0x5A, q.GetData()[374]);
 
     EXPECT_EQ(0, q.Write(0, block.data()));
-    EXPECT_EQ(75, q.GetCount());
+    EXPECT_EQ(375, q.GetCount());
 
     q.Clear();
     EXPECT_EQ(0, q.GetCount());
@@ -37,7 +42,36 @@ TEST(CQVMQueue, StartsWith64BytesAndGrowsByWhatIsMissing) {
     q.Reset(32);
     EXPECT_EQ(32, q.GetCapacity());
     q.Grow(10);
-    EXPECT_EQ(10, q.GetCapacity());  // count + extra
+    EXPECT_EQ(10, q.GetCapacity());  // an explicit Grow is exact: count + extra
+}
+
+TEST(CQVMQueue, AMegabyteOfOneByteAppendsGrowsTheBufferOnlyLogarithmicallyOften) {
+    CQVMQueue q;
+    int growths = 0;
+    int capacity = q.GetCapacity();
+    for (int i = 0; i < (1 << 20); ++i) {
+        q.Push(static_cast<BYTE>(i * 7));
+        if (q.GetCapacity() != capacity) {
+            ++growths;
+            capacity = q.GetCapacity();
+        }
+    }
+    EXPECT_EQ(14, growths);  // 64 doubled up to 1 MiB
+    EXPECT_EQ(1 << 20, q.GetCapacity());
+    bool intact = true;
+    for (int i = 0; i < (1 << 20); ++i)
+        intact = intact && q.GetData()[i] == static_cast<BYTE>(i * 7);
+    EXPECT_TRUE(intact);
+}
+
+TEST(CQVMQueue, DropOldestTakesFromTheFrontWithoutACopy) {
+    CQVMQueue q;
+    q.Write(6, "abcdef");
+    EXPECT_EQ(2, q.DropOldest(2));
+    EXPECT_EQ("cdef", Bytes(q));
+    EXPECT_EQ(4, q.DropOldest(10));
+    EXPECT_EQ(0, q.GetCount());
+    EXPECT_EQ(0, q.DropOldest(1));
 }
 
 TEST(CQVMQueue, ReadTakesFromTheFront) {

@@ -107,6 +107,11 @@ int XUdpSocket::SetReceiveBuffer(int bytes) {
     return granted;
 }
 
+bool XUdpSocket::HasPendingData() const {
+    u_long waiting = 0;
+    return m_Socket && ioctlsocket(m_Socket, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 void XUdpSocket::StartThread() {
     m_UdpThread.SetName(XStringW(kThreadName));
     m_bStop = false;

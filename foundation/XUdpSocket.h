@@ -57,6 +57,8 @@ public:
     // Asks for a receive buffer of bytes; the size the system granted (it may cap the
     // request), 0 without socket or on failure.
     int SetReceiveBuffer(int bytes);
+    // True when a datagram waits to be read (the event thread is behind).
+    bool HasPendingData() const;
     void StartThread();
     static unsigned int ThreadRoutine(void* socket);
     // One datagram to the remote endpoint: bytes sent, -1 on failure, 0 without socket/data.

@@ -199,8 +199,12 @@ TEST(UdpSocketTest, ReceiveBufferGrowsOnRequestAndHoldsABurst) {
     for (int i = 0; i < kBurst; ++i)
         pair.sender.Send("0123456789012345678901234567890", 30);
     Sleep(200);
+    EXPECT_TRUE(pair.receiver.HasPendingData());  // the owner sees that its reader is behind
     CQVMQueue queue;
     EXPECT_EQ(kBurst * 30, pair.receiver.ReceiveAll(queue));
+    EXPECT_FALSE(pair.receiver.HasPendingData());
+    XUdpSocket closed;
+    EXPECT_FALSE(closed.HasPendingData());
 }
 
 // wine 8 binds even an address that no interface has, so the failing bind is shown with a

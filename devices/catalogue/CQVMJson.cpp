@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "XMemory.h"
+#include "XTrace.h"
 
 namespace {
 
@@ -72,6 +74,50 @@ size_t RepairStrings(const char* text, size_t length, char* out) {
     return n;
 }
 
+// True when the arrays and objects of a (repaired) text nest deeper than limit; brackets
+// inside strings do not count. Looks at the text only, so it cannot overflow on it.
+bool NestsDeeperThan(const char* text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (const char* p = text; *p; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == kBackslash && p[1])
+                ++p;
+            else if (c == kQuote)
+                inString = false;
+        } else if (c == kQuote) {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// True when value nests deeper than limit levels (a scalar is level 0).
+bool ValueDeeperThan(const rapidjson::Value& value, int limit) {
+    if (!value.IsArray() && !value.IsObject())
+        return false;
+    if (limit <= 0)
+        return true;
+    if (value.IsArray()) {
+        for (auto e = value.Begin(); e != value.End(); ++e) {
+            if (ValueDeeperThan(*e, limit - 1))
+                return true;
+        }
+        return false;
+    }
+    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
+        if (ValueDeeperThan(m->value, limit - 1))
+            return true;
+    }
+    return false;
+}
+
 // A wide text in a code page for the time of one call; Get() is null when the conversion
 // failed.
 class NarrowText {
@@ -100,15 +146,32 @@ bool NameEquals(const rapidjson::Value& name, const char* key) {
 CQVMJson::CQVMJson() : m_Separator(kSeparator) {}
 
 bool CQVMJson::ParseA(const char* text) {
-    if (!text)
+    if (!text) {
+        m_ParseError = "no text";
         return false;
+    }
     const size_t length = strlen(text);
     const size_t room = 2 * length + 1;
     char* repaired = static_cast<char*>(XAllocZeroed(room));
     RepairStrings(text, length, repaired);
+    if (NestsDeeperThan(repaired, kMaxDepth)) {
+        XWipeFree(repaired, room);
+        m_Document.SetNull();  // no earlier document answers for the refused one
+        m_ParseError.Format("nested deeper than %d levels", static_cast<int>(kMaxDepth));
+        XTRACE_ERROR(CQVMJson, L"JSON text refused: nested deeper than %d levels",
+                     static_cast<int>(kMaxDepth));
+        return false;
+    }
     m_Document.Parse(repaired);
     XWipeFree(repaired, room);
-    return !m_Document.HasParseError();
+    if (!m_Document.HasParseError()) {
+        m_ParseError = "";
+        return true;
+    }
+    m_ParseError.Format("%s (at offset %u)",
+                        rapidjson::GetParseError_En(m_Document.GetParseError()),
+                        static_cast<unsigned>(m_Document.GetErrorOffset()));
+    return false;
 }
 
 bool CQVMJson::Parse(UINT codePage, const XStringW& text) {
@@ -117,12 +180,12 @@ bool CQVMJson::Parse(UINT codePage, const XStringW& text) {
 }
 
 const rapidjson::Value* CQVMJson::FindMemberRecursive(const rapidjson::Value& object,
-                                                      const char* key) {
+                                                      const char* key, int depth) {
     for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
         if (NameEquals(m->name, key))
             return &m->value;
-        if (m->value.IsObject()) {
-            if (const rapidjson::Value* found = FindMemberRecursive(m->value, key))
+        if (m->value.IsObject() && depth < kMaxDepth) {
+            if (const rapidjson::Value* found = FindMemberRecursive(m->value, key, depth + 1))
                 return found;
         }
     }
@@ -209,6 +272,10 @@ XStringW CQVMJson::GetObjectString(UINT codePage, const XStringW& key) {
 }
 
 XStringA CQVMJson::ConvertString(const rapidjson::Value& value) const {
+    return ConvertAt(value, 0);
+}
+
+XStringA CQVMJson::ConvertAt(const rapidjson::Value& value, int depth) const {
     XStringA text;
     switch (value.GetType()) {
     case rapidjson::kNullType:
@@ -221,6 +288,11 @@ XStringA CQVMJson::ConvertString(const rapidjson::Value& value) const {
         text = "true";
         break;
     case rapidjson::kObjectType: {
+        if (ValueDeeperThan(value, kMaxDepth - depth)) {
+            XTRACE_ERROR(CQVMJson, L"value nested deeper than %d levels not converted",
+                         static_cast<int>(kMaxDepth));
+            break;
+        }
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         value.Accept(writer);
@@ -228,8 +300,13 @@ XStringA CQVMJson::ConvertString(const rapidjson::Value& value) const {
         break;
     }
     case rapidjson::kArrayType:
+        if (depth >= kMaxDepth) {
+            XTRACE_ERROR(CQVMJson, L"value nested deeper than %d levels not converted",
+                         static_cast<int>(kMaxDepth));
+            break;
+        }
         for (auto e = value.Begin(); e != value.End(); ++e) {
-            XStringA element = ConvertString(*e);
+            XStringA element = ConvertAt(*e, depth + 1);
             if (element.HasText()) {
                 text += element;
                 text += m_Separator;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,3 +260,98 @@ TEST(CQVMJson, ListsMemberNamesInDocumentOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// levels of "[" (or of {"k": ...}) around a number.
+std::string NestedArrays(int levels) {
+    return std::string(levels, '[') + "1" + std::string(levels, ']');
+}
+std::string NestedObjects(int levels, const char* name = "k") {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += std::string("{\"") + name + "\":";
+    return text + "7" + std::string(levels, '}');
+}
+
+}  // namespace
+
+TEST(CQVMJson, RefusesNestingBeyondItsDepthWithAClearErrorInsteadOfOverflowing) {
+    const int kMax = CQVMJson::kMaxDepth;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", "{\"a\":" + NestedArrays(kMax - 1) + "}", true},
+        {"objects at the limit", NestedObjects(kMax), true},
+        {"arrays one beyond", "{\"a\":" + NestedArrays(kMax) + "}", false},
+        {"objects one beyond", NestedObjects(kMax + 1), false},
+        // Deep enough to overflow a recursive parse or walk on a wine thread.
+        {"100,000 nested arrays", NestedArrays(100000), false},
+        {"30,000 nested objects", NestedObjects(30000), false},
+        {"30,000 arrays never closed", std::string(30000, '['), false},
+        {"brackets inside a string do not nest", "{\"a\":\"" + std::string(5000, '[') + "\"}",
+         true},
+        {"an escaped quote keeps the string open", "{\"a\":\"\\\"" + std::string(5000, '{') + "\"}",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BothForms json(c.text);
+        EXPECT_EQ(c.parses, json.narrowOk);
+        EXPECT_EQ(c.parses, json.wideOk);
+        const std::string error = json.narrow.GetParseErrorText().c_str();
+        if (c.parses)
+            EXPECT_EQ("", error);
+        else
+            EXPECT_EQ("nested deeper than " + std::to_string(kMax) + " levels", error);
+    }
+
+    // A syntax error says what and where; a refused text leaves no earlier document behind.
+    CQVMJson json;
+    EXPECT_FALSE(json.ParseA("{\"a\":1,}"));
+    EXPECT_NE(std::string::npos, std::string(json.GetParseErrorText().c_str()).find("offset 7"));
+    ASSERT_TRUE(json.ParseA("{\"a\":1}"));
+    EXPECT_TRUE(json.HasMemberA("a"));
+    EXPECT_FALSE(json.ParseA(NestedArrays(50000).c_str()));
+    EXPECT_FALSE(json.HasMemberA("a"));
+    EXPECT_EQ("", std::string(json.GetStringA("a").c_str()));
+}
+
+TEST(CQVMJson, LookupAndConversionReachTheDepthLimitAndStopThere) {
+    const int kMax = CQVMJson::kMaxDepth;
+    // The member search descends to the deepest object a document may hold.
+    {
+        std::string text = NestedObjects(kMax - 1, "o");
+        text.replace(text.find('7'), 1, "{\"deep\":5}");
+        BothForms json(text);
+        ASSERT_TRUE(json.narrowOk);
+        int value = 0;
+        EXPECT_TRUE(json.Int("deep", value));
+        EXPECT_EQ(5, value);
+        EXPECT_EQ("5", json.String("deep"));
+        EXPECT_FALSE(json.Has("missing"));
+        const std::string object = json.ObjectString("o");
+        EXPECT_EQ(kMax - 1, std::count(object.begin(), object.end(), '{'));
+        // At the limit nested arrays still convert: each level adds its separator.
+        BothForms arrays("{\"a\":" + NestedArrays(kMax - 1) + "}");
+        ASSERT_TRUE(arrays.narrowOk);
+        EXPECT_EQ("1" + std::string(kMax - 1, '|'), arrays.String("a"));
+    }
+    // A value built by hand, far deeper than any parse would let through, converts to an
+    // empty text instead of overflowing the stack.
+    CQVMJson json;
+    rapidjson::Document built;
+    rapidjson::Value deep(1);
+    for (int i = 0; i < 100000; ++i) {
+        rapidjson::Value outer(rapidjson::kArrayType);
+        outer.PushBack(deep, built.GetAllocator());
+        deep = outer;  // moves
+    }
+    EXPECT_EQ("", std::string(json.ConvertString(deep).c_str()));
+    rapidjson::Value object(rapidjson::kObjectType);
+    object.AddMember("a", deep, built.GetAllocator());
+    EXPECT_EQ("", std::string(json.ConvertString(object).c_str()));
+}

@@ -173,17 +173,21 @@ int CQVMUdpScanner::Scan() {
     for (int round = 0; round < SCAN_ROUNDS; ++round)
         SendProbes(PROBE_BOTH);
 
+    // The quiet time after a reply starts again with every new printer (one entry per
+    // address), so that replies still waiting behind a flood from one host are heard.
     ULONGLONG start = GetTickCount64();
-    ULONGLONG firstReply = 0;
-    bool answered = false;
+    ULONGLONG lastNewReply = 0;
+    int heard = 0;
     for (;;) {
         Sleep(POLL_MS);
         ULONGLONG now = GetTickCount64();
-        if (!answered && m_nFoundCount.load() > 0) {
-            answered = true;
-            firstReply = now;
+        const int found = m_nFoundCount.load();
+        if (found > heard) {
+            heard = found;
+            lastNewReply = now;
         }
-        if (answered && now - firstReply > AFTER_FIRST_REPLY_MS)
+        // Replies still waiting in a socket (behind a flood) are heard before the end.
+        if (heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS && !RepliesWaiting())
             break;
         if (now - start > SCAN_LIMIT_MS)
             break;
@@ -197,6 +201,18 @@ int CQVMUdpScanner::Scan() {
     int found = m_nFoundCount.load();
     m_bScanning = false;
     return found;
+}
+
+bool CQVMUdpScanner::RepliesWaiting() {
+    if (!XWaitLock(m_hLock, kLockName))
+        return false;
+    XReleaseLock release(m_hLock);
+    for (int i = 0; i < m_nInterfaceCount; ++i) {
+        const SocketPair& pair = m_pSockets[i];
+        if ((pair.a && pair.a->HasPendingData()) || (pair.b && pair.b->HasPendingData()))
+            return true;
+    }
+    return false;
 }
 
 void CQVMUdpScanner::ClearFoundDevices() {
@@ -213,6 +229,10 @@ bool CQVMUdpScanner::NoteDrop(uint32_t sender, DropKind kind) {
     if (!XWaitLock(m_hLock, kLockName))
         return false;
     XReleaseLock release(m_hLock);
+    return CountDrop(sender, kind);
+}
+
+bool CQVMUdpScanner::CountDrop(uint32_t sender, DropKind kind) {
     auto entry = m_Dropped.find(sender);
     if (entry == m_Dropped.end()) {
         if (m_Dropped.size() >= MAX_NOTED_SENDERS)
@@ -290,22 +310,22 @@ void CQVMUdpScanner::OnSocketData(const BYTE* data, int count, uint32_t senderAd
         scanner->OnReply(data, count, index, senderAddress);
 }
 
-bool CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record, uint32_t senderAddress) {
-    wchar_t key[kDiscoveryKeyLength];
-    DiscoveryDeviceKey(record, key);
+CQVMUdpScanner::StoreOutcome CQVMUdpScanner::StoreReply(const _DISCOVERY_DEVICE_INFO_& record,
+                                                        const wchar_t* key,
+                                                        uint32_t senderAddress) {
+    // Only the table update runs under the lock: a flood's datagrams queue up behind it.
     if (!XWaitLock(m_hLock, kLockName))
-        return false;
+        return STORE_REFUSED;
     XReleaseLock release(m_hLock);
-    _DISCOVERY_DEVICE_INFO_ known;
-    bool isNew = !m_Found.Lookup(key, known);
+    const bool isNew = m_Found.PLookup(key) == nullptr;
     // One row and one model query per address: a second MAC for it is not another printer.
     if (isNew && !m_FoundAddresses.insert(senderAddress).second)
-        return false;
+        return CountDrop(senderAddress, DROP_SECOND_MAC) ? STORE_FIRST_SECOND_MAC : STORE_REFUSED;
     m_Found.SetAt(key, record);
     m_nFoundCount = (int)m_Found.GetCount();
     if (m_pFoundCallback && (!m_bNewDevicesOnly || isNew))
         m_pFoundCallback(record, m_pCallbackContext);
-    return true;
+    return STORE_STORED;
 }
 
 bool CQVMUdpScanner::OnReply(const uint8_t* data, int count, int interfaceNumber,
@@ -331,13 +351,17 @@ bool CQVMUdpScanner::OnReply(const uint8_t* data, int count, int interfaceNumber
                 const XStringW sender = AddressText(senderAddress);
                 XTRACE_INFO(CQVMUdpScanner, L"reply for %@ from %@ refused", &claimed, &sender);
             }
-        } else if (StoreReply(record, senderAddress)) {
-            stored = true;
-        } else if (NoteDrop(senderAddress, DROP_SECOND_MAC)) {
+        } else {
             wchar_t key[kDiscoveryKeyLength];
             DiscoveryDeviceKey(record, key);
-            const XStringW shown(key);
-            XTRACE_INFO(CQVMUdpScanner, L"reply %@ dropped: the address is listed already", &shown);
+            const StoreOutcome outcome = StoreReply(record, key, senderAddress);
+            if (outcome == STORE_STORED) {
+                stored = true;
+            } else if (outcome == STORE_FIRST_SECOND_MAC) {
+                const XStringW shown(key);
+                XTRACE_INFO(CQVMUdpScanner, L"reply %@ dropped: the address is listed already",
+                            &shown);
+            }
         }
         data += extent;
         remaining -= extent;

@@ -3,7 +3,9 @@
 //
 // A scan opens two sockets per interface (A: "FIND" from 48780 to the interface's broadcast
 // address, port 48781; B: the register probe from 9000 to port 3337), sends three rounds of
-// both probes, and collects replies for at most 1500 ms, or until 500 ms after the first.
+// both probes, and collects replies for at most 1500 ms, or until 500 ms have passed without
+// a new printer and no reply waits unread in a socket (not only after the first reply: a
+// flood from one host may hold others back).
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -116,9 +118,17 @@ private:
     // Takes the masked sockets out of their pair under m_hLock; closes them after.
     void DetachAndClose(int interfaceNumber, uint32_t mask);
     void SendProbes(uint32_t mask);
-    bool StoreReply(const _DISCOVERY_DEVICE_INFO_& record, uint32_t senderAddress);
+    // True while a socket of the scan holds datagrams its event thread has not read yet.
+    bool RepliesWaiting();
+    enum StoreOutcome { STORE_STORED, STORE_FIRST_SECOND_MAC, STORE_REFUSED };
+    // Stores the record under key, or counts it as a second MAC for a listed address
+    // (STORE_FIRST_SECOND_MAC the first time for its sender, to be traced).
+    StoreOutcome StoreReply(const _DISCOVERY_DEVICE_INFO_& record, const wchar_t* key,
+                            uint32_t senderAddress);
     // Counts a drop; true when it is the first of its sender and kind (then traced).
     bool NoteDrop(uint32_t sender, DropKind kind);
+    // The same with m_hLock already held.
+    bool CountDrop(uint32_t sender, DropKind kind);
 
     FoundCallback m_pFoundCallback;            // under m_hLock
     std::unique_ptr<SocketPair[]> m_pSockets;  // one per interface; entries under m_hLock

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -195,6 +196,60 @@ TEST(NetnsSpoofed, ReplyNamingAnotherAddressIsRefused) {
     // 10.231.7.2 answers for 10.231.7.99; 10.231.7.3 answers honestly.
     XStringWList result = GetNetDeviceList();
     EXPECT_EQ(std::vector<std::wstring>{L"10.231.7.3"}, Entries(result));
+}
+
+uint32_t Address(const char* text) {
+    return inet_addr(text);
+}
+
+TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
+    NETNS_SCENARIO("flood");
+    // 10.231.7.3 answers each of the six probes for 300 MACs; 10.231.7.2 answers each one
+    // 20 ms late, its replies among the flood's; 10.231.7.4 and .5 answer first 300 and
+    // 650 ms late, the last one after the quiet time that the flood's first reply began.
+    // Repeated: a lost datagram shows in any round.
+    std::string figures;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        CQVMUdpScanner scanner;
+        Timed t = TimedScan(scanner);
+        XStringWList* list = scanner.GetFoundIpList();
+        std::vector<std::wstring> got = Entries(*list);
+        delete list;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(
+            (std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3", L"10.231.7.4", L"10.231.7.5"}),
+            got);
+        EXPECT_EQ(4, t.count);
+        EXPECT_GE(t.ms, 1150u);  // 500 ms of quiet after the last new printer
+        EXPECT_LT(t.ms, 2000u);  // within the window's limit and the probes' time
+        // The flood really arrived: all but the first MAC of 1,800 replies were dropped.
+        const int dropped =
+            scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_SECOND_MAC);
+        EXPECT_GE(dropped, 1500);
+        char line[160];
+        snprintf(line, sizeof(line), "scan %d: %llu ms, %d found, %d flood replies dropped\n",
+                 round, static_cast<unsigned long long>(t.ms), t.count, dropped);
+        figures += line;
+    }
+    // The library's network search, as the installer runs it.
+    const ULONGLONG start = GetTickCount64();
+    XStringWList result = GetNetDeviceList();
+    const ULONGLONG searchMs = GetTickCount64() - start;
+    std::vector<std::wstring> got = Entries(result);
+    EXPECT_EQ(4u, got.size());
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.2"));
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.5"));
+    char line[96];
+    snprintf(line, sizeof(line), "network search: %llu ms, %d addresses\n",
+             static_cast<unsigned long long>(searchMs), result.GetCount());
+    figures += line;
+    printf("%s", figures.c_str());
+    FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");
+    if (out) {
+        fputs(figures.c_str(), out);
+        fclose(out);
+    }
 }
 
 }  // namespace

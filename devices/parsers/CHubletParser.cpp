@@ -17,48 +17,58 @@ CHubletParser::CHubletParser() : m_pnpCb(nullptr), m_pnpCbCtx(nullptr), m_pnpCtx
 void CHubletParser::Parse(const uint8_t* data, int count) {
     if (data == nullptr || count <= 0)
         return;
-    if (!IsValidPacket(data, count))
-        return;
-    CQVMQueue taken;  // wiped when it goes
-    taken.MoveFrom(m_reassembly, m_reassembly.GetCount());
-    ParseHLTPacket(taken.GetData(), taken.GetCount());
+    m_reassembly.Write(count, data);
+    // Every packet that is whole now goes out with this read; only an incomplete tail (a
+    // packet, a header or the start of a magic cut by the read) waits for the next one.
+    const int walked = WalkCompletePackets(m_reassembly.GetData(), m_reassembly.GetCount());
+    m_reassembly.DropOldest(walked);
+    // A packet whose payload runs past the read (the reassembly test's line).
+    if (m_reassembly.GetCount() >= kHubletHeaderSize &&
+        XTrace::IsEnabled(m_traceId, XTrace::LEVEL_INFO))
+        XTrace::ErrorId(m_traceId, XTrace::FunctionName("CHubletParser", "IsValidPacket"), __LINE__,
+                        L"Invalid length");
 }
 
 bool CHubletParser::IsValidPacket(const uint8_t* data, int count) {
-    m_reassembly.Write(count, data);
+    if (data != nullptr && count > 0)
+        m_reassembly.Write(count, data);
     int pos = 0;
     HubletPacket packet;
-    HubletStep step;
-    while ((step = NextHubletPacket(m_reassembly.GetData(), m_reassembly.GetCount(), pos,
-                                    packet)) == HubletStep::kPacket) {
+    while (NextHubletPacket(m_reassembly.GetData(), m_reassembly.GetCount(), pos, packet) ==
+           HubletStep::kPacket) {
     }
-    if (step == HubletStep::kIncomplete) {
-        XTRACE_ERROR_ID(m_traceId, CHubletParser, L"Invalid length");
-        return false;
-    }
-    return true;
+    return pos >= m_reassembly.GetCount();
 }
 
 void CHubletParser::ParseHLTPacket(const uint8_t* buffer, int count) {
+    WalkCompletePackets(buffer, count);
+}
+
+int CHubletParser::WalkCompletePackets(const uint8_t* buffer, int count) {
     int pos = 0;
     HubletPacket packet;
-    while (NextHubletPacket(buffer, count, pos, packet) == HubletStep::kPacket) {
-        const int id = packet.deviceId;
-        if (id == kHubletPnpId) {
-            XTRACE_INFO_ID(m_traceId, CHubletParser, L"Fire Pnp Event");
-            if (m_pnpCb != nullptr) {
-                m_pnpCb(packet.payload, packet.length);
-            } else if (m_pnpCbCtx != nullptr) {
-                m_pnpCbCtx(packet.payload, packet.length, m_pnpCtx);
-            }
-        } else if (id == kHubletControlId) {
-            ParseControlPacket(packet.payload, packet.length);
-        } else if (id >= kHubletSplitStatusFirstId && id <= kHubletSplitStatusLastId &&
-                   m_bSplitStatus[id]) {
-            SplitPrinterStatus(packet.payload, packet.length, id);
-        } else {
-            EnqueueData(id, packet.payload, packet.length);
+    HubletStep step;
+    while ((step = NextHubletPacket(buffer, count, pos, packet)) == HubletStep::kPacket)
+        Deliver(packet);
+    return step == HubletStep::kIncomplete ? pos : count;
+}
+
+void CHubletParser::Deliver(const HubletPacket& packet) {
+    const int id = packet.deviceId;
+    if (id == kHubletPnpId) {
+        XTRACE_INFO_ID(m_traceId, CHubletParser, L"Fire Pnp Event");
+        if (m_pnpCb != nullptr) {
+            m_pnpCb(packet.payload, packet.length);
+        } else if (m_pnpCbCtx != nullptr) {
+            m_pnpCbCtx(packet.payload, packet.length, m_pnpCtx);
         }
+    } else if (id == kHubletControlId) {
+        ParseControlPacket(packet.payload, packet.length);
+    } else if (id >= kHubletSplitStatusFirstId && id <= kHubletSplitStatusLastId &&
+               m_bSplitStatus[id]) {
+        SplitPrinterStatus(packet.payload, packet.length, id);
+    } else {
+        EnqueueData(id, packet.payload, packet.length);
     }
 }
 

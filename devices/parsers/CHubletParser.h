@@ -4,7 +4,8 @@
 // callbacks, turns control packets into sub-device events and reports plug-and-play events.
 //
 // Threads: as the base. Parse, and every callback it calls, runs on the port's read thread
-// while it holds the port's mutex; the reassembly queue is touched by Parse alone.
+// while it holds the port's mutex; the reassembly queue is touched by Parse alone, and the
+// packets are delivered from it in place (a callback never feeds the parser it runs in).
 // Callbacks are registered before the events they should see.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
+#include "HubletPacket.h"
 
 typedef void (*HubletPnpCallback)(const uint8_t* payload, int length);
 typedef void (*HubletPnpCallbackCtx)(const uint8_t* payload, int length, void* context);
@@ -23,10 +25,11 @@ class CHubletParser : public CQVMParser {
 public:
     CHubletParser();
 
-    // Appends the bytes to what waits for reassembly; once no packet is left incomplete,
-    // walks everything that waited.
+    // Appends the bytes to what waits for reassembly and delivers every packet that is whole
+    // now, in order; only the incomplete tail stays (never more than one packet).
     void Parse(const uint8_t* data, int count) override;
-    // Appends the new bytes to the reassembly queue; true when it holds no incomplete packet.
+    // Appends the new bytes to the reassembly queue without delivering anything; true when
+    // it holds no incomplete packet.
     bool IsValidPacket(const uint8_t* data, int count);
     // Hands every complete packet of the buffer to its receiver, in order.
     void ParseHLTPacket(const uint8_t* buffer, int count);
@@ -44,6 +47,10 @@ public:
     int GetPendingCount() const { return m_reassembly.GetCount(); }
 
 private:
+    // Delivers the complete packets from the start of buffer; returns the bytes walked (up
+    // to an incomplete packet, or all).
+    int WalkCompletePackets(const uint8_t* buffer, int count);
+    void Deliver(const HubletPacket& packet);
     void FireControl(int subDeviceId, uint8_t command, int valueA, int valueB);
 
     HubletPnpCallback m_pnpCb;

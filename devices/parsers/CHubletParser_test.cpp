@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CHubletParser.h"
 #include "CQVMQueue.h"
 #include "HubletPacket.h"
+#include "test_env.h"
 
 namespace {
 
@@ -256,26 +258,178 @@ TEST(GatewayParser, AStreamComesOutTheSameHoweverItIsCutIntoReads) {
     }
 }
 
-TEST(GatewayParser, NothingOfAPacketIsDeliveredBeforeItsLastByte) {
+TEST(GatewayParser, EveryPacketIsDeliveredWithTheReadThatCompletesIt) {
     const Bytes first = Packet(3, "ABCD");
     const Bytes stream = Cat({first, Packet(4, "xyz")});
     for (size_t cut = 1; cut < stream.size(); ++cut) {
         SCOPED_TRACE(cut);
         Gateway g;
         g.Feed(Bytes(stream.begin(), stream.begin() + cut));
-        const std::map<int, Bytes> early = g.TakeData();
         if (cut < first.size()) {
-            EXPECT_TRUE(early.empty());
+            EXPECT_TRUE(g.TakeData().empty());
+            EXPECT_EQ(static_cast<int>(cut), g.parser.GetPendingCount());
         } else {
-            // At most the first packet, whole; never a piece of the second.
-            EXPECT_TRUE(early.empty() || early == (std::map<int, Bytes>{{3, B("ABCD")}}));
+            // The first packet whole, never a piece of the second; only the second's piece
+            // waits.
+            EXPECT_EQ((std::map<int, Bytes>{{3, B("ABCD")}}), g.TakeData());
+            EXPECT_EQ(static_cast<int>(cut - first.size()), g.parser.GetPendingCount());
         }
         g.Feed(Bytes(stream.begin() + cut, stream.end()));
-        std::map<int, Bytes> all = g.TakeData();
-        if (!early.empty())
-            all[3] = Cat({early.at(3), all[3]});
-        EXPECT_EQ((std::map<int, Bytes>{{3, B("ABCD")}, {4, B("xyz")}}), all);
+        std::map<int, Bytes> rest = g.TakeData();
+        rest.erase(3);
+        EXPECT_EQ((std::map<int, Bytes>{{4, B("xyz")}}), rest);
         EXPECT_EQ(0, g.parser.GetPendingCount());
+    }
+}
+
+namespace {
+
+// What one read delivered: "3:AB 4:zz" (device queues in id order), "-" for nothing.
+std::string Delivered(const std::map<int, Bytes>& data) {
+    std::string out;
+    for (const auto& entry : data) {
+        if (!out.empty())
+            out += " ";
+        out += std::to_string(entry.first) + ":" +
+               std::string(entry.second.begin(), entry.second.end());
+    }
+    return out.empty() ? "-" : out;
+}
+
+struct ReadStep {
+    Bytes read;
+    std::string delivered;  // as Delivered
+    int held;               // bytes waiting afterwards
+};
+
+struct TableCase {
+    const char* what;
+    std::vector<ReadStep> steps;
+};
+
+// A stream cut into reads of size bytes (the last one shorter).
+std::vector<Bytes> Cut(const Bytes& stream, size_t size) {
+    std::vector<Bytes> reads;
+    for (size_t at = 0; at < stream.size(); at += size)
+        reads.push_back(
+            Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + size)));
+    return reads;
+}
+
+std::string Shown(const Bytes& read) {
+    std::string out;
+    for (uint8_t b : read) {
+        if (b >= 0x20 && b < 0x7F) {
+            out += static_cast<char>(b);
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof(hex), "\\x%02x", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The gateway table: for each way a read may end, what each read delivered and what stayed.
+TEST(GatewayParser, TableOfReadsThatDoNotEndOnAPacketBoundary) {
+    const Bytes ab = Packet(3, "AB"), cd = Packet(3, "CD"), zz = Packet(4, "zz");
+    const Bytes five = Cat({Packet(3, "aaaa"), Packet(3, "bbbb"), Packet(3, "cccc"),
+                            Packet(3, "dddd"), Packet(3, "eeee")});
+    std::vector<Bytes> elevens = Cut(five, 11);
+    const Bytes mixed =
+        Cat({Packet(3, "one"), Packet(4, "twotwo!"), Packet(5, "x"), Packet(3, "four4")});
+    std::vector<Bytes> sevens = Cut(mixed, 7);
+    const std::vector<TableCase> cases = {
+        {"stray Q after a complete packet, the magic completed next",
+         {{Cat({ab, B("Q")}), "3:AB", 1}, {Bytes(cd.begin() + 1, cd.end()), "3:CD", 0}}},
+        {"stray QV after a complete packet, the magic completed next",
+         {{Cat({ab, B("QV")}), "3:AB", 2}, {Bytes(cd.begin() + 2, cd.end()), "3:CD", 0}}},
+        {"stray Q that turns out to be no magic",
+         {{Cat({ab, B("Q")}), "3:AB", 1}, {Cat({B("x"), zz}), "4:zz", 0}}},
+        {"stray QV that turns out to be no magic",
+         {{Cat({ab, B("QV")}), "3:AB", 2}, {Cat({B("QQ"), zz}), "4:zz", 0}}},
+        {"packet cut right after its magic",
+         {{Cat({ab, B("QVM")}), "3:AB", 3}, {Bytes(zz.begin() + 3, zz.end()), "4:zz", 0}}},
+        {"packet cut inside its header",
+         {{Cat({ab, Bytes(zz.begin(), zz.begin() + 5)}), "3:AB", 5},
+          {Bytes(zz.begin() + 5, zz.end()), "4:zz", 0}}},
+        {"packet cut inside its payload",
+         {{Cat({ab, Bytes(zz.begin(), zz.begin() + 7)}), "3:AB", 7},
+          {Bytes(zz.begin() + 7, zz.end()), "4:zz", 0}}},
+        {"garbage, then a magic cut after Q",
+         {{B("junkQ"), "-", 1}, {Bytes(ab.begin() + 1, ab.end()), "3:AB", 0}}},
+        {"five 10-byte packets in 11-byte reads",
+         {{elevens[0], "3:aaaa", 1},
+          {elevens[1], "3:bbbb", 2},
+          {elevens[2], "3:cccc", 3},
+          {elevens[3], "3:dddd", 4},
+          {elevens[4], "3:eeee", 0}}},
+        {"packets of 7 to 13 bytes in 7-byte reads, none ending on a boundary",
+         {{sevens[0], "-", 7},
+          {sevens[1], "3:one", 5},
+          {sevens[2], "-", 12},
+          {sevens[3], "4:twotwo!", 6},
+          {sevens[4], "5:x", 6},
+          {sevens[5], "3:four4", 0}}},
+    };
+    std::string table =
+        "| case | read | bytes of the read | delivered | held after |\n|---|---|---|---|---|\n";
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gateway g;
+        int n = 0;
+        for (const ReadStep& step : c.steps) {
+            ++n;
+            g.Feed(step.read);
+            const std::string delivered = Delivered(g.TakeData());
+            EXPECT_EQ(step.delivered, delivered) << "read " << n;
+            EXPECT_EQ(step.held, g.parser.GetPendingCount()) << "read " << n;
+            table += std::string("| ") + (n == 1 ? c.what : "") + " | " + std::to_string(n) +
+                     " | " + Shown(step.read) + " | " + delivered + " | " +
+                     std::to_string(g.parser.GetPendingCount()) + " |\n";
+        }
+    }
+
+    // 2,048 packets of 4,097 bytes in 4,096-byte reads: one packet leaves with nearly every
+    // read, and what waits stays below one packet.
+    const int kPackets = 2048;
+    const Bytes payload(4097 - kHubletHeaderSize, 'p');
+    Bytes big;
+    for (int i = 0; i < kPackets; ++i) {
+        const Bytes p = Packet(6, payload);
+        big.insert(big.end(), p.begin(), p.end());
+    }
+    Gateway g;
+    int reads = 0, emptyReads = 0, mostHeld = 0;
+    size_t deliveredBytes = 0;
+    for (const Bytes& r : Cut(big, 4096)) {
+        ++reads;
+        g.Feed(r);
+        const std::map<int, Bytes> got = g.TakeData();
+        const size_t bytes = got.count(6) ? got.at(6).size() : 0;
+        EXPECT_EQ(0u, bytes % payload.size());
+        if (bytes == 0)
+            ++emptyReads;
+        deliveredBytes += bytes;
+        mostHeld = std::max(mostHeld, g.parser.GetPendingCount());
+    }
+    EXPECT_EQ(payload.size() * kPackets, deliveredBytes);
+    EXPECT_EQ(1, emptyReads);  // only the first read ends before its packet does
+    EXPECT_LT(mostHeld, 4097);
+    EXPECT_EQ(0, g.parser.GetPendingCount());
+    table += "| 2,048 packets of 4,097 bytes in 4,096-byte reads | " + std::to_string(reads) +
+             " reads | 4,096 each (the last " + std::to_string(big.size() % 4096) + ") | " +
+             std::to_string(deliveredBytes / payload.size()) + " packets, in " +
+             std::to_string(reads - emptyReads) + " reads (all but the first) | at most " +
+             std::to_string(mostHeld) + " |\n";
+
+    printf("%s", table.c_str());
+    FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\gateway_reads.md").c_str(), L"wb");
+    if (out) {
+        fputs(table.c_str(), out);
+        fclose(out);
     }
 }
 
@@ -381,4 +535,34 @@ TEST(GatewayParser, WalksNeverReadPastTheEndOfTheirBuffer) {
     RemoveVectoredExceptionHandler(handler);
     // The complete packets of the prefixes were delivered all the same.
     EXPECT_FALSE(g.TakeData().empty());
+}
+
+TEST(GatewayParser, ADeviceNobodyReadsKeepsOnlyItsNewestBytesWhileDeviceZeroKeepsAll) {
+    // Numbered payloads, so that what is kept shows which bytes went.
+    const int kPayload = 4000, kPackets = 200;  // 800,000 bytes per device
+    Gateway g;
+    Bytes sent;
+    for (int i = 0; i < kPackets; ++i) {
+        Bytes payload(kPayload);
+        for (int j = 0; j < kPayload; ++j)
+            payload[j] = static_cast<uint8_t>((i * kPayload + j) % 251);
+        payload[0] = 'D';  // device 0's data: a control payload of no command letter
+        sent.insert(sent.end(), payload.begin(), payload.end());
+        g.Feed(Cat({Packet(3, payload), Packet(0, payload)}));
+        ASSERT_LE(g.parser.GetDataQueue(3)->GetCount(),
+                  static_cast<int>(CQVMParser::kUnreadDataLimit));
+    }
+    const Bytes kept = Take(g.parser.GetDataQueue(3));
+    ASSERT_GE(kept.size(), CQVMParser::kUnreadDataLimit * 3u / 4u);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), sent.end() - kept.size()));  // the newest
+    EXPECT_EQ(sent, Take(g.parser.GetDataQueue(0)));  // the port's Read drains this one
+
+    // A status queue nobody reads is bounded too.
+    CQVMParser plain;
+    const uint8_t status[4] = {0x14, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 10000; ++i)
+        plain.EnqueueStatus(status, 4, 4);
+    EXPECT_LE(plain.GetStatusQueue(4)->GetCount(),
+              static_cast<int>(CQVMParser::kUnreadStatusLimit));
+    EXPECT_EQ(0, plain.GetStatusQueue(4)->GetCount() % 4);
 }

@@ -86,17 +86,36 @@ CQVMParser::~CQVMParser() {
 
 void CQVMParser::Parse(const uint8_t*, int) {}
 
+void CQVMParser::AppendUnread(CQVMQueue& queue, int limit, int deviceId, const uint8_t* data,
+                              int count, const wchar_t* kind) {
+    int dropped = 0;
+    if (count >= limit) {
+        dropped = queue.DropOldest(queue.GetCount()) + (count - limit);
+        data += count - limit;
+        count = limit;
+    } else if (queue.GetCount() + count > limit) {
+        const int over = queue.GetCount() + count - limit;
+        dropped = queue.DropOldest(over > limit / 4 ? over : limit / 4);
+    }
+    queue.Write(count, data);
+    if (dropped > 0)
+        XTRACE_ERROR_ID(m_traceId, CQVMParser,
+                        L"%s queue of deviceId=%d full (%d bytes): %d oldest bytes dropped", kind,
+                        deviceId, limit, dropped);
+}
+
 void CQVMParser::EnqueueData(int deviceId, const uint8_t* data, int count) {
     if (count <= 0 || data == nullptr || !IsValidId(deviceId))
         return;
-    if (m_dataCb[deviceId] == nullptr && m_dataCbCtx[deviceId] == nullptr) {
-        m_dataQueue[deviceId]->Write(count, data);
-        XTRACE_INFO_ID(m_traceId, CQVMParser, L"input Queue Data : deviceId=%d, len=%d", deviceId,
-                       count);
-        return;
-    }
-    if (m_bGatewayMode && (deviceId == 0 || deviceId == kDeviceCount - 1)) {
-        m_dataQueue[deviceId]->Write(count, data);
+    const bool callback = m_dataCb[deviceId] != nullptr || m_dataCbCtx[deviceId] != nullptr;
+    if (!callback || (m_bGatewayMode && (deviceId == 0 || deviceId == kDeviceCount - 1))) {
+        if (deviceId == 0)
+            m_dataQueue[deviceId]->Write(count, data);
+        else
+            AppendUnread(*m_dataQueue[deviceId], kUnreadDataLimit, deviceId, data, count, L"data");
+        if (!callback)
+            XTRACE_INFO_ID(m_traceId, CQVMParser, L"input Queue Data : deviceId=%d, len=%d",
+                           deviceId, count);
         return;
     }
     XTRACE_INFO_ID(m_traceId, CQVMParser, L"Fire DataEvent(deviceId : %d, len : %d)", deviceId,
@@ -130,7 +149,7 @@ void CQVMParser::EnqueueStatus(const uint8_t* status, int deviceId, int count) {
     }
     XTRACE_INFO_ID(m_traceId, CQVMParser, L"Enqueue Status : deviceId=%d (%02x %02x %02x %02x)",
                    deviceId, status[0], status[1], status[2], status[3]);
-    m_statusQueue[deviceId]->Write(count, status);
+    AppendUnread(*m_statusQueue[deviceId], kUnreadStatusLimit, deviceId, status, count, L"status");
 }
 
 void CQVMParser::FirePowerStatusReceiver(int online) {

@@ -3,6 +3,10 @@
 // callback (plain, or with a context pointer handed back last) or, when none is registered,
 // into the id's queue, from which the port's Read takes the data of device id 0.
 //
+// Only the data queue of id 0 has a reader (the port's Read). Every other queue would grow
+// for as long as its device sends, so each holds at most its bound (kUnreadDataLimit,
+// kUnreadStatusLimit): beyond it the oldest bytes are dropped, with a trace line.
+//
 // Threads: the parser has no lock of its own. Parse and the callbacks run on the port's read
 // thread while it holds the port's mutex; the port's Read drains the data queue of id 0 on
 // its caller's thread under the same mutex. FirePowerStatusReceiver runs on whichever thread
@@ -27,6 +31,10 @@ public:
         kDeviceCount = 256,
         kStatusBlockSize = 4,
         kPendingSize = 8,
+        // Bytes a queue without a reader may hold. Dropping takes at least a quarter of the
+        // bound at once, so that a full queue is not moved on every append.
+        kUnreadDataLimit = 256 * 1024,
+        kUnreadStatusLimit = 4 * 1024,
     };
 
     CQVMParser();
@@ -69,6 +77,9 @@ public:
 
 protected:
     void InitDeviceTables();
+    // Appends to a queue nobody reads, within limit; what is dropped is traced.
+    void AppendUnread(CQVMQueue& queue, int limit, int deviceId, const uint8_t* data, int count,
+                      const wchar_t* kind);
     static bool IsValidId(int deviceId) { return deviceId >= 0 && deviceId < kDeviceCount; }
 
     // Splitter state of one id, kept between Parse calls so that a block split over two
