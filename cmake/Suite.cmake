@@ -60,6 +60,7 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
+# NETNS_SETS: groups of the NETNS_DRIVER scenario's printer sets, one ctest entry each.
 # NETNS_DRIVER: a script (and its arguments) that netns-run runs in place of the program, as
 # "script args... WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
 # program); tests/fixtures/netns_driver.sh with a scenario serves every test.
@@ -71,7 +72,7 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # RESOURCE_LOCK: tests that share something of the run's prefix take turns.
 function(suite_test)
   cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
-                        "SOURCES;LIBS;ARGS;NETNS_DRIVER;DRIVER" ${ARGN})
+                        "SOURCES;LIBS;ARGS;NETNS_DRIVER;NETNS_SETS;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
   if(NOT T_TIMEOUT)
@@ -80,15 +81,29 @@ function(suite_test)
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()  # shipping build: compiled and linked only
   endif()
+  set(environment "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
+  set(tests ${T_NAME})
   if(T_NETNS)
     set(display_option)
     if(T_DISPLAY)
       set(display_option --display)
     endif()
-    add_test(NAME ${T_NAME}
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-test ${display_option} ${T_NETNS_DRIVER}
-              ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
+    set(command ${CMAKE_SOURCE_DIR}/scripts/netns-test ${display_option} ${T_NETNS_DRIVER}
+                ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    if(T_NETNS_SETS)
+      # One entry per group of the driver's printer sets ("a,b"), each in namespaces of its
+      # own, so that long scenarios run side by side: NAME.a runs sets a and b.
+      set(tests)
+      foreach(group ${T_NETNS_SETS})
+        string(REGEX REPLACE ",.*" "" first ${group})
+        add_test(NAME ${T_NAME}.${first} COMMAND ${command})
+        set_tests_properties(${T_NAME}.${first} PROPERTIES ENVIRONMENT "NETNS_SETS=${group}")
+        list(APPEND tests ${T_NAME}.${first})
+      endforeach()
+    else()
+      add_test(NAME ${T_NAME} COMMAND ${command})
+    endif()
+    set_tests_properties(${tests} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
   elseif(T_DISPLAY)
     # A DRIVER's fixtures start around the display test.
     add_test(NAME ${T_NAME}
@@ -98,12 +113,14 @@ function(suite_test)
   else()
     add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
-  if(T_DISPLAY)
-    set_property(TEST ${T_NAME} APPEND PROPERTY LABELS display)
-  endif()
-  if(T_RESOURCE_LOCK)
-    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})
-  endif()
+  foreach(test ${tests})
+    set_property(TEST ${test} PROPERTY TIMEOUT ${T_TIMEOUT})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${environment})
+    if(T_DISPLAY)
+      set_property(TEST ${test} APPEND PROPERTY LABELS display)
+    endif()
+    if(T_RESOURCE_LOCK)
+      set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
+  endforeach()
 endfunction()
