@@ -133,7 +133,7 @@ TEST(PortMonitor, ABigJobPastAStallArrivesOnceAndInOrder) {
 TEST(PortMonitor, TheReadBackAnswersTheTagThroughTheDriverCommand) {
     Monitored m(kPlainModel, "readback");
     m.Open();
-    const std::string job = "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ";
+    const std::string job = "^XA^RFR,A,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ";  // 12 characters
     uint32_t written = 0;
     ASSERT_TRUE(m.monitor->Print(job.data(), static_cast<uint32_t>(job.size()), written));
     char tag[8] = {};

@@ -5,6 +5,8 @@
 #include "extmodel.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace {
 const char kReadBackCommand[] = "^HV";
@@ -35,7 +37,40 @@ std::string ProtocolInterface_ZPL::ApplyPrefixes(const std::string& text) const 
 }
 
 void ProtocolInterface_ZPL::OnStartPage() {
-    m_reply.clear();
+    m_replies.clear();
+}
+
+namespace {
+// The bank a reply's header names: its text up to the first space, "-" or ":".
+std::string BankOf(const std::string& header) {
+    const size_t end = header.find_first_of(" -:");
+    std::string bank = header.substr(0, end);
+    for (char& c : bank)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return bank;
+}
+
+const std::string kNoReply;
+}  // namespace
+
+const std::string& ProtocolInterface_ZPL::GetStoredReply() const {
+    for (const std::string& reply : m_replies)
+        if (BankOf(reply) == kTagIdentifier)
+            return reply;
+    for (const std::string& reply : m_replies)
+        if (reply.find(kTagIdentifier) != std::string::npos)
+            return reply;
+    return m_replies.empty() ? kNoReply : m_replies.back();
+}
+
+void ProtocolInterface_ZPL::Keep(const std::string& reply) {
+    const std::string bank = BankOf(reply);
+    for (std::string& kept : m_replies)
+        if (BankOf(kept) == bank) {
+            kept = reply;
+            return;
+        }
+    m_replies.push_back(reply);
 }
 
 void ProtocolInterface_ZPL::OnEndPage() {}
@@ -100,6 +135,49 @@ bool ProtocolInterface_ZPL::FindReadBackCommand(const char* data, uint32_t lengt
     return true;
 }
 
+std::vector<ProtocolInterface_ZPL::ReadBack>
+ProtocolInterface_ZPL::FindReadBacks(const char* data, uint32_t length, char formatPrefix) {
+    const std::string_view bytes(data, length);
+    const std::string command = std::string(1, formatPrefix) + "HV";
+    std::vector<ReadBack> found;
+    for (size_t at = bytes.find(command); at != std::string_view::npos;
+         at = bytes.find(command, at + command.size())) {
+        // The field's own text: up to the next command (its end of field) or the data's end.
+        std::string_view field = bytes.substr(at + command.size());
+        field = field.substr(0, std::min(field.find(formatPrefix), field.find('\0')));
+        const std::string text = command + std::string(field);
+        ReadBack readBack;
+        uint32_t count = kReadBackDefaultCount;
+        FindReadBackCommand(text.data(), static_cast<uint32_t>(text.size()), command,
+                            readBack.Header, count);
+        readBack.Characters = count;
+        // The read field of the same ^FN number: hexadecimal unless its format says ASCII or
+        // EPC (^RFo,f,...; H when no format is given).
+        size_t digits = 0;
+        while (digits < field.size() && field[digits] >= '0' && field[digits] <= '9')
+            ++digits;
+        const std::string fn =
+            std::string(1, formatPrefix) + "FN" + std::string(field.substr(0, digits));
+        const std::string rf = std::string(1, formatPrefix) + "RF";
+        for (size_t f = digits ? bytes.find(fn) : std::string_view::npos; f < at;
+             f = bytes.find(fn, f + fn.size())) {
+            const size_t after = f + fn.size();
+            if (after < bytes.size() && bytes[after] >= '0' && bytes[after] <= '9')
+                continue;
+            const size_t rfAt = bytes.rfind(rf, f);
+            if (rfAt == std::string_view::npos)
+                continue;
+            const size_t comma = bytes.find(',', rfAt);
+            const char letter =
+                comma != std::string_view::npos && comma + 1 < f ? bytes[comma + 1] : 'H';
+            const bool hex = letter == 'H' || letter == 'h' || letter == ',';
+            readBack.Characters = hex ? std::min<uint32_t>(count * 2, kReadBackBufferBytes) : count;
+        }
+        found.push_back(readBack);
+    }
+    return found;
+}
+
 bool ProtocolInterface_ZPL::SendData(const void* data, uint32_t length, uint32_t& written) {
     written = 0;
     if (!data || length == 0)
@@ -107,25 +185,26 @@ bool ProtocolInterface_ZPL::SendData(const void* data, uint32_t length, uint32_t
     const char* bytes = static_cast<const char*>(data);
     if (!WriteWithRetries(bytes, length, written))
         return false;
-    std::string header;
-    uint32_t count = kReadBackDefaultCount;
-    if (!FindReadBackCommand(bytes, length, ApplyPrefixes(kReadBackCommand), header, count))
-        return true;
-    // The answer may come in pieces: gather it across the reads, within the buffer.
-    const size_t wanted = std::min<size_t>(header.size() + count, kReadBackBufferBytes);
-    std::string collected;
+    // Each reply whole, in the order the fields were written; a reply that does not come
+    // whole, or under another header, ends the reading (its bank keeps what it had).
     char buffer[kReadBackBufferBytes];
-    for (uint32_t i = 0; i < kReadBackReads; ++i) {
-        uint32_t received = 0, flags = 0;
-        const bool full = ReadBytes(buffer, static_cast<uint32_t>(wanted - collected.size()),
-                                    kReadBackWaitMs, received, flags);
-        collected.append(buffer, received);
-        if (full || collected.size() >= wanted) {
-            m_reply = collected;
-            break;
+    for (const ReadBack& readBack : FindReadBacks(bytes, length, m_formatPrefix)) {
+        const size_t wanted =
+            std::min<size_t>(readBack.Header.size() + readBack.Characters, kReadBackBufferBytes);
+        std::string collected;
+        bool whole = false;
+        for (uint32_t i = 0; i < kReadBackReads && !whole; ++i) {
+            uint32_t received = 0, flags = 0;
+            const bool full = ReadBytes(buffer, static_cast<uint32_t>(wanted - collected.size()),
+                                        kReadBackWaitMs, received, flags);
+            collected.append(buffer, std::min<size_t>(received, wanted - collected.size()));
+            whole = full || collected.size() >= wanted;
+            if (!whole && (flags & CommunicationLayer::ReadTimedOut))
+                break;
         }
-        if (flags & CommunicationLayer::ReadTimedOut)
+        if (!whole || collected.compare(0, readBack.Header.size(), readBack.Header) != 0)
             break;
+        Keep(collected);
     }
     return true;
 }
@@ -134,10 +213,25 @@ uint32_t ProtocolInterface_ZPL::SendDriverCommand(const OString& command, const 
                                                   uint32_t size, void* output) {
     if (command.Left(4) != OString::FromLatin1(kRfidCommandPrefix))
         return 0;
-    if (m_reply.find(kTagIdentifier) == std::string::npos)
+    // "RFID<bank>Data" names a bank; any other RFID command asks for the TID.
+    std::string bank = command.ToUtf8().substr(4);
+    const size_t suffix = bank.size() >= 4 ? bank.size() - 4 : std::string::npos;
+    bank = suffix != std::string::npos && bank.compare(suffix, 4, "Data") == 0 && suffix > 0
+               ? bank.substr(0, suffix)
+               : std::string(kTagIdentifier);
+    for (char& c : bank)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string* reply = nullptr;
+    for (const std::string& kept : m_replies)
+        if (BankOf(kept) == bank)
+            reply = &kept;
+    for (const std::string& kept : m_replies)
+        if (!reply && bank == kTagIdentifier && kept.find(kTagIdentifier) != std::string::npos)
+            reply = &kept;
+    if (!reply)
         return 0;
-    const size_t colon = m_reply.find(':');
-    const std::string tag = colon == std::string::npos ? m_reply : m_reply.substr(colon + 1);
+    const size_t colon = reply->find(':');
+    const std::string tag = colon == std::string::npos ? *reply : reply->substr(colon + 1);
     if (tag.empty() || !output)
         return 0;
     const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(tag.size()));

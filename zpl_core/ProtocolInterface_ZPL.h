@@ -2,7 +2,11 @@
 // through "CONFIG_ZPL:ProtocolInterface". It writes print data with bounded retries, each
 // pass going on from the first byte the port has not taken, and when the data carries the
 // read-back field (^HV, with the printer's format prefix) it reads the printer's answer and
-// keeps it until the next page, for the driver command "RFIDTIDData".
+// keeps it until the next page, for the driver command "RFIDTIDData". Every ^HV of the data
+// gets its own reply, read in the order written: its header and as many characters as the
+// header announces (two hex digits a byte when the read field is hexadecimal), and no more,
+// so nothing of it is left for the next status reply. Each bank's reply (EPC, TID, User)
+// is kept whole; "RFID<bank>Data" answers it ("RFIDTIDData" the TID).
 //
 // Runs on the monitor's thread; its waits (100 ms between writes, 2000 ms per read) block
 // that thread and go through the base's clock. No locks.
@@ -14,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ProtocolInterface_ZPL : public CommunicationLayer::ProtocolInterface {
 public:
@@ -51,10 +56,26 @@ public:
     static bool FindReadBackCommand(const char* data, uint32_t length, const std::string& command,
                                     std::string& header, uint32_t& count);
 
-    const std::string& GetStoredReply() const { return m_reply; }
+    // One read-back field of the data: the reply's header and the characters after it.
+    struct ReadBack {
+        std::string Header;
+        uint32_t Characters = kReadBackDefaultCount;
+    };
+    // Every read-back field of the data, in order. Each header ends at the field's end; a
+    // count is the read field's byte count, twice that when that field (^RF with the same
+    // ^FN number) reads hexadecimal.
+    static std::vector<ReadBack> FindReadBacks(const char* data, uint32_t length,
+                                               char formatPrefix);
+
+    // The TID reply (else the last one kept), and every kept reply, whole.
+    const std::string& GetStoredReply() const;
+    const std::vector<std::string>& GetStoredReplies() const { return m_replies; }
 
 private:
+    // Keeps a whole reply in place of the one of its bank.
+    void Keep(const std::string& reply);
+
     char m_formatPrefix = '^';
     char m_controlPrefix = '~';
-    std::string m_reply;  // the last read-back answer, until the next page
+    std::vector<std::string> m_replies;  // the last answer of each bank, until the next page
 };

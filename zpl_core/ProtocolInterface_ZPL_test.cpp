@@ -92,8 +92,18 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
         uint32_t wanted;
         std::string stored;
     } cases[] = {
-        {"a count of 12",
+        {"a hexadecimal read of 12 bytes: 24 digits",
          "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ",
+         {"TID-12:E2801160600012345678ABCDX"},
+         31,
+         "TID-12:E2801160600012345678ABCD"},
+        {"an ASCII read of 12 characters",
+         "^XA^RFR,A,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ",
+         {"TID-12:E28011606000X"},
+         19,
+         "TID-12:E28011606000"},
+        {"a count without a read field of its number",
+         "^XA^RFR,H,0,12,2^FN7^FS^HV1,,TID-12:^FS^XZ",
          {"TID-12:E28011606000X"},
          19,
          "TID-12:E28011606000"},
@@ -122,6 +132,57 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
         ASSERT_FALSE(b.port.m_readSizes.empty());
         EXPECT_EQ(c.wanted, b.port.m_readSizes[0]) << c.what;
     }
+}
+
+// The print module's read-back of three banks on one page: each reply by its own header and
+// length, kept whole, and the status reply behind them left for its reader.
+TEST(ReadBack, EveryBankOfThePageIsReadWholeAndNothingElse) {
+    const std::string page = "^XA\r\n^RFR,H,2,12,1^FN1^FS\r\n^HV1,,EPC 2-12:^FS\r\n"
+                             "^RFR,H,0,8,2^FN2^FS\r\n^HV2,,TID 0-8:^FS\r\n"
+                             "^RFR,H,0,16,3^FN3^FS\r\n^HV3,,User 0-16:^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n";
+    const std::string epc = "EPC 2-12:3034257BF7194E4000001A85";
+    const std::string tid = "TID 0-8:E2801160200074CF";
+    const std::string user = "User 0-16:00112233445566778899AABBCCDDEEFF";
+    const std::string status = "\x02"
+                               "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"all in one piece", {epc + tid + user + status}},
+        {"cut across the replies",
+         {epc.substr(0, 5), epc.substr(5) + tid.substr(0, 3), tid.substr(3) + user.substr(0, 20),
+          user.substr(20) + status}},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        for (const std::string& piece : c.pieces)
+            b.port.Queue(piece);
+        uint32_t written = 0;
+        ASSERT_TRUE(b.Send(page, written)) << c.what;
+        EXPECT_EQ((std::vector<std::string>{epc, tid, user}), b.protocol->GetStoredReplies())
+            << c.what;
+        EXPECT_EQ(tid, b.protocol->GetStoredReply()) << c.what;
+        EXPECT_EQ(status, b.port.Unread()) << c.what << ": the status reply stays for its reader";
+        const struct {
+            const wchar_t* command;
+            std::string value;
+        } banks[] = {{L"RFIDTIDData", "E2801160200074CF"},
+                     {L"RFIDEPCData", "3034257BF7194E4000001A85"},
+                     {L"RFIDUserData", "00112233445566778899AABBCCDDEEFF"}};
+        for (const auto& bank : banks) {
+            char out[64] = {};
+            const uint32_t n =
+                b.protocol->SendDriverCommand(bank.command, nullptr, sizeof(out), out);
+            EXPECT_EQ(bank.value, std::string(out, n)) << c.what;
+        }
+    }
+    // A reply under another header ends the reading: nothing of it is kept as a bank's.
+    Bench b;
+    b.port.Queue("TID 0-8:E2801160200074CF" + status);
+    uint32_t written = 0;
+    ASSERT_TRUE(b.Send(page, written));
+    EXPECT_TRUE(b.protocol->GetStoredReplies().empty());
 }
 
 TEST(ReadBack, DataWithoutTheFieldReadsNothing) {

@@ -35,6 +35,13 @@ public:
     // silence of one read). times: how often (-1: always).
     void Answer(const std::string& query, std::vector<std::string> pieces, int times = -1);
     void Queue(const std::string& piece) { m_reads.push_back(piece); }
+    // The queued bytes no read has taken yet.
+    std::string Unread() const {
+        std::string rest;
+        for (const std::string& piece : m_reads)
+            rest += piece;
+        return rest;
+    }
     void WriteSteps(std::vector<int32_t> steps) { m_steps.assign(steps.begin(), steps.end()); }
 
     int32_t Write(const void* data, uint32_t length) override;

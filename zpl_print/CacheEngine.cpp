@@ -74,12 +74,20 @@ OString CacheEngine::AllNames(const char* stem, const OString& ext) const {
            OString::FromUtf8(stem) + L"*" + ext;
 }
 
-void CacheEngine::Format_WriteSetup(prtstream& /*stream*/) {
+void CacheEngine::Format_WriteSetup(prtstream& stream) {
+    // A format captured for storing is self-contained: it writes its own ^BY and ^CI, and
+    // what it wrote does not count for the pages after it.
+    const bool storing = stream.IsCaching();
+    if (storing)
+        m_device.ForgetWrittenFieldState();
     m_device.Config().Framework.print_user(m_device.Stream(), 2);
     m_device.Phase(PhaseNumbering, 0);
     m_device.Phase(PhaseBeforeFields, 0);
     m_device.Phase(PhaseWrite, 0);
     m_device.Phase(PhaseAfterFields, 0);
+    m_device.WriteReversedLabel();
+    if (storing)
+        m_device.ForgetWrittenFieldState();
 }
 
 void CacheEngine::Format_Store(prtstream& /*stream*/, CacheRecord_Format& record) {
@@ -98,6 +106,7 @@ void CacheEngine::Format_Recall(prtstream& /*stream*/, CacheRecord_Format& recor
     extstream& out = m_device.Stream();
     if (record.Number < 0) {
         record.Send(out);
+        m_device.ForgetWrittenFieldState();
         return;
     }
     if (!NameAllowed(record))
@@ -106,6 +115,7 @@ void CacheEngine::Format_Recall(prtstream& /*stream*/, CacheRecord_Format& recor
     out.WriteFormatCommand("XF");
     out << WrittenName(record);
     out.EndField();
+    m_device.ForgetWrittenFieldState();  // the recalled format set the printer's own
 }
 
 void CacheEngine::Format_Delete(prtstream& /*stream*/, CacheRecord_Format& record) {

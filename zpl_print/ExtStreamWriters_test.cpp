@@ -33,6 +33,9 @@ TEST(FieldDataWriter, EscapingTable) {
         {"A\\B", "", 0, "^FH\\^FDA\\5CB"},
         {"1^2~3", "", 0, "^FH\\^FD1\\5E2\\7E3"},
         {"a\tb", "", 0, "^FH\\^FDa\\09b"},
+        // rule 4 with a prompt: a barcode's invocation codes stay, only the data is escaped
+        {"(01)1^2", ">;>8", 0, "^FH\\^FD>;>8(01)1\\5E2"},
+        {"A\\B", ">:", 0, "^FH\\^FD>:A\\5CB"},
         {"\xE9t\xE9", "", 0, "^FD\xE9t\xE9"},
         // 0x20: ^F8, data unchanged
         {"Hello", "", W::kF8, "^F8^FDHello"},

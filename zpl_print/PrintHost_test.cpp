@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -625,3 +626,215 @@ TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text between from and the next "^FS" after it, each occurrence in order.
+std::vector<std::string> Between(const std::string& job, const std::string& from) {
+    std::vector<std::string> found;
+    for (size_t at = job.find(from); at != std::string::npos; at = job.find(from, at + 1)) {
+        const size_t start = at + from.size();
+        found.push_back(job.substr(start, job.find("^FS", start) - start));
+    }
+    return found;
+}
+
+// Each ^XA..^XZ format of a job, and each stored body (after ^DF name^FS) on its own.
+std::vector<std::string> Formats(const std::string& job) {
+    std::vector<std::string> formats;
+    for (size_t at = job.find("^XA"); at != std::string::npos; at = job.find("^XA", at + 1))
+        formats.push_back(job.substr(at, job.find("^XZ", at) + 3 - at));
+    return formats;
+}
+
+// Every barcode command of a format is preceded in that format by a ^BY of the module.
+void ExpectModuleInEveryFormat(const std::string& job, const std::string& by,
+                               const std::string& what) {
+    int barcodes = 0;
+    for (const std::string& format : Formats(job)) {
+        const size_t barcode = format.find("^BC");
+        if (barcode == std::string::npos)
+            continue;
+        ++barcodes;
+        const size_t module = format.find(by);
+        EXPECT_TRUE(module != std::string::npos && module < barcode) << what << ":\n" << format;
+    }
+    EXPECT_EQ(2, barcodes) << what << ": the stored and the printed barcode";
+}
+
+std::string BarcodePage(int type, const std::string& text) {
+    return "{\"type\": " + std::to_string(type) +
+           ", \"objects\": [{\"kind\": \"barcode\", \"x\": 40, \"y\": 40, \"symbology\": "
+           "\"code128\", \"data\": \"12345678\", \"module\": 3, \"height\": 80}, "
+           "{\"kind\": \"text\", \"x\": 40, \"y\": 200, \"font\": \"0\", \"height\": 30, "
+           "\"codePageSelect\": \"17;8\", \"text\": \"" +
+           text + "\"}]}";
+}
+
+}  // namespace
+
+// A reversed label (the record's option 4) ends its fields with the page-sized box under ^LRY
+// and ^LRN after it; without the option the same page has none. Both jobs are kept for the
+// renderer (stored_format_render_check.py draws one as the other's inverse).
+TEST(PrintHost, AReversedLabelEndsItsFieldsWithThePageBoxUnderReversePrinting) {
+    const std::string page =
+        "\"pages\": [{\"objects\": [{\"kind\": \"text\", \"x\": 40, \"y\": 45, \"font\": \"0\", "
+        "\"height\": 60, \"text\": \"Reversed\"}, {\"kind\": \"box\", \"x\": 40, \"y\": 150, "
+        "\"width\": 300, \"height\": 100, \"thickness\": 6}]}]}";
+    for (int options : {0, 4}) {
+        std::wstring out;
+        std::string output;
+        ASSERT_EQ(0u, RunOnText(options ? L"reversed_on" : L"reversed_off",
+                                "{\"model\": \"QZ Default ZPL\", \"record\": {\"PaperWidth\": "
+                                "50800, \"PaperLength\": 25400, \"Options\": " +
+                                    std::to_string(options) + "}, " + page,
+                                out, output))
+            << output;
+        const std::string job = ReadAll(out);
+        const std::string box = "^LRY^FO0,0\r\n^GB406,203,203^FS\r\n^LRN";
+        EXPECT_EQ(options ? 1u : 0u, Between(job, "^LRY").size()) << job;
+        if (options)
+            EXPECT_NE(std::string::npos, job.find(box)) << job;
+    }
+}
+
+// A stored format writes its own ^BY and ^CI, and what it wrote does not count for the pages
+// after it: store then print and print then store, with the same module width each time. The
+// jobs are kept for the renderer, which draws every barcode the same width.
+TEST(PrintHost, StoredFormatsCarryTheirOwnBarcodeAndTextStateAndLeaveNoneBehind) {
+    const struct {
+        const wchar_t* stem;
+        std::string pages;
+    } orders[] = {
+        {L"stored_widths_store_first", BarcodePage(2, "stored") + ", " + BarcodePage(0, "printed") +
+                                           ", " + "{\"type\": 4, \"objects\": []}"},
+        {L"stored_widths_print_first", BarcodePage(0, "printed") + ", " + BarcodePage(2, "stored") +
+                                           ", " + "{\"type\": 4, \"objects\": []}"},
+    };
+    for (const auto& order : orders) {
+        std::wstring out;
+        std::string output;
+        ASSERT_EQ(0u, RunOnText(order.stem,
+                                "{\"model\": \"QZ Default ZPL\", \"settings\": {\"Firmware "
+                                "Version\": 15}, \"templateName\": \"WIDTHS\", \"record\": "
+                                "{\"PaperWidth\": 101600, \"PaperLength\": 50800}, \"pages\": [" +
+                                    order.pages + "]}",
+                                out, output))
+            << output;
+        const std::string job = ReadAll(out);
+        const std::string what = OString(order.stem).ToUtf8();
+        ExpectModuleInEveryFormat(job, "^BY3", what);
+        int texts = 0;
+        for (const std::string& format : Formats(job)) {
+            if (format.find("^A0N") == std::string::npos)
+                continue;
+            ++texts;
+            EXPECT_NE(std::string::npos, format.find("^CI28")) << what << ":\n" << format;
+        }
+        EXPECT_EQ(2, texts) << what;
+        EXPECT_EQ(1u, Between(job, "^XF").size()) << what << ": the recall";
+    }
+}
+
+// Three jobs for one printer: FIRST stored, SECOND stored, FIRST recalled. Each name keeps
+// its own number on the printer across jobs (and so does each graphic), so the recall
+// fetches FIRST; a name the printer was never given is refused, and a new printer starts
+// empty.
+TEST(PrintHost, ARecallInALaterJobPrintsTheTemplateItNames) {
+    const std::wstring printer = testenv::UniqueName(L"CachePrinter");
+    const std::string name = OString(printer).ToUtf8();
+    std::ofstream((testenv::ArtifactsDir() + L"\\first.pbm").c_str())
+        << "P1 8 2\n1 0 1 0 1 0 1 0\n0 1 0 1 0 1 0 1\n";
+    std::ofstream((testenv::ArtifactsDir() + L"\\second.pbm").c_str())
+        << "P1 8 2\n1 1 0 0 1 1 0 0\n0 0 1 1 0 0 1 1\n";
+    auto job = [&](const char* templateName, int type, const std::string& objects) {
+        return "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + name +
+               "\", \"templateName\": \"" + templateName +
+               "\", \"record\": {\"PaperWidth\": 101600, \"PaperLength\": 50800}, "
+               "\"pages\": [{\"type\": " +
+               std::to_string(type) + ", \"objects\": [" + objects + "]}]}";
+    };
+    auto objects = [](const char* text, const char* image) {
+        return std::string("{\"kind\": \"text\", \"x\": 40, \"y\": 45, \"font\": \"0\", "
+                           "\"height\": 40, \"text\": \"") +
+               text + "\"}, {\"kind\": \"image\", \"x\": 40, \"y\": 120, \"file\": \"" + image +
+               "\"}";
+    };
+    std::string jobs[3];
+    const struct {
+        const wchar_t* stem;
+        std::string description;
+    } runs[] = {
+        {L"cache_store_first", job("FIRST", 2, objects("FIRST", "first.pbm"))},
+        {L"cache_store_second", job("SECOND", 2, objects("SECOND", "second.pbm"))},
+        {L"cache_recall_first", job("FIRST", 4, "")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        std::wstring out;
+        std::string output;
+        ASSERT_EQ(0u, RunOnText(runs[i].stem, runs[i].description, out, output)) << output;
+        jobs[i] = ReadAll(out);
+    }
+    const std::vector<std::string> first = Between(jobs[0], "^DF");
+    const std::vector<std::string> second = Between(jobs[1], "^DF");
+    const std::vector<std::string> recall = Between(jobs[2], "^XF");
+    ASSERT_EQ(1u, first.size()) << jobs[0];
+    ASSERT_EQ(1u, second.size()) << jobs[1];
+    ASSERT_EQ(1u, recall.size()) << jobs[2];
+    EXPECT_EQ("R:KTFMT000.ZPL", first[0]);
+    EXPECT_EQ("R:KTFMT001.ZPL", second[0]) << "SECOND gets a number of its own";
+    EXPECT_EQ(first[0], recall[0]) << "the recall fetches FIRST";
+    // The stored bodies: FIRST's text and graphic, and SECOND's graphic under its own name.
+    const size_t body = jobs[0].find("^DF");
+    EXPECT_NE(std::string::npos, jobs[0].find("^FDFIRST", body));
+    EXPECT_NE(std::string::npos, jobs[0].find("^XGR:KTGFX000.GRF", body));
+    EXPECT_NE(std::string::npos, jobs[1].find("R:KTGFX001.GRF")) << jobs[1];
+    EXPECT_EQ(std::string::npos, jobs[1].find("R:KTGFX000.GRF")) << "FIRST's graphic is kept";
+
+    for (const char* unknown : {"THIRD"}) {
+        std::wstring out;
+        std::string output;
+        EXPECT_EQ(2u, RunOnText(L"cache_recall_unknown", job(unknown, 4, ""), out, output));
+        EXPECT_NE(std::string::npos,
+                  output.find(std::string("recall of template \"") + unknown +
+                              "\": the printer was never given a format of that name"))
+            << output;
+        EXPECT_FALSE(Exists(out));
+    }
+    {
+        std::wstring out;
+        std::string output;
+        ASSERT_EQ(0u, RunOnText(L"cache_recall_again", job("FIRST", 4, ""), out, output))
+            << "a refused recall leaves the table as it was: " << output;
+        EXPECT_EQ(recall, Between(ReadAll(out), "^XF"));
+    }
+    // A table that does not read is dropped, never guessed from.
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            ERROR_SUCCESS,
+            RegOpenKeyExW(
+                HKEY_LOCAL_MACHINE,
+                (std::wstring(ORegistry::kDefaultBase) + L"\\" + printer + L"\\Cache").c_str(), 0,
+                KEY_SET_VALUE, &key));
+        const char garbage[] =
+            "cache-table 1\nF 0 82 10 1 4649525354 - -\nF 0 82 10 2 4F54484552 - -\n";
+        RegSetValueExW(key, L"Table", 0, REG_BINARY, reinterpret_cast<const BYTE*>(garbage),
+                       sizeof(garbage) - 1);
+        RegCloseKey(key);
+        std::wstring out;
+        std::string output;
+        EXPECT_EQ(2u, RunOnText(L"cache_recall_dropped", job("FIRST", 4, ""), out, output))
+            << "two templates under one number";
+    }
+    // Another printer has a table of its own.
+    const std::wstring other = testenv::UniqueName(L"CachePrinter");
+    std::string otherJob = job("FIRST", 4, "");
+    otherJob.replace(otherJob.find(name), name.size(), OString(other).ToUtf8());
+    std::wstring out;
+    std::string output;
+    EXPECT_EQ(2u, RunOnText(L"cache_recall_other", otherJob, out, output));
+    for (const std::wstring& p : {printer, other})
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                       (std::wstring(ORegistry::kDefaultBase) + L"\\" + p).c_str());
+}

@@ -238,6 +238,48 @@ TEST(PrinterSetup, ArgoxMediaSensingWithEscKi8AndTheMediaFeed) {
     });
 }
 
+// The rest position on Argox and CPLZ models that give it a range (the shipped ones give
+// none, so validation keeps it at 0). 1250 microns at 203 dpi are 10 dots: Argox writes
+// ESC KI; and the dots when it peels or cuts, ~TA when it tears; a tear-off maximum of 100
+// or more gives ~TA a sign and three digits, a smaller one the plain number.
+TEST(PrinterSetup, ArgoxAndCplzWriteTheRestPositionWithinTheModelsRange) {
+    const std::string argox =
+        "\"Model\":{\"~ArgoxPPLZ\":true,\"~TearOff\":true,\"~TearOff.Max\":120,"
+        "\"~TearOff.Min\":-120,\"~Cutter\":true,\"~CutPeel.Offset.Max\":\"60\","
+        "\"~CutPeel.Offset.Min\":\"-60\"},\"Features\":{}";
+    const std::string cplz =
+        "\"Model\":{\"~TearOff\":true,\"~TearOff.Max\":120,\"~TearOff.Min\":-120},"
+        "\"Features\":{\"~Language.CPLZ\":true}";
+    const std::string cplzNarrow =
+        "\"Model\":{\"~TearOff\":true,\"~TearOff.Max\":50,\"~TearOff.Min\":-50},"
+        "\"Features\":{\"~Language.CPLZ\":true}";
+    const struct {
+        const char* what;
+        std::string sections;
+        int16_t feed;
+        int32_t microns;
+        std::string command;
+    } cases[] = {
+        {"Argox cutting", argox, extconfig::kFeedCut, 1250, std::string(1, kEscape) + "KI;10\r\n"},
+        {"Argox cutting, back", argox, extconfig::kFeedCut, -1250,
+         std::string(1, kEscape) + "KI;-10\r\n"},
+        {"Argox cutting beyond the range: 60 dots", argox, extconfig::kFeedCut, 12500,
+         std::string(1, kEscape) + "KI;60\r\n"},
+        {"Argox tearing", argox, extconfig::kFeedTear, 1250, "~TA010\r\n"},
+        {"CPLZ", cplz, extconfig::kFeedTear, -1250, "~TA-010\r\n"},
+        {"CPLZ with a narrow range", cplzNarrow, extconfig::kFeedTear, 1250, "~TA10\r\n"},
+    };
+    for (const auto& c : cases) {
+        DeviceFixture f(c.sections, true);
+        extconfig& record = f.device.Config();
+        record.Flags |= extconfig::kFlagSetRestPosition;
+        record.FeedMode = c.feed;
+        record.RestPositionAdjustmentValue = c.microns;
+        const std::string setup = SetupBlockOf(FirstPage(f));
+        EXPECT_NE(setup.find(c.command), std::string::npos) << c.what << ":\n" << setup;
+    }
+}
+
 // The trailer's own media-mode switch: a page whose setup left the cutter mode off.
 TEST(PrinterSetup, TrailerSwitchesCutterModeOnWithTheAfterCutCommands) {
     struct Case {

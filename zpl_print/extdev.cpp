@@ -186,6 +186,20 @@ void extdev::WritePageSetup() {
     Monitor_EndPage();
 }
 
+void extdev::WriteReversedLabel() {
+    if (!(Config().Framework.Options & prtconfig::kOptionReversed))
+        return;
+    const int32_t height = IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
+    ExtStreamWriters::WriteReversePage(m_stream, true, GetPrinterPageWidth(), height);
+}
+
+void extdev::ForgetWrittenFieldState() {
+    FieldJobState& job = m_fieldKinds->Job;
+    job.LastBarcodeModuleWidth = 0;
+    job.LastBarcodeRatioTenths = 0;
+    job.CurrentCodePage = FieldJobState::kNoCodePage;
+}
+
 void extdev::DeferredSetup() {
     InitializeVariablePageLengthParameters();
     if (IsVariablePageLength() && m_pageSetupDeferred) {
@@ -222,6 +236,12 @@ bool extdev::EndPage() {
             fieldwrite::CheckObjectName(m_stream, GetTemplateName().ToUtf8());
         if (!refused.empty()) {
             SetPageError("template name: " + refused);
+            ClearFields();
+            return false;
+        }
+        std::string unknown;
+        if (page_type() == PageRecall && !m_cacheEngine.CanRecall(GetTemplateName(), unknown)) {
+            SetPageError(unknown);
             ClearFields();
             return false;
         }
@@ -311,6 +331,7 @@ bool extdev::EndPage() {
         Phase(PhaseBeforeFields, 0);
         Phase(PhaseWrite, 0);
         Phase(PhaseAfterFields, 0);
+        WriteReversedLabel();
         Trailer(n, GetCopyCount(), IsPageEmpty(), IsTemplateFile(), false, maxQuantity);
         FinishPrintedPage();
         ClearFields();

@@ -81,6 +81,12 @@ public:
     int32_t FieldNumberForName(const std::string& name) override;
     int32_t GetFieldNumberCounter() const { return m_fieldNumberCounter; }
 
+    // The reversed label when the record's option word asks for it (after the page's fields).
+    void WriteReversedLabel();
+    // Forgets the ^BY and ^CI the job wrote: a stored format keeps them, or a recalled one
+    // changed them, so the next field writes its own again.
+    void ForgetWrittenFieldState();
+
     bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }
     int32_t GetLastLabelLength() const { return m_lastLabelLength; }
 

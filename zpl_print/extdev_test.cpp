@@ -69,8 +69,11 @@ TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
         {prtdev::PageNormal, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageTemplateSerial, "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
         {prtdev::PageFormatOnly, "^XA\r\n^DFR:KTFMT000.ZPL^FS\r\n" + kField + "^XZ\r\n", "", 0},
+        // A recall fetches what the job stored before it (a name never stored is refused).
         {prtdev::PageRecall,
-         "^XA\r\n^XFR:KTFMT000.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n", "", 0},
+         "^XA\r\n^DFR:KTFMT000.ZPL^FS\r\n" + kField + "^XZ\r\n" + kSetup +
+             "^XA\r\n^XFR:KTFMT000.ZPL^FS\r\n^FN1^FDHello^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n",
+         "", 0},
         {prtdev::PageStoreTemplate, "^XA\r\n" + kField + "^ISR:KT_TEMP.GRF,N^XZ\r\n",
          "^XA\r\n^IDR:KT_TEMP.GRF^XZ\r\n", 0},
         {prtdev::PageNothing, "", "", 1},
@@ -81,6 +84,8 @@ TEST(ExtDev, EveryPageTypeWritesItsOwnRoad) {
     for (const Case& c : cases) {
         DeviceFixture f;
         StartJob(f);
+        if (c.type == prtdev::PageRecall)
+            RunPageWithField(f, prtdev::PageFormatOnly);
         RunPageWithField(f, c.type);
         EXPECT_EQ(f.device.GetFieldCount(), c.fieldsLeft) << c.type;
         f.device.EndDoc();
@@ -419,6 +424,16 @@ TEST(ExtDev, TextFieldsWriteTheirDataThroughTheFieldData) {
 TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
     DeviceFixture f;
     StartJob(f);
+    // The format the recall fetches, stored first.
+    PageDescription store;
+    store.Type = prtdev::PageFormatOnly;
+    PageRunner::SetPageGeometry(f.device, store);
+    f.device.StartPage();
+    TextData stored = Text("Name");
+    stored.Prompted = true;
+    ASSERT_TRUE(f.device.Draw(stored));
+    f.device.PrepareFormatCaching();
+    f.device.EndPage();
     PageDescription recall;
     recall.Type = prtdev::PageRecall;
     PageRunner::SetPageGeometry(f.device, recall);
@@ -437,8 +452,12 @@ TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
     unicode.CodePageSelect = "17;16";
     ASSERT_TRUE(f.device.Draw(unicode));
     f.device.EndPage();
+    const std::string job = f.Bytes();
+    const size_t recalled = job.rfind(kSetup, job.find("^XA\r\n^XFR"));
+    EXPECT_NE(std::string::npos, job.find("^DFR:KTFMT000.ZPL^FS"));
+    ASSERT_NE(std::string::npos, recalled) << job;
     EXPECT_EQ(
-        f.Bytes(),
+        job.substr(recalled),
         kSetup + "^XA\r\n^XFR:KTFMT000.ZPL^FS\r\n^FN1^FDName^FS\r\n^PQ1,0,1,Y\r\n^XZ\r\n" + kSetup +
             "^XA\r\n^ILR:KT_TEMP.GRF^FS\r\n^FT10,20\r\n^CI17\r\n^A0N,30,30^FH\\^FD\\00\\41^FS\r\n"
             "^PQ1,0,1,Y\r\n^XZ\r\n");

@@ -100,8 +100,10 @@ void WriteFieldData(extstream& stream, const extmodel& model, const std::string&
         return;
     }
     if (stream.NeedsHexEscape(data) && !unchanged) {
+        // The prompt (a barcode's invocation codes) stays in front: only the data is escaped.
         FieldHex(stream);
         Cmd(stream, "FD");
+        WriteUnderFH(stream, prompt, true);
         stream.WriteEscaped(data);
         return;
     }
@@ -200,6 +202,18 @@ void WriteTextOrigin(extstream& stream, int32_t x, int32_t y) {
 void WriteZeroOrigin(extstream& stream) {
     Cmd(stream, "FO0,0");
     stream << endl;
+}
+
+void WriteReversePage(extstream& stream, bool on, int32_t width, int32_t height) {
+    if (on) {
+        Cmd(stream, "LRY");
+        WriteZeroOrigin(stream);
+        const int32_t w = ClampDots(width, 1), h = ClampDots(height, 1);
+        Cmd(stream, "GB");
+        stream << w << "," << h << "," << (std::max(w, h) + 1) / 2;
+        stream.EndField();
+    }
+    Cmd(stream, "LRN");
 }
 
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus) {

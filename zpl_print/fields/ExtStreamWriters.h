@@ -50,6 +50,10 @@ void WriteTextOrigin(extstream& stream, int32_t x, int32_t y);
 void WriteZeroOrigin(extstream& stream);
 // "-" and the magnitude, or "+" when asked; exactly width digits (at least one).
 void WriteSignedNumber(extstream& stream, int32_t value, int width, bool plus);
+// The reversed label: with on, ^LRY, ^FO0,0, a box of width x height dots filled by its
+// thickness ((the larger + 1) / 2) and end of field, which turns every dot printed before it;
+// always ^LRN last (no end of line), so nothing after it is reversed.
+void WriteReversePage(extstream& stream, bool on, int32_t width, int32_t height);
 // True when the job has template parameters in mode 1.
 bool IsPromptedPCT(const extstream& stream);
 

@@ -9,13 +9,17 @@
 // A file is written under a temporary name beside it and renamed when the job is complete,
 // so a failed run never leaves a file that looks like a finished job. A description's
 // "Settings:" values apply to this job only (a scratch copy of the printer's settings)
-// unless it says "storeSettings". A description larger than kMaxDescriptionBytes is refused
+// unless it says "storeSettings". A named printer's job starts from the record saved for it
+// ("Settings:Driver Configuration"), as the framework hands it to the module; the
+// description's "record" members change that job only. Formats and graphics that its jobs
+// store are kept in the printer's cache table, so a later job recalls them by name. A description larger than kMaxDescriptionBytes is refused
 // before it is read. Exit codes: 0 done,
 // 1 the job failed, 2 bad arguments or a bad description. One thread.
 #include "PageDescriptionJson.h"
 
 #include "ExtConfigFields.h"
 
+#include "CacheEngineBase.h"
 #include "OEventLog.h"
 #include "PageRunner.h"
 #include "PrinterModel.h"
@@ -35,6 +39,7 @@ namespace {
 
 const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
 const wchar_t kSettingsSection[] = L"Settings:";
+const wchar_t kSavedRecord[] = L"Driver Configuration";
 const ULONGLONG kMaxDescriptionBytes = 64u << 20;
 
 using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
@@ -122,6 +127,29 @@ bool ApplySettings(const PrinterRegistry& registry,
             error = "settings." + entry.first + ": could not be stored";
             return false;
         }
+    }
+    return true;
+}
+
+// The record saved for the printer, as the job's record; a printer without one prints with
+// the model's defaults. A saved value of another kind or size is refused, not guessed at.
+bool TakeSavedRecord(prtdev& device, const PrinterRegistry& registry, const std::string& name,
+                     std::string& error) {
+    uint32_t type = 0;
+    std::string bytes;
+    if (!registry.GetRaw(OString(kSettingsSection) + kSavedRecord, type, bytes))
+        return true;
+    const prtconfig_functions* functions = device.GetConfigFunctions();
+    const size_t size = functions && functions->GetSize ? functions->GetSize() : 0;
+    if (type != REG_BINARY || bytes.size() != size) {
+        error = "the record saved for printer " + name + " is " + std::to_string(bytes.size()) +
+                " bytes of registry type " + std::to_string(type) +
+                "; the print module's record is " + std::to_string(size) + " binary bytes";
+        return false;
+    }
+    if (!device.CreateConfiguration(bytes.data(), bytes.size())) {
+        error = "the print module did not take the record saved for printer " + name;
+        return false;
     }
     return true;
 }
@@ -314,6 +342,9 @@ int wmain(int argc, wchar_t** argv) {
     device->InitConfigFunctions();
     if (!device->CreateConfiguration())
         return Fail(1, "the print module made no driver record");
+    if (!printer.empty() &&
+        !TakeSavedRecord(*device, PrinterRegistry(OString(printer)), description.Printer, error))
+        return Fail(1, error);
     if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
         return Fail(2, Narrow(input) + ": " + error);
 
@@ -330,17 +361,30 @@ int wmain(int argc, wchar_t** argv) {
     OEventLog events;  // what the module logged, printed after the job
     stream.SetEventLog(&events);
     int result = 0;
+    // What the printer stores is kept in the table of the printer named, not of a scratch copy.
+    CacheEngineBase* cache = device->GetCacheEngine();
+    if (cache && !description.Printer.empty())
+        cache->KeepTableFor(OString::FromUtf8(description.Printer));
     stream.StartJob(OString(L"PrintHost job"));
     if (!PageRunner::Run(*device, description.Job, error)) {
         stream.AbortJob();
+        if (cache && cache->HasChangedPrinter())
+            cache->DropTable();  // part of the job may have reached the printer
         result = Fail(2, Narrow(input) + ": " + error);
     } else if (!stream.EndJob()) {
+        if (cache)
+            cache->DropTable();
         result = Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
+    } else if (cache && !cache->SaveTable()) {
+        cache->DropTable();
+        result = Fail(1, "the printer's table of stored formats could not be written");
     } else if (memory) {
         const std::string bytes = memory->AllBytes();
-        if (!WriteFileAtomically(out, bytes, error))
+        if (!WriteFileAtomically(out, bytes, error)) {
+            if (cache)
+                cache->DropTable();
             result = Fail(1, error);
-        else
+        } else
             std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
                         Narrow(out).c_str());
     } else {

@@ -309,7 +309,7 @@ TEST(ConfigHost, ThePortMonitorsEntryPointsPollAndReadRfidDataBack) {
                                                    &protocol));
     void* job = protocol.Open(&info);
     ASSERT_NE(nullptr, job);
-    const std::string page = "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ";
+    const std::string page = "^XA^RFR,A,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ";  // 12 characters
     uint32_t written = 0;
     ASSERT_TRUE(protocol.SendData(job, page.data(), static_cast<uint32_t>(page.size()), &written));
     EXPECT_EQ(page.size(), written);

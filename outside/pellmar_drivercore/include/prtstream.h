@@ -62,6 +62,7 @@ public:
     // --- the virtual output path ----------------------------------------------------
     virtual void write_packet(const void* data, size_t length);
     virtual void CacheStart();
+    bool IsCaching() const { return m_caching; }
     virtual void CacheStop();
     virtual ByteBuffer GetCachedMemory() const;
     virtual void write_endl();

@@ -9,8 +9,17 @@
 // - what is stored stays within the memory budget: the record used longest ago is deleted
 //   first (never one the current page uses, nor a graphic that a stored format recalls); a
 //   format that cannot fit is numbered -1 and sent inline whenever it is recalled.
+// - a recall names a template: the record stored under that name, or, in a prompted
+//   template job, the template's own name on the printer. A numbered name the printer was
+//   never given is refused (GetRefusal), never guessed: its number may hold another format.
 // Records live as long as the engine (its device), across jobs; Reset with another model
-// forgets them. No threads: one engine per device, on the device's thread.
+// forgets them. With a printer named (KeepTableFor) the table of what is stored on it lives
+// in that printer's registry (<base>\<printer>\Cache, one binary value), so every device
+// and job for the printer numbers and recalls alike: a name keeps its number until it is
+// deleted. The framework writes the table back at the end of a job that went out whole and
+// drops it after one that failed (what it stored may not be there). A table that cannot be
+// read, or was kept for another model, is dropped, not guessed from. No threads: one engine
+// per device, on the device's thread.
 #pragma once
 
 #include "PellmarPrintBaseApi.h"
@@ -43,6 +52,7 @@ struct PELLMAR_PRINT_API CacheRecord_Format : CacheRecord {
     OString TemplateName;                // the job's template the format belongs to
     OString StoredName;                  // set in a prompted template job: the template's name
     ByteBuffer Content;                  // the format's fields as the page wrote them
+    bool Stored = false;                 // the store was written (or a kept table says so)
     std::vector<const CacheRecord*> Graphics;  // graphics its fields recall
 };
 
@@ -65,13 +75,27 @@ public:
     void Attach(prtdev* device) { m_device = device; }
     prtdev* GetDevice() const { return m_device; }
 
-    // The model's drive, budget and names; another model forgets every record.
+    // The model's drive, budget and names; another model forgets every record (and takes
+    // the kept table of the printer, when one is named).
     virtual void Reset(const PrinterModel* model);
+    // The printer whose registry keeps the table (empty: none); reads the table when the
+    // model is known.
+    void KeepTableFor(const OString& printerName);
+    // Writes the table to the printer's registry; false when it could not be written (true
+    // when no printer is named). DropTable forgets every record and removes the kept table.
+    bool SaveTable() const;
+    void DropTable();
+    // Whether a store or delete was written since the table was taken (KeepTableFor): a job
+    // that failed without one left the printer's memory as the table says.
+    bool HasChangedPrinter() const { return m_changedPrinter; }
     // Writes the store (or nothing) that the page needs before its format.
     void OutputFormat(prtstream& stream);
     // Writes the body of the page's format: its fields, or the recall of a stored format.
     void SelectFormat(prtstream& stream);
     void Recall(prtstream& stream, CacheRecord_Format& record) { Format_Recall(stream, record); }
+    // Whether a recall page can fetch the template of that name (before anything of the page
+    // is written); why says what is missing.
+    bool CanRecall(const OString& templateName, std::string& why) const;
     virtual void RecallCurrent(prtstream& stream);
 
     // Links an image field to the record of its graphic (made, or found by checksum and
@@ -140,6 +164,9 @@ private:
     bool MakeRoom(prtstream& stream, uint32_t size, const CacheRecord* keep);
     bool DeleteOldest(prtstream& stream, const CacheRecord* keep, bool graphicsOnly);
     void Forget(const CacheRecord* record);
+    void LoadTable();
+    std::string SerialiseTable() const;
+    bool ParseTable(const std::string& text);
 
     prtdev* m_device = nullptr;
     const PrinterModel* m_model = nullptr;
@@ -151,4 +178,6 @@ private:
     uint64_t m_clock = 0;
     uint64_t m_pageStart = 0;
     std::string m_refusal;
+    OString m_tablePrinter;
+    bool m_changedPrinter = false;
 };
