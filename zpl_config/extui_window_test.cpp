@@ -3,7 +3,10 @@
 // answered by a hook on this thread's window activations.
 #include "extui_test_support.h"
 
+#include "FrameworkDialogIds.h"
+#include "JobDialect.h"
 #include "PrinterActions.h"
+#include "extconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +92,89 @@ TEST(ExtUiWindow, ErasingActionsSendNothingOnNoAndTheirJobOnYes) {
         }
         ASSERT_EQ(1u, sink.Jobs().size());
         EXPECT_EQ(c.bytes, sink.Jobs()[0].Bytes);
+    }
+}
+
+namespace {
+
+// Makes the next dialog this thread shows choose the rotary cutter (its list or its radio
+// button) and confirm with OK, from the dialog's own message loop.
+class RotaryChooser {
+public:
+    RotaryChooser() {
+        s_dialogs = 0;
+        m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~RotaryChooser() { UnhookWindowsHookEx(m_hook); }
+    static int Dialogs() { return s_dialogs; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE) {
+            wchar_t className[32] = {};
+            GetClassNameW(reinterpret_cast<HWND>(wParam), className, 32);
+            if (std::wstring(className) == L"#32770") {
+                s_dialog = reinterpret_cast<HWND>(wParam);
+                ++s_dialogs;
+                SetTimer(nullptr, 0, 50, &Choose);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static void CALLBACK Choose(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        if (HWND list = GetDlgItem(s_dialog, IDC_CUTTER_TYPE)) {
+            SendMessageW(list, CB_SETCURSEL, 1, 0);  // guillotine, rotary
+            SendMessageW(s_dialog, WM_COMMAND, MAKEWPARAM(IDC_CUTTER_TYPE, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+        }
+        if (HWND rotary = GetDlgItem(s_dialog, IDC_ARGOX_ROTARY)) {
+            CheckRadioButton(s_dialog, IDC_ARGOX_GUILLOTINE, IDC_ARGOX_ROTARY, IDC_ARGOX_ROTARY);
+            SendMessageW(s_dialog, WM_COMMAND, MAKEWPARAM(IDC_ARGOX_ROTARY, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(rotary));
+        }
+        PostMessageW(s_dialog, WM_COMMAND, IDOK, 0);
+    }
+    HHOOK m_hook;
+    static HWND s_dialog;
+    static int s_dialogs;
+};
+HWND RotaryChooser::s_dialog = nullptr;
+int RotaryChooser::s_dialogs = 0;
+
+const char kBothCutters[] = R"({"Argox Both Cutters": {"Model": {
+    "ResolutionX": 203, "ResolutionY": 203, "~ArgoxPPLZ": true, "~Cutter": true,
+    "Argox.GuillotineCutter": true, "Argox.RotaryCutter": true, "Argox.CutterType.Default": 1,
+    "~Cutter.Fabulous": true},
+    "Features": {}}})";
+
+}  // namespace
+
+TEST(ExtUiWindow, TheCutterDialogsStoreTheChoiceThatTheNextJobsSetupSends) {
+    for (uint32_t action : {PA_ARGOX_CUTTER_SETUP, PA_SET_CUTTER_TYPE}) {
+        SCOPED_TRACE(std::to_string(action));
+        MemorySpooler sink;
+        TestUi t(L"Argox Both Cutters", &sink, L"USB001", Inline(kBothCutters));
+        WindowPage page(t.ui.get());
+        ASSERT_EQ(1, t.ui->GetModel()->ArgoxGetSelectedCutterType()) << "the model's default";
+        ASSERT_NE(0u, t.ui->PrinterActionSupported(&page, action));
+        {
+            RotaryChooser chooser;
+            t.ui->PrinterAction(&page, action);
+            EXPECT_EQ(1, RotaryChooser::Dialogs());
+        }
+        EXPECT_EQ(2, t.ui->GetModel()->ArgoxGetSelectedCutterType());
+        // The next job's setup of a cut: the rotary cutter takes no partial-cut parameters.
+        extconfig& record = *static_cast<extconfig*>(t.ui->GetConfig());
+        record.FeedMode = extconfig::kFeedCut;
+        extstream& stream = t.ui->GetCommandStream();
+        stream.StartJob(L"Cut label", 0);
+        record.WriteZPLSetup(stream, *t.ui->GetExtModel(), ReadJobDialect(*t.ui->GetExtModel()),
+                             812, 400);
+        stream.EndJob();
+        ASSERT_EQ(1u, sink.Jobs().size());
+        EXPECT_NE(std::string::npos, sink.Jobs()[0].Bytes.find("\x1BKIL0\r\n"))
+            << sink.Jobs()[0].Bytes;
+        EXPECT_EQ(std::string::npos, sink.Jobs()[0].Bytes.find("KIL1"));
     }
 }
