@@ -169,13 +169,13 @@ void AskTheFrameworksQuestions(prtui& ui) {
                 memory.StorageTexts[static_cast<int>(i)].str() + L")";
     Say(line);
 
-    FontDownloadSettings fonts;
+    FontDownloadSettings fonts, places;
     ui.FontDownload_GetSettings(fonts);
-    ui.FontDownload_GetLocations(fonts);
+    ui.FontDownload_GetLocations(places);
     line = L"font download: names up to " + std::to_wstring(fonts.MaxNameLength) +
            L" characters, default location " + std::wstring(1, fonts.DefaultLocation) +
            L", locations";
-    for (wchar_t letter : fonts.Locations)
+    for (wchar_t letter : places.Locations)
         line += L" " + std::wstring(1, letter);
     Say(line);
     for (const wchar_t* name : {L"ARIAL.TTF", L"A FONT NAME FAR TOO LONG.TTF"}) {
@@ -186,7 +186,9 @@ void AskTheFrameworksQuestions(prtui& ui) {
         const bool named = ui.FontDownload_ValidateName(check);
         const bool placed = named && ui.FontDownload_ValidateParameters(check);
         Say(L"font \"" + std::wstring(name) + L"\": " +
-            (placed ? L"taken as " + check.FileName.str() : L"refused: " + check.Message.str()));
+            (placed ? L"taken as " + check.FileName.str()
+                    : L"refused" + (check.Message.IsEmpty() ? std::wstring()
+                                                            : L": " + check.Message.str())));
     }
 
     prtpage page(&ui);
