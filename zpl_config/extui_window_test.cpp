@@ -1,14 +1,19 @@
-// The erasing printer actions from a page with a real window (on the test display): the
-// message box asks first, "No" sends nothing and "Yes" sends the action's job. The box is
-// answered by a hook on this thread's window activations.
+// Printer actions from a page with a real window (on the test display), driven by hooks on
+// this thread's window activations: the erasing actions' box asks first ("No" sends nothing,
+// "Yes" the action's job); the framework's cutter dialogs and the EPC Gen2 tab store what
+// their OK confirms where the next job reads it.
 #include "extui_test_support.h"
 
 #include "FrameworkDialogIds.h"
 #include "JobDialect.h"
 #include "PrinterActions.h"
+#include "RFIDSettings.h"
 #include "extconfig.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
 
 using namespace uitest;
 
@@ -176,5 +181,104 @@ TEST(ExtUiWindow, TheCutterDialogsStoreTheChoiceThatTheNextJobsSetupSends) {
         EXPECT_NE(std::string::npos, sink.Jobs()[0].Bytes.find("\x1BKIL0\r\n"))
             << sink.Jobs()[0].Bytes;
         EXPECT_EQ(std::string::npos, sink.Jobs()[0].Bytes.find("KIL1"));
+    }
+}
+
+namespace {
+
+// On the RFID options sheet: the EPC Gen2 tab gets the lock and two passwords, then OK; a
+// box that opens (a refused entry) is confirmed and the sheet cancelled.
+struct EpcEntry {
+    const wchar_t* access;
+    const wchar_t* kill;
+};
+// An EPC Gen2 reader and writer.
+const char kUhfModel[] = R"({"UHF RFID": {"Model": {"RFID": true}, "Features": {},
+    "RFID": {"Capabilities": 135168}}})";
+
+EpcEntry g_entry;
+HWND g_sheet = nullptr;
+int g_tabs = 0;
+int g_boxes = 0;
+
+void CALLBACK CancelTheSheet(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (IsWindow(g_sheet))
+        PostMessageW(g_sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+void CALLBACK FillTheEpcTab(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETTABCONTROL, 0, 0));
+    g_tabs = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    SendMessageW(g_sheet, PSM_SETCURSEL, g_tabs - 1, 0);  // the EPC Gen2 tab comes last
+    HWND page = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    CheckDlgButton(page, IDC_EPC_LOCK_TAG, BST_CHECKED);
+    SetDlgItemTextW(page, IDC_EPC_ACCESS_PASSWORD, g_entry.access);
+    SetDlgItemTextW(page, IDC_EPC_KILL_PASSWORD, g_entry.kill);
+    PostMessageW(g_sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    SetTimer(nullptr, 0, 1500, &CancelTheSheet);
+}
+
+LRESULT CALLBACK OnEpcWindows(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[32] = {};
+        GetClassNameW(window, className, 32);
+        if (std::wstring(className) == L"#32770") {
+            if (SendMessageW(window, PSM_GETTABCONTROL, 0, 0)) {
+                if (window != g_sheet) {
+                    g_sheet = window;
+                    SetTimer(nullptr, 0, 50, &FillTheEpcTab);
+                }
+            } else {
+                ++g_boxes;
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(ExtUiWindow, TheEpcGen2TabStoresTheLockAndKeepsOnlyHexPasswordsAtOk) {
+    const struct {
+        EpcEntry entry;
+        bool taken;
+    } cases[] = {
+        {{L"1A2B3C4D", L"DEADBEEF"}, true},
+        {{L"^XA^FD", L""}, false},  // would end up in the encoding commands
+        {{L"123456789", L""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(OString(c.entry.access).ToUtf8());
+        MemorySpooler sink;
+        TestUi t(L"UHF RFID", &sink, L"USB001", Inline(kUhfModel));
+        WindowPage page(t.ui.get());
+        g_entry = c.entry;
+        g_sheet = nullptr;
+        g_boxes = 0;
+        HHOOK hook = SetWindowsHookExW(WH_CBT, &OnEpcWindows, nullptr, GetCurrentThreadId());
+        t.ui->PrinterAction(&page, PA_RFID_OPTIONS);
+        UnhookWindowsHookEx(hook);
+        ASSERT_NE(nullptr, g_sheet);
+        ASSERT_EQ(3, g_tabs) << "general, error handling, EPC Gen2";
+        RFIDSettings stored;
+        stored.Load(t.Registry());
+        const RFIDSettings& held = t.ui->GetRFIDSettings();
+        if (c.taken) {
+            EXPECT_EQ(0, g_boxes);
+            EXPECT_TRUE(stored.EPCGen2_GetAccess(RFIDSettings::BankEPC) & RFIDSettings::AccessLock);
+            EXPECT_EQ("1A2B3C4D", held.EPCGen2_GetLockPassword());
+            EXPECT_EQ("1A2B3C4D", held.EPCGen2_GetUnlockPassword());
+            EXPECT_EQ("DEADBEEF", held.EPCGen2_GetKillPassword());
+            EXPECT_TRUE(held.EPCGen2_GetChangeKillPassword());
+            EXPECT_TRUE(stored.EPCGen2_GetLockPassword().empty()) << "passwords are not stored";
+        } else {
+            EXPECT_EQ(1, g_boxes) << "the refusal is shown";
+            EXPECT_EQ(0u, stored.EPCGen2_GetAccess(RFIDSettings::BankEPC));
+            EXPECT_TRUE(held.EPCGen2_GetLockPassword().empty());
+        }
     }
 }

@@ -177,9 +177,10 @@ bool ppEPCGen2::VerifyOkay() {
 void ppEPCGen2::Apply() {
     if (GetOwner() && !IsRestricted()) {
         RFIDSettings& settings = GetOwner()->GetRFIDSettings();
-        uint32_t access = settings.EPCGen2_GetAccess(RFIDSettings::BankEPC);
-        access = m_lock.IsChecked() ? access | RFIDSettings::AccessLock
-                                    : access & ~static_cast<uint32_t>(RFIDSettings::AccessLock);
+        const uint32_t before = settings.EPCGen2_GetAccess(RFIDSettings::BankEPC);
+        const uint32_t access = m_lock.IsChecked()
+                                    ? before | RFIDSettings::AccessLock
+                                    : before & ~static_cast<uint32_t>(RFIDSettings::AccessLock);
         settings.EPCGen2_SetAccess(RFIDSettings::BankEPC, access);
         // The access password locks and unlocks alike.
         const std::string password = m_accessPassword.GetText().Trimmed().ToUtf8();
@@ -188,8 +189,9 @@ void ppEPCGen2::Apply() {
         const std::string kill = m_killPassword.GetText().Trimmed().ToUtf8();
         settings.EPCGen2_SetKillPassword(kill);
         settings.EPCGen2_SetChangeKillPassword(!kill.empty());
+        // An unchanged lock leaves the stored settings as the other tabs left them.
         PrinterRegistry registry = GetRegistry();
-        if (!settings.Save(registry))
+        if (access != before && !settings.Save(registry))
             GetOwner()->GetPrtUILog()->LogErrorEvent(
                 L"EPC Gen2: the printer's registry did not take the settings");
     }
