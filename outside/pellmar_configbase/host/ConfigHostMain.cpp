@@ -3,7 +3,8 @@
 // before a download or a file browse (memory locations, font-download rules, the downloaded
 // fonts, the printer's drives), then shows its printer-properties sheet and each dialog
 // action asked for. With --shots, every window that opens is saved as a bitmap (each tab of
-// a sheet) and closed; without, the windows stay until the user closes them.
+// a sheet) and closed; without, the windows stay until the user closes them. Exit code 0 when
+// the sheet, every action asked for and every saved window could be shown.
 //   ConfigHost.exe [--module DLL] [--model NAME] [--port HOST:PORT] [--no-sheet]
 //                  [--action N]... [--shots FOLDER]
 #include "ConfigModuleHost.h"
@@ -54,6 +55,7 @@ void Say(const std::wstring& line) {
 std::wstring g_shots;
 std::wstring g_shotName;  // the name of what is shown now
 int g_boxes = 0;
+bool g_shotFailed = false;
 std::map<UINT_PTR, HWND> g_pending;
 
 // The window as the screen shows it, as a 24-bit bitmap file.
@@ -103,6 +105,7 @@ bool SaveWindow(HWND window, const std::wstring& path) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     Say((ok ? L"saved " : L"could not save ") + path);
+    g_shotFailed = g_shotFailed || !ok;
     return ok;
 }
 
@@ -306,6 +309,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (hook)
             UnhookWindowsHookEx(hook);
+        if (g_shotFailed)
+            rc = 1;
     }
     if (ui)
         host.DAL_Printer_Close(ui);
