@@ -1,7 +1,9 @@
 // The module's dialog actions through device access with UI, over a real window on Xvfb: a
 // page whose template is there opens over the window, any other shows the base's box naming
 // the missing template. A CBT hook on this thread sees every dialog and box as it becomes
-// active, records it and closes it.
+// active, records it and closes it. Through device access and through the proxy, the
+// printer-options and configure-printer dialogs show every list filled and store a changed
+// choice at OK.
 #include "ConfigModuleHost.h"
 
 #include "DialogService.h"
