@@ -131,7 +131,9 @@ bool InitializeProtocolInterface(uint32_t version, PROTOCOL_INTERFACE* entryPoin
 prtui* DAL_Printer_Open(void* printer) {
     _DAL_Printer_Open(printer);
     prtui* ui = new extui();
-    ui->init(static_cast<const PrinterInfo*>(printer), nullptr, 0, 0);
+    // Bound as a context's object is, so dialogs opened through it show and commit the same
+    // controls; an unknown printer leaves it without a model, which the callers check.
+    BindPrinterUi(ui, static_cast<const PrinterInfo*>(printer), false);
     return ui;
 }
 

@@ -63,6 +63,10 @@ void extui::InitEx() {
     // The thread handle and running flag stay as they are: such a thread is still waited for.
     prtui::m_stream = &m_stream;
     m_stream.SetModel(m_model);
+    // The printer's own prefixes from the start: the file system writes without an action's
+    // reload.
+    if (m_model)
+        m_stream.LoadSettings();
     m_stream.SetEventLog(GetPrtUILog());
     delete m_spoolerInterface;
     m_spoolerInterface = new SpoolerInterface_UI(this);

@@ -1,11 +1,14 @@
 // The module's dialog actions through device access with UI, over a real window on Xvfb: a
 // page whose template is there opens over the window, any other shows the base's box naming
 // the missing template. A CBT hook on this thread sees every dialog and box as it becomes
-// active, records it and closes it.
+// active, records it and closes it. Through device access and through the proxy, the
+// printer-options and configure-printer dialogs show every list filled and store a changed
+// choice at OK.
 #include "ConfigModuleHost.h"
 
 #include "DialogService.h"
 #include "KestrionSpool.h"
+#include "ORegistry.h"
 #include "prtpage.h"
 #include "prtui.h"
 
@@ -141,5 +144,133 @@ TEST(ConfigHostUi, EveryDialogActionOpensItsPageOrNamesTheMissingTemplate) {
         }
         Host().DAL_Printer_Close(ui);
         kestrion::RemovePrinter(name);
+    }
+}
+
+namespace {
+
+// A dialog met by ChooseAndConfirm: its caption and the item count of each of its lists, in
+// the order of its items.
+struct Met {
+    std::wstring caption;
+    std::vector<int> listCounts;
+    bool refused = false;  // still open after OK
+};
+std::vector<Met> g_met;
+int g_moveList = 0;  // the list moved to its next item before OK
+HWND g_dialog = nullptr;
+
+void CALLBACK CancelARefusedDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (g_dialog && IsWindow(g_dialog)) {
+        g_met.back().refused = true;
+        PostMessageW(g_dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+// Runs from the dialog's own message loop, once its items are filled.
+void CALLBACK CountMoveAndConfirm(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND dialog = g_dialog;
+    Met met;
+    wchar_t caption[256] = {};
+    GetWindowTextW(dialog, caption, 256);
+    met.caption = caption;
+    for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+        wchar_t className[32] = {};
+        GetClassNameW(item, className, 32);
+        if (_wcsicmp(className, L"ComboBox") != 0)
+            continue;
+        const int count = static_cast<int>(SendMessageW(item, CB_GETCOUNT, 0, 0));
+        met.listCounts.push_back(count);
+        const int id = GetDlgCtrlID(item);
+        if (id == g_moveList && count > 1) {
+            const int current = static_cast<int>(SendMessageW(item, CB_GETCURSEL, 0, 0));
+            SendMessageW(item, CB_SETCURSEL, (current + 1) % count, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(item));
+        }
+    }
+    g_met.push_back(met);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    SetTimer(nullptr, 0, 3000, &CancelARefusedDialog);
+}
+
+LRESULT CALLBACK ChooseAndConfirm(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, 64);
+        if (std::wstring(className) == L"#32770" && g_closing.insert(window).second) {
+            g_dialog = window;
+            SetTimer(nullptr, 0, 50, &CountMoveAndConfirm);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct Confirming {
+    explicit Confirming(int moveList) {
+        g_met.clear();
+        g_closing.clear();
+        g_moveList = moveList;
+        g_dialog = nullptr;
+        hook = SetWindowsHookExW(WH_CBT, ChooseAndConfirm, nullptr, GetCurrentThreadId());
+    }
+    ~Confirming() { UnhookWindowsHookEx(hook); }
+    HHOOK hook;
+};
+
+}  // namespace
+
+TEST(ConfigHostUi, DeviceAccessAndTheProxyShowFilledListsAndCommitAChoiceAtOk) {
+    const struct {
+        uint32_t action;
+        const wchar_t* caption;
+        size_t lists;
+        int moved;
+        const wchar_t* key;
+    } dialogs[] = {
+        {1016, L"Printer Options", 5, 1254, L"Settings:Firmware Version"},  // the firmware list
+        {17, L"Configure Printer", 2, 1109, L"Settings:Media Feed (Power Up)"},  // power up
+    };
+    const std::wstring port = L"127.0.0.1:" + std::to_wstring(testenv::UnusedLoopbackPort());
+    for (const bool proxy : {false, true}) {
+        for (const auto& d : dialogs) {
+            const std::string what = std::string(proxy ? "proxy" : "device access") + " action " +
+                                     std::to_string(d.action);
+            const std::wstring name = testenv::UniqueName(L"Options printer");
+            ASSERT_EQ(0u, kestrion::InstallPrinter(name, L"QZ Industrial 300 RFID", port, false));
+            PrinterRegistry registry{OString(name)};
+            uint32_t type = 0;
+            std::string before;
+            registry.GetRaw(d.key, type, before);
+            {
+                Confirming confirming(d.moved);
+                if (proxy) {
+                    const std::wstring line = L"\"" + name + L"\" " + std::to_wstring(d.action);
+                    Host().DAL_ProxyW(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
+                } else {
+                    PrinterInfo info;
+                    info.PrinterName = name;
+                    prtui* ui = Host().DAL_Printer_Open(&info);
+                    ASSERT_NE(nullptr, ui);
+                    EXPECT_TRUE(Host().DAL_Printer_ActionUI(ui, nullptr, d.action)) << what;
+                    Host().DAL_Printer_Close(ui);
+                }
+            }
+            ASSERT_FALSE(g_met.empty()) << what;
+            const Met& met = g_met[0];
+            EXPECT_EQ(d.caption, met.caption) << what;
+            EXPECT_FALSE(met.refused) << what << ": OK kept the dialog open";
+            ASSERT_EQ(d.lists, met.listCounts.size()) << what;
+            for (size_t i = 0; i < met.listCounts.size(); ++i)
+                EXPECT_GT(met.listCounts[i], 1) << what << ": list " << i << " holds no choice";
+            std::string after;
+            EXPECT_TRUE(registry.GetRaw(d.key, type, after)) << what << ": nothing stored";
+            EXPECT_NE(before, after) << what << ": the changed choice was not stored";
+            registry.DeletePattern(L"Settings:");
+            kestrion::RemovePrinter(name);
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "CommunicationLayer/MonitorEntryPoints.h"
 #include "DeviceAccess.h"
+#include "FileSystem.h"
 #include "KestrionSpool.h"
 #include "PrinterContextManagers.h"
 #include "SettingsFile.h"
@@ -336,6 +337,10 @@ TEST(ConfigHost, SettingsRoundTripThroughTheRegistryAndAFile) {
     Record(ui).Copies = 3;
     Host().DAL_Settings_Load(ui);
     EXPECT_EQ(7, Record(ui).Copies) << "loaded as saved";
+    prtui* reopened = printer.Open();
+    ASSERT_NE(nullptr, reopened);
+    EXPECT_EQ(7, Record(reopened).Copies) << "a new UI object shows what the printer saved";
+    Host().DAL_Printer_Close(reopened);
 
     printer.registry.SetByte(L"Settings:Control Instruction Prefix", 36);
     printer.registry.SetString(L"Settings:RFID/Tag Type Name", L"Gen 2");
@@ -451,6 +456,22 @@ TEST(ConfigHost, AHostileImportStoresNothing) {
     EXPECT_EQ(1, Record(ui).Copies);
     Host().DAL_Printer_Close(ui);
     DeleteFileW(file.c_str());
+}
+
+TEST(ConfigHost, AUiObjectOpenedByDeviceAccessSendsWithThePrintersOwnPrefixes) {
+    SpooledPrinter printer(kPlainModel);
+    printer.registry.SetByte(L"Settings:Format Instruction Prefix", '_');
+    printer.registry.SetByte(L"Settings:Control Instruction Prefix", '#');
+    prtui* ui = printer.Open();
+    ASSERT_NE(nullptr, ui);
+    FileSystem* files = ui->GetPrinterFileSystem();
+    ASSERT_NE(nullptr, files);
+    // The file system writes without an action's reload: the bind loaded the prefixes.
+    EXPECT_EQ(FS_OK, files->DeleteFileW(L"E:PREFIXED.ZPL"));
+    EXPECT_TRUE(FakeLogGets("_XA_IDE:PREFIXED.ZPL_XZ")) << FakeLog().substr(0, 400);
+    EXPECT_TRUE(Host().DAL_Printer_Action(ui, 9));
+    EXPECT_TRUE(FakeLogGets("#JC")) << "calibrate with the stored control prefix";
+    Host().DAL_Printer_Close(ui);
 }
 
 TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {

@@ -17,6 +17,8 @@
 //   - the proxy (rundll32's entry form) opens a printer through the driver module that
 //     called it and runs one action with UI; it takes exactly the command line that
 //     ProxyCommand accepts and never starts a process or a shell.
+// Every road that makes a UI object (the context managers, DAL_Printer_Open and through it
+// the proxy) binds it with BindPrinterUi, so that each shows and commits the same controls.
 // Failures go to the UI object's log (the proxy's, before there is one, to DeviceAccessLog).
 // Used on the framework's UI thread.
 #pragma once
@@ -30,6 +32,7 @@
 #include <cstdint>
 
 class prtui;
+struct PrinterInfo;
 
 // What an export, import or reset covers.
 enum SDSettingsFilter : uint32_t {
@@ -55,6 +58,14 @@ PELLMAR_CONFIGBASE_API uint32_t _DAL_Printer_ActionFlag(prtui* ui, uint32_t acti
 PELLMAR_CONFIGBASE_API void _DAL_Printer_SendFile(prtui* ui, const wchar_t* path);
 PELLMAR_CONFIGBASE_API void _DAL_Proxy(HWND window, HINSTANCE instance, const wchar_t* commandLine,
                                        int show);
+
+// Binds a UI object to a printer: prtui::init (no device mode, flags 0, configuration type 0),
+// InitEx, InitConfigFunctions, RegisterPropertyControls(2) (the record reset to the model's
+// defaults), then the record the printer saved (when it has one of the driver's size),
+// the controls attached and initialised from it, and for an installed printer's instance
+// InitializePrinterInstance. False, with a line in the UI object's log, when no model can be
+// built for info.
+PELLMAR_CONFIGBASE_API bool BindPrinterUi(prtui* ui, const PrinterInfo* info, bool instance);
 
 // Where device access reports what it refused before a UI object exists.
 PELLMAR_CONFIGBASE_API OEventLog& DeviceAccessLog();

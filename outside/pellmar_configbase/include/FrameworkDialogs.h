@@ -44,37 +44,47 @@ private:
     UEdit m_reflect;
 };
 
-// The following three show their choices and store nothing.
+// The cutter type (guillotine 1, rotary 2) as the model's selected cutter type
+// (PrinterModel::ArgoxSetSelectedCutterType), which the next job's setup reads.
 class PELLMAR_CONFIGBASE_API ppSetCutterType : public prtpage {
 public:
     static const wchar_t* const kTemplate;
     static INT_PTR CALLBACK WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void Init() override;
+    void Apply() override;
     std::string HelpTopic() const override;
 
 private:
     UComboBox_Data<int> m_type;
 };
 
+// The same setting, as two radio buttons.
 class PELLMAR_CONFIGBASE_API ppCutterSetup_Argox : public prtpage {
 public:
     static const wchar_t* const kTemplate;
     static INT_PTR CALLBACK WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void Init() override;
+    void Apply() override;
     std::string HelpTopic() const override;
 
 private:
     URadioButton_Data<int> m_cutter;
 };
 
+// The EPC bank's lock and the tag passwords, into the UI object's RFIDSettings: the lock is
+// stored with the printer's settings (RFIDSettings::Save), the passwords stay with the UI
+// object and are never written to the registry.
 class PELLMAR_CONFIGBASE_API ppEPCGen2 : public prtpage {
 public:
     static const wchar_t* const kTemplate;
     static INT_PTR CALLBACK WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void Init() override;
+    // The passwords go on to the encoding commands: only hexadecimal digits are taken.
+    bool VerifyOkay() override;
+    void Apply() override;
     std::string HelpTopic() const override;
 
 private:

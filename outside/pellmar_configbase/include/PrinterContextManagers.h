@@ -4,9 +4,8 @@
 // table and the driver's UI object of every context: the object is the manager's from the
 // create call until the destroy call hands it back for the caller to delete.
 //
-// A context binds its UI object when it is made: prtui::init (no device mode, flags 0,
-// configuration type 0), InitEx, InitConfigFunctions, RegisterPropertyControls(2), and for
-// an instance InitializePrinterInstance. A UI object that cannot be bound (no such model,
+// A context binds its UI object when it is made, with BindPrinterUi (DeviceAccess.h): for an
+// instance with InitializePrinterInstance. A UI object that cannot be bound (no such model,
 // no such printer) is deleted there and the handle is null.
 //
 // Answers whose bytes go back to the caller (features, print-ticket records, status texts,

@@ -188,19 +188,46 @@ void _DAL_Printer_Close(prtui* ui) {
     delete ui;
 }
 
-void _DAL_Settings_Load(prtui* ui) {
-    const DriverConfigCallbacks* callbacks = RecordCallbacks(ui, L"load");
-    if (!callbacks)
-        return;
+namespace {
+
+// The saved record into the UI object's; false when the printer holds none of the driver's
+// size.
+bool LoadSavedRecord(prtui* ui, const DriverConfigCallbacks& callbacks) {
     uint32_t type = 0;
     std::string bytes;
     const OString key = OString(kSettings) + kSavedRecordValue;
     if (!ui->GetPrinterRegistry().GetRaw(key, type, bytes) || type != REG_BINARY ||
-        bytes.size() != callbacks->GetSize()) {
+        bytes.size() != callbacks.GetSize())
+        return false;
+    TakeRecord(ui, callbacks, bytes.data());
+    return true;
+}
+
+}  // namespace
+
+bool BindPrinterUi(prtui* ui, const PrinterInfo* info, bool instance) {
+    if (!ui || !ui->init(info, nullptr, 0, 0))
+        return false;
+    ui->InitEx();
+    ui->InitConfigFunctions();
+    ui->RegisterPropertyControls(prtui::RegisterModeConfiguration);
+    // A printer that never saved a record shows the model's defaults, as the reset left them.
+    if (const DriverConfigCallbacks* callbacks = ui->GetConfigFunctions())
+        if (callbacks->Create && callbacks->Free && callbacks->Validate && callbacks->GetSize &&
+            ui->GetConfig())
+            LoadSavedRecord(ui, *callbacks);
+    // Controls are attached before they are initialised; pages read them filled.
+    ui->GetPropertyControlFactory().AttachControls();
+    ui->GetPropertyControlFactory().InitializeControls();
+    if (instance)
+        ui->InitializePrinterInstance();
+    return true;
+}
+
+void _DAL_Settings_Load(prtui* ui) {
+    const DriverConfigCallbacks* callbacks = RecordCallbacks(ui, L"load");
+    if (callbacks && !LoadSavedRecord(ui, *callbacks))
         Report(ui, L"load: no saved record of the driver's size");
-        return;
-    }
-    TakeRecord(ui, *callbacks, bytes.data());
 }
 
 void _DAL_Settings_Save(prtui* ui) {

@@ -101,7 +101,14 @@ void ppSetCutterType::Init() {
     m_type.Bind(this, IDC_CUTTER_TYPE);
     m_type.Add(GetString(IDS_CUTTER_GUILLOTINE), kGuillotine);
     m_type.Add(GetString(IDS_CUTTER_ROTARY), kRotary);
-    m_type.SetSelection(0);
+    if (!GetModel() || !m_type.SelectData(GetModel()->ArgoxGetSelectedCutterType()))
+        m_type.SetSelection(0);
+}
+
+void ppSetCutterType::Apply() {
+    if (GetModel() && !IsRestricted())
+        GetModel()->ArgoxSetSelectedCutterType(m_type.GetSelectedData(kGuillotine));
+    prtpage::Apply();
 }
 
 std::string ppSetCutterType::HelpTopic() const {
@@ -118,7 +125,14 @@ INT_PTR CALLBACK ppCutterSetup_Argox::WinProc(HWND hwnd, UINT message, WPARAM wP
 void ppCutterSetup_Argox::Init() {
     m_cutter.Bind(this, IDC_ARGOX_GUILLOTINE, kGuillotine);
     m_cutter.Bind(this, IDC_ARGOX_ROTARY, kRotary);
-    m_cutter.Select(kGuillotine);
+    const int32_t current = GetModel() ? GetModel()->ArgoxGetSelectedCutterType() : kGuillotine;
+    m_cutter.Select(current == kRotary ? kRotary : kGuillotine);
+}
+
+void ppCutterSetup_Argox::Apply() {
+    if (GetModel() && !IsRestricted())
+        GetModel()->ArgoxSetSelectedCutterType(m_cutter.GetSelected(kGuillotine));
+    prtpage::Apply();
 }
 
 std::string ppCutterSetup_Argox::HelpTopic() const {
@@ -135,6 +149,53 @@ void ppEPCGen2::Init() {
     m_lock.Bind(this, IDC_EPC_LOCK_TAG);
     m_killPassword.Bind(this, IDC_EPC_KILL_PASSWORD);
     m_accessPassword.Bind(this, IDC_EPC_ACCESS_PASSWORD);
+    if (!GetOwner())
+        return;
+    const RFIDSettings& settings = GetOwner()->GetRFIDSettings();
+    m_lock.SetChecked(
+        (settings.EPCGen2_GetAccess(RFIDSettings::BankEPC) & RFIDSettings::AccessLock) != 0);
+    m_accessPassword.SetText(OString::FromUtf8(settings.EPCGen2_GetLockPassword()));
+    m_killPassword.SetText(OString::FromUtf8(settings.EPCGen2_GetKillPassword()));
+}
+
+namespace {
+// A tag password as the encoding commands take it: up to 8 hexadecimal digits.
+bool IsTagPassword(const std::string& text) {
+    return text.size() <= 8 &&
+           text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+}  // namespace
+
+bool ppEPCGen2::VerifyOkay() {
+    const bool ok = IsTagPassword(m_accessPassword.GetText().Trimmed().ToUtf8()) &&
+                    IsTagPassword(m_killPassword.GetText().Trimmed().ToUtf8());
+    if (!ok)
+        Message(IDS_EPC_PASSWORD_INVALID, IDS_RFID_OPTIONS, MB_OK | MB_ICONERROR);
+    return ok;
+}
+
+void ppEPCGen2::Apply() {
+    if (GetOwner() && !IsRestricted()) {
+        RFIDSettings& settings = GetOwner()->GetRFIDSettings();
+        const uint32_t before = settings.EPCGen2_GetAccess(RFIDSettings::BankEPC);
+        const uint32_t access = m_lock.IsChecked()
+                                    ? before | RFIDSettings::AccessLock
+                                    : before & ~static_cast<uint32_t>(RFIDSettings::AccessLock);
+        settings.EPCGen2_SetAccess(RFIDSettings::BankEPC, access);
+        // The access password locks and unlocks alike.
+        const std::string password = m_accessPassword.GetText().Trimmed().ToUtf8();
+        settings.EPCGen2_SetLockPassword(password);
+        settings.EPCGen2_SetUnlockPassword(password);
+        const std::string kill = m_killPassword.GetText().Trimmed().ToUtf8();
+        settings.EPCGen2_SetKillPassword(kill);
+        settings.EPCGen2_SetChangeKillPassword(!kill.empty());
+        // An unchanged lock leaves the stored settings as the other tabs left them.
+        PrinterRegistry registry = GetRegistry();
+        if (access != before && !settings.Save(registry))
+            GetOwner()->GetPrtUILog()->LogErrorEvent(
+                L"EPC Gen2: the printer's registry did not take the settings");
+    }
+    prtpage::Apply();
 }
 
 std::string ppEPCGen2::HelpTopic() const {

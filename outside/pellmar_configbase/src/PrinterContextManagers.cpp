@@ -3,6 +3,7 @@
 #include "PrinterContextManagers.h"
 
 #include "CommunicationLayer/PortMonitor.h"
+#include "DeviceAccess.h"
 #include "PrinterActions.h"
 #include "prtpage.h"
 #include "prtui.h"
@@ -42,21 +43,6 @@ private:
 };
 
 namespace {
-
-// Binds a context's UI object as the framework does before handing it out.
-bool Bind(prtui& ui, const PrinterInfo& info, bool instance) {
-    if (!ui.init(&info, nullptr, 0, 0))
-        return false;
-    ui.InitEx();
-    ui.InitConfigFunctions();
-    ui.RegisterPropertyControls(prtui::RegisterModeConfiguration);
-    // Controls are attached before they are initialised; pages read them filled.
-    ui.GetPropertyControlFactory().AttachControls();
-    ui.GetPropertyControlFactory().InitializeControls();
-    if (instance)
-        ui.InitializePrinterInstance();
-    return true;
-}
 
 HANDLE ToHandle(uintptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -183,7 +169,7 @@ HANDLE PrinterModelContextManager::CreatePrinterModelContext(const wchar_t* mode
     info.PrinterName = printerName ? printerName : L"";
     info.PortName = portName ? portName : L"";
     auto context = std::make_unique<PrinterContext>(ui, info);
-    if (!Bind(*ui, info, false))
+    if (!BindPrinterUi(ui, &info, false))
         return nullptr;  // the context deletes ui
     std::lock_guard<std::mutex> hold(m_lock);
     return Add(std::move(context));
@@ -281,7 +267,7 @@ HANDLE PrinterInstanceContextManager::CreatePrinterInstanceContext(const OString
     PrinterInfo info;
     info.PrinterName = printerName;
     auto context = std::make_unique<PrinterContext>(ui, info);
-    if (!FindPrinter(printerName, info.ModelName, info.PortName) || !Bind(*ui, info, true))
+    if (!FindPrinter(printerName, info.ModelName, info.PortName) || !BindPrinterUi(ui, &info, true))
         return nullptr;  // the context deletes ui
     context->Info = info;
     std::lock_guard<std::mutex> hold(m_lock);
