@@ -222,7 +222,7 @@ void CheckTabbedPanel(HWND item, const std::string& where, Report& report) {
     const std::wstring text = TextOf(item);
     struct Line {
         std::wstring label;
-        int column;
+        int start, column;  // where the label and the value start
     };
     std::vector<Line> lines;
     size_t start = 0;
@@ -232,10 +232,12 @@ void CheckTabbedPanel(HWND item, const std::string& where, Report& report) {
             end = text.size();
         const size_t tab = text.find(L'\t', start);
         if (tab != std::wstring::npos && tab > start && tab + 1 < end) {
+            const LRESULT from = SendMessageW(item, EM_POSFROMCHAR, start, 0);
             const LRESULT at = SendMessageW(item, EM_POSFROMCHAR, tab + 1, 0);
-            if (at != -1)
-                lines.push_back(
-                    Line{text.substr(start, tab - start), static_cast<short>(LOWORD(at))});
+            if (from != -1 && at != -1)
+                lines.push_back(Line{text.substr(start, tab - start),
+                                     static_cast<short>(LOWORD(from)),
+                                     static_cast<short>(LOWORD(at))});
         }
         start = end + 2;
     }
@@ -246,8 +248,8 @@ void CheckTabbedPanel(HWND item, const std::string& where, Report& report) {
         column = std::min(column, line.column);
     const ItemDc dc(item);
     for (const Line& line : lines)
-        report.Add(where, item, "tabbed label", line.label,
-                   line.column > column ? dc.Width(line.label) : 0, column);
+        report.Add(where, item, "tabbed label", line.label, line.start + dc.Width(line.label),
+                   column);
 }
 
 BOOL CALLBACK Collect(HWND child, LPARAM list) {
