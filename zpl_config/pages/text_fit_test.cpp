@@ -409,7 +409,7 @@ void Open(uitest::TestUi& t, const std::string& model, const std::string& what,
         return;
     }
     Walk(root, model, report);
-    pagetest::Shot(root, "text_fit_" + model + "_" + what);
+    pagetest::Shot(root, "text_fit_" + what);
     if (PropSheet_GetTabControl(root))
         pagetest::SheetCancel(root);
     else
