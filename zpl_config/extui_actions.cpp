@@ -342,9 +342,12 @@ void extui::PrinterAction(prtpage* page, uint32_t action) {
             over->DialogModal(L"DLG_CONFIGURE", pageprocs::ppConfigurePrinter());
         break;
     case PA_SETUP_CUTTER:
-        // Written outside any job: it goes out with the next one.
+        // Written outside any job, for a job the dialog sends; what no job took is dropped,
+        // or it would go out with an unrelated later job, beside that job's own setvar.
         SendLanguageSetvar();
         over->DialogModal(L"*:TOOLS/^CONFIGURE/DLG_SETCUTTERTYPE", &ppSetCutterType::WinProc);
+        if (!m_stream.IsJobOpen())
+            m_stream.AbortJob();
         break;
     case PA_PRINTER_OPTIONS:
         if (esc)

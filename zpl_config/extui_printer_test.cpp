@@ -1,7 +1,8 @@
 // The UI data object against the fake printer on loopback: the printer actions' jobs reach
 // it byte for byte through the spooler interface, the ink-model thread stores what a CW-C
 // printer answers (and nothing when it cannot tell), a UI object destroyed while the thread
-// waits on a silent printer ends at once, and the downloaded-font list follows the printer's.
+// reads a reply that never ends ends it at once, and the downloaded-font list follows the
+// printer's.
 #include "extui_test_support.h"
 #include "query_test_support.h"
 
@@ -86,22 +87,25 @@ TEST(ExtUiOnPrinter, OnlyCwcModelsStartTheInkModelThread) {
               }));
 }
 
-TEST(ExtUiOnPrinter, AnObjectDestroyedDuringASilentInkQueryEndsItsThreadAtOnce) {
-    std::unique_ptr<TestUi> t(
-        new TestUi(L"Epson CW-C6000", nullptr, querytest::FakePort("silent")));
+TEST(ExtUiOnPrinter, AnObjectDestroyedDuringAnEndlessInkQueryEndsItsThreadAtOnce) {
+    // The printer starts its reply and never finishes it, a byte now and then: no quiet time
+    // ends the read, only the query's 30 s, the destructor's stop event, or its 10 s wait.
+    const char kSet[] = "endless";
+    const DWORD kAtOnceMs = 5000;
+    std::unique_ptr<TestUi> t(new TestUi(L"Epson CW-C6000", nullptr, querytest::FakePort(kSet)));
     ZplSettings settings(t->Registry());
     settings.SetInkModel(kUnsetInkModel);
-    const size_t before = querytest::FakeLog("silent").size();
+    const size_t before = querytest::FakeLog(kSet).size();
     t->ui->InitializePrinterInstance();
-    // The query is on its way: the printer has the request and will never answer it.
-    for (int i = 0; i < 500 && querytest::FakeLog("silent").size() == before; ++i)
+    for (int i = 0; i < 500 && querytest::FakeLog(kSet).size() == before; ++i)
         Sleep(20);
-    ASSERT_EQ("~H(IMM,I", querytest::FakeLog("silent").substr(before));
-    ASSERT_TRUE(t->ui->IsInkThreadRunning());
+    ASSERT_EQ("~H(IMM,I", querytest::FakeLog(kSet).substr(before));
+    // Longer than the wait allowed below: a query that could end by itself has ended by now.
+    Sleep(kAtOnceMs + 500);
+    ASSERT_TRUE(t->ui->IsInkThreadRunning()) << "the query ended without the stop event";
     const DWORD start = GetTickCount();
     t->ui.reset();
-    // Well below the query's 30 s and the destructor's 10 s wait before it ends the thread.
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_LT(GetTickCount() - start, kAtOnceMs);
     EXPECT_EQ(kUnsetInkModel, settings.InkModel());
 }
 

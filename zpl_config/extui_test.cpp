@@ -294,6 +294,33 @@ TEST(ExtUiActions, EveryJobActionWritesItsGoldenJob) {
     }
 }
 
+TEST(ExtUiActions, TheCutterSetupsLanguageSetvarGoesOnlyWithAJobOfItsDialog) {
+    const std::string setvar = "! U1 setvar \"device.languages\" \"zpl\"\r\n";
+    for (const bool dialogSends : {false, true}) {
+        SCOPED_TRACE(dialogSends ? "the dialog sends a job" : "the dialog sends nothing");
+        DialogRecorder recorder;
+        MemorySpooler sink;
+        TestUi t(L"Setvar ZPL", &sink, L"USB001", DatabaseFor(L"Setvar ZPL"));
+        recorder.onDialog = [&](const DialogService::DialogRequest&) {
+            if (!dialogSends)
+                return;
+            extstream& stream = t.ui->GetCommandStream();
+            stream.StartJob(L"Cutter", 0);
+            stream << "^XA^MMC^XZ";
+            stream.EndJob();
+        };
+        t.ui->PrinterAction(t.page.get(), PA_SETUP_CUTTER);
+        ASSERT_EQ(1u, recorder.dialogs.size());
+        ASSERT_EQ(dialogSends ? 1u : 0u, sink.Jobs().size());
+        if (dialogSends) {
+            EXPECT_EQ(setvar + "^XA^MMC^XZ", sink.Jobs()[0].Bytes);
+        }
+        t.ui->PrinterAction(nullptr, PA_CALIBRATE);
+        ASSERT_FALSE(sink.Jobs().empty());
+        EXPECT_EQ(setvar + "~JC", sink.Jobs().back().Bytes) << "one setvar, its own";
+    }
+}
+
 TEST(ExtUiActions, ErasingActionsAskFirstOnAPageWithAWindow) {
     const struct {
         uint32_t action;

@@ -243,6 +243,17 @@ void Key(HWND dialog, int id, UINT virtualKey) {
     }
 }
 
+void Press(HWND dialog, UINT virtualKey) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    HWND target = dialog;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus)
+        target = info.hwndFocus;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, virtualKey, scan | 1);
+    PostMessageW(target, WM_KEYUP, virtualKey, scan | 1 | 0xC0000000);
+}
+
 void Ok(HWND dialog) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -371,6 +382,12 @@ Script& Script::Dialog(const OString& templateName, std::function<int(HWND)> dri
     return *this;
 }
 
+Script& Script::AnyDialog(std::function<int(HWND)> drive) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anyDialog = std::move(drive);
+    return *this;
+}
+
 std::vector<std::string> Script::Seen() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_seen;
@@ -409,12 +426,12 @@ void Script::Handle(HWND window) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_dialogs.find(templateName.str());
-            if (it == m_dialogs.end()) {
+            if (it == m_dialogs.end() && !m_anyDialog) {
                 m_failures.push_back("unexpected dialog " + Narrow(templateName));
                 PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 return;
             }
-            drive = it->second;
+            drive = it == m_dialogs.end() ? m_anyDialog : it->second;
             m_seen.push_back("dialog " + Narrow(templateName));
         }
         // On a thread of its own: what the drive does may open further windows.

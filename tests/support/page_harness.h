@@ -88,6 +88,9 @@ void Select(HWND dialog, int id, int index);               // CB_SETCURSEL, CBN_
 void Type(HWND dialog, int id, const std::wstring& text);  // focus, one WM_CHAR per key
 void Focus(HWND dialog, int id);                           // WM_NEXTDLGCTL
 void Key(HWND dialog, int id, UINT virtualKey);            // WM_KEYDOWN, WM_KEYUP
+// A key pressed where the focus is, through the dialog's own message loop (posted: Enter and
+// Escape reach the dialog manager as the user's keys do, and the dialog may end after this).
+void Press(HWND dialog, UINT virtualKey);
 // OK and Cancel of a dialog (posted: the dialog ends after the call returns).
 void Ok(HWND dialog);
 void Cancel(HWND dialog);
@@ -133,6 +136,8 @@ public:
     // A dialog from the template: drive runs with its window (reading and driving it as
     // the test's thread would) and names the button that ends it: IDOK or IDCANCEL.
     Script& Dialog(const OString& templateName, std::function<int(HWND)> drive);
+    // Every dialog without a drive of its own template is driven by this one.
+    Script& AnyDialog(std::function<int(HWND)> drive);
     // What opened so far: "box <id>" or "dialog <template>", in order.
     std::vector<std::string> Seen();
     // Windows nobody expected, and drive failures.
@@ -148,6 +153,7 @@ private:
     std::map<uint32_t, int> m_boxes;
     std::map<std::wstring, int> m_textBoxes;
     std::map<std::wstring, std::function<int(HWND)>> m_dialogs;
+    std::function<int(HWND)> m_anyDialog;
     std::set<HWND> m_handled;
     std::vector<std::string> m_seen;
     std::vector<std::string> m_failures;

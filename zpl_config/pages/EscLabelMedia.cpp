@@ -109,7 +109,7 @@ const char kMediaActionLetters[] = "FNLCS";  // by item data 0..4
 
 char MediaActionLetter(int32_t data) {
     if (data < 0)
-        return kMediaActionLetters[0];
+        return 0;
     const size_t count = sizeof(kMediaActionLetters) - 1;
     return static_cast<size_t>(data) < count ? kMediaActionLetters[data] : 0;
 }

@@ -96,7 +96,7 @@ int32_t MediaTypeFromReply(char letter, const char* form, bool cwc4xxx);
 
 // Media actions at power-up and head close: item data 0..4 and their letters.
 const int32_t kMediaActionNone = 1;  // what the defaults button selects
-// The letter of item data ("F" without a selection, data -1); 0 for other data.
+// The letter of item data; 0 without a selection (data -1) and for other data.
 char MediaActionLetter(int32_t data);
 // The item data of a reported letter; -1 for other letters.
 int32_t MediaActionFromLetter(char letter);

@@ -350,9 +350,9 @@ TEST(EscLabelOptions, TheColourButtonFollowsTheModeAndOpensItsDialog) {
         const wchar_t* button;  // null: hidden
         const wchar_t* dialog;
     } cases[] = {
-        {1, L"Colour Management...", L"DLG_EPSON_ICM"},
+        {1, L"Color Management...", L"DLG_EPSON_ICM"},
         {2, nullptr, nullptr},
-        {0, L"Vivid Colours...", L"DLG_EPSON_VIVID_COLORS"},
+        {0, L"Vivid Colors...", L"DLG_EPSON_VIVID_COLORS"},
     };
     for (const wchar_t* dialog : {L"DLG_EPSON_ICM", L"DLG_EPSON_VIVID_COLORS"})
         s.script.Dialog(dialog, [](HWND) { return IDCANCEL; });
@@ -502,6 +502,35 @@ TEST(EscLabelPrinterOptions, WritesOnlyChangedPrefixesAtOkAndNothingAtCancel) {
             pagetest::Cancel(dialog);
         ASSERT_TRUE(thread.Wait());
         EXPECT_EQ(c.differences, pagetest::Differences(before, e.Snapshot()));
+    }
+}
+
+TEST(EscLabelPrinterOptions, ARestrictedDialogShowsItsSettingsDisabledAndStillClosesAnyWay) {
+    const struct {
+        const char* what;
+        UINT key;  // 0: the OK button
+    } cases[] = {{"OK", 0}, {"Escape", VK_ESCAPE}, {"Enter", VK_RETURN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EscUi e(kCW4);
+        e.t.ui->SetRestricted(true);
+        const pagetest::Snapshot before = e.Snapshot();
+        pagetest::UiThread thread([&]() -> INT_PTR {
+            e.t.ui->PrinterAction(e.t.page.get(), PA_PRINTER_OPTIONS);
+            return 0;
+        });
+        HWND dialog = thread.WaitDialog(L"DLG_EPSON_PRINTEROPTIONS");
+        ASSERT_TRUE(dialog);
+        for (int id : {IDC_ESC_FORMAT_PREFIX, IDC_ESC_DEFAULT_PREFIXES, IDC_ESC_7BIT_DATA})
+            EXPECT_FALSE(pagetest::Enabled(dialog, id)) << id;
+        EXPECT_TRUE(pagetest::Enabled(dialog, IDOK));
+        EXPECT_TRUE(pagetest::Enabled(dialog, IDCANCEL));
+        if (c.key)
+            pagetest::Press(dialog, c.key);
+        else
+            pagetest::Ok(dialog);
+        EXPECT_TRUE(thread.Wait(5000)) << "the dialog stayed open";
+        EXPECT_EQ("", pagetest::Differences(before, e.Snapshot()));
     }
 }
 

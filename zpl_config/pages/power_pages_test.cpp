@@ -1,8 +1,8 @@
 // The power management dialog and the RFID options sheet on real windows under Xvfb, opened
 // through their printer actions over inline models, beside the fake printer on loopback: the
 // battery readings of ~HB (whole, short, unreachable printer), the power job and values at
-// OK, the buttons' commands, and the two RFID tabs, each of which writes only what it
-// changed, with nothing sent to the printer.
+// OK, the buttons' commands, and the two RFID tabs, each of which writes what its own items
+// show, with nothing sent to the printer.
 #include "ppRFIDOptions.h"
 #include "extui_test_support.h"
 
@@ -34,7 +34,7 @@ const char kUhfEntry[] = R"({"Model": {"RFID": true, "PaperLengthMax": "10 in",
     "Features": {},
     "RFID": {"Capabilities": 135168, "~TransponderPosition": true, "~SupportsQuickWrite": true,
         "~LabelRetries": true, "~LabelRetries.Default": 3, "~LabelRetries.Maximum": 10,
-        "~InvalidLabels": true, "~InvalidLabels.Default": 3, "~InvalidLabels.Maximum": 10,
+        "~InvalidLabels": true, "~InvalidLabels.Default": 4, "~InvalidLabels.Maximum": 10,
         "~VoidPrintLength": true, "~FailureAction": true, "~ValidateBeforeWrite": true}})";
 // Every HF tag bit and EPC Class 0 (an HF type on this model), ISO 15693 EAS with the
 // password commands, no HF letter.
@@ -255,7 +255,7 @@ TEST(RfidOptionsPage, TagTypeListsFollowTheModelsTagBits) {
     }
 }
 
-TEST(RfidOptionsPage, AChangeOnEachTabIsStoredAndNothingElseIsWrittenOrSent) {
+TEST(RfidOptionsPage, EachTabStoresWhatItShowsWithTheChangesAndNothingIsSent) {
     uitest::TestUi t(kUhfModel, nullptr, OString(fakeprinter::Port("normal")), RfidModels());
     const size_t connections = fakeprinter::Connections("normal").size();
     ActionWindow s(t, PA_RFID_OPTIONS);
@@ -278,6 +278,8 @@ TEST(RfidOptionsPage, AChangeOnEachTabIsStoredAndNothingElseIsWrittenOrSent) {
     HWND errors = pagetest::SheetCurrentPage(sheet);
     EXPECT_EQ("RFIDOPTIONS_ERRORHANDLING", pagetest::TemplateOf(errors).ToUtf8());
     EXPECT_EQ("3", pagetest::Text(errors, IDC_RFID_RETRIES).ToUtf8()) << "the model's default";
+    EXPECT_EQ("4", pagetest::Text(errors, IDC_RFID_INVALID_LABELS).ToUtf8())
+        << "the model's default";
     EXPECT_EQ(2, pagetest::ItemCount(errors, IDC_RFID_VOID_SPEED));
     pagetest::Type(errors, IDC_RFID_RETRIES, L"5");
     EXPECT_EQ("", pagetest::Shot(sheet, "rfid_options_error_handling"));
@@ -294,11 +296,17 @@ TEST(RfidOptionsPage, AChangeOnEachTabIsStoredAndNothingElseIsWrittenOrSent) {
     EXPECT_EQ(254000, registry.GetLong(ZplSettings::kRfidTransponderOffset, 0))
         << "the longest paper";
     EXPECT_EQ(5, registry.GetInt(ZplSettings::kRfidRetriesPerLabel, 0));
-    for (const wchar_t* untouched :
-         {ZplSettings::kRfidMaximumInvalidLabels, ZplSettings::kRfidVoidPrintSpeed,
-          ZplSettings::kRfidFailureAction, ZplSettings::kRfidUseQuickWrite})
-        EXPECT_FALSE(registry.ValueExists(untouched)) << OString(untouched).ToUtf8();
-    EXPECT_FALSE(registry.KeyExists(RFIDSettings::kStoreKey)) << "EAS unchanged";
+    // What was shown untouched is stored as shown: the job header reads these.
+    EXPECT_EQ(4, registry.GetInt(ZplSettings::kRfidMaximumInvalidLabels, 0));
+    EXPECT_EQ(50800, registry.GetInt(ZplSettings::kRfidVoidPrintSpeed, 0)) << "2 in/sec";
+    EXPECT_EQ(0, registry.GetInt(ZplSettings::kRfidFailureAction, -1));
+    EXPECT_FALSE(registry.GetBool(ZplSettings::kRfidUseQuickWrite, true));
+    EXPECT_TRUE(registry.GetBool(ZplSettings::kRfidDefaultVoidPrintLength, false));
+    EXPECT_FALSE(registry.GetBool(ZplSettings::kRfidValidateBeforeWrite, true));
+    RFIDSettings stored;
+    if (stored.Load(registry)) {  // the EPC Gen2 tab's settings share the store
+        EXPECT_EQ(0, stored.ISO15693_GetEAS()) << "no EAS on this model";
+    }
     EXPECT_THAT(ConnectionsSince("normal", connections), IsEmpty());
     EXPECT_THAT(script.Failures(), IsEmpty());
 }
@@ -332,6 +340,27 @@ TEST(RfidOptionsPage, HfTypesWithoutTheHfLetterAndTheEasChoiceOfIso15693) {
     ASSERT_TRUE(stored.Load(t.Registry()));
     EXPECT_EQ(1, stored.ISO15693_GetEAS());
     EXPECT_THAT(script.Failures(), IsEmpty());
+}
+
+TEST(RfidOptionsPage, ShowingEachTabUntouchedLeavesApplyOff) {
+    const int kApplyButton = 0x3021;  // the sheet's own Apply
+    for (const wchar_t* model : {kUhfModel, kHfModel}) {
+        SCOPED_TRACE(OString(model).ToUtf8());
+        uitest::TestUi t(model, nullptr, OString(fakeprinter::Port("normal")), RfidModels());
+        ActionWindow s(t, PA_RFID_OPTIONS);
+        pagetest::Script script(s.ui, t.ui->GetLocale());
+        HWND sheet = s.ui.WaitSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(pagetest::Visible(sheet, kApplyButton));
+        EXPECT_FALSE(pagetest::Enabled(sheet, kApplyButton)) << "general";
+        pagetest::SheetTab(sheet, 1);
+        EXPECT_FALSE(pagetest::Enabled(sheet, kApplyButton)) << "error handling";
+        pagetest::SheetTab(sheet, 0);
+        EXPECT_FALSE(pagetest::Enabled(sheet, kApplyButton)) << "general again";
+        pagetest::SheetCancel(sheet);
+        ASSERT_TRUE(s.ui.Wait());
+        EXPECT_THAT(script.Failures(), IsEmpty());
+    }
 }
 
 TEST(RfidOptionsPage, CancelLeavesTheSettingsByteIdentical) {

@@ -437,7 +437,18 @@ int32_t ppConfigureMedia_EpsonESC::Dots(int32_t microns) const {
     return MicronsToDots(microns, m_yResolution);
 }
 
+void ppConfigureMedia_EpsonESC::ClampLengths() {
+    // A value typed and confirmed with Enter never saw the refresh that clamps it.
+    prtconfig::validate_range(m_topMargin, m_topMin, m_topMax);
+    prtconfig::validate_range(m_leftMargin, m_leftMin, m_leftMax);
+    if (m_cwc4xxx) {
+        prtconfig::validate_range(m_cutPosition, m_cutMin, m_cutMax);
+        prtconfig::validate_range(m_tipPosition, m_tipMin, m_tipMax);
+    }
+}
+
 void ppConfigureMedia_EpsonESC::Apply() {
+    ClampLengths();
     if (extui* ui = GetExtUi()) {
         // The configure action's job is open around the dialog: the format goes into it.
         extui::StreamGuard guard(*ui);
@@ -488,6 +499,8 @@ void ppConfigureMedia_EpsonESC::WriteFormat(extstream& s) const {
             command("S(CLP,T,") << Dots(m_tipPosition) << endl;
     }
     command("S(CWR,P,") << (m_rewind ? kYes : kNo) << endl;
+    // A blank list is an action neither the printer reported nor the user chose: the command
+    // goes out only when both were, so the printer's own actions are never replaced by Feed.
     const char powerUp = MediaActionLetter(m_powerUp.GetSelectedData(-1));
     const char headClose = MediaActionLetter(m_headClose.GetSelectedData(-1));
     if (powerUp && headClose)

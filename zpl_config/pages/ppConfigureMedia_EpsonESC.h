@@ -34,6 +34,7 @@ private:
     void ShowNozzleGroup();
     void ShowTipPosition();
     void ApplyNozzleDefaults();
+    void ClampLengths();
     void WriteFormat(extstream& stream) const;
     int32_t Dots(int32_t microns) const;
 

@@ -56,6 +56,7 @@ struct MediaRun {
     const char* replySet;
     std::function<void(HWND, const prtpage&)> drive;
     bool ok;
+    bool enter = false;  // OK by the Enter key in the item that has the focus
 };
 std::vector<std::string> RunConfigure(const MediaRun& run) {
     const bool other = OString(run.model) == kOther;
@@ -75,7 +76,9 @@ std::vector<std::string> RunConfigure(const MediaRun& run) {
     if (run.drive)
         run.drive(dialog, *t.page);
     EXPECT_EQ("", pagetest::Shot(dialog, std::string("zplmedia_") + run.shot));
-    if (run.ok)
+    if (run.enter)
+        pagetest::Press(dialog, VK_RETURN);
+    else if (run.ok)
         pagetest::Ok(dialog);
     else
         pagetest::Cancel(dialog);
@@ -219,14 +222,30 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_TRUE(pagetest::Checked(d, IDC_MEDIA_LED_NOTIFICATION));
               // 200 dots reported, 60 the model's most: 5.08 mm at 300 dpi.
               EXPECT_EQ("5.08", pagetest::Text(d, IDC_MEDIA_TOP_MARGIN).ToUtf8());
-              // No action reported: nothing selected, sent as "F".
+              // No action reported: nothing selected, and nothing of them sent.
               EXPECT_EQ(-1, pagetest::Selection(d, IDC_MEDIA_POWER_UP));
               EXPECT_EQ(-1, pagetest::Selection(d, IDC_MEDIA_HEAD_CLOSE));
           },
           true},
          Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
-                "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^MFF,F", "^S(CSL,N,E", "^S(CPC,B,2",
-                "^JUS", "^XZ"})},
+                "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
+                "^XZ"})},
+        {{"other_model_power_up_only", kOther, "media",
+          [](HWND d, const prtpage&) { pagetest::Select(d, IDC_MEDIA_POWER_UP, 1); }, true},
+         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
+                "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
+                "^XZ"})},
+        // Typed beyond the model's limits and confirmed with Enter at once: no refresh ran.
+        {{"other_model_typed_enter", kOther, "media",
+          [](HWND d, const prtpage&) {
+              pagetest::Type(d, IDC_MEDIA_LEFT_MARGIN, L"5");
+              pagetest::Type(d, IDC_MEDIA_TOP_MARGIN, L"9");
+              EXPECT_EQ("9", pagetest::Text(d, IDC_MEDIA_TOP_MARGIN).ToUtf8());
+          },
+          true, true},
+         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
+                "^S(CLE,T,60", "^S(CLE,M,20", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
+                "^XZ"})},
         {{"other_model_typed", kOther, "media",
           [](HWND d, const prtpage&) {
               pagetest::Type(d, IDC_MEDIA_TOP_MARGIN, L"9");

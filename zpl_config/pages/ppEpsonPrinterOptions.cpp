@@ -85,8 +85,12 @@ void ppEpsonPrinterOptions::Refresh(bool full) {
         m_sevenBit.SetChecked(m_sevenBitData);
         m_checkBoxChanged = false;
     }
-    if (full && IsRestricted())
+    if (full && IsRestricted()) {
         WM_EnableAll(false);
+        // The dialog still closes, by its buttons and by Escape: they are not settings.
+        WM_Enable(IDOK, true);
+        WM_Enable(IDCANCEL, true);
+    }
     m_refreshing = false;
 }
 

@@ -15,7 +15,7 @@ struct TabStops {
     int First, Second;
 };
 const TabStops kNarrowStops = {60, 100};          // printer and memory tabs
-const TabStops kWideStops = {90, 130};            // media, status and directory tabs
+const TabStops kWideStops = {100, 150};           // media, status and directory tabs
 const TabStops kConfigurationStops = {120, 150};  // the configuration listing
 
 // A configuration line shows only with a name before its "@" longer than one character.

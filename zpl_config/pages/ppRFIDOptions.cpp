@@ -67,6 +67,17 @@ int32_t HfBase(const extmodel& model) {
            (model.SupportsHFLetterCommand() ? 0 : ppRFIDOptions::TagTypeHfOffsetWithoutLetter);
 }
 
+// A value as the user gave it: true when that changed it, so a notification that changes
+// nothing lights no Apply.
+template <typename T, typename U>
+bool Take(T& value, U given) {
+    const T now = static_cast<T>(given);
+    if (value == now)
+        return false;
+    value = now;
+    return true;
+}
+
 int32_t FirstNonZero(const std::vector<int32_t>& speeds) {
     for (int32_t speed : speeds)
         if (speed != 0)
@@ -322,11 +333,10 @@ bool ppRFIDOptions::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
         m_tagChanged.Set();
         return true;
     case IDC_RFID_OFFSET:
-        if (typed) {
-            m_values.TransponderOffset =
-                MathUtility::FitRangeS(m_offset.GetMicrons(0), 0, model.GetPaperLengthMax());
-            return true;
-        }
+        if (typed)
+            return Take(
+                m_values.TransponderOffset,
+                MathUtility::FitRangeS(m_offset.GetMicrons(0), 0, model.GetPaperLengthMax()));
         if (code == EN_KILLFOCUS)
             m_tagChanged.Set();
         return false;
@@ -335,15 +345,15 @@ bool ppRFIDOptions::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
     case IDC_RFID_VOID_LENGTH:
         if (typed) {
             if (id == IDC_RFID_RETRIES)
-                m_values.Retries =
-                    MathUtility::FitRangeS(m_retries.GetInt(0), 0, model.GetLabelRetriesMaximum());
-            else if (id == IDC_RFID_INVALID_LABELS)
-                m_values.InvalidLabels = MathUtility::FitRangeS(m_invalidLabels.GetInt(0), 0,
-                                                                model.GetInvalidLabelsMaximum());
-            else
-                m_values.VoidLength = MathUtility::FitRangeS(m_voidLength.GetMicrons(0), 0,
-                                                             model.GetPaperLengthMax());
-            return true;
+                return Take(
+                    m_values.Retries,
+                    MathUtility::FitRangeS(m_retries.GetInt(0), 0, model.GetLabelRetriesMaximum()));
+            if (id == IDC_RFID_INVALID_LABELS)
+                return Take(m_values.InvalidLabels,
+                            MathUtility::FitRangeS(m_invalidLabels.GetInt(0), 0,
+                                                   model.GetInvalidLabelsMaximum()));
+            return Take(m_values.VoidLength, MathUtility::FitRangeS(m_voidLength.GetMicrons(0), 0,
+                                                                    model.GetPaperLengthMax()));
         }
         if (code == EN_KILLFOCUS)
             m_limitsChanged.Set();
@@ -362,20 +372,13 @@ bool ppRFIDOptions::Command(uint16_t id, uint16_t code, uint32_t /*value*/) {
         m_limitsChanged.Set();
         return true;
     case IDC_RFID_VOID_SPEED:
-        if (code != CBN_SELCHANGE)
-            return false;
-        m_values.VoidSpeed = m_voidSpeed.GetSelectedData(0);
-        return true;
+        return code == CBN_SELCHANGE && Take(m_values.VoidSpeed, m_voidSpeed.GetSelectedData(0));
     case IDC_RFID_FAILURE_ACTION:
-        if (code != CBN_SELCHANGE)
-            return false;
-        m_values.FailureAction = m_failureAction.GetSelectedData(0);
-        return true;
+        return code == CBN_SELCHANGE &&
+               Take(m_values.FailureAction, m_failureAction.GetSelectedData(0));
     case IDC_RFID_EAS:
-        if (code != CBN_SELCHANGE || !m_eas.IsEnabled())
-            return false;
-        m_values.Eas = m_eas.GetSelectedData(0);
-        return true;
+        return code == CBN_SELCHANGE && m_eas.IsEnabled() &&
+               Take(m_values.Eas, m_eas.GetSelectedData(0));
     default:
         return false;
     }
@@ -392,42 +395,50 @@ uint32_t ppRFIDOptions::GetCurrentCRC32() const {
 
 void ppRFIDOptions::Apply() {
     prtpage::Apply();
-    WriteChangedValues();
+    WriteOwnValues();
 }
 
-void ppRFIDOptions::WriteChangedValues() {
-    const Values& now = m_values;
-    const Values& was = m_stored;
+void ppRFIDOptions::WriteOwnValues() {
+    // A tab writes the values its own items show, changed or not, so what the user saw is
+    // what the print module reads; it never writes the other tab's, whose copy here may be
+    // older than what that tab stores.
+    const Values& v = m_values;
     ZplSettings settings(GetRegistry());
-    if (now.TagType != was.TagType)
-        settings.SetRfidTagType(now.TagType);
-    if (now.TransponderOffset != was.TransponderOffset)
-        settings.SetRfidTransponderOffset(now.TransponderOffset);
-    if (now.DefaultTransponderOffset != was.DefaultTransponderOffset)
-        settings.SetRfidDefaultTransponderOffset(now.DefaultTransponderOffset);
-    if (now.Retries != was.Retries)
-        settings.SetRfidRetriesPerLabel(now.Retries);
-    if (now.InvalidLabels != was.InvalidLabels)
-        settings.SetRfidMaximumInvalidLabels(now.InvalidLabels);
-    if (now.VoidLength != was.VoidLength)
-        settings.SetRfidVoidPrintLength(now.VoidLength);
-    if (now.DefaultVoidLength != was.DefaultVoidLength)
-        settings.SetRfidDefaultVoidPrintLength(now.DefaultVoidLength);
-    if (now.VoidSpeed != was.VoidSpeed)
-        settings.SetRfidVoidPrintSpeed(now.VoidSpeed);
-    if (now.FailureAction != was.FailureAction)
-        settings.SetRfidFailureAction(now.FailureAction);
-    if (now.ValidateBeforeWrite != was.ValidateBeforeWrite)
-        settings.SetRfidValidateBeforeWrite(now.ValidateBeforeWrite);
-    if (now.QuickWrite != was.QuickWrite)
-        settings.SetRfidUseQuickWrite(now.QuickWrite);
-    if (now.Eas != was.Eas) {
+    if (Shows(IDC_RFID_TAG_TYPE))
+        settings.SetRfidTagType(v.TagType);
+    if (Shows(IDC_RFID_OFFSET))
+        settings.SetRfidTransponderOffset(v.TransponderOffset);
+    if (Shows(IDC_RFID_DEFAULT_OFFSET))
+        settings.SetRfidDefaultTransponderOffset(v.DefaultTransponderOffset);
+    if (Shows(IDC_RFID_RETRIES))
+        settings.SetRfidRetriesPerLabel(v.Retries);
+    if (Shows(IDC_RFID_INVALID_LABELS))
+        settings.SetRfidMaximumInvalidLabels(v.InvalidLabels);
+    if (Shows(IDC_RFID_VOID_LENGTH))
+        settings.SetRfidVoidPrintLength(v.VoidLength);
+    if (Shows(IDC_RFID_DEFAULT_VOID_LENGTH))
+        settings.SetRfidDefaultVoidPrintLength(v.DefaultVoidLength);
+    if (Shows(IDC_RFID_VOID_SPEED))
+        settings.SetRfidVoidPrintSpeed(v.VoidSpeed);
+    if (Shows(IDC_RFID_FAILURE_ACTION))
+        settings.SetRfidFailureAction(v.FailureAction);
+    if (Shows(IDC_RFID_VALIDATE))
+        settings.SetRfidValidateBeforeWrite(v.ValidateBeforeWrite);
+    if (Shows(IDC_RFID_QUICK_WRITE))
+        settings.SetRfidUseQuickWrite(v.QuickWrite);
+    // The EAS value lives in the framework's RFID settings with the other tags' settings:
+    // stored where the list offers it, or when it changed.
+    if (Shows(IDC_RFID_EAS) && ((m_iso15693Capabilities & kIso15693Eas) || v.Eas != m_stored.Eas)) {
         RFIDSettings& rfid = GetOwner()->GetRFIDSettings();
-        rfid.ISO15693_SetEAS(now.Eas);
+        rfid.ISO15693_SetEAS(v.Eas);
         PrinterRegistry registry = GetRegistry();
         rfid.Save(registry);
     }
     m_stored = m_values;
+}
+
+bool ppRFIDOptions::Shows(int id) const {
+    return GetItem(id) != nullptr;
 }
 
 std::string ppRFIDOptions::HelpTopic() const {

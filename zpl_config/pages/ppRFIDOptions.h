@@ -2,8 +2,8 @@
 // "Error Handling". The two templates hold different items of one page class; an item a
 // template lacks is bound to nothing and ignored. Each tab loads every RFID setting of the
 // printer at Init (the "Settings:RFID/..." values and the ISO 15693 EAS value of the UI
-// object's RFIDSettings) and at Apply writes only the values it changed since then, so one
-// tab's copy of a value never overwrites what the other tab changed.
+// object's RFIDSettings) and at Apply writes the values of its own items, changed or not,
+// and none of the other tab's, so one tab's copy never overwrites what the other changed.
 //
 // Runs on the UI thread of its sheet; it sends nothing to the printer.
 #pragma once
@@ -77,8 +77,10 @@ private:
     void RefreshTagGroup();
     void RefreshLimitsGroup();
     void RefreshEasGroup();
-    // Writes the values that differ from those loaded at Init (or at the last Apply).
-    void WriteChangedValues();
+    // Writes the values of the items this tab holds.
+    void WriteOwnValues();
+    // Whether this tab's template holds the item.
+    bool Shows(int id) const;
 
     UComboBox_Data<int> m_tagType;
     UCheckBox m_defaultOffset;

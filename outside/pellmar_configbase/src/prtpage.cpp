@@ -231,6 +231,10 @@ INT_PTR prtpage::Route(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool changed = Command(id, code, static_cast<uint32_t>(lParam));
         if (!m_hwnd)
             return TRUE;  // the command failed the page
+        // What a refresh fills tells of itself at once (before WM_INITDIALOG has even taken
+        // the page's first CRC): that is no change of the user's.
+        if (m_refreshing)
+            return TRUE;
         RunRefresh(false);
         if (changed && m_sheetPage)
             PropSheet_Changed(GetParent(m_hwnd), m_hwnd);
