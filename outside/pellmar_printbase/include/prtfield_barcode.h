@@ -60,6 +60,9 @@ public:
     // B with a four-digit count and bytes) joined by the separator, with a terminating zero in
     // buffer. False, with buffer emptied, when the text does not fit size bytes.
     static bool QRCodeManual(const std::string& data, char* buffer, size_t size, char separator);
+    // The buffer QRCodeManual needs for the data, terminator included; 0 when no buffer does
+    // (a run of bytes longer than a four-digit count).
+    static size_t QRCodeManualSize(const std::string& data, char separator);
 
 private:
     BarcodeObject m_object;

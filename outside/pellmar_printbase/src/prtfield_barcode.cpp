@@ -43,12 +43,12 @@ bool prtfield_barcode::HasExternalData() const {
     return false;
 }
 
-bool prtfield_barcode::QRCodeManual(const std::string& data, char* buffer, size_t size,
-                                    char separator) {
-    if (size == 0)
-        return false;
-    buffer[0] = '\0';
-    std::string out;
+namespace {
+
+// The segments of QR Code manual input; false when a byte run is longer than its count takes.
+bool ManualSegments(const std::string& data, char separator, std::string& out) {
+    const size_t kMaxByteRun = 9999;  // four count digits
+    out.clear();
     for (size_t i = 0; i < data.size();) {
         const SegmentMode mode = ModeOf(data[i]);
         size_t end = i + 1;
@@ -62,13 +62,31 @@ bool prtfield_barcode::QRCodeManual(const std::string& data, char* buffer, size_
         } else if (mode == Alphanumeric) {
             out += "A" + run;
         } else {
+            if (run.size() > kMaxByteRun)
+                return false;
             char count[16];
             std::snprintf(count, sizeof(count), "B%04u", static_cast<unsigned>(run.size()));
             out += count + run;
         }
         i = end;
     }
-    if (out.size() + 1 > size)
+    return true;
+}
+
+}  // namespace
+
+size_t prtfield_barcode::QRCodeManualSize(const std::string& data, char separator) {
+    std::string out;
+    return ManualSegments(data, separator, out) ? out.size() + 1 : 0;
+}
+
+bool prtfield_barcode::QRCodeManual(const std::string& data, char* buffer, size_t size,
+                                    char separator) {
+    if (size == 0)
+        return false;
+    buffer[0] = '\0';
+    std::string out;
+    if (!ManualSegments(data, separator, out) || out.size() + 1 > size)
         return false;
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
