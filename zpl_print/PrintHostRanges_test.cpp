@@ -196,7 +196,8 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
     std::string listing;
     const std::vector<MemberRange> ranges = ListedRanges(listing);
     ASSERT_GT(ranges.size(), 50u) << listing;
-    std::ofstream(testenv::ArtifactsDir() + L"\\description_member_ranges.txt", std::ios::binary)
+    std::ofstream((testenv::ArtifactsDir() + L"\\description_member_ranges.txt").c_str(),
+                  std::ios::binary)
         << listing;
     const char* source = std::getenv("SUITE_SOURCE");
     ASSERT_TRUE(CopyFileW(testenv::FromUnixPath(std::string(source ? source : ".") +
@@ -231,7 +232,7 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
             DeleteFileW(out.c_str());
         }
     }
-    std::ofstream(testenv::ArtifactsDir() + L"\\description_member_range_runs.txt",
+    std::ofstream((testenv::ArtifactsDir() + L"\\description_member_range_runs.txt").c_str(),
                   std::ios::binary)
         << runs.str();
 }
@@ -249,7 +250,7 @@ TEST(PrintHostRanges, RecordFieldsSettingsAndPositionsReachThePrinterInRange) {
          "{\"model\": \"QZ Default ZPL\", \"record\": {\"ResolutionX\": 2147483647}, \"pages\": "
          "[{\"objects\": [" +
              text + "]}]}",
-         {"^PW32000\r\n"},
+         {},
          {"^PW193273524"}},
         {"every record size at its least",
          "{\"model\": \"QZ Default ZPL\", \"record\": {\"ResolutionX\": -2147483648, "
@@ -290,13 +291,15 @@ TEST(PrintHostRanges, RecordFieldsSettingsAndPositionsReachThePrinterInRange) {
             EXPECT_NE(job.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << job;
         for (const std::string& piece : c.notInJob)
             EXPECT_EQ(job.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << job;
-        if (std::string(c.what) == "every record size at its least") {
-            const size_t at = job.find("^PW");
-            ASSERT_NE(at, std::string::npos) << job;
-            EXPECT_GE(std::atoi(job.c_str() + at + 3), 2) << job;
-        }
-        if (std::string(c.what) == "stored RFID retries past ^RR and ^WT")
+        // ^PW takes 2 to 32000 dots, whatever the record's resolution and sizes.
+        const size_t at = job.find("^PW");
+        ASSERT_NE(at, std::string::npos) << job;
+        const long width = std::atol(job.c_str() + at + 3);
+        EXPECT_GE(width, 2) << c.what << ": " << job;
+        EXPECT_LE(width, 32000) << c.what << ": " << job;
+        if (std::string(c.what) == "stored RFID retries past ^RR and ^WT") {
             EXPECT_NE(job.find(",10,"), std::string::npos) << job;
+        }
         DeleteFileW(out.c_str());
     }
 }
@@ -445,11 +448,10 @@ TEST(PrintHostRanges, ImageSizesBesideTheirDotsCutOrPadEveryRow) {
                 << name << ": " << output;
             WritePbm(folder + L"\\" + Wide(name) + L".expected.pbm", Sized(size.width, size.height),
                      false);
-            // ^GFA, total bytes, bytes, bytes per row: the size's own.
+            // ~DG, total bytes, bytes per row: the size's own.
             const int perRow = (size.width + 7) / 8;
-            const std::string header = "^GFA," + std::to_string(perRow * size.height) + "," +
-                                       std::to_string(perRow * size.height) + "," +
-                                       std::to_string(perRow) + ",";
+            const std::string header = "~DGR:KTGFX000.GRF," + std::to_string(perRow * size.height) +
+                                       "," + std::to_string(perRow) + ",";
             EXPECT_NE(ReadAll(out).find(header), std::string::npos) << name << ": " << ReadAll(out);
         }
     // An image with no dots is not dropped in silence.
@@ -465,7 +467,8 @@ TEST(PrintHostRanges, ImageSizesBesideTheirDotsCutOrPadEveryRow) {
     EXPECT_FALSE(Exists(out));
 }
 
-// QR Code manual data whose modes alternate: one segment per run, never an empty symbol.
+// QR Code manual data whose modes alternate: one character mode that holds it all, never an
+// empty symbol.
 // The labels stay for host_decode_check.py, which decodes them with a real decoder.
 TEST(PrintHostRanges, ManualQRDataThatAlternatesModesIsWrittenWhole) {
     std::string alternating;
@@ -475,9 +478,9 @@ TEST(PrintHostRanges, ManualQRDataThatAlternatesModesIsWrittenWhole) {
         const char* name;
         std::string data, segments;
     } cases[] = {
-        {"qr_manual_a1", "a1", "QM,B0001a,N1^FS"},
-        {"qr_manual_A1b2C3", "A1b2C3", "QM,AA,N1,B0001b,N2,AC,N3^FS"},
-        {"qr_manual_long", alternating, "QM,B0001a,N1,B0001c,N3,"},
+        {"qr_manual_a1", "a1", "QM,B0002a1^FS"},
+        {"qr_manual_A1b2C3", "A1b2C3", "QM,B0006A1b2C3^FS"},
+        {"qr_manual_long", alternating, "QM,B0200a1c3e5"},
     };
     for (const auto& c : cases) {
         std::wstring out;
@@ -493,7 +496,8 @@ TEST(PrintHostRanges, ManualQRDataThatAlternatesModesIsWrittenWhole) {
         const std::string job = ReadAll(out);
         EXPECT_NE(job.find(c.segments), std::string::npos) << c.name << ": " << job;
         EXPECT_EQ(job.find("QM,^FS"), std::string::npos) << c.name;
-        std::ofstream(testenv::ArtifactsDir() + L"\\" + Wide(c.name) + L".txt", std::ios::binary)
+        std::ofstream((testenv::ArtifactsDir() + L"\\" + Wide(c.name) + L".txt").c_str(),
+                      std::ios::binary)
             << c.data;
     }
 }

@@ -114,8 +114,9 @@ TEST(ExtDev, CopiesTimesSerialCountNeverWrapsAndIsCapped) {
         const char* trailer;
     } cases[] = {
         {65536, 65536, true, "^PQ99999999,0,65536,Y\r\n"},
-        {2147483647, 2147483647, true, "^PQ99999999,0,2147483647,Y\r\n"},
-        {2147483647, 1, false, "^PQ99999999,0,2147483647,Y\r\n"},
+        // Replicates too stay within what ^PQ takes.
+        {2147483647, 2147483647, true, "^PQ99999999,0,99999999,Y\r\n"},
+        {2147483647, 1, false, "^PQ99999999,0,99999999,Y\r\n"},
         {3, 2, true, "^PQ6,0,3,Y\r\n"},
     };
     for (const Case& c : cases) {

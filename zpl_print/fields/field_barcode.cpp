@@ -389,13 +389,13 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
                                 : 'Q');
         text += options.ManualInput ? "M," : "A,";
         if (options.ManualInput) {
-            // A segment per run of one mode: alternating modes need far more than the data.
+            // The buffer the character mode and its count need, not a guess from the data.
             std::vector<char> buffer(std::max<size_t>(QRCodeManualSize(data, ','), 1));
             if (QRCodeManual(data, buffer.data(), buffer.size(), ','))
                 text += buffer.data();
             else
-                m_refusal = "the QR Code data cannot be written in manual mode (a run of more "
-                            "than 9999 bytes)";
+                m_refusal = "the QR Code data cannot be written in manual mode (more than 9999 "
+                            "bytes)";
         } else {
             text += data;
         }

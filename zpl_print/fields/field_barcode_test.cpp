@@ -628,15 +628,24 @@ TEST(FieldBarcode, QRCodeManualInputAndItsBuffer) {
         b.Barcode.ManualInput = true;
         b.Barcode.ErrorCorrection = 'H';
     };
-    EXPECT_NE(
-        One(Matrix(Symbology::QRCode, "123ABCabc", manual)).find("^FDHM,N123,AABC,B0003abc^FS"),
-        std::string::npos);
-    // "B0001a,N1,B0001a,N1" needs 20 bytes, more than twice the data and 4: the buffer is the
-    // segments' own size.
-    EXPECT_NE(One(Matrix(Symbology::QRCode, "a1a1", manual)).find("^FDHM,B0001a,N1,B0001a,N1^FS"),
-              std::string::npos);
-    EXPECT_EQ(prtfield_barcode::QRCodeManualSize("a1a1", ','), 20u);
-    // A byte run longer than its four count digits cannot be written: no buffer takes it.
+    // One character mode for the whole data, the narrowest that holds it.
+    const struct {
+        const char* data;
+        const char* field;
+    } cases[] = {
+        {"0123456789", "^FDHM,N0123456789^FS"},
+        {"123ABC $%", "^FDHM,A123ABC $%^FS"},
+        {"123ABCabc", "^FDHM,B0009123ABCabc^FS"},
+        // Twice the data and 4 held neither "B0001a" nor the segments of "a1a1": an empty
+        // symbol was printed.
+        {"a", "^FDHM,B0001a^FS"},
+        {"a1a1", "^FDHM,B0004a1a1^FS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(One(Matrix(Symbology::QRCode, c.data, manual)).find(c.field), std::string::npos)
+            << c.data;
+    EXPECT_EQ(prtfield_barcode::QRCodeManualSize("a1a1", ','), 10u);
+    // More bytes than the four count digits take cannot be written: no buffer holds them.
     EXPECT_EQ(prtfield_barcode::QRCodeManualSize(std::string(10000, 'a'), ','), 0u);
     EXPECT_EQ(prtfield_barcode::QRCodeManualSize(std::string(9999, 'a'), ','), 10005u);
     char buffer[9];

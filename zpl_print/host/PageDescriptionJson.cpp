@@ -154,7 +154,7 @@ const MemberRangeEntry kMemberRanges[] = {
     {"box", "width", kDots, 1},
     {"box", "height", kDots, 1},
     {"box", "thickness", R::BoxSize, 1},
-    {"box", "rounding", R::BoxRounding, 1},
+    {"box", "rounding", Own("corner radius in dots", 0, kMaxDots), 1},
     {"image", "x", kPosition, 1},
     {"image", "y", kPosition, 1},
     {"image", "width", Own("bitmap width in dots", 1, kMaxDots), 1},
