@@ -237,7 +237,7 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
         << runs.str();
 }
 
-// The numbers of the hostile descriptions: what the job then carries.
+// Record fields, stored settings and positions at or past their extremes: what the job carries.
 TEST(PrintHostRanges, RecordFieldsSettingsAndPositionsReachThePrinterInRange) {
     struct Case {
         const char* what;
