@@ -4,6 +4,8 @@
 // answers only what it can do.
 #include "extconfig.h"
 
+#include "CommandRanges.h"
+
 #include "JobDialect.h"
 #include "ZplSettings.h"
 #include "extmodel.h"
@@ -114,8 +116,10 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
     Format(stream, "PM");
     stream << (IsMirrored() ? "Y" : "N") << endl;
 
+    // Sizes and offsets within what their commands take, whatever the record holds.
+    namespace R = CommandRanges;
     Format(stream, "PW");
-    stream << printerPageWidth;
+    stream << R::PrintWidth.Clamp(printerPageWidth);
     if (model.SupportsDirectThermal() && model.SupportsThermalTransfer() && PrintMethod != -1) {
         Format(stream, "MT");
         stream << (PrintMethod == 0 ? "D" : "T");
@@ -124,7 +128,7 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
 
     auto labelLengthLine = [&] {
         Format(stream, "LL");
-        stream << labelLength << endl;
+        stream << R::LabelLength.Clamp(labelLength) << endl;
     };
     if (MediaType == kMediaPrinter) {
         if (dialect.LengthWithSensing)
@@ -165,7 +169,7 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
 
     if (Flags & kFlagSetTopAdjustment) {
         Format(stream, "LT");
-        stream << InDots(TopAdjustmentValue, dpi) << endl;
+        stream << R::LabelTop.Clamp(InDots(TopAdjustmentValue, dpi)) << endl;
     }
 
     if ((Flags & kFlagSetRestPosition) && RestPositionApplies(model, dialect, FeedMode)) {
@@ -176,9 +180,9 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
         } else {
             stream.WriteControlCommand("TA");
             if (model.GetTearOffMax() < kSignedTearOffFrom)
-                stream << rest;
+                stream << R::TearOff.Clamp(rest);
             else
-                stream.WriteSignedNumber(rest, kTearOffDigits, false);
+                stream.WriteSignedNumber(R::TearOff.Clamp(rest), kTearOffDigits, false);
         }
         stream << endl;
     }
@@ -249,7 +253,7 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
     // ^ML only when the user asked for missing-label detection and the model takes it.
     if (detectMissingLabel && model.SupportsMLCommand()) {
         Format(stream, "ML");
-        stream << labelLength + 1 << endl;
+        stream << R::LabelLength.Clamp(static_cast<int64_t>(labelLength) + 1) << endl;
     }
 
     Format(stream, "JZ");

@@ -2,6 +2,8 @@
 // settings.
 #include "ZplSettings.h"
 
+#include "CommandRanges.h"
+
 #include "MathUtility.h"
 
 const wchar_t* const ZplSettings::kFormatPrefix = L"Settings:Format Instruction Prefix";
@@ -300,7 +302,8 @@ bool ZplSettings::SetRfidTransponderOffset(long offset) {
     return m_registry.SetLong(kRfidTransponderOffset, offset);
 }
 int32_t ZplSettings::RfidRetriesPerLabel(int32_t defaultValue) const {
-    return m_registry.GetInt(kRfidRetriesPerLabel, defaultValue);
+    // ^RR and ^WT take what is stored only within their range.
+    return CommandRanges::RfidRetries.Clamp(m_registry.GetInt(kRfidRetriesPerLabel, defaultValue));
 }
 bool ZplSettings::SetRfidRetriesPerLabel(int32_t retries) {
     return m_registry.SetInt(kRfidRetriesPerLabel, retries);

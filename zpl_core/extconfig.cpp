@@ -2,6 +2,8 @@
 // the callbacks the framework uses, and the shared rules of the controls.
 #include "extconfig.h"
 
+#include "CommandRanges.h"
+
 #include "MathUtility.h"
 #include "MemoryUtility.h"
 #include "ExtModelView.h"
@@ -49,6 +51,9 @@ int32_t SpeedFromText(const OString& text) {
     return length.Microns();
 }
 
+// No printer of these languages prints finer than this (a model may name a finer one).
+const int32_t kMaxRecordDpi = 600;
+
 int32_t DotsToMicrons(int32_t dots, int32_t yResolution) {
     return MathUtility::MulDivS(dots, kMicronsPerInch, yResolution);
 }
@@ -56,6 +61,16 @@ int32_t DotsToMicrons(int32_t dots, int32_t yResolution) {
 void ClampMicrons(int32_t& value, int32_t minDots, int32_t maxDots, int32_t yResolution) {
     prtconfig::validate_range(value, DotsToMicrons(minDots, yResolution),
                               DotsToMicrons(maxDots, yResolution));
+}
+
+// A length whose dots at the resolution (computed wide) lie within what the command takes:
+// the least microns that reach its low end, the most that stay within its high end.
+void ClampToCommand(int32_t& microns, int32_t dpi, const CommandRange& range) {
+    const int64_t dots = static_cast<int64_t>(microns) * dpi / kMicronsPerInch;
+    if (dots < range.Low)
+        microns = static_cast<int32_t>((range.Low * kMicronsPerInch + dpi - 1) / dpi);
+    else if (dots > range.High)
+        microns = static_cast<int32_t>(range.High * kMicronsPerInch / dpi);
 }
 
 template <size_t N>
@@ -325,6 +340,12 @@ void extconfig::Validate(const PrinterModel& model) {
         CutPause = 1;
 
     ClampMicrons(TopAdjustmentValue, em.GetLabelTopMin(), em.GetLabelTopMax(), yres);
+    // The record's resolution and label size in dots as ^PW and ^LL take them.
+    const int32_t maxDpi = std::max({kMaxRecordDpi, model.GetXResolution(), yres});
+    prtconfig::validate_range(Framework.ResolutionX, 1, maxDpi);
+    prtconfig::validate_range(Framework.ResolutionY, 1, maxDpi);
+    ClampToCommand(Framework.PaperWidth, Framework.ResolutionX, CommandRanges::PrintWidth);
+    ClampToCommand(Framework.PaperLength, Framework.ResolutionY, CommandRanges::LabelLength);
     prtconfig::validate_range(DarknessLevelAbsolute, em.GetAbsoluteDarknessMin(),
                               em.GetAbsoluteDarknessMax());
     prtconfig::validate_range(DarknessLevelRelative, em.GetRelativeDarknessMin(),

@@ -43,13 +43,10 @@ bool CacheEngine::NameAllowed(const CacheRecord_Format& record) {
     if (record.StoredName.IsEmpty())
         return true;  // our own name
     const std::string name = record.StoredName.ToUtf8();
-    const std::string why = fieldwrite::CheckObjectName(m_device.Stream(), name);
+    const std::string why = fieldwrite::CheckStoredName(m_device.Stream(), name);
     if (why.empty())
         return true;
-    Refuse("template name \"" + name +
-           "\" cannot be stored on the printer: it may hold no command prefix, comma, "
-           "wildcard or control byte (" +
-           why + ")");
+    Refuse("template name cannot be stored on the printer: " + why);
     return false;
 }
 

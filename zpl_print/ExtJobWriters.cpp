@@ -1,6 +1,7 @@
 // Job header and page trailer of the print module.
 #include "ExtJobWriters.h"
 
+#include "CommandRanges.h"
 #include "JobDialect.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
@@ -51,7 +52,8 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
                                pageHeightDots - offsetWritten);
     }
     if (model.SupportsInvalidLabels())
-        stream << "," << settings.RfidMaximumInvalidLabels(3);
+        stream << ","
+               << CommandRanges::RfidInvalidLabels.Clamp(settings.RfidMaximumInvalidLabels(3));
     if (model.SupportsFailureAction()) {
         const int32_t action = settings.RfidFailureAction();
         stream << "," << (action == 1 ? "P" : action == 2 ? "E" : "N");
@@ -78,6 +80,11 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
 void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect& dialect,
                       const extconfig& record, bool clockInUse, int32_t quantity, int32_t copies,
                       bool pageEmpty, bool templateFile, bool serial, bool maxQuantity) {
+    // Each ^PQ number within what the printer takes, whatever the copies, serial count,
+    // pause interval or model maxima asked for.
+    namespace R = CommandRanges;
+    quantity = R::Quantity.Clamp(quantity);
+    copies = R::Replicates.Clamp(copies);
     const bool cuts =
         record.FeedMode == extconfig::kFeedCut || record.FeedMode == extconfig::kFeedPartialCut;
     bool overrideAnswer;
@@ -86,7 +93,7 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     else
         overrideAnswer = !(record.NonCutPause == extconfig::kPauseEachLabel ||
                            record.NonCutPause == extconfig::kPauseInterval);
-    int32_t pause = (overrideAnswer && !cuts) ? 0 : record.Interval;
+    int32_t pause = R::PauseCount.Clamp((overrideAnswer && !cuts) ? 0 : record.Interval);
 
     if (pageEmpty && !templateFile) {
         WriteZeroOrigin(stream);
@@ -97,6 +104,7 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     if (cuts) {
         if (record.CutPause == extconfig::kPauseEndOfJob)
             pause = quantity;
+        pause = R::PauseCount.Clamp(pause);
         if (pause <= 0 && stream.m_cutterMode) {
             Cmd(stream, dialect.CutterModeOff);
             if (dialect.BackfeedAfterCutterOff)
@@ -116,13 +124,14 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     const int32_t replicates = (clockInUse && !serial) ? 1 : copies;
     OString quantityText;
     if (maxQuantity)
-        quantityText = OString::FromInt(serial ? model.GetMaxSerializedQuantity()
-                                               : model.GetMaxExtendedCopies());
+        quantityText = OString::FromInt(R::Quantity.Clamp(serial ? model.GetMaxSerializedQuantity()
+                                                                 : model.GetMaxExtendedCopies()));
     else
         quantityText = stream.Tag_BatchCount(quantity);
     OString replicatesText;
     if (maxQuantity && !serial)
-        replicatesText = OString::FromInt(clockInUse ? replicates : model.GetMaxExtendedCopies());
+        replicatesText = OString::FromInt(
+            R::Replicates.Clamp(clockInUse ? replicates : model.GetMaxExtendedCopies()));
     else
         replicatesText = stream.Tag_Copies(replicates);
     if (dialect.Kiosk && stream.m_cutterMode) {

@@ -153,14 +153,32 @@ TEST(Graphics, EveryEncodingDecodesToTheBitsDrawn) {
     }
 }
 
-TEST(Graphics, ABitmapWithShortDataOrNoRowsPrintsNothing) {
+// A bitmap the module cannot print is never dropped in silence: the page fails, saying why,
+// and nothing of it is written.
+TEST(Graphics, ABitmapWithShortDataOrNoRowsFailsThePage) {
     SBITMAP shortData = Bitmap(0, 0, 16, {{0x01, 0x02}, {0x03, 0x04}});
     shortData.Bits.pop_back();
     SBITMAP noRows = Bitmap(0, 0, 16, {});
-    for (const SBITMAP& b : {shortData, noRows}) {
+    const struct {
+        SBITMAP bitmap;
+        const char* why;
+    } cases[] = {
+        {shortData, "the bitmap's data (3 bytes) is shorter than its width and height take (4 "
+                    "bytes)"},
+        {noRows, "the bitmap has no dots (width 16, height 0)"},
+    };
+    for (const auto& c : cases) {
         DeviceFixture f;
         f.device.Config().GraphicsEncoding = 1;
-        const std::string bytes = RunPages(f, {{Image(b)}});
+        JobDescription job;
+        PageDescription page;
+        page.Objects = {Image(c.bitmap)};
+        page.Objects.back().where = "pages[0].objects[0]";
+        job.Pages.push_back(page);
+        std::string error;
+        EXPECT_FALSE(PageRunner::Run(f.device, job, error));
+        EXPECT_EQ(error, std::string("pages[0].objects[0]: ") + c.why);
+        const std::string bytes = f.Bytes();
         EXPECT_EQ(bytes.find("DG"), std::string::npos) << bytes;
         EXPECT_EQ(bytes.find("XG"), std::string::npos) << bytes;
     }

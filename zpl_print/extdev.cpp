@@ -9,12 +9,14 @@
 #include "field_image_RGB24.h"
 
 #include "CRC.h"
+#include "CommandRanges.h"
 #include "ORegistry.h"
 #include "ZplSettings.h"
 #include "prtconfig.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 struct extdev::PageFieldKinds {
     FieldOptions Options;
@@ -233,7 +235,7 @@ bool extdev::EndPage() {
     // A stored or recalled format's name enters ^DF or ^XF: it must not end the command.
     if (page_type() == PageFormatOnly || page_type() == PageRecall) {
         const std::string refused =
-            fieldwrite::CheckObjectName(m_stream, GetTemplateName().ToUtf8());
+            fieldwrite::CheckStoredName(m_stream, GetTemplateName().ToUtf8());
         if (!refused.empty()) {
             SetPageError("template name: " + refused);
             ClearFields();
@@ -262,7 +264,7 @@ bool extdev::EndPage() {
                 GetVariablePageLength() != m_lastLabelLength) {
                 m_stream.BeginFormat();
                 m_stream.WriteFormatCommand("LL");
-                m_stream << GetVariablePageLength() << endl;
+                m_stream << CommandRanges::LabelLength.Clamp(GetVariablePageLength()) << endl;
                 m_stream.EndFormat();
                 m_lastLabelLength = GetVariablePageLength();
             }
@@ -454,9 +456,15 @@ bool extdev::Draw(const TextData& data) {
 
 bool extdev::Draw(const BarcodeData2D& data) {
     m_fieldKinds->Options.PageType = page_type();
-    AddField(new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
-                                 m_labelDesignCompat != 0, m_fieldKinds->Options),
-             0);
+    std::unique_ptr<ZplBarcodeField> field(
+        new ZplBarcodeField(m_stream, m_fieldKinds->Job, *this, data, m_fieldKinds->Barcodes,
+                            m_labelDesignCompat != 0, m_fieldKinds->Options));
+    // A symbol whose data cannot be written is never printed empty.
+    if (!field->Barcode().Refusal().empty()) {
+        SetPageError(field->Barcode().Refusal());
+        return false;
+    }
+    AddField(field.release(), 0);
     return true;
 }
 
@@ -480,8 +488,13 @@ bool extdev::Draw(const RFIDData& data) {
 }
 
 bool extdev::Draw(SBITMAP& data) {
-    DrawBitmap(*this, m_stream, data, Config().GraphicsEncoding,
-               (m_model->GetGraphicsEncodings() & extmodel::EncodingZ64) != 0);
+    const std::string refused =
+        DrawBitmap(*this, m_stream, data, Config().GraphicsEncoding,
+                   (m_model->GetGraphicsEncodings() & extmodel::EncodingZ64) != 0);
+    if (!refused.empty()) {
+        SetPageError(refused);
+        return false;
+    }
     return true;
 }
 

@@ -119,8 +119,9 @@ TEST(ExtDev, CopiesTimesSerialCountNeverWrapsAndIsCapped) {
         const char* trailer;
     } cases[] = {
         {65536, 65536, true, "^PQ99999999,0,65536,Y\r\n"},
-        {2147483647, 2147483647, true, "^PQ99999999,0,2147483647,Y\r\n"},
-        {2147483647, 1, false, "^PQ99999999,0,2147483647,Y\r\n"},
+        // Replicates too stay within what ^PQ takes.
+        {2147483647, 2147483647, true, "^PQ99999999,0,99999999,Y\r\n"},
+        {2147483647, 1, false, "^PQ99999999,0,99999999,Y\r\n"},
         {3, 2, true, "^PQ6,0,3,Y\r\n"},
     };
     for (const Case& c : cases) {
@@ -142,17 +143,30 @@ TEST(ExtDev, CopiesTimesSerialCountNeverWrapsAndIsCapped) {
     }
 }
 
-// A stored or recalled format's name enters ^DF or ^XF: a name that would end the command
-// fails the page, and nothing of the page is written.
+// A stored or recalled format's name enters ^DF or ^XF: a name that would end the command, or
+// that the printer does not store, fails the page, and nothing of the page is written.
 TEST(ExtDev, ATemplateNameThatCouldEndTheCommandFailsThePage) {
     struct Case {
         int32_t type;
         const char* name;
         bool refused;
     } cases[] = {
-        {prtdev::PageFormatOnly, "Q^XZ~JR", true},  {prtdev::PageRecall, "Q^XZ~JR", true},
-        {prtdev::PageFormatOnly, "A,B", true},      {prtdev::PageRecall, "*", true},
-        {prtdev::PageFormatOnly, "SHIP\x81", true}, {prtdev::PageFormatOnly, "SHIPPING-2", false},
+        {prtdev::PageFormatOnly, "Q^XZ~JR", true},
+        {prtdev::PageRecall, "Q^XZ~JR", true},
+        {prtdev::PageFormatOnly, "A,B", true},
+        {prtdev::PageRecall, "*", true},
+        {prtdev::PageFormatOnly, "SHIP\x81", true},
+        {prtdev::PageFormatOnly, "SHIPPING_2", false},
+        // Only names the printer stores: 1 to 16 letters, digits or _, a drive, an extension.
+        {prtdev::PageFormatOnly, "SHIPPING-2", true},
+        {prtdev::PageFormatOnly, "LLLLLLLLLLLLLLLLL", true},
+        {prtdev::PageFormatOnly, "LLLLLLLLLLLLLLLL", false},
+        {prtdev::PageRecall, "../../X", true},
+        {prtdev::PageRecall, "..", true},
+        {prtdev::PageFormatOnly, "R:", true},
+        {prtdev::PageFormatOnly, "A B", true},
+        {prtdev::PageFormatOnly, "E:SHIP.ZPL", false},
+        {prtdev::PageFormatOnly, "E:SHIP.ZPLX", true},
     };
     for (const Case& c : cases) {
         DeviceFixture f;

@@ -57,6 +57,11 @@ int32_t ClampDots(int64_t value, int32_t low) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, low), kMaxDots));
 }
 
+int32_t OffLabelDots(int64_t value) {
+    const int64_t kFar = int64_t(1) << 24;
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, -kFar), kFar));
+}
+
 bool HoldsCommandPrefix(const extstream& stream, const std::string& text) {
     return std::any_of(text.begin(), text.end(), [&](char c) { return IsPrefixByte(stream, c); });
 }

@@ -37,6 +37,9 @@ bool IsHexPairs(const std::string& text);
 constexpr int32_t kMaxDots = 32000;
 // A value brought into low..kMaxDots (computed wide, so nothing wraps on the way).
 int32_t ClampDots(int64_t value, int32_t low = 0);
+// A position computed wide, kept within a span far beyond any label on either side, so that
+// the few dots later added to it cannot wrap (the origin writers then clamp it).
+int32_t OffLabelDots(int64_t value);
 
 void WriteFieldData(extstream& stream, const extmodel& model, const std::string& data,
                     const std::string& prompt, uint16_t flags);

@@ -4,6 +4,7 @@
 #include "ExtStreamWriters.h"
 #include "field_text.h"
 
+#include "CommandRanges.h"
 #include "extmodel.h"
 #include "extstream.h"
 
@@ -346,7 +347,8 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
     switch (GetSymbology()) {
     case Symbology::PDF417:
         m_moduleWidth = GetModuleWidth();
-        m_rowHeight = m_moduleWidth * options.RowHeightFactor;
+        m_rowHeight = CommandRanges::PDF417RowHeight.Clamp(static_cast<int64_t>(m_moduleWidth) *
+                                                           options.RowHeightFactor);
         m_security =
             options.SecurityLevel == kSecurityAutomatic ? kSecurityDefault : options.SecurityLevel;
         m_columns = options.Columns;
@@ -356,7 +358,11 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
     case Symbology::DataMatrix:
         m_moduleWidth = GetModuleWidth();
         m_height = m_moduleWidth;
-        m_security = options.Quality;
+        m_security = std::find(std::begin(CommandRanges::kDataMatrixQualities),
+                               std::end(CommandRanges::kDataMatrixQualities),
+                               options.Quality) != std::end(CommandRanges::kDataMatrixQualities)
+                         ? options.Quality
+                         : kDataMatrixEcc200;
         m_columns = options.Columns;
         m_rows = options.Rows;
         m_formatId = options.FormatId;
@@ -376,12 +382,20 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
             if (m_korrandZPL)
                 m_magnification = std::min(m_magnification, kQRMagnificationMaxKorrand);
         }
-        std::string text(1, options.ErrorCorrection);
+        // A letter the printer lacks would start the data: the default level in its place.
+        const char level = options.ErrorCorrection;
+        std::string text(1, level != '\0' && std::strchr(CommandRanges::kQRErrorCorrection, level)
+                                ? level
+                                : 'Q');
         text += options.ManualInput ? "M," : "A,";
         if (options.ManualInput) {
-            std::vector<char> buffer(data.size() * 2 + 4);
+            // The buffer the character mode and its count need, not a guess from the data.
+            std::vector<char> buffer(std::max<size_t>(QRCodeManualSize(data, ','), 1));
             if (QRCodeManual(data, buffer.data(), buffer.size(), ','))
                 text += buffer.data();
+            else
+                m_refusal = "the QR Code data cannot be written in manual mode (more than 9999 "
+                            "bytes)";
         } else {
             text += data;
         }
@@ -395,17 +409,21 @@ void field_barcode::Construct2D(const BarcodeOptions2D& options) {
         break;
     case Symbology::MicroPDF417:
         m_moduleWidth = GetModuleWidth();
-        m_rowHeight = m_moduleWidth * options.RowHeightFactor;
+        m_rowHeight = CommandRanges::MicroPDF417RowHeight.Clamp(
+            static_cast<int64_t>(m_moduleWidth) * options.RowHeightFactor);
         m_columns = options.Columns;
         m_rows = options.Rows;
         break;
     case Symbology::Aztec:
+        // The size code is the kind's base plus the layers, each within what the kind takes.
         if (options.AztecErrorCorrection != 0)
-            m_aztecCode = options.AztecErrorCorrection;
+            m_aztecCode = CommandRanges::AztecErrorCorrection.Clamp(options.AztecErrorCorrection);
         else if (options.AztecSymbol == BarcodeOptions2D::AztecCompact)
-            m_aztecCode = kAztecCompact + options.AztecLayers;
+            m_aztecCode =
+                kAztecCompact + CommandRanges::AztecCompactLayers.Clamp(options.AztecLayers);
         else if (options.AztecSymbol == BarcodeOptions2D::AztecFullRange)
-            m_aztecCode = kAztecFullRange + options.AztecLayers;
+            m_aztecCode =
+                kAztecFullRange + CommandRanges::AztecFullLayers.Clamp(options.AztecLayers);
         else if (options.AztecSymbol == BarcodeOptions2D::AztecRune)
             m_aztecCode = kAztecRune;
         break;
@@ -554,62 +572,79 @@ void field_barcode::PrepareCode128Data() {
 void field_barcode::WriteModuleWidth(extstream& stream, FieldJobState& job) const {
     if (m_moduleWidth <= 0)
         return;
+    // DataMatrix takes its module in ^BX; ^BY takes 1 to 10 dots and a ratio of 2.0 to 3.0.
+    const int32_t module = CommandRanges::ModuleWidth.Clamp(m_moduleWidth);
     if (!m_fixedRatio) {
-        const int32_t r = m_ratio + kRatioRoundUp;
-        if (m_moduleWidth == job.LastBarcodeModuleWidth && r / 10 == job.LastBarcodeRatioTenths)
+        const int32_t r = CommandRanges::RatioHundredths.Clamp(m_ratio + kRatioRoundUp);
+        if (module == job.LastBarcodeModuleWidth && r / 10 == job.LastBarcodeRatioTenths)
             return;
         stream.WriteFormatCommand("BY");
-        stream << m_moduleWidth << "," << r / 100 << "." << (r / 10) % 10;
-        job.LastBarcodeModuleWidth = m_moduleWidth;
+        stream << module << "," << r / 100 << "." << (r / 10) % 10;
+        job.LastBarcodeModuleWidth = module;
         job.LastBarcodeRatioTenths = r / 10;
     } else {
-        if (m_moduleWidth == job.LastBarcodeModuleWidth)
+        if (module == job.LastBarcodeModuleWidth)
             return;
         stream.WriteFormatCommand("BY");
-        stream << m_moduleWidth;
-        job.LastBarcodeModuleWidth = m_moduleWidth;
+        stream << module;
+        job.LastBarcodeModuleWidth = module;
     }
 }
 
 void field_barcode::WriteParameters2D(extstream& stream) const {
+    namespace R = CommandRanges;
     switch (GetSymbology()) {
     case Symbology::Aztec:
-        stream << m_magnification << ",," << m_aztecCode;
+        // ESC/Label's own command set takes larger magnifications than ZPL's.
+        stream << (m_escLabel ? m_magnification : R::AztecMagnification.Clamp(m_magnification))
+               << ",," << m_aztecCode;
         break;
     case Symbology::Code49:
-        stream << m_height << "," << (!m_interpretation ? "N" : m_above ? "A" : "B") << ",0";
+        stream << R::Code49RowHeight.Clamp(m_height) << ","
+               << (!m_interpretation ? "N"
+                   : m_above         ? "A"
+                                     : "B")
+               << ",0";
         break;
     case Symbology::PDF417:
-        stream << m_rowHeight << "," << m_security << "," << m_columns << ",,"
-               << (m_truncate ? "Y" : "N");
+        stream << m_rowHeight << "," << R::PDF417Security.Clamp(m_security) << ","
+               << R::PDF417Columns.Clamp(m_columns) << ",," << (m_truncate ? "Y" : "N");
         break;
     case Symbology::MaxiCode:
-        stream << m_security;
+        stream << R::MaxiCodeMode.Clamp(m_security);
         break;
     case Symbology::MicroPDF417:
         stream << m_rowHeight << "," << MicroPDF417Mode(m_columns, m_rows);
         break;
     case Symbology::QRCode:
     case Symbology::QRCodeAlternate:
-        stream << m_qrModel << "," << m_magnification;
+        // ESC/Label's own command set takes model 0 and larger magnifications.
+        if (m_escLabel)
+            stream << m_qrModel << "," << m_magnification;
+        else
+            stream << R::QRModel.Clamp(m_qrModel) << ","
+                   << R::QRMagnification.Clamp(m_magnification);
         break;
     case Symbology::DataBar:
     case Symbology::DataBarComposite: {
         const int32_t type = ZplDataBarType(m_dataBarType);
-        stream << type << "," << m_magnification << "," << m_separatorHeight << "," << m_height;
+        stream << type << "," << R::DataBarMagnification.Clamp(m_magnification) << ","
+               << R::DataBarSeparator.Clamp(m_separatorHeight) << ","
+               << R::DataBarHeight.Clamp(m_height);
         if (type == kZplDataBarExpanded)
-            stream << "," << m_dataBarSegments;
+            stream << "," << (R::DataBarSegments.Clamp(m_dataBarSegments) & ~1);
         break;
     }
     case Symbology::DataMatrix: {
-        stream << m_height << "," << m_security;
+        stream << R::DataMatrixModule.Clamp(m_height) << "," << m_security;
         if (m_dataMatrixAutoRowsColumns) {
             stream << ",,";
         } else {
             const bool serialEcc200 = IsSerialized() && m_security == kDataMatrixEcc200;
-            stream << "," << (serialEcc200 ? 0 : m_columns) << "," << (serialEcc200 ? 0 : m_rows);
+            stream << "," << (serialEcc200 ? 0 : R::DataMatrixSize.Clamp(m_columns)) << ","
+                   << (serialEcc200 ? 0 : R::DataMatrixSize.Clamp(m_rows));
         }
-        stream << "," << m_formatId;
+        stream << "," << R::DataMatrixFormat.Clamp(m_formatId);
         const bool escape =
             m_security == kDataMatrixEcc200 && (m_nativeZPL || m_korrandZPL || m_gprinterZPL);
         if (escape)
@@ -632,7 +667,8 @@ void field_barcode::WriteParameters1D(extstream& stream) const {
         stream << yn(m_checkDigit) << ",";
     else if (m_letter == "M")
         stream << (m_checkDigit ? "C," : "B,");
-    stream << m_height << "," << yn(m_interpretation) << "," << yn(m_above);
+    stream << CommandRanges::BarcodeHeight.Clamp(m_height) << "," << yn(m_interpretation) << ","
+           << yn(m_above);
     if (m_letter == "2")
         stream << "," << yn(m_checkDigit);
     else if (m_letter == "9" || m_letter == "A" || m_letter == "M" || m_letter == "U")

@@ -72,6 +72,8 @@ public:
     const std::string& Letter() const { return m_letter; }
     bool Skipped() const { return m_skipped; }
     bool AutomaticMode() const { return m_code128Automatic != 0; }
+    // Why the field cannot be written (its data does not fit its command); empty when it can.
+    const std::string& Refusal() const { return m_refusal; }
 
 private:
     // The model's answers and the data; the texts as they came, once construction changed them.
@@ -92,6 +94,7 @@ private:
     uint8_t m_escLabel = 0, m_gprinterZPL = 0, m_dataMatrixAutoRowsColumns = 0;
     std::string m_letter;
     std::string m_codabarStart, m_codabarStop;
+    std::string m_refusal;
     int32_t m_height = 0, m_moduleWidth = 0, m_ratio = 0;  // ratio x 100
     // Two-dimensional parameters.
     int32_t m_security = 0;  // PDF417 security, DataMatrix quality, MaxiCode mode

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <variant>
 #include <vector>
@@ -545,16 +547,112 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
     });
 }
 
+// Options the framework hands over outside what a command takes are brought to its nearest
+// value: no ^BY, ^BQ, ^B0, ^B7, ^BR or ^BX number beyond the printer's range.
+TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
+    using namespace Symbology;
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    ExpectFound({
+        {"module and ratio past ^BY",
+         Linear(Code39, "1",
+                [&](auto& b) {
+                    b.ModuleWidth = 32000;
+                    b.Height = most;
+                    b.Barcode.Ratio = 10000;
+                }),
+         {},
+         "^BY10,3.0^B3N,N,32000,"},
+        {"a ratio below ^BY's",
+         Linear(Code39, "1", [](auto& b) { b.Barcode.Ratio = 0; }),
+         {},
+         ",2.0^B3N,"},
+        {"QR model and magnification",
+         Matrix(QRCode, "q",
+                [&](auto& b) {
+                    b.Barcode.Model = -5;
+                    b.Barcode.Magnification = most;
+                    b.Barcode.ErrorCorrection = 'Z';
+                }),
+         {},
+         "^BQN,1,10^FDQA,q^FS"},
+        {"Aztec layers wrap no more",
+         Matrix(Aztec, "a",
+                [&](auto& b) {
+                    b.Barcode.AztecSymbol = BarcodeOptions2D::AztecFullRange;
+                    b.Barcode.AztecLayers = most;
+                    b.Barcode.Magnification = 0;
+                }),
+         {},
+         "^B0N,1,,232^FDa^FS"},
+        {"compact Aztec at four layers",
+         Matrix(Aztec, "a",
+                [](auto& b) {
+                    b.Barcode.AztecSymbol = BarcodeOptions2D::AztecCompact;
+                    b.Barcode.AztecLayers = 0;
+                }),
+         {},
+         "^B0N,5,,101^FDa^FS"},
+        {"PDF417 row height computed wide",
+         Matrix(PDF417, "p",
+                [&](auto& b) {
+                    b.ModuleWidth = 3;
+                    b.Barcode.RowHeightFactor = most;
+                    b.Barcode.SecurityLevel = 99;
+                    b.Barcode.Columns = 500;
+                }),
+         {},
+         "^B7N,32000,8,30,,N"},
+        {"MaxiCode mode",
+         Matrix(MaxiCode, "m", [](auto& b) { b.Barcode.MaxiCodeMode = 9; }),
+         {},
+         "^BD6^FD"},
+        {"DataBar magnification, separator, height and odd segments",
+         Matrix(DataBar, "1",
+                [&](auto& b) {
+                    b.ModuleWidth = 50;
+                    b.Height = most;
+                    b.Barcode.DataBarType = 6;
+                    b.Barcode.Segments = 100;
+                }),
+         {},
+         "^BRN,6,10,2,32000,22^FD1^FS"},
+        {"DataMatrix quality and format",
+         Matrix(DataMatrix, "d",
+                [](auto& b) {
+                    b.Barcode.Quality = 7;
+                    b.Barcode.FormatId = 9;
+                    b.Barcode.Columns = 1000;
+                }),
+         {},
+         ",200,144,0,6"},
+    });
+}
+
 TEST(FieldBarcode, QRCodeManualInputAndItsBuffer) {
     const auto manual = [](auto& b) {
         b.Barcode.ManualInput = true;
         b.Barcode.ErrorCorrection = 'H';
     };
-    EXPECT_NE(
-        One(Matrix(Symbology::QRCode, "123ABCabc", manual)).find("^FDHM,N123,AABC,B0003abc^FS"),
-        std::string::npos);
-    // "B0001a,N1,B0001a,N1" needs 20 bytes of the 12 that twice the data and 4 give.
-    EXPECT_NE(One(Matrix(Symbology::QRCode, "a1a1", manual)).find("^FDHM,^FS"), std::string::npos);
+    // One character mode for the whole data, the narrowest that holds it.
+    const struct {
+        const char* data;
+        const char* field;
+    } cases[] = {
+        {"0123456789", "^FDHM,N0123456789^FS"},
+        {"123ABC $%", "^FDHM,A123ABC $%^FS"},
+        {"123ABCabc", "^FDHM,B0009123ABCabc^FS"},
+        // Twice the data and 4 held neither "B0001a" nor the segments of "a1a1": an empty
+        // symbol was printed.
+        {"a", "^FDHM,B0001a^FS"},
+        {"a1a1", "^FDHM,B0004a1a1^FS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(One(Matrix(Symbology::QRCode, c.data, manual)).find(c.field), std::string::npos)
+            << c.data;
+    EXPECT_EQ(prtfield_barcode::QRCodeManualSize("a1a1", ','), 10u);
+    // More bytes than the four count digits take cannot be written: no buffer holds them.
+    EXPECT_EQ(prtfield_barcode::QRCodeManualSize(std::string(10000, 'a'), ','), 0u);
+    EXPECT_EQ(prtfield_barcode::QRCodeManualSize(std::string(9999, 'a'), ','), 10005u);
     char buffer[9];
     EXPECT_TRUE(prtfield_barcode::QRCodeManual("1234567", buffer, sizeof(buffer), ','));
     EXPECT_STREQ(buffer, "N1234567");

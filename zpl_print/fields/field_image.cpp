@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -227,17 +228,27 @@ void field_cache_image::Send(prtdev& device, int32_t x, int32_t y) {
     device.AddField(image.release(), 0);
 }
 
-void DrawBitmap(prtdev& device, extstream& stream, SBITMAP& bitmap, int16_t recordEncoding,
-                bool modelTakesZ64) {
+std::string DrawBitmap(prtdev& device, extstream& stream, SBITMAP& bitmap, int16_t recordEncoding,
+                       bool modelTakesZ64) {
+    if (bitmap.Width <= 0 || bitmap.Height <= 0)
+        return "the bitmap has no dots (width " + std::to_string(bitmap.Width) + ", height " +
+               std::to_string(bitmap.Height) + ")";
+    const size_t expected =
+        static_cast<size_t>(bitmap.BytesPerRow()) * static_cast<size_t>(bitmap.Height);
+    if (bitmap.Bits.size() < expected)
+        return "the bitmap's data (" + std::to_string(bitmap.Bits.size()) +
+               " bytes) is shorter than its width and height take (" + std::to_string(expected) +
+               " bytes)";
     std::unique_ptr<field_cache_image> cached(
         new field_cache_image(stream, recordEncoding, modelTakesZ64));
     cached->Take(device, bitmap);
     if (!cached->IsValid())
-        return;
+        return "the bitmap could not be taken";
     const int32_t x = cached->GetX(), y = cached->GetY();
     if (cached->GetCaching() != 0 && device.GetCacheEngine()) {
         device.GetCacheEngine()->AddPendingGraphic(std::move(cached), x, y);
-        return;
+        return std::string();
     }
     cached->Send(device, x, y);
+    return std::string();
 }

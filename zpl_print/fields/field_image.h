@@ -96,6 +96,7 @@ private:
 };
 
 // The device's Draw(SBITMAP): sends the bitmap at once, or leaves it with the cache engine
-// while the device caches graphics; false never (an invalid bitmap is dropped).
-void DrawBitmap(prtdev& device, extstream& stream, SBITMAP& bitmap, int16_t recordEncoding,
-                bool modelTakesZ64);
+// while the device caches graphics. A bitmap without dots, or whose data is shorter than its
+// width and height, is refused: the answer says why (empty when the bitmap was taken).
+std::string DrawBitmap(prtdev& device, extstream& stream, SBITMAP& bitmap, int16_t recordEncoding,
+                       bool modelTakesZ64);

@@ -239,7 +239,10 @@ void DrawPicture(prtdev& device, const ColorImageContext& context, const Path_Im
             cropped.GetWidth() > 0 ? TransformGraphics(device, cropped, 0) : nullptr;
         if (!placed)
             continue;  // nothing to place
-        const int32_t x = placed->GetX(0) + offset.x, y = placed->GetY(0) + offset.y;
+        const int32_t x = ExtStreamWriters::OffLabelDots(static_cast<int64_t>(placed->GetX(0)) +
+                                                         offset.x),
+                      y = ExtStreamWriters::OffLabelDots(static_cast<int64_t>(placed->GetY(0)) +
+                                                         offset.y);
         std::unique_ptr<field_cache_image_RGB24> cached(
             new field_cache_image_RGB24(context, std::move(cropped), x, y, true, caching));
         if (cached->GetCaching() != 0 && device.GetCacheEngine())

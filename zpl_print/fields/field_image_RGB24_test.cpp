@@ -249,6 +249,15 @@ TEST(ColourRegions, EachRegionIsOneFieldAtItsPlacePlusTheStockOffsetUnlessTheDev
         EXPECT_EQ(w, 4);
         EXPECT_EQ(h, 10);
     }
+    {
+        // The stock's offset is added wide: the largest puts the picture at the far edge of
+        // the printer's coordinates, never wrapped back to the start.
+        DeviceFixture f(kColorWorks4);
+        const int32_t most = 2147483647;
+        const Job job = RunPicture(f, picture, 2, 0, most, most);
+        EXPECT_NE(job.bytes.find("^FO32000,32000\r\n^IMR:KTGFX000.PNG^FS"), std::string::npos)
+            << job.bytes.substr(job.bytes.rfind("^XA"));
+    }
 }
 
 TEST(ColourPng, TheFileFollowsTheLayoutAndDecodesToThePicture) {

@@ -204,22 +204,28 @@ field_text::field_text(const TextData& text, FieldNumbering& fields, const extst
         if (rotation == 'I' || m_codePage == kCodePageEscLabelNative)
             drop = info.Descent;
     }
-    m_originX = info.X;
-    m_originY = info.Y;
+    // In 64 bits: the framework's metrics may be any number; the writers clamp the result
+    // to the printer's coordinates.
+    const int64_t shift = static_cast<int64_t>(ascent) + drop;
+    int64_t x = info.X, y = info.Y;
     switch (rotation) {
     case 'N':
-        m_originY += ascent + drop;
+        y += shift;
         break;
     case 'B':
-        m_originX += ascent + drop;
+        x += shift;
         break;
     case 'I':
-        m_originY -= ascent + drop;
+        y -= shift;
         break;
     case 'R':
-        m_originX -= ascent + drop;
+        x -= shift;
         break;
     }
+    m_wideOriginX = x;
+    m_wideOriginY = y;
+    m_originX = ExtStreamWriters::OffLabelDots(x);
+    m_originY = ExtStreamWriters::OffLabelDots(y);
 }
 
 std::optional<field_box> field_text::ReverseBox() const {
@@ -238,33 +244,36 @@ std::optional<field_box> field_text::ReverseBox() const {
     BoxShape box;
     box.Filled = true;
     box.Thickness = h;
-    const int32_t x = m_originX, y = m_originY;
+    const int64_t x = m_wideOriginX, y = m_wideOriginY;
+    int64_t left, top;
     switch (RotationLetter(m_text.Rotation)) {
     case 'N':
-        box.X = x;
-        box.Y = y - a - kReverseMargin;
+        left = x;
+        top = y - a - kReverseMargin;
         box.Width = w;
         box.Height = h;
         break;
     case 'B':
-        box.X = x - a - kReverseMargin;
-        box.Y = y - w;
+        left = x - a - kReverseMargin;
+        top = y - w;
         box.Width = h;
         box.Height = w;
         break;
     case 'I':
-        box.X = x - w;
-        box.Y = y - d + marginIR;
+        left = x - w;
+        top = y - d + marginIR;
         box.Width = w;
         box.Height = h;
         break;
     default:
-        box.X = x - d + marginIR;
-        box.Y = y;
+        left = x - d + marginIR;
+        top = y;
         box.Width = h;
         box.Height = w;
         break;
     }
+    box.X = ExtStreamWriters::OffLabelDots(left);
+    box.Y = ExtStreamWriters::OffLabelDots(top);
     return field_box(box, false);
 }
 

@@ -75,6 +75,7 @@ private:
     int32_t m_height = 0, m_width = 0;
     int32_t m_pointSize = 0;
     int32_t m_originX = 0, m_originY = 0;
+    int64_t m_wideOriginX = 0, m_wideOriginY = 0;  // before clamping, for the reverse box
     int32_t m_codePage = kCodePageNone;
     uint16_t m_writerFlags = 4;
     bool m_escLabel = false;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdio>
 #include <map>
 
@@ -234,6 +236,41 @@ TEST(FieldText, PrinterFontOriginsFollowTheRotation) {
         WriteText(s, PrinterFontText("Hello", c.rotation), job, options);
         EXPECT_EQ(s.Bytes(), std::string(c.origin) + "\r\n^CI0\r\n" + c.font + "^FDHello^FS\r\n")
             << c.rotation;
+    }
+}
+
+// The framework's metrics may be any number: origins are computed wide and then brought into
+// the printer's coordinates, never wrapped to the other side of the label.
+TEST(FieldText, OriginsOfHugeMetricsAreComputedWithoutWrapping) {
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t x, y, rotation, ascent;
+        const char* origin;
+    } cases[] = {
+        {0, 32000, 0, most, "^FT0,32000\r\n"},
+        {32000, 0, 900, most, "^FT32000,0\r\n"},
+        {0, -32000, 1800, most, "^FT0,0\r\n"},
+        {-32000, 0, 2700, most, "^FT0,0\r\n"},
+    };
+    for (const Case& c : cases) {
+        Stream s;
+        FieldJobState job;
+        FieldOptions options;
+        TextData t = PrinterFontText("W", c.rotation);
+        t.X = c.x;
+        t.Y = c.y;
+        t.Ascent = c.ascent;
+        t.Reverse = true;
+        field_text text(t, s.numbers, s.stream, options);
+        text.Phase(-1, s.stream, job, options);
+        EXPECT_EQ(s.Bytes().rfind(c.origin, 0), 0u) << c.rotation << ": " << s.Bytes();
+        // The reverse box lies on the same side as the text, however far.
+        std::optional<field_box> box = text.ReverseBox();
+        ASSERT_TRUE(box.has_value());
+        const bool alongY = c.rotation == 0 || c.rotation == 1800;
+        const int32_t along = alongY ? box->Shape().Y : box->Shape().X;
+        EXPECT_EQ(along > 0, c.rotation <= 900)
+            << c.rotation << ": box at " << box->Shape().X << "," << box->Shape().Y;
     }
 }
 

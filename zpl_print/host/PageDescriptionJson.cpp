@@ -4,6 +4,8 @@
 #include "PbmImage.h"
 #include "PngPicture.h"
 
+#include "CommandRanges.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -11,6 +13,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -39,9 +44,32 @@ std::string Join(const std::string& where, const char* name) {
     throw DescriptionError(where + ": " + what);
 }
 
+// The members each object of the description was asked for while it was read: any other
+// member of it is one the host does not know.
+std::map<const Value*, std::set<std::string>>* g_asked = nullptr;
+
 const Value* Member(const Value& object, const char* name) {
+    if (g_asked)
+        (*g_asked)[&object].insert(name);
     auto it = object.FindMember(name);
     return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+// Refuses a member of the object that its reader never asked for (a misspelt one, or one
+// of another kind), naming the members known there.
+void RefuseUnknownMembers(const Value& object, const std::string& where) {
+    if (!g_asked || !object.IsObject())
+        return;
+    const std::set<std::string>& known = (*g_asked)[&object];
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        if (known.count(name))
+            continue;
+        std::string list;
+        for (const std::string& k : known)
+            list += (list.empty() ? "" : ", ") + k;
+        Fail(Join(where, name.substr(0, 64).c_str()), "unknown member (known here: " + list + ")");
+    }
 }
 
 int32_t Int(const Value& object, const char* name, const std::string& where, int32_t fallback) {
@@ -77,20 +105,158 @@ std::string String(const Value& object, const char* name, const std::string& whe
 int32_t Ranged(const Value& object, const char* name, const std::string& where, int32_t fallback,
                int32_t low, int32_t high) {
     const int32_t value = Int(object, name, where, fallback);
-    if (value < low || value > high)
+    if (Member(object, name) && (value < low || value > high))
         Fail(Join(where, name), "expected " + std::to_string(low) + " to " + std::to_string(high));
     return value;
 }
 
-// A position on the label, in dots (it may lie off the label's edge).
-int32_t Position(const Value& object, const char* name, const std::string& where) {
-    return Ranged(object, name, where, 0, -kMaxDots, kMaxDots);
+// What a numeric member takes: the range of the command field it reaches, or the host's own
+// for numbers that only place or size something. Scopes are object kinds ("page", "text",
+// "barcode", ...) or "barcode:" and a symbology, which comes before "barcode".
+struct MemberRangeEntry {
+    const char* Scope;
+    const char* Name;
+    CommandRange Range;
+    int32_t Scale;  // 100: the member is a number, its range in hundredths
+};
+constexpr CommandRange Own(const char* what, int64_t low, int64_t high) {
+    return CommandRange{"", what, low, high};
+}
+const CommandRange kPosition = Own("position in dots", -kMaxDots, kMaxDots);
+const CommandRange kDots = Own("size in dots", 0, kMaxDots);
+namespace R = CommandRanges;
+const MemberRangeEntry kMemberRanges[] = {
+    {"page", "copies", R::Quantity, 1},
+    {"page", "serialCount", R::Quantity, 1},
+    {"page", "variableLength", R::LabelLength, 1},
+    {"page", "graphicCaching", Own("caching value", 0, 65535), 1},
+    {"page", "userOffsetX", kPosition, 1},
+    {"page", "userOffsetY", kPosition, 1},
+    {"text", "x", kPosition, 1},
+    {"text", "y", kPosition, 1},
+    {"text", "height", Own("font height in dots", 1, kMaxDots), 1},
+    {"text", "width", Own("font width in dots", 1, kMaxDots), 1},
+    {"text", "points", Own("font size in points", 0, kMaxDots), 1},
+    {"text", "fontHeight", kDots, 1},
+    {"text", "ascent", kDots, 1},
+    {"text", "descent", kDots, 1},
+    {"text", "textWidth", kDots, 1},
+    {"text", "xMagnification", Own("font magnification", 1, 10), 1},
+    {"text", "yMagnification", Own("font magnification", 1, 10), 1},
+    {"text", "increment", R::SerialIncrement, 1},
+    {"line", "x1", kPosition, 1},
+    {"line", "y1", kPosition, 1},
+    {"line", "x2", kPosition, 1},
+    {"line", "y2", kPosition, 1},
+    {"line", "thickness", R::BoxSize, 1},
+    {"box", "x", kPosition, 1},
+    {"box", "y", kPosition, 1},
+    {"box", "width", kDots, 1},
+    {"box", "height", kDots, 1},
+    {"box", "thickness", R::BoxSize, 1},
+    {"box", "rounding", Own("corner radius in dots", 0, kMaxDots), 1},
+    {"image", "x", kPosition, 1},
+    {"image", "y", kPosition, 1},
+    {"image", "width", Own("bitmap width in dots", 1, kMaxDots), 1},
+    {"image", "height", Own("bitmap height in dots", 1, kMaxDots), 1},
+    {"picture", "x", kPosition, 1},
+    {"picture", "y", kPosition, 1},
+    {"rfid", "bytesToRead", R::RfidBytes, 1},
+    {"rfid", "startingBlock", R::RfidBlock, 1},
+    {"rfid", "lockStartingSection", Own("lock section", 0, 9999), 1},
+    {"rfid", "lockSectionNumber", Own("lock sections", 0, 9999), 1},
+    {"barcode", "x", kPosition, 1},
+    {"barcode", "y", kPosition, 1},
+    {"barcode", "height", R::BarcodeHeight, 1},
+    {"barcode", "module", R::ModuleWidth, 1},
+    {"barcode", "ratio", R::RatioHundredths, 100},
+    {"barcode", "increment", R::SerialIncrement, 1},
+    {"barcode:code11", "code11CheckDigits", R::Code11CheckDigits, 1},
+    {"barcode:pdf417", "rowHeightFactor", Own("row height over the module width", 1, 3200), 1},
+    {"barcode:pdf417", "security", R::PDF417Security, 1},
+    {"barcode:pdf417", "columns", R::PDF417Columns, 1},
+    {"barcode:pdf417", "rows", R::PDF417Rows, 1},
+    {"barcode:micropdf417", "rowHeightFactor", Own("row height over the module width", 1, 999), 1},
+    {"barcode:micropdf417", "columns", R::MicroPDF417Columns, 1},
+    {"barcode:micropdf417", "rows", R::MicroPDF417Rows, 1},
+    {"barcode:datamatrix", "module", R::DataMatrixModule, 1},
+    {"barcode:datamatrix", "columns", R::DataMatrixSize, 1},
+    {"barcode:datamatrix", "rows", R::DataMatrixSize, 1},
+    {"barcode:datamatrix", "formatId", R::DataMatrixFormat, 1},
+    {"barcode:code49", "rowHeightFactor", R::Code49RowHeight, 1},
+    {"barcode:maxicode", "maxicodeMode", R::MaxiCodeMode, 1},
+    {"barcode:qrcode", "model", R::QRModel, 1},
+    {"barcode:qrcode", "magnification", R::QRMagnification, 1},
+    {"barcode:qrcode-alternate", "model", R::QRModel, 1},
+    {"barcode:qrcode-alternate", "magnification", R::QRMagnification, 1},
+    {"barcode:aztec", "magnification", R::AztecMagnification, 1},
+    {"barcode:aztec", "aztecErrorCorrection", R::AztecErrorCorrection, 1},
+    {"barcode:aztec", "aztecLayers", R::AztecFullLayers, 1},
+    {"barcode:databar", "module", R::DataBarMagnification, 1},
+    {"barcode:databar", "height", R::DataBarHeight, 1},
+    {"barcode:databar", "dataBarType", Own("symbol type", 1, 21), 1},
+    {"barcode:databar", "segments", R::DataBarSegments, 1},
+    {"barcode:databar", "dataBarRowHeight", kDots, 1},
+    {"barcode:databar", "stackedRowsSpace", kDots, 1},
+    {"barcode:databar", "narrowBar", Own("narrow bar in dots", 1, kMaxDots), 1},
+    {"barcode:databar-composite", "module", R::DataBarMagnification, 1},
+    {"barcode:databar-composite", "compositeType", Own("symbol type", 0, 21), 1},
+    {"barcode:databar-composite", "compositeRowSegments", R::DataBarSegments, 1},
+    {"barcode:databar-composite", "compositeRowHeight", kDots, 1},
+    {"barcode:databar-composite", "primaryHeight", R::DataBarHeight, 1},
+    {"barcode:databar-composite", "primaryLength", Own("characters", 0, 99999999), 1},
+    {"barcode:databar-composite", "secondaryLength", Own("characters", 0, 99999999), 1},
+    {"barcode:databar-composite", "separatorHeight", kDots, 1},
+    {"barcode:databar-composite", "narrowBar", Own("narrow bar in dots", 1, kMaxDots), 1},
+};
+
+const MemberRangeEntry& RangeOf(const std::string& scope, const char* name) {
+    const std::string symbolic = scope.substr(0, scope.find(':'));
+    for (const std::string& s : {scope, symbolic})
+        for (const MemberRangeEntry& entry : kMemberRanges)
+            if (s == entry.Scope && std::strcmp(entry.Name, name) == 0)
+                return entry;
+    throw std::logic_error("no range for " + scope + "." + name);
 }
 
-// A size in dots.
-int32_t Size(const Value& object, const char* name, const std::string& where, int32_t fallback,
-             int32_t low = 0) {
-    return Ranged(object, name, where, fallback, low, kMaxDots);
+std::string RangeText(const MemberRangeEntry& entry) {
+    auto number = [&](int64_t n) {
+        if (entry.Scale == 1)
+            return std::to_string(n);
+        const int64_t cents = n % entry.Scale;
+        return std::to_string(n / entry.Scale) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+    };
+    std::string text = "expected " + number(entry.Range.Low) + " to " + number(entry.Range.High);
+    const std::string what = *entry.Range.Command
+                                 ? std::string(entry.Range.Command) + " " + entry.Range.Field
+                                 : std::string(entry.Range.Field);
+    return text + " (" + what + ")";
+}
+
+// The one check of a numeric member against what it reaches: a given value outside it is
+// refused with the range and its command; a member left out takes the fallback.
+int32_t Ranged(const Value& object, const std::string& scope, const char* name,
+               const std::string& where, int32_t fallback) {
+    const MemberRangeEntry& entry = RangeOf(scope, name);
+    const Value* v = Member(object, name);
+    if (!v)
+        return fallback;
+    int64_t value = 0;
+    if (entry.Scale == 1) {
+        if (!v->IsInt())
+            Fail(Join(where, name), "expected an integer");
+        value = v->GetInt();
+    } else {
+        if (!v->IsNumber())
+            Fail(Join(where, name), "expected a number");
+        const double scaled = v->GetDouble() * entry.Scale;
+        if (!(scaled >= entry.Range.Low - 0.5 && scaled <= entry.Range.High + 0.5))
+            Fail(Join(where, name), RangeText(entry));
+        value = static_cast<int64_t>(scaled + 0.5);
+    }
+    if (!entry.Range.Holds(value))
+        Fail(Join(where, name), RangeText(entry));
+    return static_cast<int32_t>(value);
 }
 
 // A list of at most kMaxListItems entries.
@@ -154,6 +320,7 @@ ClockData ReadClock(const Value& v, const std::string& where) {
     clock.Hours = Int(v, "hours", where, 0);
     clock.Minutes = Int(v, "minutes", where, 0);
     clock.Seconds = Int(v, "seconds", where, 0);
+    RefuseUnknownMembers(v, where);
     return clock;
 }
 
@@ -224,6 +391,7 @@ std::vector<TextSubString> ReadParts(const Value& parts, const std::string& wher
         if (bytes)
             piece.Text = Bytes(piece.Text, at + ".text");
         piece.External = Bool(part, "external", at, false);
+        RefuseUnknownMembers(part, at);
         pieces.push_back(piece);
     }
     return pieces;
@@ -233,8 +401,8 @@ std::vector<TextSubString> ReadParts(const Value& parts, const std::string& wher
 // Metrics not given follow a printer font's cell: ascent three quarters of the height, the
 // rest descent, and each character three fifths of the width.
 void ReadText(const Value& v, const std::string& where, TextData& t) {
-    t.X = Position(v, "x", where);
-    t.Y = Position(v, "y", where);
+    t.X = Ranged(v, "text", "x", where, 0);
+    t.Y = Ranged(v, "text", "y", where, 0);
     t.Rotation = Int(v, "rotation", where, 0);
     const Value* parts = Member(v, "parts");
     if (parts) {
@@ -245,24 +413,27 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
         t.SetText(RequiredString(v, "text", where));
     }
     const std::string font = String(v, "font", where, "0");
-    const int32_t height = Size(v, "height", where, 30, 1);
-    const int32_t width = Size(v, "width", where, height, 1);
+    const int32_t height = Ranged(v, "text", "height", where, 30);
+    const int32_t width = Ranged(v, "text", "width", where, height);
     t.FontSelect = String(v, "fontSelect", where,
                           font + "," + std::to_string(height) + "," + std::to_string(width));
     t.CodePageSelect = String(v, "codePageSelect", where, std::string());
     t.FilePath = String(v, "fontFile", where, std::string());
     t.FontFile = !t.FilePath.empty();
     t.Scalable = Bool(v, "scalable", where, false);
-    t.PointSize = Int(v, "points", where, 0) * 256;
+    t.PointSize = Ranged(v, "text", "points", where, 0) * 256;
     t.CellHeight = height;
     t.CellWidth = width;
-    t.FontHeight = Int(v, "fontHeight", where, height);
-    t.Ascent = Int(v, "ascent", where, (height * 3 + 2) / 4);
-    t.Descent = Int(v, "descent", where, height - t.Ascent);
+    t.FontHeight = Ranged(v, "text", "fontHeight", where, height);
+    t.Ascent = Ranged(v, "text", "ascent", where, (height * 3 + 2) / 4);
+    t.Descent = Ranged(v, "text", "descent", where, height - t.Ascent);
+    // Counted wide: a long text at a large width would pass the integers.
     t.TextWidth =
-        Int(v, "textWidth", where, static_cast<int32_t>(CodePoints(t.Text())) * width * 3 / 5);
-    t.BestXMagnification = Int(v, "xMagnification", where, 1);
-    t.BestYMagnification = Int(v, "yMagnification", where, 1);
+        Ranged(v, "text", "textWidth", where,
+               static_cast<int32_t>(std::min<int64_t>(
+                   static_cast<int64_t>(CodePoints(t.Text())) * width * 3 / 5, kMaxDots)));
+    t.BestXMagnification = Ranged(v, "text", "xMagnification", where, 1);
+    t.BestYMagnification = Ranged(v, "text", "yMagnification", where, 1);
     t.Reverse = Bool(v, "reverse", where, false);
     t.Vertical = Bool(v, "vertical", where, false);
     t.BaselineDrop = Bool(v, "baselineDrop", where, false);
@@ -285,7 +456,7 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.Prompted = Bool(v, "prompted", where, false);
     t.Numbered = Bool(v, "numbered", where, false);
     t.Serialized = Bool(v, "serialized", where, false);
-    t.Increment = Int(v, "increment", where, 1);
+    t.Increment = Ranged(v, "text", "increment", where, 1);
 }
 
 // The framework's symbologies by name; numbers are taken as they are.
@@ -347,15 +518,6 @@ char Letter(const Value& v, const char* name, const std::string& where, char fal
     return text[0];
 }
 
-int32_t Hundredths(const Value& v, const char* name, const std::string& where, int32_t fallback) {
-    const Value* n = Member(v, name);
-    if (!n)
-        return fallback;
-    if (!n->IsNumber() || n->GetDouble() <= 0 || n->GetDouble() > 100)
-        Fail(Join(where, name), "expected a number above 0");
-    return static_cast<int32_t>(n->GetDouble() * 100 + 0.5);
-}
-
 // A barcode object: the symbology by number or name, the data as "data" or "parts" (each
 // {"text", "external"} or a clock part as for texts), and its options. Defaults follow what
 // a designer starts with: height 100, module 2, ratio 3.0, an interpretation line below.
@@ -363,13 +525,14 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     const SymbologyName& symbology = ReadSymbology(v, where);
     if (only2D && !symbology.TwoDimensional)
         Fail(Join(where, "symbology"), std::string(symbology.Name) + " is not two-dimensional");
+    const std::string scope = std::string("barcode:") + symbology.Name;
     BarcodeObject common;
-    common.X = Position(v, "x", where);
-    common.Y = Position(v, "y", where);
+    common.X = Ranged(v, scope, "x", where, 0);
+    common.Y = Ranged(v, scope, "y", where, 0);
     common.Rotation = Int(v, "rotation", where, 0);
     common.Symbology = symbology.Number;
-    common.Height = Size(v, "height", where, 100, 1);
-    common.ModuleWidth = Size(v, "module", where, 2, 1);
+    common.Height = Ranged(v, scope, "height", where, 100);
+    common.ModuleWidth = Ranged(v, scope, "module", where, 2);
     if (const Value* parts = Member(v, "parts")) {
         if (Member(v, "data"))
             Fail(Join(where, "data"), "give either data or parts");
@@ -381,13 +544,13 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     common.Prompted = Bool(v, "prompted", where, false);
     common.Numbered = Bool(v, "numbered", where, false);
     common.Serialized = Bool(v, "serialized", where, false);
-    common.Increment = Int(v, "increment", where, 1);
+    common.Increment = Ranged(v, scope, "increment", where, 1);
 
     if (!symbology.TwoDimensional) {
         object.kind = PageObject::Barcode1D;
         static_cast<BarcodeObject&>(object.barcode1D) = common;
         BarcodeOptions1D& o = object.barcode1D.Barcode;
-        o.Ratio = Hundredths(v, "ratio", where, 300);
+        o.Ratio = Ranged(v, scope, "ratio", where, 300);
         o.Interpretation = Bool(v, "interpretation", where, true);
         o.Above = Bool(v, "above", where, false);
         o.CheckDigit = Bool(v, "checkDigit", where, false);
@@ -402,7 +565,8 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
         o.Code128StartingByte = start == '-' ? 0 : static_cast<uint8_t>(231 + (start - 'A'));
         o.Code128UccEan = Bool(v, "uccEan", where, false);
         o.FormatMode = Bool(v, "formatMode", where, false);
-        o.Code11CheckDigits = Int(v, "code11CheckDigits", where, 1);
+        if (symbology.Number == Symbology::Code11)
+            o.Code11CheckDigits = Ranged(v, scope, "code11CheckDigits", where, 1);
         o.CodabarStart = Letter(v, "codabarStart", where, 'A');
         o.CodabarStop = Letter(v, "codabarStop", where, 'A');
         return;
@@ -410,43 +574,85 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     object.kind = PageObject::Barcode2D;
     static_cast<BarcodeObject&>(object.barcode2D) = common;
     BarcodeOptions2D& o = object.barcode2D.Barcode;
-    o.RowHeightFactor = Int(v, "rowHeightFactor", where, 3);
-    o.SecurityLevel = Int(v, "security", where, 0xFFFF);
-    o.Columns = Int(v, "columns", where, 0);
-    o.Rows = Int(v, "rows", where, 0);
-    o.Truncate = Bool(v, "truncate", where, false);
-    o.Quality = Int(v, "quality", where, 200);
-    o.FormatId = Int(v, "formatId", where, 6);
-    o.Rectangle = Bool(v, "rectangle", where, false);
-    o.MaxiCodeMode = Int(v, "maxicodeMode", where, 2);
-    o.Model = Int(v, "model", where, 2);
-    o.Magnification = Int(v, "magnification", where, 5);
-    o.ErrorCorrection = Letter(v, "errorCorrection", where, 'Q');
-    o.ManualInput = Bool(v, "manual", where, false);
-    o.AztecErrorCorrection = Int(v, "aztecErrorCorrection", where, 0);
-    o.AztecLayers = Int(v, "aztecLayers", where, 0);
-    const std::string aztec = String(v, "aztecSymbol", where, "any");
-    const char* const aztecKinds[] = {"any", "compact", "full", "rune"};
-    o.AztecSymbol = -1;
-    for (int32_t i = 0; i < 4; ++i)
-        if (aztec == aztecKinds[i])
-            o.AztecSymbol = i;
-    if (o.AztecSymbol < 0)
-        Fail(Join(where, "aztecSymbol"), "expected any, compact, full or rune");
-    o.Interpretation = Bool(v, "interpretation", where, true);
-    o.Above = Bool(v, "above", where, false);
-    o.DataBarType = Int(v, "dataBarType", where, 1);
-    o.Segments = Int(v, "segments", where, 22);
-    o.RowHeight = Int(v, "dataBarRowHeight", where, 0);
-    o.StackedRowsSpaceHeight = Int(v, "stackedRowsSpace", where, 0);
-    o.NarrowBar = Int(v, "narrowBar", where, 1);
-    o.CompositeType = Int(v, "compositeType", where, 0);
-    o.CompositeRowSegments = Int(v, "compositeRowSegments", where, 22);
-    o.CompositeRowHeight = Int(v, "compositeRowHeight", where, 0);
-    o.CompositePrimaryHeight = Int(v, "primaryHeight", where, 0);
-    o.CompositePrimaryLength = Int(v, "primaryLength", where, 0);
-    o.CompositeSecondaryLength = Int(v, "secondaryLength", where, 0);
-    o.CompositeSeparatorHeight = Int(v, "separatorHeight", where, 0);
+    // Each symbology reads only the options its command takes; any other is unknown there.
+    const int32_t number = symbology.Number;
+    const bool pdf = number == Symbology::PDF417, micro = number == Symbology::MicroPDF417;
+    const bool qr = number == Symbology::QRCode || number == Symbology::QRCodeAlternate;
+    const bool composite = number == Symbology::DataBarComposite;
+    const bool dataBar = number == Symbology::DataBar || composite;
+    if (pdf || micro || number == Symbology::Code49)
+        o.RowHeightFactor = Ranged(v, scope, "rowHeightFactor", where, 3);
+    if (pdf) {
+        o.SecurityLevel = Ranged(v, scope, "security", where, 0xFFFF);
+        o.Truncate = Bool(v, "truncate", where, false);
+    }
+    if (pdf || micro || number == Symbology::DataMatrix) {
+        o.Columns = Ranged(v, scope, "columns", where, 0);
+        o.Rows = Ranged(v, scope, "rows", where, 0);
+    }
+    if (number == Symbology::DataMatrix) {
+        o.Quality = Int(v, "quality", where, 200);
+        if (std::find(std::begin(R::kDataMatrixQualities), std::end(R::kDataMatrixQualities),
+                      o.Quality) == std::end(R::kDataMatrixQualities))
+            Fail(Join(where, "quality"), "expected 0, 50, 80, 100, 140 or 200 (^BX quality)");
+        o.FormatId = Ranged(v, scope, "formatId", where, 6);
+        o.Rectangle = Bool(v, "rectangle", where, false);
+    }
+    if (number == Symbology::MaxiCode)
+        o.MaxiCodeMode = Ranged(v, scope, "maxicodeMode", where, 2);
+    if (qr) {
+        o.Model = Ranged(v, scope, "model", where, 2);
+        o.ErrorCorrection = Letter(v, "errorCorrection", where, 'Q');
+        if (!std::strchr(R::kQRErrorCorrection, o.ErrorCorrection) || o.ErrorCorrection == 0)
+            Fail(Join(where, "errorCorrection"), "expected H, Q, M or L (^BQ error correction)");
+        o.ManualInput = Bool(v, "manual", where, false);
+    }
+    if (qr || number == Symbology::Aztec)
+        o.Magnification = Ranged(v, scope, "magnification", where, 5);
+    if (number == Symbology::Aztec) {
+        o.AztecErrorCorrection = Ranged(v, scope, "aztecErrorCorrection", where, 0);
+        const std::string aztec = String(v, "aztecSymbol", where, "any");
+        const char* const aztecKinds[] = {"any", "compact", "full", "rune"};
+        o.AztecSymbol = -1;
+        for (int32_t i = 0; i < 4; ++i)
+            if (aztec == aztecKinds[i])
+                o.AztecSymbol = i;
+        if (o.AztecSymbol < 0)
+            Fail(Join(where, "aztecSymbol"), "expected any, compact, full or rune");
+        // A sized symbol has at least one layer; a compact one at most four.
+        const bool sized = o.AztecSymbol == BarcodeOptions2D::AztecCompact ||
+                           o.AztecSymbol == BarcodeOptions2D::AztecFullRange;
+        o.AztecLayers = Ranged(v, scope, "aztecLayers", where, sized ? 1 : 0);
+        if (o.AztecSymbol == BarcodeOptions2D::AztecCompact &&
+            !R::AztecCompactLayers.Holds(o.AztecLayers))
+            Fail(Join(where, "aztecLayers"), "expected 1 to 4 (^B0 compact symbol layers)");
+    }
+    if (number == Symbology::Code49) {
+        o.Interpretation = Bool(v, "interpretation", where, true);
+        o.Above = Bool(v, "above", where, false);
+    }
+    if (number == Symbology::DataBar) {
+        o.DataBarType = Ranged(v, scope, "dataBarType", where, 1);
+        o.Segments = Ranged(v, scope, "segments", where, 22);
+        if (o.Segments % 2 != 0)
+            Fail(Join(where, "segments"), "expected an even number (^BR segment width)");
+        o.RowHeight = Ranged(v, scope, "dataBarRowHeight", where, 0);
+        o.StackedRowsSpaceHeight = Ranged(v, scope, "stackedRowsSpace", where, 0);
+    }
+    if (dataBar)
+        o.NarrowBar = Ranged(v, scope, "narrowBar", where, 1);
+    if (composite) {
+        o.CompositeType = Ranged(v, scope, "compositeType", where, 0);
+        o.CompositeRowSegments = Ranged(v, scope, "compositeRowSegments", where, 22);
+        if (o.CompositeRowSegments % 2 != 0)
+            Fail(Join(where, "compositeRowSegments"),
+                 "expected an even number (^BR segment width)");
+        o.CompositeRowHeight = Ranged(v, scope, "compositeRowHeight", where, 0);
+        o.CompositePrimaryHeight = Ranged(v, scope, "primaryHeight", where, 25);
+        o.CompositePrimaryLength = Ranged(v, scope, "primaryLength", where, 0);
+        o.CompositeSecondaryLength = Ranged(v, scope, "secondaryLength", where, 0);
+        o.CompositeSeparatorHeight = Ranged(v, scope, "separatorHeight", where, 0);
+    }
 }
 
 void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
@@ -460,8 +666,27 @@ void ReadPicture(const Value& v, const std::string& where, const DescriptionFile
     DecodedPicture decoded;
     if (!DecodePng(bytes, decoded, error))
         Fail(Join(where, "file"), file + ": " + error);
-    picture = Path_Image(decoded.Width, decoded.Height, Path_Image::kBitsRGB24,
-                         std::move(decoded.Rgb), Position(v, "x", where), Position(v, "y", where));
+    picture =
+        Path_Image(decoded.Width, decoded.Height, Path_Image::kBitsRGB24, std::move(decoded.Rgb),
+                   Ranged(v, "picture", "x", where, 0), Ranged(v, "picture", "y", where, 0));
+}
+
+// The bitmap at another size: its dots kept where both sizes have them, white elsewhere.
+void Resize(SBITMAP& b, int32_t width, int32_t height) {
+    if (width == b.Width && height == b.Height)
+        return;
+    const size_t from = static_cast<size_t>(b.BytesPerRow());
+    const size_t to = static_cast<size_t>(width > 0 ? (width + 7) / 8 : 0);
+    std::vector<uint8_t> bits(to * static_cast<size_t>(std::max(height, 0)), 0);
+    const int32_t rows = std::min(height, b.Height);
+    const int32_t columns = std::min(width, b.Width);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < columns; ++x)
+            if (b.Bits[y * from + x / 8] & (0x80 >> (x % 8)))
+                bits[y * to + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    b.Bits.swap(bits);
+    b.Width = width;
+    b.Height = height;
 }
 
 void ReadImage(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
@@ -501,10 +726,11 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
             b.Bits.insert(b.Bits.end(), bytes.begin(), bytes.end());
         }
     }
-    b.X = Position(v, "x", where);
-    b.Y = Position(v, "y", where);
-    b.Width = Size(v, "width", where, b.Width);
-    b.Height = Size(v, "height", where, b.Height);
+    b.X = Ranged(v, "image", "x", where, 0);
+    b.Y = Ranged(v, "image", "y", where, 0);
+    // A size given beside the dots cuts or pads every row and the row count with white.
+    Resize(b, Ranged(v, "image", "width", where, b.Width),
+           Ranged(v, "image", "height", where, b.Height));
 }
 
 // A number given by one of its names, or as the number itself.
@@ -555,9 +781,9 @@ void ReadRfid(const Value& v, const std::string& where, RFIDData& r) {
                                                                 "accessPassword", "killPassword"};
     r.Action = Named(v, "action", where, RFIDData::ActionWrite, kActions);
     r.Data = Bytes(RequiredString(v, "data", where), Join(where, "data"));
-    r.BytesToRead = Size(v, "bytesToRead", where, 0);
+    r.BytesToRead = Ranged(v, "rfid", "bytesToRead", where, 0);
     r.Segment = Named(v, "segment", where, RFIDData::SegmentEPC, kSegments);
-    r.StartingBlock = Size(v, "startingBlock", where, 0);
+    r.StartingBlock = Ranged(v, "rfid", "startingBlock", where, 0);
     r.TagType = Int(v, "tagType", where, 0);
     r.TagFormat = Named(v, "tagFormat", where, RFIDData::FormatHex, kFormats);
     r.EPCGen2 = Bool(v, "epcGen2", where, false);
@@ -586,8 +812,8 @@ void ReadRfid(const Value& v, const std::string& where, RFIDData& r) {
     s.EPCGen2_SetPermalockMode(Ranged(v, "permalockMode", where, RFIDSettings::PermalockBank,
                                       RFIDSettings::PermalockBank,
                                       RFIDSettings::PermalockSections));
-    s.EPCGen2_SetLockStartingSection(Size(v, "lockStartingSection", where, 0));
-    s.EPCGen2_SetLockSectionNumber(Size(v, "lockSectionNumber", where, 0));
+    s.EPCGen2_SetLockStartingSection(Ranged(v, "rfid", "lockStartingSection", where, 0));
+    s.EPCGen2_SetLockSectionNumber(Ranged(v, "rfid", "lockSectionNumber", where, 0));
     s.EPCGen2_SetWriteProtocolControl(Bool(v, "writeProtocolControl", where, false));
     s.EPCGen2_SetWriteProtocolControlAction(Int(v, "protocolControlAction", where, 0));
     s.ISO15693_SetEAS(Int(v, "eas", where, 0));
@@ -608,20 +834,20 @@ PageObject ReadObject(const Value& v, const std::string& where,
     } else if (kind == "line") {
         object.kind = PageObject::Line;
         UTLineData& l = object.line;
-        l.X1 = Position(v, "x1", where);
-        l.Y1 = Position(v, "y1", where);
-        l.X2 = Position(v, "x2", where);
-        l.Y2 = Position(v, "y2", where);
-        l.Thickness = Size(v, "thickness", where, 1);
+        l.X1 = Ranged(v, "line", "x1", where, 0);
+        l.Y1 = Ranged(v, "line", "y1", where, 0);
+        l.X2 = Ranged(v, "line", "x2", where, 0);
+        l.Y2 = Ranged(v, "line", "y2", where, 0);
+        l.Thickness = Ranged(v, "line", "thickness", where, 1);
     } else if (kind == "box") {
         object.kind = PageObject::Box;
         UTBoxData& b = object.box;
-        b.X = Position(v, "x", where);
-        b.Y = Position(v, "y", where);
-        b.Width = Size(v, "width", where, 0);
-        b.Height = Size(v, "height", where, 0);
-        b.Thickness = Size(v, "thickness", where, 1);
-        b.Rounding = Int(v, "rounding", where, 0);
+        b.X = Ranged(v, "box", "x", where, 0);
+        b.Y = Ranged(v, "box", "y", where, 0);
+        b.Width = Ranged(v, "box", "width", where, 0);
+        b.Height = Ranged(v, "box", "height", where, 0);
+        b.Thickness = Ranged(v, "box", "thickness", where, 1);
+        b.Rounding = Ranged(v, "box", "rounding", where, 0);
     } else if (kind == "image") {
         object.kind = PageObject::Image;
         ReadImage(v, where, readFile, object.image);
@@ -636,8 +862,12 @@ PageObject ReadObject(const Value& v, const std::string& where,
                                   "\" (known: text, barcode, barcode2d, line, box, image, "
                                   "picture, rfid)");
     }
+    RefuseUnknownMembers(v, where);
     return object;
 }
+
+// A description without "pages" is its one page; its members are checked with the top's.
+const char kTopPage[] = "page";
 
 PageDescription ReadPage(const Value& v, const std::string& where,
                          const DescriptionFileReader& readFile) {
@@ -646,26 +876,24 @@ PageDescription ReadPage(const Value& v, const std::string& where,
     PageDescription page;
     page.where = where;
     page.Type = Int(v, "type", where, 0);
-    page.Copies = Int(v, "copies", where, 1);
-    if (page.Copies < 1)
-        Fail(where + ".copies", "expected 1 or more");
-    page.SerialCount = Int(v, "serialCount", where, 1);
-    if (page.SerialCount < 1)
-        Fail(where + ".serialCount", "expected 1 or more");
+    page.Copies = Ranged(v, "page", "copies", where, 1);
+    page.SerialCount = Ranged(v, "page", "serialCount", where, 1);
     page.Serialized = Bool(v, "serialized", where, false);
     page.VariableLength = Member(v, "variableLength") != nullptr;
-    page.VariableLengthDots = Int(v, "variableLength", where, 0);
+    page.VariableLengthDots = Ranged(v, "page", "variableLength", where, 0);
     page.TemplateFile = Bool(v, "templateFile", where, false);
     page.TemplateStored = Bool(v, "templateStored", where, false);
-    page.GraphicCaching = Int(v, "graphicCaching", where, 1);
-    page.UserOffsetX = Int(v, "userOffsetX", where, 0);
-    page.UserOffsetY = Int(v, "userOffsetY", where, 0);
+    page.GraphicCaching = Ranged(v, "page", "graphicCaching", where, 1);
+    page.UserOffsetX = Ranged(v, "page", "userOffsetX", where, 0);
+    page.UserOffsetY = Ranged(v, "page", "userOffsetY", where, 0);
     if (const Value* objects = Member(v, "objects")) {
         List(*objects, where + ".objects", "");
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
             page.Objects.push_back(
                 ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]", readFile));
     }
+    if (where != kTopPage)
+        RefuseUnknownMembers(v, where);
     return page;
 }
 
@@ -702,6 +930,22 @@ struct DepthCheck : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthCheck> 
 
 }  // namespace
 
+std::vector<DescriptionMemberRange> DescriptionMemberRanges() {
+    std::vector<DescriptionMemberRange> all;
+    for (const MemberRangeEntry& entry : kMemberRanges) {
+        DescriptionMemberRange r;
+        r.Scope = entry.Scope;
+        r.Name = entry.Name;
+        r.Command = entry.Range.Command;
+        r.Field = entry.Range.Field;
+        r.Low = entry.Range.Low;
+        r.High = entry.Range.High;
+        r.Scale = entry.Scale;
+        all.push_back(r);
+    }
+    return all;
+}
+
 bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error,
                           const DescriptionFileReader& readFile) {
     size_t line, column;
@@ -722,6 +966,8 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
                 ": not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")";
         return false;
     }
+    std::map<const Value*, std::set<std::string>> asked;
+    g_asked = &asked;
     try {
         if (!doc.IsObject())
             Fail("the description", "expected an object");
@@ -742,11 +988,14 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
                 d.Job.Pages.push_back(
                     ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]", readFile));
         } else {
-            d.Job.Pages.push_back(ReadPage(doc, "page", readFile));
+            d.Job.Pages.push_back(ReadPage(doc, kTopPage, readFile));
         }
+        RefuseUnknownMembers(doc, "");
+        g_asked = nullptr;
         out = std::move(d);
         return true;
     } catch (const DescriptionError& e) {
+        g_asked = nullptr;
         error = e.what();
         return false;
     }

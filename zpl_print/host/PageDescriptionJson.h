@@ -65,6 +65,16 @@ struct HostDescription {
     JobDescription Job;
 };
 
+// A numeric member the host checks and what it takes: the scope is "page", an object kind,
+// or "barcode:" and a symbology's name; Command is empty for the host's own limits; Scale 100
+// means the member is a number whose range is given in hundredths.
+struct DescriptionMemberRange {
+    std::string Scope, Name, Command, Field;
+    int64_t Low = 0, High = 0;
+    int32_t Scale = 1;
+};
+std::vector<DescriptionMemberRange> DescriptionMemberRanges();
+
 // Reads a file that the description names (relative to it); false with a message.
 using DescriptionFileReader =
     std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;

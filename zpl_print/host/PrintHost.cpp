@@ -5,6 +5,7 @@
 // to a printer. What the module writes to the stream's event log is printed after the job.
 //
 //   PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json
+//   PrintHost --ranges    (lists the numeric members and what each takes)
 //
 // A file is written under a temporary name beside it and renamed when the job is complete,
 // so a failed run never leaves a file that looks like a finished job. A description's
@@ -263,7 +264,19 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std
 
 }  // namespace
 
+// The numeric members of a description and what each takes, one a line:
+// scope, member, low, high, scale, then the command field (tab-separated).
+int ListRanges() {
+    for (const DescriptionMemberRange& r : DescriptionMemberRanges())
+        std::printf("%s\t%s\t%lld\t%lld\t%d\t%s%s%s\n", r.Scope.c_str(), r.Name.c_str(),
+                    static_cast<long long>(r.Low), static_cast<long long>(r.High), r.Scale,
+                    r.Command.c_str(), r.Command.empty() ? "" : " ", r.Field.c_str());
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring(argv[1]) == L"--ranges")
+        return ListRanges();
     std::wstring module = kDefaultModule, out, send, input;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
@@ -336,6 +349,13 @@ int wmain(int argc, wchar_t** argv) {
                                            exports.DestroyPrinterModel);
     if (!model)
         return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+    // The printer prints no more copies than its model takes: never fewer than asked, silently.
+    const int32_t mostCopies = model->GetMaxExtendedCopies();
+    for (const PageDescription& page : description.Job.Pages)
+        if (page.Copies > mostCopies)
+            return Fail(2, Narrow(input) + ": " + page.where + ".copies: expected 1 to " +
+                               std::to_string(mostCopies) + " (the most copies of " +
+                               description.Model + ")");
     const ModuleObject<prtdev> device(exports.CreatePrtDev(model.get()), exports.DestroyPrtDev);
     if (!device)
         return Fail(1, "the print module made no device");

@@ -56,10 +56,15 @@ public:
     int32_t Composite_GetSecondaryLen() const { return m_options2D.CompositeSecondaryLength; }
     int32_t Composite_GetSeparatorHeight() const { return m_options2D.CompositeSeparatorHeight; }
 
-    // QR Code manual input: the data as character-mode segments (N digits, A alphanumeric,
-    // B with a four-digit count and bytes) joined by the separator, with a terminating zero in
-    // buffer. False, with buffer emptied, when the text does not fit size bytes.
+    // QR Code manual input: the data in one character mode, the narrowest that holds all of
+    // it (N digits, A alphanumeric, B with a four-digit count and bytes; the separator would
+    // join further segments, which the printer's normal manual mode does not take), with a
+    // terminating zero in buffer. False, with buffer emptied, when the text does not fit size
+    // bytes or has more bytes than the count takes.
     static bool QRCodeManual(const std::string& data, char* buffer, size_t size, char separator);
+    // The buffer QRCodeManual needs for the data, terminator included; 0 when no buffer does
+    // (a run of bytes longer than a four-digit count).
+    static size_t QRCodeManualSize(const std::string& data, char separator);
 
 private:
     BarcodeObject m_object;

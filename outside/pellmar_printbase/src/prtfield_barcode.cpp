@@ -1,6 +1,7 @@
 // The framework's barcode field and its QR Code manual-input segments.
 #include "prtfield_barcode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,32 +44,48 @@ bool prtfield_barcode::HasExternalData() const {
     return false;
 }
 
+namespace {
+
+// QR Code manual input as the printer's normal manual mode takes it: one character mode for
+// the whole data, the narrowest that holds every character (N digits, A alphanumeric, B with
+// a four-digit count and bytes), as an encoder joins short runs into their neighbour's mode.
+// False when the bytes are more than the count takes.
+bool ManualSegments(const std::string& data, std::string& out) {
+    const size_t kMaxBytes = 9999;  // four count digits
+    out.clear();
+    if (data.empty())
+        return true;
+    SegmentMode mode = Numeric;
+    for (char c : data)
+        mode = std::max(mode, ModeOf(c));
+    if (mode == Numeric) {
+        out = "N" + data;
+    } else if (mode == Alphanumeric) {
+        out = "A" + data;
+    } else {
+        if (data.size() > kMaxBytes)
+            return false;
+        char count[16];
+        std::snprintf(count, sizeof(count), "B%04u", static_cast<unsigned>(data.size()));
+        out = count + data;
+    }
+    return true;
+}
+
+}  // namespace
+
+size_t prtfield_barcode::QRCodeManualSize(const std::string& data, char /*separator*/) {
+    std::string out;
+    return ManualSegments(data, out) ? out.size() + 1 : 0;
+}
+
 bool prtfield_barcode::QRCodeManual(const std::string& data, char* buffer, size_t size,
-                                    char separator) {
+                                    char /*separator*/) {
     if (size == 0)
         return false;
     buffer[0] = '\0';
     std::string out;
-    for (size_t i = 0; i < data.size();) {
-        const SegmentMode mode = ModeOf(data[i]);
-        size_t end = i + 1;
-        while (end < data.size() && ModeOf(data[end]) == mode)
-            ++end;
-        if (!out.empty())
-            out += separator;
-        const std::string run = data.substr(i, end - i);
-        if (mode == Numeric) {
-            out += "N" + run;
-        } else if (mode == Alphanumeric) {
-            out += "A" + run;
-        } else {
-            char count[16];
-            std::snprintf(count, sizeof(count), "B%04u", static_cast<unsigned>(run.size()));
-            out += count + run;
-        }
-        i = end;
-    }
-    if (out.size() + 1 > size)
+    if (!ManualSegments(data, out) || out.size() + 1 > size)
         return false;
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
