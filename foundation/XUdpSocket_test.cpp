@@ -36,6 +36,11 @@ struct Received {
         return changed.wait_for(guard, std::chrono::seconds(5),
                                 [&] { return blocks.size() + readyCalls >= count; });
     }
+    bool WaitForIndexes(size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(5),
+                                [&] { return indexes.size() >= count; });
+    }
 };
 
 void OnData(const BYTE* data, int count, void* user) {
@@ -50,6 +55,7 @@ void OnIndexedData(const BYTE* data, int count, void* user, int index) {
     auto* r = static_cast<Received*>(user);
     std::lock_guard<std::mutex> guard(r->lock);
     r->indexes.push_back(index);
+    r->changed.notify_all();
     (void)data;
     (void)count;
 }
@@ -94,6 +100,7 @@ TEST(UdpSocketTest, DataCallbackRunsOnTheEventThread) {
 
     EXPECT_EQ(4, pair.sender.Send("FIND", 4));
     ASSERT_TRUE(got.WaitFor(1));
+    ASSERT_TRUE(got.WaitForIndexes(1));  // the indexed callback may run just after the plain one
     {
         std::lock_guard<std::mutex> guard(got.lock);
         EXPECT_EQ(std::vector<std::string>{"FIND"}, got.blocks);

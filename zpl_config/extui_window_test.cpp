@@ -217,7 +217,9 @@ void CALLBACK FillTheEpcTab(HWND, UINT, UINT_PTR timer, DWORD) {
     SetDlgItemTextW(page, IDC_EPC_ACCESS_PASSWORD, g_entry.access);
     SetDlgItemTextW(page, IDC_EPC_KILL_PASSWORD, g_entry.kill);
     PostMessageW(g_sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    SetTimer(nullptr, 0, 1500, &CancelTheSheet);
+    // Only for a sheet that neither closes nor shows its refusal; a loaded machine may take
+    // well over a second for either.
+    SetTimer(nullptr, 0, 10000, &CancelTheSheet);
 }
 
 LRESULT CALLBACK OnEpcWindows(int code, WPARAM wParam, LPARAM lParam) {
@@ -234,6 +236,7 @@ LRESULT CALLBACK OnEpcWindows(int code, WPARAM wParam, LPARAM lParam) {
             } else {
                 ++g_boxes;
                 PostMessageW(window, WM_COMMAND, IDOK, 0);
+                SetTimer(nullptr, 0, 100, &CancelTheSheet);  // the refused sheet stays open
             }
         }
     }

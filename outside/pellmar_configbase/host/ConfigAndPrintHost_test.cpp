@@ -172,6 +172,9 @@ TEST(ConfigAndPrint, TheRecordSavedForAPrinterIsTheRecordOfItsNextJob) {
         all.emplace_back("Flags", ownDarknessAndSpeeds);
         for (const auto& v : all)
             ASSERT_TRUE(ExtConfigFields::Find(v.first)->SetInteger(record, v.second)) << v.first;
+        // The pages' controls were initialised at the bind: the interval they show (at least 1
+        // label) is part of what the user saves.
+        all.emplace_back("Interval", record.Interval);
         Host().DAL_Settings_Save(ui);
         Host().DAL_Printer_Close(ui);
 
