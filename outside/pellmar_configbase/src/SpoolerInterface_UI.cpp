@@ -121,6 +121,7 @@ void SpoolerInterface_UI::AbortDocument() {
 bool SpoolerInterface_UI::Transact(const std::string& request, const std::string& endText,
                                    bool readReply, uint32_t timeoutMs, std::string& reply,
                                    bool& answered) {
+    std::lock_guard<std::recursive_mutex> hold(m_exchangeLock);
     SpoolerInterface* sink = Sink();
     if (!sink) {
         reply.clear();
