@@ -243,7 +243,7 @@ bool InkModel(const ReplyColumn& c) {
     ZplSettings settings(t.Registry());
     settings.SetInkModel(kUnsetInkModel);
     t.ui->InitializePrinterInstance();
-    if (OString(c.set) == L"silent") {
+    if (std::string(c.set) == "silent") {
         // Its limit is 30 s: well past the quiet line it still waits, then ends with the
         // object, having stored nothing.
         Sleep(1500);

@@ -187,7 +187,7 @@ TEST(PrinterQuery, EscLabelQuerySetsGoOutAsWrittenPerModel) {
         MemorySpooler sink;
         TestPrinter p(c.model, L"USB001", &sink);
         PrinterQuery q(&p.page, &p.stream);
-        ASSERT_TRUE(q.Execute(0xC0));
+        EXPECT_FALSE(q.Execute(0xC0)) << "the sink answers nothing";
         EXPECT_EQ((std::vector<std::string>{c.set, "~H(IMM,I"}), sink.Requests())
             << OString(c.model).ToUtf8();
     }

@@ -9,9 +9,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <vector>
+
 namespace {
 const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
 const uint32_t kCloseWaitMs = 2000;
+const size_t kReadChunkBytes = 64 * 1024;
 
 bool StartWinsock() {
     static bool ok = [] {
@@ -320,7 +323,8 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     // ends the wait. A reply still coming at the time limit is not complete. A judge may end
     // it sooner, or read on; a reply it calls incomplete stays so when the printer closes.
     DWORD start = GetTickCount();
-    char buffer[4096];
+    // Large reads: the judge looks at the whole reply after each one.
+    std::vector<char> buffer(kReadChunkBytes);
     bool oversized = false;
     bool timedOut = false;
     bool closedCut = false;  // closed while the judge still waited for more
@@ -347,12 +351,12 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             timedOut = !quietEnds;
             break;
         }
-        int n = recv(s, buffer, sizeof(buffer), 0);
+        int n = recv(s, buffer.data(), static_cast<int>(buffer.size()), 0);
         if (n <= 0) {
             closedCut = verdict == ReplyJudge::Incomplete;
             break;
         }
-        reply.append(buffer, static_cast<size_t>(n));
+        reply.append(buffer.data(), static_cast<size_t>(n));
         if (reply.size() > kMaxReplyBytes) {
             oversized = true;
             break;
