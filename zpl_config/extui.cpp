@@ -130,6 +130,8 @@ FileSystem* extui::GetPrinterFileSystem() {
     if (!m_fileSystem) {
         FileSystem_ZPL* fileSystem = new FileSystem_ZPL(this, &m_stream);
         fileSystem->SetFormatDialogProcedure(pageprocs::ppMemoryFormat());
+        // Its batches share the stream with the ink-model thread.
+        fileSystem->SetStreamLock(m_streamLock);
         m_fileSystem = fileSystem;
     }
     return m_fileSystem;

@@ -16,6 +16,7 @@
 #include "FrameworkDialogs.h"
 #include "LocaleInfo.h"
 #include "OptionalFontManager.h"
+#include "PrinterContextManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -790,4 +791,35 @@ TEST(ExtUiFonts, StartUpsAddTheDefaultFontOnceAndClearTheGodexEscape) {
     DriverSettings after;
     after.Load(godex.Registry());
     EXPECT_EQ(0, after.GetEscapeCharacter());
+}
+
+TEST(ExtUi, TextSizesWhoseArgumentsLeaveTheSignedRangeAreRefused) {
+    MemorySpooler sink;
+    TestUi registered(L"QZ Default ZPL", &sink);  // the creators the binding needs
+    PrinterModelContextManager& manager = PrinterModelContextManager::GetInstance();
+    HANDLE context = manager.CreatePrinterModelContext(L"QZ Default ZPL", L"", L"", new extui);
+    ASSERT_NE(nullptr, context);
+    const uint32_t wrapped = 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        uint32_t resolution, height, width;
+    } cases[] = {
+        {"height", 203, wrapped, 0},
+        {"width", 203, 12, wrapped},
+        {"resolution", wrapped, 12, 0},
+        {"a product past MulDiv's range", 0x7FFFFFFF, 0x7FFFFFFF, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t width = 7, height = 7;
+        EXPECT_EQ(ContextInvalidArgument,
+                  manager.ComputeTextSize(context, L"Label", false, c.resolution, c.resolution,
+                                          L"Arial", c.height, c.width, &width, &height))
+            << c.what;
+        EXPECT_EQ(7u, width) << c.what;
+    }
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(ContextOk, manager.ComputeTextSize(context, L"Label", false, 203, 203, L"Arial", 12,
+                                                 0, &width, &height));
+    EXPECT_NEAR(height, 12 * 203 / 72, 12);
+    delete manager.DestroyPrinterModelContext(context);
 }

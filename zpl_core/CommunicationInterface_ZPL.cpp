@@ -296,6 +296,10 @@ int32_t CommunicationInterface_ZPL::Classify(const std::string& command) const {
     for (const char* set : kEscLabelMediaQueries)
         if (is(set))
             return KindEscMedia;
+    for (const char* upload : {"HG", "HY", "HF"})
+        if (command.size() > 4 && command[0] == kSTX && command[1] == m_formatPrefix &&
+            command.compare(2, 2, upload) == 0)
+            return KindUpload;
     return KindOther;
 }
 
@@ -331,9 +335,41 @@ int32_t CommunicationInterface_ZPL::IsResponseComplete(std::string_view r) const
         if (r.substr(0, 9) != std::string_view("\x02^S(IMM,I", 9))
             return ResponseIncomplete;
         return answer(EndsWith(r, "\x03\r\n"));
+    case KindUpload:
+        return answer(IsUploadWhole(r));
     default:
         return ResponseUndecided;
     }
+}
+
+bool CommunicationInterface_ZPL::IsUploadWhole(std::string_view r) const {
+    // A graphic comes back as a download whose header announces its byte count (two hex
+    // digits a byte): whole once that much data and the closing ETX are in. Anything else
+    // read back is framed by STX .. ETX.
+    const bool framed = EndsWith(r, "\x03") || EndsWith(r, "\x03\r\n");
+    std::string_view body = r.substr(0, 1) == "\x02" ? r.substr(1) : r;
+    if (body.size() < 3 || body[0] != m_controlPrefix || body.substr(1, 2) != "DG")
+        return framed;
+    // ~DG name , total , per row , data
+    const size_t nameEnd = body.find(',');
+    const size_t totalEnd =
+        nameEnd == std::string_view::npos ? nameEnd : body.find(',', nameEnd + 1);
+    const size_t rowEnd =
+        totalEnd == std::string_view::npos ? totalEnd : body.find(',', totalEnd + 1);
+    if (rowEnd == std::string_view::npos)
+        return false;  // the header itself is still coming
+    uint64_t total = 0;
+    const std::string_view digits = body.substr(nameEnd + 1, totalEnd - nameEnd - 1);
+    // A download header without a count is no graphic: never whole.
+    if (digits.empty() || digits.size() > kMaxUploadDigits)
+        return false;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        total = total * 10 + static_cast<uint64_t>(c - '0');
+    }
+    const std::string_view data = body.substr(rowEnd + 1);
+    return data.size() > 2 * total && data.find('\x03', 2 * total) != std::string_view::npos;
 }
 
 uint32_t CommunicationInterface_ZPL::ParseStatusResponse(const QueryResponse& reply,

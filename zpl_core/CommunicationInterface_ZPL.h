@@ -28,6 +28,7 @@ public:
         KindEscMedia = 3,     // ESC/Label media configuration
         KindEscInkModel = 4,  // ESC/Label ink model
         KindOther = 5,        // the reader decides
+        KindUpload = 6,       // a stored graphic or format read back (^HG, ^HY, ^HF)
     };
     // How the total label count is read.
     enum CounterMethod : int32_t { CounterGetvar = 0, CounterHostListing = 1, CounterNone = 2 };
@@ -42,6 +43,7 @@ public:
         kHostListingMinBytes = 128,
         kHostStatusMinBytes = 80,  // from the first STX
         kHostStatusStringBytes = 36,
+        kMaxUploadDigits = 10,  // an announced byte count longer than this is no count
     };
 
     // Creator registered with the framework's factory.
@@ -87,6 +89,8 @@ private:
     bool WriteAll(const std::string& bytes);
     void WriteLanguageSetting();
     int32_t Classify(const std::string& command) const;
+    // Whether a graphic or format read back is all there (KindUpload).
+    bool IsUploadWhole(std::string_view reply) const;
     extmodel* Model() const;
 
     bool m_escLabel = false;

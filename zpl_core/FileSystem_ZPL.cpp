@@ -142,6 +142,17 @@ bool FindGraphicName(std::string_view data, char controlPrefix, char formatPrefi
 
 FileSystem_ZPL::FileSystem_ZPL(prtui* ui, extstream* stream) : m_ui(ui), m_stream(stream) {}
 
+FileSystem_ZPL::BatchLock::BatchLock(HANDLE mutex) : m_mutex(mutex) {
+    // A mutex abandoned by an ended thread is owned all the same.
+    if (m_mutex)
+        WaitForSingleObject(m_mutex, INFINITE);
+}
+
+FileSystem_ZPL::BatchLock::~BatchLock() {
+    if (m_mutex)
+        ReleaseMutex(m_mutex);
+}
+
 FileSystem_ZPL::~FileSystem_ZPL() = default;
 
 OString FileSystem_ZPL::Text(uint32_t id) const {
@@ -179,6 +190,13 @@ bool FileSystem_ZPL::IsSafeFileName(const OString& path) {
             return false;
     }
     return true;
+}
+
+bool FileSystem_ZPL::IsCommandSafeFileName(const OString& path) const {
+    if (!IsSafeFileName(path))
+        return false;
+    // The drive's colon is no prefix; the name after it must hold none.
+    return !m_stream || m_stream->CheckObjectName(path.Mid(2).ToLatin1()).empty();
 }
 
 template <class Writer>
@@ -224,6 +242,7 @@ std::vector<int64_t> FileSystem_ZPL::QueryDriveFreeSpace(const OStringArray& let
     std::vector<int64_t> free(static_cast<size_t>(letters.GetCount()), -1);
     if (!m_stream || letters.IsEmpty())
         return free;
+    BatchLock lock(m_streamLock);
     const OString text = Text(IDS_FS_READ_DIRECTORY);
     int handle = m_stream->QueryStart(text);
     for (const OString& letter : letters) {
@@ -315,17 +334,18 @@ int32_t FileSystem_ZPL::GetDirectory(const OString& path, FSDirectory& directory
     if (drive.GetLength() != 2 || !IsDriveLetter(drive[0]) || drive[1] != L':')
         return FS_FAILED;
     directory.Capabilities = IsMemoryDrive(drive[0]) ? kDriveCapabilities : 0;
+    m_directory.RemoveAll();
+    BatchLock lock(m_streamLock);
     const bool ok = RunBatch(IDS_FS_READ_DIRECTORY, false, [&] {
         *m_stream << kSTX;
         m_stream->WriteDirectoryRequest((drive.ToLatin1() + "*.*").c_str());
         *m_stream << kETX;
     });
-    if (!ok)
-        return FS_FAILED;
-    m_directory.RemoveAll();
+    // Silence, a listing cut or too long, or one without its frame is no empty drive.
     std::string reply;
-    if (m_stream->QueryResponseString(Text(IDS_FS_READ_DIRECTORY), reply))
-        ParseDirectoryEntries(reply.data(), reply.size(), m_directory);
+    if (!ok || !m_stream->QueryResponseString(Text(IDS_FS_READ_DIRECTORY), reply))
+        return FS_FAILED;
+    ParseDirectoryEntries(reply.data(), reply.size(), m_directory);
     for (const OString& entry : m_directory) {
         OStringArray parts;
         entry.Split(L";", parts);
@@ -354,8 +374,9 @@ int32_t FileSystem_ZPL::ReadFile(const OString& path, std::string& bytes) {
         command = "HF";
     else
         return FS_NOT_SUPPORTED;
-    if (!IsSafeFileName(name))
+    if (!IsCommandSafeFileName(name))
         return FS_FAILED;
+    BatchLock lock(m_streamLock);
     const bool ok = RunBatch(IDS_FS_READ_FILE, false, [&] {
         *m_stream << kSTX;
         m_stream->WriteFormatCommand(command);
@@ -368,10 +389,9 @@ int32_t FileSystem_ZPL::ReadFile(const OString& path, std::string& bytes) {
 
 int32_t FileSystem_ZPL::WriteFile(const OString& path, const std::string& data) {
     const OString destination = WithoutBackslashes(path);
-    if (!IsSafeFileName(destination))
+    if (!m_stream || !IsCommandSafeFileName(destination))
         return FS_FAILED;
-    if (!m_stream)
-        return FS_FAILED;
+    BatchLock lock(m_streamLock);
     ObjectName name;
     if (!FindFormatName(data, m_stream->GetFormatPrefix(), name) &&
         !FindGraphicName(data, m_stream->GetControlPrefix(), m_stream->GetFormatPrefix(), name))
@@ -388,8 +408,9 @@ int32_t FileSystem_ZPL::WriteFile(const OString& path, const std::string& data) 
 int32_t FileSystem_ZPL::CopyFileW(const OString& source, const OString& destination) {
     const OString from = WithoutBackslashes(source);
     const OString to = WithoutBackslashes(destination);
-    if (!IsSafeFileName(from) || !IsSafeFileName(to))
+    if (!IsCommandSafeFileName(from) || !IsCommandSafeFileName(to))
         return FS_FAILED;
+    BatchLock lock(m_streamLock);
     const bool ok = RunBatch(IDS_FS_COPY_FILE, true, [&] {
         m_stream->WriteFormatCommand("XA");
         m_stream->WriteFormatCommand("TO");
@@ -408,8 +429,9 @@ int32_t FileSystem_ZPL::DeleteFileW(const OString& path) {
     // The whole-drive pattern the caller names is the only wildcard taken.
     if (name.GetLength() == 3 && IsDriveLetter(name[0]) && name[1] == L':' && name[2] == L'*')
         name += L".*";
-    else if (!IsSafeFileName(name))
+    else if (!IsCommandSafeFileName(name))
         return FS_FAILED;
+    BatchLock lock(m_streamLock);
     const bool ok = RunBatch(IDS_FS_DELETE_FILE, true, [&] {
         m_stream->WriteFormatCommand("XA");
         m_stream->WriteFormatCommand("ID");

@@ -5,8 +5,14 @@
 //
 // Names from the framework and from the printer's listing go into printer commands; each is
 // checked first (a drive letter, ":", then letters, digits, "_", "-" and "."), and a refused
-// name answers FS_FAILED with nothing sent. The only wildcard taken is the whole-drive delete
-// "E:*" that the caller names. Used on the UI thread.
+// name answers FS_FAILED with nothing sent; so does a name holding one of the prefixes the
+// stream speaks now (a printer set to "_" would run "_JUF" inside "A_JUF.GRF"). The only
+// wildcard taken is the whole-drive delete "E:*" that the caller names.
+//
+// A query the printer does not answer, or answers cut or in the wrong shape, fails
+// (FS_FAILED, or -1 free space): it is never an empty drive or a partial file. Used on the
+// UI thread; each operation holds the stream's lock (SetStreamLock) from its batch to its
+// last reply read, since another thread of the UI object queries the same stream.
 #pragma once
 
 #include "FileSystem.h"
@@ -54,6 +60,10 @@ public:
     static int32_t FileTypeFromExtension(const OString& path);
     // Whether path is "X:" followed by a name of letters, digits, "_", "-" and ".".
     static bool IsSafeFileName(const OString& path);
+    // IsSafeFileName, and no character of the name is a prefix of the stream.
+    bool IsCommandSafeFileName(const OString& path) const;
+    // The mutex (not owned; null: none) that every user of the stream's query batch holds.
+    void SetStreamLock(HANDLE mutex) { m_streamLock = mutex; }
     // Free space in KB of each drive letter ("R", "E", ...), -1 where it is not known.
     std::vector<int64_t> QueryDriveFreeSpace(const OStringArray& letters);
     // The free byte count of a drive's listing ("... - 1025 bytes ..."); -1 without one.
@@ -69,8 +79,21 @@ private:
     template <class Writer>
     bool RunBatch(uint32_t textId, bool writeOnly, Writer write);
 
+    // Holds the stream lock while it lives.
+    class BatchLock {
+    public:
+        explicit BatchLock(HANDLE mutex);
+        ~BatchLock();
+        BatchLock(const BatchLock&) = delete;
+        BatchLock& operator=(const BatchLock&) = delete;
+
+    private:
+        HANDLE m_mutex;
+    };
+
     prtui* m_ui;
     extstream* m_stream;
+    HANDLE m_streamLock = nullptr;
     OStringArray m_directory;
     DLGPROC m_formatProcedure = nullptr;
 };

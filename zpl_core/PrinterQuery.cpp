@@ -9,6 +9,7 @@
 #include "ULocale.h"
 #include "prtpage.h"
 
+#include <climits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -62,6 +63,14 @@ std::string_view Unframed(std::string_view reply) {
 // A field as a number: the digits it holds (blanks and a sign around allowed), else 0.
 long long Number(const OString& field) {
     return field.ToInt64();
+}
+
+// a - b, held at the 64-bit limits instead of wrapping.
+long long SaturatedDifference(long long a, long long b) {
+    long long d = 0;
+    if (__builtin_sub_overflow(a, b, &d))
+        return b < 0 ? LLONG_MAX : LLONG_MIN;
+    return d;
 }
 
 // Trims blanks and dots at both ends.
@@ -250,8 +259,16 @@ bool PrinterQuery::Execute(uint32_t mask) {
     if (!m_stream->QueryExecute(title, handle, m_page ? m_page->GetWindow() : nullptr, true))
         return false;
 
+    // Every request asked must have its reply: a printer that stayed silent, or answered cut,
+    // too long or out of shape, fails the query instead of leaving its fields empty. What
+    // did come is parsed all the same.
     std::string reply;
-    auto fetch = [&](uint32_t id) { return m_stream->QueryResponseString(Text(id), reply); };
+    bool whole = true;
+    auto fetch = [&](uint32_t id) {
+        const bool got = m_stream->QueryResponseString(Text(id), reply);
+        whole = whole && got;
+        return got;
+    };
     if ((mask & HostIdentification) && fetch(IDS_QUERY_PRINTER_INFORMATION))
         ParseHostIdentification(reply.data(), reply.size());
     if ((mask & HostStatus) && fetch(IDS_QUERY_HOST_STATUS))
@@ -273,7 +290,7 @@ bool PrinterQuery::Execute(uint32_t mask) {
         else
             ParseInkModel(nullptr, 0);
     }
-    return true;
+    return whole;
 }
 
 void PrinterQuery::ParseHostIdentification(const char* data, size_t length) {
@@ -367,7 +384,8 @@ void PrinterQuery::ParseHostMemory(const char* data, size_t length) {
         return;
     m_fields.SetString(L"PhysicalMemory-Size", f[0]);
     m_fields.SetString(L"PhysicalMemory-MaxAvaliable", f[1]);
-    m_fields.SetString(L"PhysicalMemory-Used", OString::FromInt(Number(f[1]) - Number(f[2])));
+    m_fields.SetString(L"PhysicalMemory-Used",
+                       OString::FromInt(SaturatedDifference(Number(f[1]), Number(f[2]))));
 }
 
 void PrinterQuery::ParseDirectoryListing(const char* data, size_t length) {

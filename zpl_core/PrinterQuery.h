@@ -58,7 +58,8 @@ public:
     PrinterQuery(const PrinterQuery&) = delete;
     PrinterQuery& operator=(const PrinterQuery&) = delete;
 
-    // False for mask 0 or when the batch fails (the printer cannot be reached or written).
+    // False for mask 0, when the batch fails (the printer cannot be reached or written) or
+    // when a request asked got no whole reply; the replies that came are parsed either way.
     bool Execute(uint32_t mask);
 
     const OStringArray& GetDirectoryList() const { return m_directory; }

@@ -137,10 +137,11 @@ TEST(PrinterQuery, KorrandRepliesWithoutFramesKeepTheirLastFieldWhole) {
     EXPECT_EQ("800", Field(q, L"PhysicalMemory-Used"));
 }
 
-TEST(PrinterQuery, ASilentRequestIsMissingAndTheOthersAreStillParsed) {
+TEST(PrinterQuery, ASilentRequestFailsTheQueryAndTheOthersAreStillParsed) {
     TestPrinter p(kZplModel, FakePort("silent"));
+    p.stream.SetQueryTimeout(1000);  // the silent request waits for all of it
     PrinterQuery q(&p.page, &p.stream);
-    ASSERT_TRUE(q.Execute(0x07));
+    EXPECT_FALSE(q.Execute(0x07));
     EXPECT_EQ("ZT410-200dpi", Field(q, L"Model"));
     EXPECT_EQ("<unset>", Field(q, L"Baud"));
     EXPECT_EQ("800", Field(q, L"PhysicalMemory-Used"));
@@ -186,7 +187,7 @@ TEST(PrinterQuery, EscLabelQuerySetsGoOutAsWrittenPerModel) {
         MemorySpooler sink;
         TestPrinter p(c.model, L"USB001", &sink);
         PrinterQuery q(&p.page, &p.stream);
-        ASSERT_TRUE(q.Execute(0xC0));
+        EXPECT_FALSE(q.Execute(0xC0)) << "the sink answers nothing";
         EXPECT_EQ((std::vector<std::string>{c.set, "~H(IMM,I"}), sink.Requests())
             << OString(c.model).ToUtf8();
     }
@@ -324,6 +325,7 @@ TEST(PrinterQuery, EveryParserSurvivesGarbageAndAnOversizedReply) {
     ParseEverywhere(p, oversized);
 }
 
+// Without the status object to judge them, replies end at the close or the quiet line.
 TEST(PrinterQuery, HostilePrintersLeaveTheQueryAnswering) {
     for (const char* set : {"cut", "garbage"}) {
         TestPrinter p(kZplModel, FakePort(set));
@@ -340,7 +342,7 @@ TEST(PrinterQuery, AReplyBeyondTheReplyLimitIsMissing) {
     TestPrinter p(kZplModel, L"USB001", sink.get());
     p.stream.SetQueryTimeout(120000);
     PrinterQuery q(&p.page, &p.stream);
-    ASSERT_TRUE(q.Execute(0x29));
+    EXPECT_FALSE(q.Execute(0x29));
     EXPECT_TRUE(q.GetDirectoryList().IsEmpty());
     EXPECT_TRUE(q.GetConfigurationList().IsEmpty());
     EXPECT_EQ("ZT410-200dpi", Field(q, L"Model"));

@@ -1,5 +1,6 @@
 // Every entry of the shipped model database loads and answers what the framework and the
 // driver need of it; each dialect branch has its entry.
+#include "extconfig.h"
 #include "extmodel.h"
 
 #include "ModelDatabase.h"
@@ -145,4 +146,24 @@ TEST(ShippedModels, EachBranchHasItsEntry) {
         ASSERT_NE(nullptr, model) << OString(b.name).ToUtf8();
         EXPECT_TRUE(b.branch(*model)) << OString(b.name).ToUtf8();
     }
+}
+
+TEST(ShippedModels, AFreshRecordKeepsAGapDefaultThroughValidation) {
+    OStringArray names;
+    ModelDatabase::Shipped()->GetModelNames(names);
+    int gapModels = 0;
+    for (const OString& name : names) {
+        SCOPED_TRACE(name.ToUtf8());
+        auto model = Shipped(name);
+        ASSERT_NE(nullptr, model);
+        if (model->GetDefaultMediaType() != extmodel::MediaTypeGap)
+            continue;
+        ++gapModels;
+        extconfig record{};
+        record.Reset(*model);
+        record.Validate(*model);
+        // With a mark sensor gap is its own code; without one the non-continuous choice.
+        EXPECT_EQ(model->SupportsMarkSensor() ? extconfig::kMediaGap : 1, record.MediaType);
+    }
+    EXPECT_GE(gapModels, 11);
 }

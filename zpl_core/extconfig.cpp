@@ -111,6 +111,10 @@ void extconfig::Reset(const PrinterModel& model) {
 
     FeedMode = static_cast<int16_t>(em.GetDefaultPostPrintAction());
     MediaType = static_cast<int16_t>(em.GetDefaultMediaType());
+    // Without a mark sensor gap media is the non-continuous choice (1), the one such a model
+    // offers and keeps; the mark-sensor code of gap would be lost to the printer's setting.
+    if (MediaType == kMediaGap && !em.SupportsMarkSensor())
+        MediaType = kMediaNonContinuousNoMark;
     BackFeed = 0;
 
     if (!em.IsCWCModel())

@@ -105,6 +105,7 @@ struct extconfig {
     static constexpr int16_t kMediaPrinter = -1;  // the printer's setting
     static constexpr int16_t kMediaContinuous = 0;
     static constexpr int16_t kMediaGap = 2;
+    static constexpr int16_t kMediaNonContinuousNoMark = 1;  // gap media without a mark sensor
     static constexpr int16_t kMediaMark = 3;
 
     // GraphicsEncoding: images written inline as binary (never stored on the printer).

@@ -131,7 +131,7 @@ TEST(ExtConfigReset, EmulationAndInkjetDefaults) {
     extconfig g = Defaults(*gprinter);
     EXPECT_EQ(g.PrintMethod, 2);  // TT
     EXPECT_EQ(g.FeedMode, 1);     // peel, case ignored
-    EXPECT_EQ(g.MediaType, 2);    // Gap
+    EXPECT_EQ(g.MediaType, 1);    // Gap without a mark sensor: non-continuous
     EXPECT_EQ(g.GraphicsEncoding, 5);
     EXPECT_EQ(g.SpeedPrint, 0);  // no default speed named
     EXPECT_EQ(g.DarknessLevelRelative, 0);

@@ -222,6 +222,7 @@ TEST(InfoPages, TheInformationPageShowsEachReplyUnderItsTabAndNeverThePassword) 
                                  ? OString(fakeprinter::Port(c.set))
                                  : L"127.0.0.1:" + OString::FromInt(testenv::UnusedLoopbackPort());
         uitest::TestUi t(c.model, nullptr, port);
+        t.ui->GetCommandStream().SetQueryTimeout(2000);  // a silent query waits for all of it
         t.ui->SetRestricted(c.restricted);
         ZplSettings(t.Registry()).SetInkModel(kUnsetInkModel);
         const size_t before = c.set ? fakeprinter::Connections(c.set).size() : 0;
@@ -243,6 +244,29 @@ TEST(InfoPages, TheInformationPageShowsEachReplyUnderItsTabAndNeverThePassword) 
         for (const std::string& logged : pagetest::UiLog(*t.ui))
             EXPECT_EQ(std::string::npos, logged.find("7319")) << logged;
     }
+}
+
+TEST(InfoPages, AQueryWithoutItsWholeReplyShowsTheFailureAndNoEmptyFields) {
+    // Silent to the status query, every reply cut by the close, the status in the wrong shape.
+    for (const char* set : {"silent", "cut", "shape"}) {
+        SCOPED_TRACE(set);
+        uitest::TestUi t(kZplModel, nullptr, OString(fakeprinter::Port(set)));
+        t.ui->GetCommandStream().SetQueryTimeout(1000);
+        const Information shown = OpenInformation(t, std::string("failed_") + set);
+        EXPECT_TRUE(shown.titles.empty());
+        EXPECT_TRUE(shown.lines.empty());
+        EXPECT_EQ(t.ui->GetString(IDS_INFORMATION_FAILED).ToUtf8(), shown.panel);
+    }
+}
+
+TEST(InfoPages, SixtyFourBitSizesAtTheirLimitsAddUpWithoutWrapping) {
+    // Memory in use from available and free at the ends of the range, and two files of the
+    // largest size.
+    uitest::TestUi t(kZplModel, nullptr, OString(fakeprinter::Port("limits")));
+    const Information shown = OpenInformation(t, "limits");
+    EXPECT_THAT(shown.lines, testing::Contains("In use:\t9223372036854775807"));
+    EXPECT_THAT(shown.lines, testing::Contains("Files:\t2"));
+    EXPECT_THAT(shown.lines, testing::Contains("Bytes:\t9223372036854775807"));
 }
 
 // --- memory --------------------------------------------------------------------------------

@@ -316,6 +316,7 @@ TEST(EscLabelStock, TheInkButtonStoresOnlyAnInkModelThePrinterNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EscUi e(kCW6, c.replySet);
+        e.t.ui->GetCommandStream().SetQueryTimeout(2000);  // a silent printer waits for all of it
         ZplSettings(e.t.Registry()).SetInkModel(c.stored);
         PropertiesSheet s(e);
         s.script.Box(IDS_MEDIA_CONFIGURATION_FAILED, IDOK);

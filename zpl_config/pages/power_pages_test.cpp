@@ -93,7 +93,7 @@ void StoreSleep(const PrinterRegistry& registry, bool sleep, int32_t timeout) {
 }
 }  // namespace
 
-TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQueryAndWhatAShortReplyHolds) {
+TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQuery) {
     const struct {
         const char* set;
         const char* voltage;
@@ -101,7 +101,6 @@ TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQueryAndWhatAShortReplyHo
         const char* temperature;
     } cases[] = {
         {"normal", "12.50", "07.20", "85"},
-        {"batteryshort", "12.50", "07", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
@@ -141,6 +140,25 @@ TEST(PowerPage, APrinterThatCannotBeReachedEmptiesTheReadingsAndWarns) {
     const std::vector<std::string> log = pagetest::UiLog(*t.ui);
     ASSERT_EQ(1u, log.size());
     EXPECT_NE(std::string::npos, log[0].find("\"Power Management\"")) << log[0];
+}
+
+TEST(PowerPage, AReplyCutByThePrintersCloseEmptiesTheReadingsAndWarns) {
+    // "12.50,07" and the close: no readings, not the part that came.
+    uitest::TestUi t(kPowerModel, nullptr, OString(fakeprinter::Port("batteryshort")),
+                     PowerModels());
+    const size_t before = fakeprinter::Connections("batteryshort").size();
+    ActionWindow d(t, PA_POWER_MANAGEMENT);
+    pagetest::Script script(d.ui, t.ui->GetLocale());
+    script.Box(IDS_POWER_QUERY_FAILED, IDOK);
+    HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_VOLTAGE).ToUtf8());
+    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_THRESHOLD).ToUtf8());
+    pagetest::Cancel(dialog);
+    ASSERT_TRUE(d.ui.Wait());
+    EXPECT_THAT(ConnectionsSince("batteryshort", before), ElementsAre("~HB"));
+    EXPECT_THAT(script.Seen(), ElementsAre("box " + std::to_string(IDS_POWER_QUERY_FAILED)));
+    EXPECT_THAT(script.Failures(), IsEmpty());
 }
 
 TEST(PowerPage, OkStoresTheFourValuesAndSendsThemAsOneJob) {

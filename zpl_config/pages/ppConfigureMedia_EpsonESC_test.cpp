@@ -191,10 +191,6 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
           },
           true},
          Cwc4Format({{"^S(CMV,C,5", {"^S(CMV,C,6"}}, {"^S(CMV,I,100", {"^S(CMV,I,500"}}})},
-        {{"cwc4_cut_reply", kCwc4, "mediacut",
-          [](HWND d, const prtpage&) { EXPECT_FALSE(pagetest::Checked(d, IDC_MEDIA_REWIND)); },
-          true},
-         Cwc4Format({{"^S(CWR,P,Y", {"^S(CWR,P,N"}}})},
         {{"cwc6", kCwc6, "media",
           [](HWND d, const prtpage& page) {
               for (int id : {IDC_MEDIA_COLOR_REDUCTION, IDC_MEDIA_COLOR_REDUCTION_VALUE,
@@ -267,6 +263,27 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
         ASSERT_EQ(kQueries + 1, sent.size());
         EXPECT_EQ(c.format, sent.back());
     }
+}
+
+TEST(MediaDialog, AReplyCutByThePrintersCloseShowsTheFailureInsteadOfTheDialog) {
+    // The printer closes inside the last field of its reply: nothing is shown as its values.
+    uitest::TestUi t(kCwc4, nullptr, OString(fakeprinter::Port("mediacut")));
+    const size_t before = fakeprinter::Connections("mediacut").size();
+    pagetest::UiThread thread([&]() -> INT_PTR {
+        t.ui->PrinterAction(t.page.get(), PA_CONFIGURE);
+        return 0;
+    });
+    pagetest::Script script(thread, t.ui->GetLocale());
+    EXPECT_TRUE(thread.Wait());
+    EXPECT_EQ("", thread.Error());
+    EXPECT_THAT(script.Failures(), IsEmpty()) << "no dialog opened";
+    // The page of the action has no window: its box goes to the printer's log.
+    const std::vector<std::string> log = pagetest::UiLog(*t.ui);
+    ASSERT_EQ(1u, log.size());
+    EXPECT_NE(std::string::npos,
+              log[0].find(t.ui->GetString(IDS_MEDIA_CONFIGURATION_FAILED).ToUtf8()))
+        << log[0];
+    EXPECT_EQ(before + 1, fakeprinter::Connections("mediacut").size()) << "asked once, no job";
 }
 
 TEST(MediaDialog, CancelSendsNothingAfterTheQueries) {

@@ -76,14 +76,15 @@ void ppPowerManagement::QueryBattery() {
     stream.QueryRequest(request, OString());
     stream.WriteControlCommand("HB");
     stream.QueryEnd();
-    if (!stream.QueryExecute(batch, handle, GetWindow(), true)) {
+    // A printer that stays silent or closes inside its reply has given no readings.
+    std::string reply;
+    if (!stream.QueryExecute(batch, handle, GetWindow(), true) ||
+        !stream.QueryResponseString(request, reply)) {
         for (const BatteryField& field : kBatteryFields)
             SetDlgItemTextW(GetWindow(), field.Item, L"");
         Message(IDS_POWER_QUERY_FAILED, IDS_POWER_MANAGEMENT, MB_OK | MB_ICONWARNING);
         return;
     }
-    std::string reply;
-    stream.QueryResponseString(request, reply);  // none: every reading empty
     const OString text = OString::FromLatin1(reply);
     for (const BatteryField& field : kBatteryFields)
         SetDlgItemTextW(GetWindow(), field.Item, text.Mid(field.Offset, field.Length).c_str());

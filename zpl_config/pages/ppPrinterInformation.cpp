@@ -9,6 +9,8 @@
 #include "FrameworkStrings.h"
 #include "InfoPageIds.h"
 
+#include <climits>
+
 namespace {
 // Tab positions of each tab, in dialog units.
 struct TabStops {
@@ -169,7 +171,7 @@ void ppPrinterInformation::ShowDirectory(const PrinterQuery& query) {
         Info_Line(IDS_INFO_NO_FILES);
         return;
     }
-    // Every entry is a real file: all of them count.
+    // Every entry is a real file: all of them count, the sum held at its limit.
     long long total = 0;
     for (const OString& entry : entries) {
         OStringArray parts;
@@ -177,7 +179,8 @@ void ppPrinterInformation::ShowDirectory(const PrinterQuery& query) {
         const OString name = parts.GetCount() > 0 ? parts[0] : OString();
         const OString size = parts.GetCount() > 1 ? parts[1] : OString();
         Info_Item(name, size);
-        total += size.ToInt64();
+        if (__builtin_add_overflow(total, size.ToInt64(), &total))
+            total = size.ToInt64() < 0 ? LLONG_MIN : LLONG_MAX;
     }
     Info_Header(IDS_INFO_TOTALS);
     Info_Item(IDS_INFO_FILE_COUNT, OString::FromInt(entries.GetCount()));

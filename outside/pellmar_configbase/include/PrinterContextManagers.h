@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class prtui;
 
@@ -141,9 +142,13 @@ public:
     int32_t GetPrinterStatus(HANDLE context, const wchar_t* query, uint8_t** output,
                              uint32_t* outputSize, uint32_t flags);
     // The script's bytes to the printer as they are; output is the reply. timeoutMs 0: the
-    // default wait.
+    // default wait. A printer that stays silent, closes inside its reply or answers beyond
+    // the reply limit fails the call (ContextFailed): no reply is no empty reply.
     int32_t ExecuteCommandScript(HANDLE context, const uint8_t* script, uint32_t scriptSize,
                                  uint8_t** output, uint32_t* outputSize, uint32_t timeoutMs);
+    // The exchange of ExecuteCommandScript on a bound UI object's port.
+    static int32_t RunCommandScript(prtui& ui, const std::string& script, uint32_t timeoutMs,
+                                    std::string& reply);
 
     // Driver (the model's name) and port of an installed printer; false when the spooler
     // does not know it.

@@ -5,13 +5,15 @@
 // takes the place of the port. The replies of query batches are judged by the driver's
 // status object ("CONFIG_ZPL:CommunicationInterface", made at the first query when the
 // driver has registered it): OnPreQuery before each request, IsResponseComplete after each
-// read. Used by the stream's thread only.
+// read. Jobs come from the stream's thread; queries also from the framework's command
+// scripts, so one exchange runs at a time (it lends the sink its judge for that long).
 #pragma once
 #include "pellmar_configbase_api.h"
 
 #include "SpoolerInterface.h"
 
 #include <memory>
+#include <mutex>
 
 class prtui;
 namespace CommunicationLayer {
@@ -46,4 +48,5 @@ private:
     mutable std::unique_ptr<SpoolerInterface> m_portSink;  // made at first use
     std::unique_ptr<CommunicationLayer::CommunicationInterface> m_statusObject;
     std::unique_ptr<ReplyJudge> m_judge;  // made at the first query
+    std::recursive_mutex m_exchangeLock;  // held over each Transact
 };

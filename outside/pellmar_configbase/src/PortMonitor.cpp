@@ -26,7 +26,7 @@ bool WaitSocket(SOCKET s, bool forWrite, uint32_t ms) {
 
 // --- TcpPortAccess ------------------------------------------------------------------------
 
-std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address) {
+std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address, uint32_t waitMs) {
     static const bool started = [] {
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -53,8 +53,7 @@ std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address) {
         u_long nonBlocking = 1;
         ioctlsocket(s, FIONBIO, &nonBlocking);
         connected = connect(s, list->ai_addr, static_cast<int>(list->ai_addrlen)) == 0;
-        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
-            WaitSocket(s, true, kConnectWaitMs)) {
+        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK && WaitSocket(s, true, waitMs)) {
             int err = 0;
             int len = sizeof(err);
             getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
@@ -130,12 +129,28 @@ PortMonitor::PortMonitor(const PrinterInfo& info, const OString& module, Clock* 
 
 PortMonitor::~PortMonitor() = default;
 
-bool PortMonitor::Open() {
+bool PortMonitor::Connect(uint32_t waitMs) {
     OString address;
     if (!SpoolerInterface_UI::PortAddress(m_info.PortName, address))
         return false;
-    m_port = TcpPortAccess::Connect(address);
-    if (!m_port)
+    std::unique_ptr<PortAccess> port = TcpPortAccess::Connect(address, waitMs);
+    if (!port)
+        return false;
+    // The objects let go of the old port before it closes.
+    for (PortUser* user :
+         {static_cast<PortUser*>(m_status.get()), static_cast<PortUser*>(m_protocol.get())})
+        if (user)
+            user->AttachPort(port.get());
+    m_port = std::move(port);
+    return true;
+}
+
+bool PortMonitor::PortFailed() const {
+    return !m_port || (m_port->CheckState(0) & ReadPortError) != 0;
+}
+
+bool PortMonitor::Open() {
+    if (!Connect(TcpPortAccess::kConnectWaitMs))
         return false;
     m_status.reset(DriverFactory::CreateAs<CommunicationInterface>(m_module + kStatusKeySuffix));
     m_protocol.reset(DriverFactory::CreateAs<ProtocolInterface>(m_module + kProtocolKeySuffix));
@@ -149,39 +164,64 @@ bool PortMonitor::Open() {
     return m_status->Initialize(m_info) && m_protocol->Initialize(m_info);
 }
 
-bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
-    if (!m_status)
-        return false;
+PortMonitor::Exchange PortMonitor::AskStatus(uint32_t start, StatusResponse& status,
+                                             QueryResponse& reply) {
     m_status->OnPreStatus();
     QueryCommand query;
     m_status->GetStatusQuery(query);
     const std::string bytes = query.Command.ToLatin1();
     uint32_t written = 0;
-    const uint32_t writeStart = m_clock->NowMs();
     while (written < bytes.size()) {
         int32_t n =
             m_port->Write(bytes.data() + written, static_cast<uint32_t>(bytes.size() - written));
-        if (n < 0 || m_clock->NowMs() - writeStart >= kReplyLimitMs)
-            return false;
+        if (n < 0)
+            return ExchangePortFailed;
+        if (m_clock->NowMs() - start >= kReplyLimitMs)
+            return ExchangeNoReply;
         written += static_cast<uint32_t>(n);
     }
-    QueryResponse reply;
-    const uint32_t start = m_clock->NowMs();
-    bool taken = false;
     char chunk[kReadChunk];
-    while (!taken) {
+    for (;;) {
         const uint32_t elapsed = m_clock->NowMs() - start;
         if (elapsed >= kReplyLimitMs)
-            break;
+            return ExchangeNoReply;
         uint32_t flags = 0;
         int32_t n = m_port->Read(chunk, sizeof(chunk), kReplyLimitMs - elapsed, flags);
         if (n < 0)
-            break;
+            return reply.Bytes.empty() ? ExchangePortFailed : ExchangeNoReply;
         if (n == 0)
             continue;
         reply.Bytes.append(chunk, static_cast<size_t>(n));
-        taken = m_status->ParseStatusResponse(reply, status) > 0;
+        // Consumed is not understood: only a reply that set a state is a status.
+        if (m_status->ParseStatusResponse(reply, status) > 0)
+            return status.HasStatus() ? ExchangeAnswered : ExchangeNoReply;
     }
+}
+
+bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
+    if (!m_status)
+        return false;
+    // A printer that restarted (or a cable put back) is reached again: a failed port
+    // connects once more, within the poll's own limit.
+    const uint32_t start = m_clock->NowMs();
+    bool reconnected = false;
+    if (PortFailed()) {
+        if (!Connect(kReplyLimitMs))
+            return false;
+        reconnected = true;
+    }
+    QueryResponse reply;
+    Exchange result = AskStatus(start, status, reply);
+    if (result == ExchangePortFailed && !reconnected) {
+        // The printer closed the old connection while the monitor was away.
+        const uint32_t elapsed = m_clock->NowMs() - start;
+        if (elapsed < kReplyLimitMs && Connect(kReplyLimitMs - elapsed)) {
+            status = StatusResponse();
+            reply.Bytes.clear();
+            result = AskStatus(start, status, reply);
+        }
+    }
+    const bool taken = result == ExchangeAnswered;
     if (!taken)
         m_status->OnReadTimeout();
     m_status->OnPostStatus();
@@ -193,6 +233,8 @@ bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
 bool PortMonitor::Print(const void* data, uint32_t length, uint32_t& written) {
     written = 0;
     if (!m_protocol)
+        return false;
+    if (PortFailed() && !Connect(TcpPortAccess::kConnectWaitMs))
         return false;
     m_protocol->OnStartPage();
     bool ok = m_protocol->SendData(data, length, written);

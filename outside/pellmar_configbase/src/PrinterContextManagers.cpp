@@ -12,6 +12,7 @@
 
 #include <winspool.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -205,10 +206,22 @@ int32_t PrinterModelContextManager::ComputeTextSize(HANDLE handle, const wchar_t
     }
     if (resolutionX == 0 || resolutionY == 0)
         return ContextInvalidArgument;
+    // Sizes and resolutions go into signed GDI arithmetic: a value beyond its range would
+    // wrap into a small or negative size.
+    const uint32_t kLargest = static_cast<uint32_t>(INT_MAX);
+    if (heightPoints > kLargest || widthPoints > kLargest || resolutionX > kLargest ||
+        resolutionY > kLargest)
+        return ContextInvalidArgument;
+    const int faceHeight =
+        MulDiv(static_cast<int>(heightPoints), static_cast<int>(resolutionY), 72);
+    const int faceWidth = MulDiv(static_cast<int>(widthPoints), static_cast<int>(resolutionY), 72);
+    // MulDiv answers -1 on overflow; GDI takes no font taller than a LONG can hold either.
+    if (faceHeight < 0 || faceWidth < 0)
+        return ContextInvalidArgument;
 
     LOGFONTW face = {};
-    face.lfHeight = -MulDiv(static_cast<int>(heightPoints), static_cast<int>(resolutionY), 72);
-    face.lfWidth = MulDiv(static_cast<int>(widthPoints), static_cast<int>(resolutionY), 72);
+    face.lfHeight = -faceHeight;
+    face.lfWidth = faceWidth;
     face.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     face.lfCharSet = DEFAULT_CHARSET;
     if (fontFace)
@@ -228,8 +241,11 @@ int32_t PrinterModelContextManager::ComputeTextSize(HANDLE handle, const wchar_t
     if (!measured)
         return ContextFailed;
     // The font was made square in vertical dots; horizontal dots follow the X resolution.
-    *width = static_cast<uint32_t>(
-        MulDiv(extent.cx, static_cast<int>(resolutionX), static_cast<int>(resolutionY)));
+    const int measuredWidth =
+        MulDiv(extent.cx, static_cast<int>(resolutionX), static_cast<int>(resolutionY));
+    if (measuredWidth < 0 || extent.cy < 0)
+        return ContextFailed;
+    *width = static_cast<uint32_t>(measuredWidth);
     *height = static_cast<uint32_t>(extent.cy);
     return ContextOk;
 }
@@ -316,14 +332,25 @@ int32_t PrinterInstanceContextManager::ExecuteCommandScript(HANDLE handle, const
         return ContextInvalidHandle;
     if (!script || scriptSize == 0)
         return ContextInvalidArgument;
-    SpoolerInterface* spooler = context->Ui()->GetSpoolerInterface();
+    std::string reply;
+    const int32_t result = RunCommandScript(
+        *context->Ui(), std::string(reinterpret_cast<const char*>(script), scriptSize), timeoutMs,
+        reply);
+    if (result != ContextOk)
+        return result;
+    return Answer(*context, std::move(reply), output, outputSize);
+}
+
+int32_t PrinterInstanceContextManager::RunCommandScript(prtui& ui, const std::string& script,
+                                                        uint32_t timeoutMs, std::string& reply) {
+    reply.clear();
+    SpoolerInterface* spooler = ui.GetSpoolerInterface();
     if (!spooler)
         return ContextFailed;
-    std::string reply;
     bool answered = false;
-    if (!spooler->Transact(std::string(reinterpret_cast<const char*>(script), scriptSize),
-                           std::string(), true, timeoutMs ? timeoutMs : kDefaultScriptWaitMs, reply,
-                           answered))
+    if (!spooler->Transact(script, std::string(), true,
+                           timeoutMs ? timeoutMs : kDefaultScriptWaitMs, reply, answered))
         return ContextFailed;
-    return Answer(*context, std::move(reply), output, outputSize);
+    // Silence, a reply cut by the printer's close and one too long to keep are no answer.
+    return answered ? ContextOk : ContextFailed;
 }

@@ -16,10 +16,16 @@ public:
     explicit StatusObjectJudge(CommunicationLayer::CommunicationInterface& status)
         : m_status(status) {}
     void BeforeRequest(const std::string& request) override {
+        m_reply.Bytes.clear();
         m_status.OnPreQuery(CommunicationLayer::QueryCommand{OString::FromLatin1(request)});
     }
     Verdict Judge(const std::string& reply) override {
-        switch (m_status.IsResponseComplete(CommunicationLayer::QueryResponse{reply})) {
+        // The reply only grows while it is read: take the new bytes, not a copy of it all.
+        if (reply.size() >= m_reply.Bytes.size())
+            m_reply.Bytes.append(reply, m_reply.Bytes.size(), std::string::npos);
+        else
+            m_reply.Bytes = reply;
+        switch (m_status.IsResponseComplete(m_reply)) {
         case CommunicationLayer::ResponseComplete:
             return Complete;
         case CommunicationLayer::ResponseIncomplete:
@@ -31,6 +37,7 @@ public:
 
 private:
     CommunicationLayer::CommunicationInterface& m_status;
+    CommunicationLayer::QueryResponse m_reply;  // the reply judged so far
 };
 const int kMaxPort = 65535;
 
@@ -121,6 +128,7 @@ void SpoolerInterface_UI::AbortDocument() {
 bool SpoolerInterface_UI::Transact(const std::string& request, const std::string& endText,
                                    bool readReply, uint32_t timeoutMs, std::string& reply,
                                    bool& answered) {
+    std::lock_guard<std::recursive_mutex> hold(m_exchangeLock);
     SpoolerInterface* sink = Sink();
     if (!sink) {
         reply.clear();

@@ -32,8 +32,9 @@ public:
     virtual bool EndDocument() = 0;
     virtual void AbortDocument() {}
     // Sends request; when readReply, reads until endText has arrived (empty endText: until
-    // the printer has been quiet for a moment after the request or after its last byte) or
-    // timeoutMs passed. answered: a complete reply is in reply (with readReply false: true).
+    // the printer has been quiet for a moment after the reply's last byte) or timeoutMs
+    // passed. answered: a complete reply is in reply (with readReply false: true); a reply
+    // the judge still calls incomplete when the printer closes is none.
     // False only when the printer cannot be reached or the request cannot be written.
     virtual bool Transact(const std::string& request, const std::string& endText, bool readReply,
                           uint32_t timeoutMs, std::string& reply, bool& answered);
@@ -126,7 +127,8 @@ public:
                   uint32_t timeoutMs, std::string& reply, bool& answered) override;
     bool CanTransact() const override { return true; }
 
-    // Quiet time that ends a reply without end text (default 500 ms). A reply beyond
+    // Quiet time after a reply's last byte that ends it without end text (default 500 ms;
+    // a reply not yet begun waits for the caller's limit). A reply beyond
     // kMaxReplyBytes is dropped: no reply.
     enum : size_t { kMaxReplyBytes = 16u << 20 };
     void SetReplyIdleMs(uint32_t ms) { m_idleMs = ms; }

@@ -9,9 +9,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <vector>
+
 namespace {
 const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
 const uint32_t kCloseWaitMs = 2000;
+const size_t kReadChunkBytes = 64 * 1024;
 
 bool StartWinsock() {
     static bool ok = [] {
@@ -315,13 +318,16 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         FinishConnection(sock);
         return true;
     }
-    // Without an end text the reply ends once the printer has been quiet for the idle time,
-    // counted from the request and from each byte received, or when it closes; a reply still
-    // coming at the time limit is not complete. A judge may end it sooner, or read on.
+    // Without an end text the reply ends once the printer has been quiet for the idle time
+    // after its last byte, or when it closes; before the first byte only the caller's limit
+    // ends the wait. A reply still coming at the time limit is not complete. A judge may end
+    // it sooner, or read on; a reply it calls incomplete stays so when the printer closes.
     DWORD start = GetTickCount();
-    char buffer[4096];
+    // Large reads: the judge looks at the whole reply after each one.
+    std::vector<char> buffer(kReadChunkBytes);
     bool oversized = false;
     bool timedOut = false;
+    bool closedCut = false;  // closed while the judge still waited for more
     ReplyJudge::Verdict verdict = ReplyJudge::Undecided;
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
@@ -330,8 +336,8 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             break;
         }
         uint32_t wait = timeoutMs - elapsed;
-        const bool quietEnds =
-            endText.empty() && verdict != ReplyJudge::Incomplete && wait > m_idleMs;
+        const bool quietEnds = endText.empty() && !reply.empty() &&
+                               verdict != ReplyJudge::Incomplete && wait > m_idleMs;
         if (quietEnds)
             wait = m_idleMs;
         bool cancelled = false;
@@ -345,10 +351,12 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             timedOut = !quietEnds;
             break;
         }
-        int n = recv(s, buffer, sizeof(buffer), 0);
-        if (n <= 0)
+        int n = recv(s, buffer.data(), static_cast<int>(buffer.size()), 0);
+        if (n <= 0) {
+            closedCut = verdict == ReplyJudge::Incomplete;
             break;
-        reply.append(buffer, static_cast<size_t>(n));
+        }
+        reply.append(buffer.data(), static_cast<size_t>(n));
         if (reply.size() > kMaxReplyBytes) {
             oversized = true;
             break;
@@ -367,11 +375,13 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         reply.clear();
         m_lastError = L"reply too long";
     } else if (endText.empty() && !answered) {
-        answered = !timedOut && !reply.empty();
+        answered = !timedOut && !closedCut && !reply.empty();
     }
     if (!answered) {
         reply.clear();
-        if (!oversized)
+        if (closedCut)
+            m_lastError = L"reply cut by the printer's close";
+        else if (!oversized)
             m_lastError = L"no complete reply";
     }
     // An oversized reply may still be coming: close at once rather than drain it.

@@ -267,14 +267,13 @@ TEST(PrtStream, QueryOverTcpTakesSilentAndUnfinishedRepliesAsNoneAndARefusedPrin
     sink.SetReplyIdleMs(200);
     prtstream s;
     s.Init(&sink);
-    s.SetQueryTimeout(5000);
+    // The quiet line counts only once a reply has begun: this one waits for the limit.
+    s.SetQueryTimeout(1000);
     int h = s.QueryStart(L"q");
     s.QueryRequest(L"hi", L"");
     s << "~HI";
     s.QueryEnd();
-    DWORD start = GetTickCount();
     ASSERT_TRUE(s.QueryExecute(L"q", h, nullptr, false));
-    EXPECT_LT(GetTickCount() - start, 4000u);  // the quiet time ended it, not the limit
     std::string reply;
     EXPECT_FALSE(s.QueryResponseString(L"hi", reply));
     EXPECT_EQ("~HI", silent.Received());

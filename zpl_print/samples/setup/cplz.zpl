@@ -2,6 +2,7 @@
 ^SZ2^JMA
 ^MCY^PMN
 ^PW812^MTT
+^MNY
 ~TA0
 ^MMT
 ^JZY

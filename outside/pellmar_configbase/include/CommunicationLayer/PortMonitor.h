@@ -5,8 +5,11 @@
 // printer and hands them the port and the clock.
 //
 // A poll: OnPreStatus, GetStatusQuery, the query written, then each read appended to the
-// reply and offered to ParseStatusResponse until it consumes bytes or kReplyLimitMs pass.
-// A job: OnStartPage, SendData. A driver command goes to the protocol object.
+// reply and offered to ParseStatusResponse until it consumes bytes or kReplyLimitMs pass; it
+// succeeds only when the consumed reply set a state. A poll or a job on a port that failed
+// (the printer closed the connection: a restart, a cable pulled) connects again first, once,
+// within the poll's limit. A job: OnStartPage, SendData. A driver command goes to the
+// protocol object.
 //
 // One thread (the monitor's) uses a monitor and its objects; nothing here locks.
 #pragma once
@@ -40,8 +43,9 @@ public:
     // Connects and builds both objects; false when the port is no network address, cannot
     // be reached, or an object cannot be made or initialised.
     bool Open();
-    // One status poll; false when no object, the query cannot be written or no reply was
-    // taken within the limit. reply gets the bytes read.
+    // One status poll; false when no object, the printer cannot be reached, the query cannot
+    // be written or no reply that set a state was taken within the limit. reply gets the
+    // bytes read.
     bool Poll(StatusResponse& status, std::string* reply = nullptr);
     // One page of print data through the protocol object.
     bool Print(const void* data, uint32_t length, uint32_t& written);
@@ -51,6 +55,15 @@ public:
     ProtocolInterface* GetProtocolObject() const { return m_protocol.get(); }
 
 private:
+    enum Exchange { ExchangeAnswered, ExchangeNoReply, ExchangePortFailed };
+    // (Re)connects the port and hands it to both objects; false when it cannot be reached
+    // within waitMs (the old port, if any, stays).
+    bool Connect(uint32_t waitMs);
+    bool PortFailed() const;
+    // The query and its reply on the current port, within kReplyLimitMs from start;
+    // ExchangePortFailed when the port failed before any reply byte.
+    Exchange AskStatus(uint32_t start, StatusResponse& status, QueryResponse& reply);
+
     PrinterInfo m_info;
     OString m_module;
     Clock* m_clock;
@@ -65,7 +78,8 @@ private:
 class PELLMAR_CONFIGBASE_API TcpPortAccess : public PortAccess {
 public:
     enum : uint32_t { kWriteWaitMs = 1000, kConnectWaitMs = 5000 };
-    static std::unique_ptr<TcpPortAccess> Connect(const OString& address);
+    static std::unique_ptr<TcpPortAccess> Connect(const OString& address,
+                                                  uint32_t waitMs = kConnectWaitMs);
     ~TcpPortAccess() override;
     int32_t Write(const void* data, uint32_t length) override;
     int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;

@@ -22,7 +22,12 @@ struct QueryResponse {
 
 class PELLMAR_CONFIGBASE_API StatusResponse {
 public:
-    void SetStatus(uint32_t state) { m_state = state; }
+    void SetStatus(uint32_t state) {
+        m_state = state;
+        m_stateSet = true;
+    }
+    // Whether a state was set: a reply taken without one told nothing.
+    bool HasStatus() const { return m_stateSet; }
     void AddStatus(uint32_t condition) { m_conditions.push_back(condition); }
     void SetLabelsRemaining(int32_t count) { m_labelsRemaining = count; }
     void SetTotalLabelCount(const OString& count) { m_totalLabelCount = count; }
@@ -33,6 +38,7 @@ public:
 
 private:
     uint32_t m_state = 0;
+    bool m_stateSet = false;
     std::vector<uint32_t> m_conditions;
     int32_t m_labelsRemaining = 0;
     OString m_totalLabelCount;
