@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,12 +34,13 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Runs the print host; answers its exit code, with what it printed in output.
+// Runs the print host; answers its exit code, with what it printed in output. Safe from
+// several threads: a pipe's write end is inheritable only while its own child starts, so no
+// other child holds it open and each read ends with its own host.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    static std::mutex starting;
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -45,9 +49,14 @@ DWORD RunHost(const std::wstring& arguments, std::string& output) {
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
     std::wstring command = L"\"" + testenv::ProgramDir() + L"\\PrintHost.exe\" " + arguments;
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        testenv::ProgramDir().c_str(), &si, &pi);
-    CloseHandle(writeEnd);
+    BOOL started = FALSE;
+    {
+        std::lock_guard<std::mutex> one(starting);
+        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 testenv::ProgramDir().c_str(), &si, &pi);
+        CloseHandle(writeEnd);
+    }
     EXPECT_TRUE(started);
     output.clear();
     char buffer[4096];
@@ -70,7 +79,17 @@ DWORD RunHost(const std::wstring& arguments, std::string& output) {
 DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring& out,
                 std::string& output, bool keep = false) {
     const std::wstring description = testenv::ArtifactsDir() + L"\\" + stem + L".json";
-    std::ofstream(description.c_str(), std::ios::binary) << text;
+    // Written through a handle no child inherits: a host started meanwhile by another thread
+    // would hold the file open for writing, and this one's host could not read it.
+    HANDLE file = CreateFileW(description.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    EXPECT_TRUE(file != INVALID_HANDLE_VALUE &&
+                WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                written == text.size())
+        << "cannot write the description";
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
     out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
     DeleteFileW(out.c_str());
     const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
@@ -204,32 +223,59 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
                                                 "/zpl_print/samples/colour_picture.png")
                               .c_str(),
                           (testenv::ArtifactsDir() + L"\\ranges_picture.png").c_str(), FALSE));
-    std::ostringstream runs;
-    int index = 0;
+    // Every member at four values; the runs share nothing but the picture, so a few hosts run
+    // side by side.
+    struct Run {
+        std::string what, description, output;
+        bool inRange = false;
+        DWORD code = 255;
+        bool wrote = false;
+    };
+    std::vector<Run> all;
     for (const MemberRange& r : ranges) {
         const struct {
             long long value;
             bool inRange;
         } values[] = {{r.low, true}, {r.high, true}, {r.low - 1, false}, {r.high + 1, false}};
         for (const auto& v : values) {
-            const std::string what = r.scope + "." + r.name + " = " + Written(r, v.value);
-            std::wstring out;
-            std::string output;
-            const DWORD code = RunOnText(L"range" + std::to_wstring(index++),
-                                         MemberDescription(r, v.value), out, output);
-            runs << what << "\t" << code << "\t" << output.substr(0, output.find('\n')) << "\n";
-            if (v.inRange) {
-                EXPECT_EQ(code, 0u) << what << ": " << output;
-                EXPECT_TRUE(Exists(out)) << what;
-            } else {
-                EXPECT_EQ(code, 2u) << what << ": " << output;
-                EXPECT_NE(output.find("." + r.name + ": expected " + Written(r, r.low) + " to " +
-                                      Written(r, r.high) + " (" + r.field + ")"),
-                          std::string::npos)
-                    << what << ": " << output;
-                EXPECT_FALSE(Exists(out)) << what;
+            Run run;
+            run.what = r.scope + "." + r.name + " = " + Written(r, v.value);
+            run.description = MemberDescription(r, v.value);
+            run.inRange = v.inRange;
+            all.push_back(run);
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&all, &next] {
+            for (size_t i; (i = next++) < all.size();) {
+                std::wstring out;
+                all[i].code = RunOnText(L"range" + std::to_wstring(i), all[i].description, out,
+                                        all[i].output);
+                all[i].wrote = Exists(out);
+                DeleteFileW(out.c_str());
             }
-            DeleteFileW(out.c_str());
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::ostringstream runs;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Run& run = all[i];
+        const MemberRange& r = ranges[i / 4];
+        const std::string& what = run.what;
+        const std::string& output = run.output;
+        runs << what << "\t" << run.code << "\t" << output.substr(0, output.find('\n')) << "\n";
+        if (run.inRange) {
+            EXPECT_EQ(run.code, 0u) << what << ": " << output;
+            EXPECT_TRUE(run.wrote) << what;
+        } else {
+            EXPECT_EQ(run.code, 2u) << what << ": " << output;
+            EXPECT_NE(output.find("." + r.name + ": expected " + Written(r, r.low) + " to " +
+                                  Written(r, r.high) + " (" + r.field + ")"),
+                      std::string::npos)
+                << what << ": " << output;
+            EXPECT_FALSE(run.wrote) << what;
         }
     }
     std::ofstream((testenv::ArtifactsDir() + L"\\description_member_range_runs.txt").c_str(),

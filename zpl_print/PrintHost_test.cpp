@@ -693,8 +693,9 @@ TEST(PrintHost, AReversedLabelEndsItsFieldsWithThePageBoxUnderReversePrinting) {
         const std::string job = ReadAll(out);
         const std::string box = "^LRY^FO0,0\r\n^GB406,203,203^FS\r\n^LRN";
         EXPECT_EQ(options ? 1u : 0u, Between(job, "^LRY").size()) << job;
-        if (options)
+        if (options) {
             EXPECT_NE(std::string::npos, job.find(box)) << job;
+        }
     }
 }
 

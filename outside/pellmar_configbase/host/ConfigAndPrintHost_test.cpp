@@ -151,7 +151,9 @@ TEST(ConfigAndPrint, TheRecordSavedForAPrinterIsTheRecordOfItsNextJob) {
         {L"Epson CW-C6000",
          {{"DarknessLevelRelative", -3},
           {"PrintQuality", 4},
-          {"MediaType", extconfig::kMediaContinuous},
+          // Continuous and gap media both detect the web here (the fresh record's choice);
+          // the printer's own setting leaves the detection out.
+          {"MediaType", extconfig::kMediaPrinter},
           {"FeedMode", extconfig::kFeedTear},
           {"PaperWidth", 76200}},
          {"^S(CPC,D,-3", "^S(CPC,Q,Q", "^S(CMP,M,T", "^S(CLS,P,3600"}},
