@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,44 +33,9 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Runs the print host; answers its exit code, with what it printed in output. Safe from
-// several threads: a pipe's write end is inheritable only while its own child starts, so no
-// other child holds it open and each read ends with its own host.
+// Runs the print host; answers its exit code, with what it printed in output.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
-    static std::mutex starting;
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + testenv::ProgramDir() + L"\\PrintHost.exe\" " + arguments;
-    BOOL started = FALSE;
-    {
-        std::lock_guard<std::mutex> one(starting);
-        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                 testenv::ProgramDir().c_str(), &si, &pi);
-        CloseHandle(writeEnd);
-    }
-    EXPECT_TRUE(started);
-    output.clear();
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
-        output.append(buffer, got);
-    CloseHandle(readEnd);
-    DWORD code = 255;
-    if (started) {
-        WaitForSingleObject(pi.hProcess, 60000);
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    return code;
+    return testenv::RunProgram(L"PrintHost.exe", arguments, output);
 }
 
 // Runs the print host on a description (written under the stem in the artefacts); out is

@@ -42,36 +42,7 @@ bool Exists(const std::wstring& path) {
 
 // Runs the print host; answers its exit code, with what it printed in output.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + testenv::ProgramDir() + L"\\PrintHost.exe\" " + arguments;
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        testenv::ProgramDir().c_str(), &si, &pi);
-    CloseHandle(writeEnd);
-    EXPECT_TRUE(started);
-    output.clear();
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
-        output.append(buffer, got);
-    CloseHandle(readEnd);
-    DWORD code = 255;
-    if (started) {
-        WaitForSingleObject(pi.hProcess, 60000);
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    return code;
+    return testenv::RunProgram(L"PrintHost.exe", arguments, output);
 }
 
 std::wstring WriteDescription(const std::wstring& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace testenv {
@@ -88,6 +89,51 @@ std::wstring UniqueName(const wchar_t* stem) {
     static long counter = 0;
     return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
            std::to_wstring(InterlockedIncrement(&counter));
+}
+
+unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
+                         std::string& output) {
+    // A pipe's write end is inheritable only while its own child starts, so no child of
+    // another thread holds it open and each read ends with its own program.
+    static std::mutex starting;
+    output.clear();
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+        output = "no pipe";
+        return 255;
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + ProgramDir() + L"\\" + program + L"\" " + arguments;
+    BOOL started = FALSE;
+    {
+        std::lock_guard<std::mutex> one(starting);
+        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 ProgramDir().c_str(), &si, &pi);
+        CloseHandle(writeEnd);
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
+        output.append(buffer, got);
+    CloseHandle(readEnd);
+    if (!started) {
+        output = "cannot start " + std::string(program.begin(), program.end());
+        return 255;
+    }
+    DWORD code = 255;
+    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(pi.hProcess, &code))
+        code = 255;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
 }
 
 }  // namespace testenv

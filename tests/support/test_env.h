@@ -23,5 +23,10 @@ bool OnlyTestNetworks();
 unsigned short UnusedLoopbackPort();
 // A text unique to this process, for registry keys and file names of one test run.
 std::wstring UniqueName(const wchar_t* stem);
+// Runs PROGRAM (a file of ProgramDir()) with ARGUMENTS in ProgramDir() and answers its exit
+// code (255 when it did not start or did not end within a minute), with everything it
+// printed in output. Safe from several threads at once.
+unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
+                         std::string& output);
 
 }  // namespace testenv

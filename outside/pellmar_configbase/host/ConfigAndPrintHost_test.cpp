@@ -53,35 +53,8 @@ std::string PrintJob(const std::wstring& stem, const std::string& description,
     const std::wstring out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
     std::ofstream(json.c_str(), std::ios::binary) << description;
     DeleteFileW(out.c_str());
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + testenv::ProgramDir() + L"\\PrintHost.exe\" --out \"" + out +
-                           L"\" \"" + json + L"\"";
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        testenv::ProgramDir().c_str(), &si, &pi);
-    CloseHandle(writeEnd);
-    EXPECT_TRUE(started);
-    output.clear();
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
-        output.append(buffer, got);
-    CloseHandle(readEnd);
-    DWORD code = 255;
-    if (started) {
-        WaitForSingleObject(pi.hProcess, 60000);
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
+    const DWORD code =
+        testenv::RunProgram(L"PrintHost.exe", L"--out \"" + out + L"\" \"" + json + L"\"", output);
     DeleteFileW(json.c_str());
     return code == 0 ? ReadAll(out) : std::string();
 }
