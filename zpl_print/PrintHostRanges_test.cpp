@@ -22,17 +22,6 @@
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Runs the print host; answers its exit code, with what it printed in output.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
     return testenv::RunProgram(L"PrintHost.exe", arguments, output);
@@ -217,7 +206,7 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
                 std::wstring out;
                 all[i].code = RunOnText(L"range" + std::to_wstring(i), all[i].description, out,
                                         all[i].output);
-                all[i].wrote = Exists(out);
+                all[i].wrote = testenv::FileExists(out);
                 DeleteFileW(out.c_str());
             }
         });
@@ -296,7 +285,7 @@ TEST(PrintHostRanges, RecordFieldsSettingsAndPositionsReachThePrinterInRange) {
         std::string output;
         ASSERT_EQ(RunOnText(L"in_range" + std::to_wstring(index++), c.text, out, output), 0u)
             << c.what << ": " << output;
-        const std::string job = ReadAll(out);
+        const std::string job = testenv::ReadFileBytes(out);
         for (const std::string& piece : c.inJob)
             EXPECT_NE(job.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << job;
         for (const std::string& piece : c.notInJob)
@@ -384,7 +373,7 @@ TEST(PrintHostRanges, UnknownMembersLettersAndStoredNamesAreRefused) {
             << c.what << ": " << output.substr(0, 300);
         EXPECT_NE(output.find(c.message), std::string::npos)
             << c.what << ": " << output.substr(0, 300);
-        EXPECT_FALSE(Exists(out)) << c.what;
+        EXPECT_FALSE(testenv::FileExists(out)) << c.what;
     }
 }
 
@@ -462,7 +451,8 @@ TEST(PrintHostRanges, ImageSizesBesideTheirDotsCutOrPadEveryRow) {
             const int perRow = (size.width + 7) / 8;
             const std::string header = "~DGR:KTGFX000.GRF," + std::to_string(perRow * size.height) +
                                        "," + std::to_string(perRow) + ",";
-            EXPECT_NE(ReadAll(out).find(header), std::string::npos) << name << ": " << ReadAll(out);
+            EXPECT_NE(testenv::ReadFileBytes(out).find(header), std::string::npos)
+                << name << ": " << testenv::ReadFileBytes(out);
         }
     // An image with no dots is not dropped in silence.
     std::wstring out;
@@ -474,7 +464,7 @@ TEST(PrintHostRanges, ImageSizesBesideTheirDotsCutOrPadEveryRow) {
         << output;
     EXPECT_NE(output.find("pages[0].objects[0]: the bitmap has no dots"), std::string::npos)
         << output;
-    EXPECT_FALSE(Exists(out));
+    EXPECT_FALSE(testenv::FileExists(out));
 }
 
 // QR Code manual data whose modes alternate: one character mode that holds it all, never an
@@ -503,7 +493,7 @@ TEST(PrintHostRanges, ManualQRDataThatAlternatesModesIsWrittenWhole) {
                             out, output),
                   0u)
             << c.name << ": " << output;
-        const std::string job = ReadAll(out);
+        const std::string job = testenv::ReadFileBytes(out);
         EXPECT_NE(job.find(c.segments), std::string::npos) << c.name << ": " << job;
         EXPECT_EQ(job.find("QM,^FS"), std::string::npos) << c.name;
         std::ofstream((testenv::ArtifactsDir() + L"\\" + Wide(c.name) + L".txt").c_str(),

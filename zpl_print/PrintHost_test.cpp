@@ -29,17 +29,6 @@ std::wstring SourcePath(const std::string& relative) {
     return testenv::FromUnixPath(std::string(source ? source : ".") + "/" + relative);
 }
 
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Runs the print host; answers its exit code, with what it printed in output.
 DWORD RunHost(const std::wstring& arguments, std::string& output) {
     return testenv::RunProgram(L"PrintHost.exe", arguments, output);
@@ -141,7 +130,7 @@ TEST(PrintHost, SampleLabelToAFileAndTheSameJobToALoopbackPrinter) {
     const std::wstring sample = SourcePath("zpl_print/samples/sample_label.json");
     std::string output;
     ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + sample + L"\"", output), 0u) << output;
-    const std::string file = ReadAll(out);
+    const std::string file = testenv::ReadFileBytes(out);
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.rfind("^XA\r\n", 0), 0u);
     EXPECT_EQ(file.substr(file.size() - 5), "^XZ\r\n");
@@ -162,7 +151,7 @@ TEST(PrintHost, WritesTheShapesPageForTheRenderedCheck) {
                       output),
               0u)
         << output;
-    const std::string page = ReadAll(out);
+    const std::string page = testenv::ReadFileBytes(out);
     // Text origins sit on the baseline: the top of the text plus its ascent.
     EXPECT_NE(page.find("^FT20,540\r\n^CI0\r\n^A0N,60,40^FDHELLO^FS"), std::string::npos) << page;
     EXPECT_NE(page.find("^FT740,450\r\n^A0B,60,40^FDROT^FS"), std::string::npos) << page;
@@ -181,7 +170,7 @@ TEST(PrintHost, WritesTheBarcodeLabelsForTheRenderedCheck) {
                       output),
               0u)
         << output;
-    const std::string job = ReadAll(out);
+    const std::string job = testenv::ReadFileBytes(out);
     const char* const commands[] = {
         "^B3N,N,", "^B3N,N,", "^BAN,", "^BCN,", "^BKN,", "^B2N,", "^BMN,", "^BUN,",
         "^B9N,",   "^BEN,",   "^B8N,", "^BSN,", "^BSN,", "^BZN,", "^BZN,", "^B1N,",
@@ -206,7 +195,8 @@ void ExpectGoldenJob(const std::string& stem, const std::wstring& name) {
     ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + SourcePath(stem + ".json") + L"\"", output),
               0u)
         << stem << ": " << output;
-    EXPECT_EQ(ReadAll(out), ReadAll(SourcePath(stem + ".zpl"))) << stem;
+    EXPECT_EQ(testenv::ReadFileBytes(out), testenv::ReadFileBytes(SourcePath(stem + ".zpl")))
+        << stem;
 }
 
 // The whole job of a one-field page per dialect, setup block included, against the golden
@@ -237,7 +227,7 @@ TEST(PrintHost, PictureFilesBecomeOnePngPerRegionAndRefusedProfilesAreReported) 
                       output),
               0u)
         << output;
-    const std::string job = ReadAll(out);
+    const std::string job = testenv::ReadFileBytes(out);
     for (const char* name : {"R:KTGFX000.PNG", "R:KTGFX001.PNG"}) {
         const std::string download = std::string("~DY") + name + ",B,P,";
         const size_t at = job.find(download);
@@ -263,7 +253,7 @@ TEST(PrintHost, PictureFilesBecomeOnePngPerRegionAndRefusedProfilesAreReported) 
     EXPECT_NE(output.find("PrintHost: logged: Could not find selected ICC file: ..\\x.icc"),
               std::string::npos)
         << output;
-    EXPECT_NE(ReadAll(refusedOut).find("~DYR:KTGFX000.PNG,B,P,"), std::string::npos);
+    EXPECT_NE(testenv::ReadFileBytes(refusedOut).find("~DYR:KTGFX000.PNG,B,P,"), std::string::npos);
     DeleteFileW(picture.c_str());
 }
 
@@ -331,7 +321,7 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
             2u)
             << c.text;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        EXPECT_FALSE(Exists(out)) << c.text;
+        EXPECT_FALSE(testenv::FileExists(out)) << c.text;
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((out + L".part-*").c_str(), &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a partial file was left for " << c.text;
@@ -490,11 +480,11 @@ TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
             EXPECT_EQ(code, 2u) << c.what << ": " << output.substr(0, 400);
             EXPECT_NE(output.find(c.message), std::string::npos)
                 << c.what << ": " << output.substr(0, 400);
-            EXPECT_FALSE(Exists(out)) << c.what;
+            EXPECT_FALSE(testenv::FileExists(out)) << c.what;
             continue;
         }
         ASSERT_EQ(code, 0u) << c.what << ": " << output.substr(0, 400);
-        const std::string job = ReadAll(out);
+        const std::string job = testenv::ReadFileBytes(out);
         DeleteFileW(out.c_str());
         ExpectNoCommandFromData(job, c.what);
         if (!c.inJob.empty()) {
@@ -519,7 +509,7 @@ TEST(PrintHost, RefusesAHugeDescriptionBeforeReadingIt) {
     std::string output;
     EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + path + L"\"", output), 2u) << output;
     EXPECT_NE(output.find("larger than 67108864 bytes"), std::string::npos) << output;
-    EXPECT_FALSE(Exists(out));
+    EXPECT_FALSE(testenv::FileExists(out));
     DeleteFileW(path.c_str());
 }
 
@@ -533,7 +523,7 @@ TEST(PrintHost, SendFailsOnAStalledOrClosingPrinterAndDeliversALargeJobWhole) {
         testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"large") + L".zpl";
     std::string output;
     ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 0u) << output;
-    const std::string job = ReadAll(out);
+    const std::string job = testenv::ReadFileBytes(out);
     DeleteFileW(out.c_str());
     ASSERT_GT(job.size(), 10u << 20);
 
@@ -575,7 +565,8 @@ TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
             TextPage("\"text\": \"A\"", settings + (store ? "\"storeSettings\": true, " : "")));
         ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output), 0u)
             << output;
-        EXPECT_EQ(ReadAll(out).rfind("$XA", 0), 0u) << "the job uses the description's prefix";
+        EXPECT_EQ(testenv::ReadFileBytes(out).rfind("$XA", 0), 0u)
+            << "the job uses the description's prefix";
         EXPECT_EQ(PrinterRegistry(OString(name)).GetByte(ZplSettings::kFormatPrefix, 0),
                   store ? '$' : '^')
             << (store ? "stored when asked" : "the printer's own prefix is unchanged");
@@ -587,7 +578,7 @@ TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
                          TextPage("\"text\": \"~JR\"", "\"printer\": \"" + printer + "\", "));
     PrinterRegistry(OString(name)).SetByte(ZplSettings::kFormatPrefix, '^');
     ASSERT_EQ(RunHost(L"--out \"" + out + L"\" \"" + plain + L"\"", output), 0u) << output;
-    const std::string job = ReadAll(out);
+    const std::string job = testenv::ReadFileBytes(out);
     EXPECT_EQ(job.rfind("^XA", 0), 0u) << job;
     EXPECT_NE(job.find("\\7EJR"), std::string::npos) << job;
     RegDeleteTreeW(HKEY_LOCAL_MACHINE,
@@ -661,7 +652,7 @@ TEST(PrintHost, AReversedLabelEndsItsFieldsWithThePageBoxUnderReversePrinting) {
                                     std::to_string(options) + "}, " + page,
                                 out, output))
             << output;
-        const std::string job = ReadAll(out);
+        const std::string job = testenv::ReadFileBytes(out);
         const std::string box = "^LRY^FO0,0\r\n^GB406,203,203^FS\r\n^LRN";
         EXPECT_EQ(options ? 1u : 0u, Between(job, "^LRY").size()) << job;
         if (options) {
@@ -693,7 +684,7 @@ TEST(PrintHost, StoredFormatsCarryTheirOwnBarcodeAndTextStateAndLeaveNoneBehind)
                                     order.pages + "]}",
                                 out, output))
             << output;
-        const std::string job = ReadAll(out);
+        const std::string job = testenv::ReadFileBytes(out);
         const std::string what = OString(order.stem).ToUtf8();
         ExpectModuleInEveryFormat(job, "^BY3", what);
         int texts = 0;
@@ -745,7 +736,7 @@ TEST(PrintHost, ARecallInALaterJobPrintsTheTemplateItNames) {
         std::wstring out;
         std::string output;
         ASSERT_EQ(0u, RunOnText(runs[i].stem, runs[i].description, out, output)) << output;
-        jobs[i] = ReadAll(out);
+        jobs[i] = testenv::ReadFileBytes(out);
     }
     const std::vector<std::string> first = Between(jobs[0], "^DF");
     const std::vector<std::string> second = Between(jobs[1], "^DF");
@@ -771,14 +762,14 @@ TEST(PrintHost, ARecallInALaterJobPrintsTheTemplateItNames) {
                   output.find(std::string("recall of template \"") + unknown +
                               "\": the printer was never given a format of that name"))
             << output;
-        EXPECT_FALSE(Exists(out));
+        EXPECT_FALSE(testenv::FileExists(out));
     }
     {
         std::wstring out;
         std::string output;
         ASSERT_EQ(0u, RunOnText(L"cache_recall_again", job("FIRST", 4, ""), out, output))
             << "a refused recall leaves the table as it was: " << output;
-        EXPECT_EQ(recall, Between(ReadAll(out), "^XF"));
+        EXPECT_EQ(recall, Between(testenv::ReadFileBytes(out), "^XF"));
     }
     // A table that does not read is dropped, never guessed from.
     {

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace testenv {
@@ -89,6 +91,17 @@ std::wstring UniqueName(const wchar_t* stem) {
     static long counter = 0;
     return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
            std::to_wstring(InterlockedIncrement(&counter));
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,

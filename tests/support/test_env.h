@@ -23,6 +23,9 @@ bool OnlyTestNetworks();
 unsigned short UnusedLoopbackPort();
 // A text unique to this process, for registry keys and file names of one test run.
 std::wstring UniqueName(const wchar_t* stem);
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
 // Runs PROGRAM (a file of ProgramDir()) with ARGUMENTS in ProgramDir() and answers its exit
 // code (255 when it did not start or did not end within a minute), with everything it
 // printed in output. Safe from several threads at once.

@@ -38,13 +38,6 @@ std::wstring FakePort(const char* set) {
     return L"127.0.0.1:" + std::to_wstring(port ? std::atoi(port) : 0);
 }
 
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the print host on a description; the job's bytes, or empty with the host's words in
 // output when it fails.
 std::string PrintJob(const std::wstring& stem, const std::string& description,
@@ -56,7 +49,7 @@ std::string PrintJob(const std::wstring& stem, const std::string& description,
     const DWORD code =
         testenv::RunProgram(L"PrintHost.exe", L"--out \"" + out + L"\" \"" + json + L"\"", output);
     DeleteFileW(json.c_str());
-    return code == 0 ? ReadAll(out) : std::string();
+    return code == 0 ? testenv::ReadFileBytes(out) : std::string();
 }
 
 // A printer of the run's spooler on a fake printer's port, with its registry removed again.
