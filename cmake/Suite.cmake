@@ -59,20 +59,19 @@ target_include_directories(suite_rapidjson SYSTEM INTERFACE ${SUITE_RAPIDJSON_DI
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
-set(SUITE_WINE64 /usr/lib/wine/wine64)
-get_filename_component(SUITE_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
-set(SUITE_NETNS_RUN ${SUITE_SHARED_DIR}/tools/netns-run)
+# Tests start wine through scripts/wine, which keeps wine's processes off ctest's pipes.
+set(SUITE_WINE64 ${CMAKE_SOURCE_DIR}/scripts/wine)
 set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
 # suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
 #            [NETNS_DRIVER script args...] [DRIVER script args...] [RESOURCE_LOCK name])
 # One ctest entry per test program: every wine start costs a fraction of a second.
-# NETNS tests broadcast or need a printer namespace: they run through netns-run as root
+# NETNS tests broadcast or need a printer namespace: they run through scripts/netns-run as root
 # (with a prefix of their own) and are left out, with a skip, where that is not possible.
 # NETNS_SETS: groups of the NETNS_DRIVER scenario's printer sets, one ctest entry each.
 # NETNS_DRIVER: a script (and its arguments) that netns-run runs in place of the program, as
-# "script args... WINE64 PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
+# "script args... WINE PROGRAM ARGS..." (it starts fixtures in the namespaces, then the
 # program); tests/fixtures/netns_driver.sh with a scenario serves every test.
 # DRIVER: a script (and its arguments) that runs the program on the host the same way, with
 # fixtures of its own (loopback printers, a prefix with pseudo-terminals), and ends them after;
