@@ -11,6 +11,25 @@ CPortUsb::OpenDeviceFn g_openDevice = &CreateFileW;
 
 const wchar_t kPathSeparator[] = L"|";
 
+// A write failing so holds a handle of a device that went; the observer may never have seen
+// it go, when the device came back within one of its passes, so the write itself reopens.
+bool SaysDeviceGone(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_NO_SUCH_DEVICE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void CPortUsb::SetOpenDevice(OpenDeviceFn open) {
@@ -247,8 +266,7 @@ int CPortUsb::WritePort(const uint8_t* buffer, int length, int afterWriteSleepMs
         }
     }
     int count = static_cast<int>(written);
-    if (!ok && m_bUseOverlappedIO && !timedOut &&
-        (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE)) {
+    if (!ok && m_bUseOverlappedIO && !timedOut && SaysDeviceGone(error)) {
         ReopenAfterWriteFailure(error);
         count = -1;
     } else if (!ok && !m_bUseOverlappedIO) {
