@@ -17,8 +17,8 @@ const WORD kWinsockVersion = MAKEWORD(1, 1);
 }  // namespace
 
 XUdpSocket::XUdpSocket()
-    : m_Callbacks(), m_bStop(false), m_bLoopEnded(false), m_nIndex(-1), m_LocalAddress(0),
-      m_RemoteAddress(0), m_Socket(0), m_LocalEndpoint(), m_RemoteEndpoint(),
+    : m_Callbacks(), m_bStop(false), m_bLoopEnded(false), m_bDelivering(false), m_nIndex(-1),
+      m_LocalAddress(0), m_RemoteAddress(0), m_Socket(0), m_LocalEndpoint(), m_RemoteEndpoint(),
       m_bWinsockStarted(false) {
     for (auto& event : m_Events)
         event = WSA_INVALID_EVENT;
@@ -109,6 +109,8 @@ int XUdpSocket::SetReceiveBuffer(int bytes) {
 
 bool XUdpSocket::HasPendingData() const {
     u_long waiting = 0;
+    if (m_bDelivering)
+        return true;
     return m_Socket && ioctlsocket(m_Socket, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
@@ -217,6 +219,9 @@ void XUdpSocket::UdpThreadLoop() {
                     callbacks.indexedReady(m_nIndex, callbacks.readyUser);
                 continue;
             }
+            // Set before the first read, so that a datagram taken from the socket counts as
+            // pending until its callback has returned.
+            m_bDelivering = true;
             if (callbacks.datagram) {
                 ReceiveDatagrams(callbacks);
             } else if (callbacks.data || callbacks.indexedData) {
@@ -230,6 +235,7 @@ void XUdpSocket::UdpThreadLoop() {
                                               m_nIndex);
                 }
             }
+            m_bDelivering = false;
         }
         if (events.lNetworkEvents & FD_CLOSE) {
             const int error = events.iErrorCode[FD_CLOSE_BIT];

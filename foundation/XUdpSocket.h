@@ -57,7 +57,9 @@ public:
     // Asks for a receive buffer of bytes; the size the system granted (it may cap the
     // request), 0 without socket or on failure.
     int SetReceiveBuffer(int bytes);
-    // True when a datagram waits to be read (the event thread is behind).
+    // True when a datagram waits to be read (the event thread is behind) or one read is
+    // still being handed to the callback: an owner that stops listening once nothing is
+    // pending loses no datagram that already arrived.
     bool HasPendingData() const;
     void StartThread();
     static unsigned int ThreadRoutine(void* socket);
@@ -105,9 +107,10 @@ private:
     std::mutex m_CallbackLock;  // guards m_Callbacks
     Callbacks m_Callbacks;
     XThread m_UdpThread;
-    std::atomic<bool> m_bStop;       // owner (Close) or event thread (FD_CLOSE) writes
-    std::atomic<bool> m_bLoopEnded;  // event thread writes, owner reads
-    int m_nIndex;                    // set by the owner before the thread starts
+    std::atomic<bool> m_bStop;        // owner (Close) or event thread (FD_CLOSE) writes
+    std::atomic<bool> m_bLoopEnded;   // event thread writes, owner reads
+    std::atomic<bool> m_bDelivering;  // event thread: set before a read, cleared once drained
+    int m_nIndex;                     // set by the owner before the thread starts
     uint32_t m_LocalAddress;
     uint32_t m_RemoteAddress;
     SOCKET m_Socket;                             // 0 when none; owner thread only

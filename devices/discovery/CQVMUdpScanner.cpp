@@ -32,7 +32,8 @@ XStringW AddressText(uint32_t address) {
 CQVMUdpScanner::CQVMUdpScanner()
     : m_pFoundCallback(nullptr), m_pCallbackContext(nullptr), m_bNewDevicesOnly(true),
       m_bScanning(false), m_nBackgroundMask(0), m_bBackgroundActive(false),
-      m_hLock(CreateMutexW(nullptr, FALSE, nullptr)), m_nFoundCount(0), m_nInterfaceCount(0) {
+      m_hLock(CreateMutexW(nullptr, FALSE, nullptr)), m_nFoundCount(0), m_LastScanEnd(),
+      m_nInterfaceCount(0) {
     LoadInterfaces();
     m_pSockets.reset(new SocketPair[m_nInterfaceCount > 0 ? m_nInterfaceCount : 1]());
 }
@@ -187,10 +188,15 @@ int CQVMUdpScanner::Scan() {
             lastNewReply = now;
         }
         // Replies still waiting in a socket (behind a flood) are heard before the end.
-        if (heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS && !RepliesWaiting())
+        const bool quiet =
+            heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS && !RepliesWaiting();
+        if (quiet || now - start > SCAN_LIMIT_MS) {
+            FILETIME at;
+            GetSystemTimePreciseAsFileTime(&at);
+            m_LastScanEnd = {quiet, now - start,
+                             (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime};
             break;
-        if (now - start > SCAN_LIMIT_MS)
-            break;
+        }
     }
 
     // The sockets close before the flag clears, so a scan that starts right after this one
@@ -391,10 +397,12 @@ void CQVMUdpScanner::StopBackgroundScan() {
     m_bBackgroundActive = false;
 }
 
-XStringWList GetNetDeviceList() {
+XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end) {
     XStringWList result;
     CQVMUdpScanner scanner;
     scanner.Scan();
+    if (end)
+        *end = scanner.GetLastScanEnd();
     const std::unique_ptr<XStringWList> found(scanner.GetFoundIpList());
     found->Copy(result);
     return result;

@@ -87,6 +87,16 @@ public:
     // sender's; true when at least one was stored.
     bool OnReply(const uint8_t* data, int count, int interfaceNumber, uint32_t senderAddress);
 
+    // How the last scan stopped taking replies: after the quiet time (else on its limit),
+    // how long it had listened, and when (system time, 100 ns units since 1601). Written by
+    // Scan before it closes its sockets; read once Scan has returned.
+    struct ScanEnd {
+        bool quiet;
+        ULONGLONG listenedMs;
+        ULONGLONG at;
+    };
+    ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
+
     int GetInterfaceCount() const { return m_nInterfaceCount; }
     bool IsScanning() const { return m_bScanning.load(); }
     int GetFoundCount() const { return m_nFoundCount.load(); }
@@ -142,10 +152,12 @@ private:
     std::atomic<int> m_nFoundCount;       // m_Found's size, written under m_hLock
     std::set<uint32_t> m_FoundAddresses;  // the addresses in m_Found; under m_hLock
     std::map<uint32_t, std::array<int, DROP_KIND_COUNT>> m_Dropped;  // by sender; m_hLock
+    ScanEnd m_LastScanEnd;      // the scanning thread's (see GetLastScanEnd)
     InterfaceMap m_Interfaces;  // filled by the constructor, then read-only
     int m_nInterfaceCount;
 };
 
 // The device library's network search: the addresses ("%d.%d.%d.%d") of the printers that
-// answered one scan, in the found map's order. Takes one scan's time.
-XStringWList GetNetDeviceList();
+// answered one scan, in the found map's order. Takes one scan's time; end, when given,
+// gets how that scan ended.
+XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end = nullptr);

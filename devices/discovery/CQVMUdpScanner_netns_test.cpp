@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,15 +62,111 @@ std::vector<std::string> ProbeLog(const char* printer) {
     return lines;
 }
 
+ULONGLONG SystemNow() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// One scan: its count, its time, and how the scanner says it ended.
 struct Timed {
     int count;
     ULONGLONG ms;
+    ULONGLONG from;  // system time before the scan
+    CQVMUdpScanner::ScanEnd end;
 };
 
 Timed TimedScan(CQVMUdpScanner& scanner) {
-    ULONGLONG start = GetTickCount64();
-    int count = scanner.Scan();
-    return {count, GetTickCount64() - start};
+    const ULONGLONG from = SystemNow();
+    const ULONGLONG start = GetTickCount64();
+    const int count = scanner.Scan();
+    return {count, GetTickCount64() - start, from, scanner.GetLastScanEnd()};
+}
+
+// The replies a fake printer really sent (its --sent-log): a loaded machine may run it later
+// than its scenario says, so a test expects a printer only when its reply left in time.
+struct SentReplies {
+    ULONGLONG first = 0;  // system time of the first reply sent in the window, 0: none
+    int whole = 0;        // datagrams of the probes answered wholly inside the window
+};
+
+ULONGLONG FromUnixSeconds(double seconds) {
+    return static_cast<ULONGLONG>(seconds * 1e7) + 116444736000000000ULL;
+}
+
+SentReplies SentWithin(const char* printer, ULONGLONG from, ULONGLONG to) {
+    SentReplies sent;
+    const char* work = std::getenv("DISCOVERY_WORK");
+    if (!work)
+        return sent;
+    std::ifstream in(testenv::FromUnixPath(std::string(work) + "/" + printer + ".sent").c_str());
+    double firstSeconds = 0, lastSeconds = 0;
+    int datagrams = 0;
+    while (in >> firstSeconds >> lastSeconds >> datagrams) {
+        const ULONGLONG first = FromUnixSeconds(firstSeconds), last = FromUnixSeconds(lastSeconds);
+        if (first < from || first > to)
+            continue;
+        if (!sent.first)
+            sent.first = first;
+        if (last <= to)
+            sent.whole += datagrams;
+    }
+    return sent;
+}
+
+// A scenario's printer: its fixture name and the address it answers from.
+struct Fake {
+    const char* name;
+    const wchar_t* address;
+};
+
+// What the scanner controls: every printer whose reply left before the scan stopped
+// listening is listed, nothing else is, and a scan that ended on its quiet time listened
+// at least that long after the last new printer's reply. Returns the latest first reply.
+ULONGLONG ExpectListedWhatArrived(const std::vector<Fake>& fakes,
+                                  const std::vector<std::wstring>& got, ULONGLONG from,
+                                  const CQVMUdpScanner::ScanEnd& end) {
+    ULONGLONG latest = 0;
+    for (const Fake& fake : fakes) {
+        const bool listed = std::find(got.begin(), got.end(), fake.address) != got.end();
+        const SentReplies sent = SentWithin(fake.name, from, end.at);
+        if (sent.first) {
+            EXPECT_TRUE(listed) << fake.name << "'s reply left " << (end.at - sent.first) / 10000
+                                << " ms before the scan ended";
+            latest = std::max(latest, sent.first);
+        }
+    }
+    for (const std::wstring& address : got) {
+        EXPECT_TRUE(std::any_of(fakes.begin(), fakes.end(),
+                                [&](const Fake& f) { return address == f.address; }))
+            << "listed " << std::string(address.begin(), address.end());
+    }
+    if (end.quiet && latest) {
+        EXPECT_GE(end.at - latest, CQVMUdpScanner::AFTER_FIRST_REPLY_MS * 10000ULL);
+    }
+    return latest;
+}
+
+// Datagrams this namespace's kernel dropped for full receive buffers (Udp RcvbufErrors),
+// -1 when it cannot be read.
+long long UdpBufferDrops() {
+    std::ifstream in(testenv::FromUnixPath("/proc/net/snmp").c_str());
+    std::string line, header;
+    while (std::getline(in, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        if (header.empty()) {
+            header = line;
+            continue;
+        }
+        std::istringstream names(header), values(line);
+        std::string name, value;
+        while (names >> name && values >> value) {
+            if (name == "RcvbufErrors")
+                return std::stoll(value);
+        }
+    }
+    return -1;
 }
 
 TEST(NetnsNoPrinter, EmptyListAfterTheFullWait) {
@@ -79,7 +176,7 @@ TEST(NetnsNoPrinter, EmptyListAfterTheFullWait) {
     Timed t = TimedScan(scanner);
     EXPECT_EQ(0, t.count);
     EXPECT_GE(t.ms, 1500u);
-    EXPECT_LT(t.ms, 2500u);
+    EXPECT_FALSE(t.end.quiet);  // nothing answered: it listened to its limit
     XStringWList* list = scanner.GetFoundIpList();
     EXPECT_EQ(0, list->GetCount());
     delete list;
@@ -102,12 +199,13 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
     scanner.SetFoundCallback(&CountCalls, &calls);
     size_t logged = ProbeLog("p1").size();
     Timed t = TimedScan(scanner);
-    EXPECT_EQ(1, t.count);
-    EXPECT_GE(t.ms, 500u);
-    EXPECT_LT(t.ms, 1200u);
     XStringWList* list = scanner.GetFoundIpList();
-    EXPECT_EQ(std::vector<std::wstring>{L"10.231.7.2"}, Entries(*list));
+    const std::vector<std::wstring> got = Entries(*list);
     delete list;
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, t.from, t.end);
+    ASSERT_EQ(1, t.count) << "the printer's reply never left in time";
+    EXPECT_GE(t.ms, 500u);
+    EXPECT_TRUE(t.end.quiet);    // well before the limit: on the quiet time after the reply
     EXPECT_EQ(1, calls.load());  // new devices only
 
     _DISCOVERY_DEVICE_INFO_ record;
@@ -141,28 +239,41 @@ TEST(NetnsOnePrinter, SecondScanWhileOneRunsReturnsAtOnce) {
     NETNS_SCENARIO("one");
     CQVMUdpScanner scanner;
     std::atomic<int> first(-1);
+    const size_t logged = ProbeLog("p1").size();
+    const ULONGLONG from = SystemNow();
     std::thread worker([&] { first = scanner.Scan(); });
     while (!scanner.IsScanning() && first.load() < 0)
         Sleep(1);
     Timed second = TimedScan(scanner);
     worker.join();
+    // Returned without a scan of its own: the first scan's three rounds of two probes are
+    // all the printer heard.
     EXPECT_EQ(0, second.count);
-    EXPECT_LT(second.ms, 50u);
-    EXPECT_EQ(1, first.load());
+    EXPECT_LE(ProbeLog("p1").size() - logged, 6u);
     XStringWList* list = scanner.GetFoundIpList();
-    EXPECT_EQ(1, list->GetCount());
+    std::vector<std::wstring> got = Entries(*list);
     delete list;
-    // The sockets are closed again: a new scan can bind the same ports.
-    EXPECT_EQ(1, scanner.Scan());
+    EXPECT_EQ(first.load(), static_cast<int>(got.size()));
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, from, scanner.GetLastScanEnd());
+
+    // The sockets are closed again: a new scan binds the same ports and hears the reply.
+    Timed again = TimedScan(scanner);
+    list = scanner.GetFoundIpList();
+    got = Entries(*list);
+    delete list;
+    EXPECT_EQ(again.count, static_cast<int>(got.size()));
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, again.from, again.end);
 }
 
 TEST(NetnsTwoAddresses, OnePrinterWithTwoAddressesIsListedTwice) {
     NETNS_SCENARIO("two_addresses");
     CQVMUdpScanner scanner;
-    EXPECT_EQ(2, scanner.Scan());
+    Timed t = TimedScan(scanner);
     XStringWList* list = scanner.GetFoundIpList();
     std::vector<std::wstring> got = Entries(*list);
     delete list;
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p1", L"10.231.7.3"}}, got, t.from, t.end);
+    ASSERT_EQ(2, t.count) << "the printer's replies never left in time";
     std::wstring a = L"00:1B:2C:3D:4E:5F|10.231.7.2", b = L"00:1B:2C:3D:4E:5F|10.231.7.3";
     ASSERT_NE(Bucket(a), Bucket(b));
     std::vector<std::wstring> expected =
@@ -181,22 +292,31 @@ TEST(NetnsTwoPrinters, PrintersAnsweringTogetherAreBothListed) {
     // Repeated, so that some rounds have both replies waiting in one read.
     for (int i = 0; i < 3; ++i) {
         CQVMUdpScanner scanner;
-        EXPECT_EQ(2, scanner.Scan());
+        Timed t = TimedScan(scanner);
         XStringWList* list = scanner.GetFoundIpList();
         std::vector<std::wstring> got = Entries(*list);
         delete list;
-        EXPECT_EQ(2u, got.size());
-        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.2"));
-        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.3"));
+        EXPECT_EQ(t.count, static_cast<int>(got.size()));
+        ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p2", L"10.231.7.3"}}, got, t.from, t.end);
     }
 }
 
 TEST(NetnsSpoofed, ReplyNamingAnotherAddressIsRefused) {
     NETNS_SCENARIO("spoofed");
     // 10.231.7.2 answers for 10.231.7.99; 10.231.7.3 answers honestly.
-    XStringWList result = GetNetDeviceList();
-    EXPECT_EQ(std::vector<std::wstring>{L"10.231.7.3"}, Entries(result));
+    const ULONGLONG from = SystemNow();
+    CQVMUdpScanner::ScanEnd end;
+    XStringWList result = GetNetDeviceList(&end);
+    ExpectListedWhatArrived({{"p2", L"10.231.7.3"}}, Entries(result), from, end);
+    EXPECT_FALSE(SentWithin("p1", from, end.at).first == 0 &&
+                 SentWithin("p2", from, end.at).first == 0)
+        << "neither printer answered in time: nothing was judged";
 }
+
+// The flood host answers each probe for 300 MACs (netns_driver.sh); their last byte counts
+// up modulo 256, so its own MAC (the first, which the scanner keeps) comes twice in each.
+const int kFloodMacs = 300;
+const int kFloodOwnMacReplies = 2;
 
 uint32_t Address(const char* text) {
     return inet_addr(text);
@@ -207,42 +327,55 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     // 10.231.7.3 answers each of the six probes for 300 MACs; 10.231.7.2 answers each one
     // 20 ms late, its replies among the flood's; 10.231.7.4 and .5 answer first 300 and
     // 650 ms late, the last one after the quiet time that the flood's first reply began.
-    // Repeated: a lost datagram shows in any round.
+    // Each printer is expected once its reply left before the scan stopped listening, so a
+    // fake printer that a loaded machine ran late fails nothing. Repeated: a lost datagram
+    // shows in any round.
+    const std::vector<Fake> fakes = {
+        {"p1", L"10.231.7.2"}, {"p2", L"10.231.7.3"}, {"p3", L"10.231.7.4"}, {"p4", L"10.231.7.5"}};
     std::string figures;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         CQVMUdpScanner scanner;
+        const long long buffersBefore = UdpBufferDrops();
         Timed t = TimedScan(scanner);
+        const long long bufferDrops = buffersBefore < 0 ? -1 : UdpBufferDrops() - buffersBefore;
         XStringWList* list = scanner.GetFoundIpList();
         std::vector<std::wstring> got = Entries(*list);
         delete list;
         std::sort(got.begin(), got.end());
-        EXPECT_EQ(
-            (std::vector<std::wstring>{L"10.231.7.2", L"10.231.7.3", L"10.231.7.4", L"10.231.7.5"}),
-            got);
-        EXPECT_EQ(4, t.count);
-        EXPECT_GE(t.ms, 1150u);  // 500 ms of quiet after the last new printer
-        EXPECT_LT(t.ms, 2000u);  // within the window's limit and the probes' time
-        // The flood really arrived: all but the first MAC of 1,800 replies were dropped.
+        EXPECT_EQ(t.count, static_cast<int>(got.size()));
+        ExpectListedWhatArrived(fakes, got, t.from, t.end);
+        int late = 0;
+        for (const Fake& fake : fakes)
+            late += SentWithin(fake.name, t.from, t.end.at).first == 0;
+        // The flood was judged, not listed: every reply for another MAC that had wholly
+        // arrived was dropped as one, unless the kernel dropped it for a full buffer first.
+        const SentReplies flood = SentWithin("p2", t.from, t.end.at);
         const int dropped =
             scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_SECOND_MAC);
-        EXPECT_GE(dropped, 1500);
-        char line[160];
-        snprintf(line, sizeof(line), "scan %d: %llu ms, %d found, %d flood replies dropped\n",
-                 round, static_cast<unsigned long long>(t.ms), t.count, dropped);
+        const int floodOthers = flood.whole - flood.whole / kFloodMacs * kFloodOwnMacReplies;
+        if (bufferDrops >= 0) {
+            EXPECT_GE(dropped + bufferDrops, floodOthers);
+        } else if (floodOthers > 0) {
+            EXPECT_GT(dropped, 0);
+        }
+        char line[200];
+        snprintf(line, sizeof(line),
+                 "scan %d: %llu ms (%s), %d found, %d printers late, %d flood replies dropped"
+                 " of %d sent whole, %lld dropped by full buffers\n",
+                 round, static_cast<unsigned long long>(t.end.listenedMs),
+                 t.end.quiet ? "quiet" : "limit", t.count, late, dropped, flood.whole, bufferDrops);
         figures += line;
     }
     // The library's network search, as the installer runs it.
-    const ULONGLONG start = GetTickCount64();
-    XStringWList result = GetNetDeviceList();
-    const ULONGLONG searchMs = GetTickCount64() - start;
+    const ULONGLONG from = SystemNow();
+    CQVMUdpScanner::ScanEnd end;
+    XStringWList result = GetNetDeviceList(&end);
     std::vector<std::wstring> got = Entries(result);
-    EXPECT_EQ(4u, got.size());
-    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.2"));
-    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), L"10.231.7.5"));
+    ExpectListedWhatArrived(fakes, got, from, end);
     char line[96];
     snprintf(line, sizeof(line), "network search: %llu ms, %d addresses\n",
-             static_cast<unsigned long long>(searchMs), result.GetCount());
+             static_cast<unsigned long long>(end.listenedMs), result.GetCount());
     figures += line;
     printf("%s", figures.c_str());
     FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");

@@ -372,10 +372,35 @@ TEST_F(UsbPort, WritersRacingTheObserversCloseAlwaysGetACountOrFailure) {
     EXPECT_EQ(odd, -2);
     EXPECT_GT(written, 0);
     EXPECT_GT(failed, 0);
-    // The port ends up on-line with a working handle.
+    // The port ends up on-line with a working handle. A replug within one observer pass
+    // (a loaded machine stretches a pass) leaves the handle of the device that went: the
+    // first write finds that out and reopens, and the next one is taken.
     EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
     const uint8_t data[] = "^XA^XZ";
+    const int first = port->WritePort(data, 6, -1);
+    EXPECT_TRUE(first == 6 || first == -1) << first;
+    if (first != 6) {
+        EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+    }
+}
+
+TEST_F(UsbPort, AReplugTheObserverNeverSawIsMendedByTheNextWrite) {
+    FakeUsbDevice fake(kVid, kPid, L"rs1");
+    ASSERT_TRUE(fake.IsReady());
+    ASSERT_TRUE(Open(fake.Path()));
+    // No pass runs between the unplug and the plug: the port still holds the old handle.
+    port->GetObserver().StopObserving();
+    ASSERT_TRUE(fake.Unplug());
+    ASSERT_TRUE(fake.Plug());
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+    const uint8_t data[] = "^XA^XZ";
+    // Never 0 for bytes that went nowhere: the failure, with the device opened again...
+    EXPECT_EQ(port->WritePort(data, 6, -1), -1);
+    EXPECT_EQ(Traced({L"trying close/open"}).size(), 1u);
+    EXPECT_EQ(Status(), PORTSTAT_ONLINE);
+    // ...so that the next write reaches the printer.
     EXPECT_EQ(port->WritePort(data, 6, -1), 6);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received() == "^XA^XZ"; }, 1000));
 }
 
 TEST_F(UsbPort, AnExclusivePortDeclinesTheObserversGoneWhileItHoldsTheDevice) {
