@@ -37,7 +37,7 @@ open(path, "w", encoding="utf-8").write(text)
 PY
 
 export WINEPREFIX=$prefix
-"$wineserver" -p </dev/null >/dev/null 2>&1
+wineserver_start
 # Services first, with their output away from ctest's pipes.
 "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
 "$wine64" "$@"
