@@ -124,11 +124,13 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
     PROCESS_INFORMATION pi{};
     std::wstring command = L"\"" + ProgramDir() + L"\\" + program + L"\" " + arguments;
     BOOL started = FALSE;
+    DWORD startError = 0;
     {
         std::lock_guard<std::mutex> one(starting);
         SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                                  ProgramDir().c_str(), &si, &pi);
+        startError = started ? 0 : GetLastError();
         CloseHandle(writeEnd);
     }
     char buffer[4096];
@@ -137,7 +139,8 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
         output.append(buffer, got);
     CloseHandle(readEnd);
     if (!started) {
-        output = "cannot start " + std::string(program.begin(), program.end());
+        output = "cannot start " + std::string(program.begin(), program.end()) + " (error " +
+                 std::to_string(startError) + ")";
         return 255;
     }
     DWORD code = 255;
