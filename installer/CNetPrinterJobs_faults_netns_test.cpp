@@ -3,15 +3,13 @@
 // (10.231.7.2 QZ RV100, 10.231.7.3 QZ RV303), the test port monitor, and the installation
 // tool stand-in told to fail (KESTRION_FAIL) or to hang until the test releases it
 // (KESTRION_HANG). After each run the port keys, printers and drivers of the prefix, the
-// status and the job's trace lines are printed as one block of a table. The namespace driver
-// runs this program once per set (DISCOVERY_SCENARIO "install" or "uninstall").
+// rows, the status and the job's trace lines are printed as one block of a table. The
+// namespace driver runs this program once per set ("install" and "uninstall").
 #include "InstallTestSupport.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "KestrionSpool.h"
-#include "XTrace.h"
 
 using namespace installtest;
 
@@ -19,41 +17,31 @@ namespace {
 
 const wchar_t kFirst[] = L"10.231.7.2";
 const wchar_t kSecond[] = L"10.231.7.3";
-const wchar_t kPortsRoot[] =
-    L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
+const int kInstall = IDC_BUTTON_INSTALL;
+const int kUninstall = IDC_BUTTON_UNINSTALL;
 // The job's own functions; the searches and spooler restarts between them are left out.
 const wchar_t* const kJobFunctions[] = {
     L"::AddNetPort(",    L"::InstallLabelWindowsDriver(",   L"::UnInstallLabelWindowsPrinter(",
     L"::DeleteNetPort(", L"::UnInstallLabelWindowsDriver(", L"::GetUninstallDriverName("};
 
-bool InSet(const char* name) {
-    const char* set = std::getenv("DISCOVERY_SCENARIO");
-    return set && std::string(set) == name;
+std::wstring PortKey(const wchar_t* address) {
+    return std::wstring(kPortsKey) + address;
 }
 
-#define FAULTS_SET(name)                                                                           \
-    do {                                                                                           \
-        if (!InSet(name))                                                                          \
-            GTEST_SKIP() << "runs in set " name;                                                   \
-        ASSERT_TRUE(testenv::OnlyTestNetworks())                                                   \
-            << "refusing to broadcast outside the test namespaces";                                \
-    } while (0)
-
+// The ports of the TCP/IP port monitor, as the spooler lists them: the test monitor's ports
+// are the keys below the real monitor's "Ports" key.
 std::vector<std::wstring> PortKeys() {
-    std::vector<std::wstring> keys;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPortsRoot, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return keys;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        keys.push_back(name);
-    }
-    RegCloseKey(key);
-    return keys;
+    std::vector<std::wstring> out;
+    DWORD needed = 0, count = 0;
+    EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &count))
+        return out;
+    const PORT_INFO_2W* info = reinterpret_cast<const PORT_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (info[i].pMonitorName && wcscmp(info[i].pMonitorName, L"Standard TCP/IP Port") == 0)
+            out.push_back(info[i].pPortName);
+    return out;
 }
 
 struct Printer {
@@ -72,19 +60,6 @@ std::vector<Printer> Printers() {
         out.push_back({info[i].pPrinterName ? info[i].pPrinterName : L"",
                        info[i].pPortName ? info[i].pPortName : L"",
                        info[i].pDriverName ? info[i].pDriverName : L""});
-    return out;
-}
-
-std::vector<std::wstring> Drivers() {
-    std::vector<std::wstring> out;
-    DWORD needed = 0, count = 0;
-    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count))
-        return out;
-    const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i)
-        out.push_back(info[i].pName);
     return out;
 }
 
@@ -109,15 +84,22 @@ int RowOf(DialogThread& run, const wchar_t* address) {
     return -1;
 }
 
+// What a run left of one printer: its row installed, its port key, a printer on that port,
+// its model's driver.
+struct Left {
+    bool installed;
+    bool port;
+    bool printer;
+    bool driver;
+};
+const Left kAll = {true, true, true, true};
+const Left kNothing = {false, false, false, false};
+
 class FaultsNetnsTest : public InstallJobTest {
 protected:
     void SetUp() override {
         InstallJobTest::SetUp();
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        m_home = std::wstring(temp) + L"faults_netns_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_home.c_str(), nullptr);
-        XTrace::SetHomeFolder(XStringW(m_home.c_str()));
+        m_home = UseOwnTraceFolder(L"faults_netns");
         const std::wstring release = testenv::UniqueName(L"kestrion_release");
         m_release = CreateEventW(nullptr, TRUE, FALSE, release.c_str());
         ASSERT_NE(nullptr, m_release);
@@ -167,29 +149,32 @@ protected:
                 kestrion::RemoveDriver(driver);
     }
 
-    std::vector<std::wstring> TraceLines() const {
-        std::vector<std::wstring> lines;
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((m_home + L"\\Log\\*.log").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            return lines;
-        FindClose(find);
-        const std::string bytes = ReadFile(m_home + L"\\Log\\" + data.cFileName);
-        std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-        size_t start = 0;
-        for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
+    // The start-up search has ended and listed both namespace printers.
+    static bool Listed(DialogThread& run) {
+        return run.WaitSearched() && RowOf(run, kFirst) >= 0 && RowOf(run, kSecond) >= 0;
     }
 
-    // Clicks a job's button and keeps the trace lines of that job's own functions.
-    bool Job(DialogThread& run, int button) {
-        const size_t mark = TraceLines().size();
-        const bool ended =
-            run.RunJob(button, button == IDC_BUTTON_INSTALL ? run.Dlg().m_bInstallIdle
-                                                            : run.Dlg().m_bUnInstallIdle);
+    // One run as the user makes it: selects exactly these rows, sets the tool's faults,
+    // clicks the job's button (which the selection enabled) and waits for the job's end;
+    // keeps the trace lines of the job's own functions and prints the run's block.
+    bool Step(DialogThread& run, const char* what, int button, std::vector<const wchar_t*> rows,
+              const wchar_t* fail = nullptr, const wchar_t* hang = nullptr) {
+        HWND list = run.Item(IDC_LIST_SEARCHED_PRINTER);
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_SELECTED;
+        for (const wchar_t* address : rows)
+            SendMessageW(list, LVM_SETITEMSTATE, RowOf(run, address),
+                         reinterpret_cast<LPARAM>(&item));
+        EXPECT_TRUE(IsWindowEnabled(run.Item(button))) << what;
+        Faults(fail, hang);
+        const size_t mark = AppTraceLines(m_home).size();
+        const bool ended = run.RunJob(button, button == kInstall ? run.Dlg().m_bInstallIdle
+                                                                 : run.Dlg().m_bUnInstallIdle);
         m_jobTrace.clear();
-        const std::vector<std::wstring> lines = TraceLines();
+        const std::vector<std::wstring> lines = AppTraceLines(m_home);
         for (size_t i = mark; i < lines.size(); ++i)
             for (const wchar_t* function : kJobFunctions)
                 if (lines[i].find(function) != std::wstring::npos) {
@@ -199,28 +184,37 @@ protected:
                                                                   : lines[i].substr(at + 2));
                     break;
                 }
+        Show(run, what);
         return ended;
     }
+
     bool Traced(const std::wstring& part) const {
         for (const std::wstring& line : m_jobTrace)
             if (line.find(part) != std::wstring::npos)
                 return true;
         return false;
     }
+    // The run's status, and texts that its trace holds and does not hold.
+    void ExpectSaid(DialogThread& run, const std::wstring& status,
+                    const std::vector<std::wstring>& traced,
+                    const std::vector<std::wstring>& notTraced) const {
+        EXPECT_EQ(status, run.Text(IDC_STATIC_STATUS));
+        for (const std::wstring& part : traced)
+            EXPECT_TRUE(Traced(part)) << "not traced: " << testing::PrintToString(part);
+        for (const std::wstring& part : notTraced)
+            EXPECT_FALSE(Traced(part)) << "traced: " << testing::PrintToString(part);
+    }
 
-    // Selects exactly the rows of these addresses, as the user's clicks would.
-    static void Select(DialogThread& run, std::vector<const wchar_t*> addresses) {
-        HWND list = run.Item(IDC_LIST_SEARCHED_PRINTER);
-        LVITEMW item = {};
-        item.stateMask = LVIS_SELECTED;
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(&item));
-        item.state = LVIS_SELECTED;
-        for (const wchar_t* address : addresses) {
-            const int row = RowOf(run, address);
-            ASSERT_GE(row, 0) << "no row for this address";
-            SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
-        }
+    static void ExpectLeft(DialogThread& run, const wchar_t* address, const wchar_t* model,
+                           const Left& left) {
+        const int row = RowOf(run, address);
+        ASSERT_GE(row, 0) << "no row for this address";
+        const std::wstring record =
+            std::wstring(model) + L":" + address + (left.installed ? L":Y" : L":N");
+        EXPECT_EQ(record, run.Record(row));
+        EXPECT_EQ(left.port, KeyExists(PortKey(address).c_str())) << "port key";
+        EXPECT_EQ(left.printer, HasPrinterOn(address)) << "printer on the port";
+        EXPECT_EQ(left.driver, DriverInstalled(model)) << "driver";
     }
 
     // One block of the table: what the prefix holds after the run, its status and trace.
@@ -242,11 +236,6 @@ protected:
         std::fflush(stdout);
     }
 
-    // The start-up search has ended and listed both namespace printers.
-    static bool Listed(DialogThread& run) {
-        return run.WaitSearched() && RowOf(run, kFirst) >= 0 && RowOf(run, kSecond) >= 0;
-    }
-
     std::wstring m_home;
     HANDLE m_release = nullptr;
     std::vector<std::wstring> m_jobTrace;
@@ -255,84 +244,58 @@ protected:
 class FaultsInstall : public FaultsNetnsTest {};
 class FaultsUninstall : public FaultsNetnsTest {};
 
-const std::wstring kFirstKey = std::wstring(kPortsKey) + kFirst;
-const std::wstring kSecondKey = std::wstring(kPortsKey) + kSecond;
-
 TEST_F(FaultsInstall, AFailingToolLeavesNoPortOfTheJobAndTheNextInstallWorks) {
-    FAULTS_SET("install");
+    NETNS_SET("install");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
-    Select(run, {kFirst});
-    EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_BUTTON_INSTALL)));
-    Faults(L"install", nullptr);
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    Show(run, "install, the tool fails (exit 1603)");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(RowOf(run, kFirst)));
-    EXPECT_FALSE(KeyExists(kFirstKey.c_str())) << "the job's port stays";
-    EXPECT_FALSE(HasPrinterOn(kFirst));
-    EXPECT_FALSE(DriverInstalled(L"QZ RV100"));
-    EXPECT_EQ(L"Installation failed: 10.231.7.2 (port removed)", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Adding port, ipAddress : 10.231.7.2"));
-    EXPECT_TRUE(Traced(L"Install command failed : exit code 1603"));
-    EXPECT_TRUE(Traced(L"Port 10.231.7.2 removed: no printer uses it"));
-    EXPECT_FALSE(Traced(L"success"));
+    ASSERT_TRUE(Step(run, "install, the tool fails (exit 1603)", kInstall, {kFirst}, L"install"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port removed)",
+               {L"Adding port, ipAddress : 10.231.7.2", L"Install command failed : exit code 1603",
+                L"Port 10.231.7.2 removed: no printer uses it"},
+               {L"success"});
 
-    Faults(nullptr, nullptr);
-    Select(run, {kFirst});
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    Show(run, "install again, the tool works");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:Y", run.Record(RowOf(run, kFirst)));
-    EXPECT_TRUE(KeyExists(kFirstKey.c_str()));
-    EXPECT_TRUE(HasPrinterOn(kFirst));
-    EXPECT_EQ(L"Installation was successful", run.Text(IDC_STATIC_STATUS));
-    EXPECT_FALSE(Traced(L"failed"));
-    EXPECT_FALSE(Traced(L"Port 10.231.7.2"));
+    ASSERT_TRUE(Step(run, "install again, the tool works", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run, L"Installation was successful", {L"installion end"},
+               {L"failed", L"Port 10.231.7.2"});
 }
 
 TEST_F(FaultsInstall, APortThatWasThereBeforeTheJobIsKept) {
-    FAULTS_SET("install");
+    NETNS_SET("install");
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFirstKey.c_str(), 0, nullptr, 0,
-                                             KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(kFirst).c_str(), 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegCloseKey(key);
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
-    Select(run, {kFirst});
-    Faults(L"install", nullptr);
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    Show(run, "install, the tool fails, the port was there before");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(RowOf(run, kFirst)));
-    EXPECT_TRUE(KeyExists(kFirstKey.c_str()));
-    EXPECT_FALSE(HasPrinterOn(kFirst));
-    EXPECT_EQ(L"Installation failed: 10.231.7.2 (port kept)", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Install command failed : exit code 1603"));
-    EXPECT_TRUE(Traced(L"Port 10.231.7.2 kept: it was there before the installation"));
-    EXPECT_FALSE(Traced(L"success"));
+    ASSERT_TRUE(Step(run, "install, the tool fails, the port was there before", kInstall, {kFirst},
+                     L"install"));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, true, false, false});
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port kept)",
+               {L"Install command failed : exit code 1603",
+                L"Port 10.231.7.2 kept: it was there before the installation"},
+               {L"success"});
 }
 
 TEST_F(FaultsInstall, AToolThatHangsPastItsWaitLeavesNoPortOfTheJob) {
-    FAULTS_SET("install");
+    NETNS_SET("install");
     // The job's wait, shortened: the held tool outlasts any wait until the test ends it.
     CNetPrinterJobs::Options options;
     options.toolWaitMs = 5000;
     CNetPrinterJobs jobs(options);
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
-    Select(run, {kFirst});
-    Faults(nullptr, L"install");
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    Show(run, "install, the tool hangs past the job's wait");
+    ASSERT_TRUE(Step(run, "install, the tool hangs past the job's wait", kInstall, {kFirst},
+                     nullptr, L"install"));
     EXPECT_EQ(1, Holding()) << ReadFile(m_toolLog);
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(RowOf(run, kFirst)));
-    EXPECT_FALSE(KeyExists(kFirstKey.c_str()));
-    EXPECT_FALSE(HasPrinterOn(kFirst));
-    EXPECT_EQ(L"Installation failed: 10.231.7.2 (port removed)", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"WAIT_TIMEOUT"));
-    EXPECT_TRUE(Traced(L"Install command failed : no end within 5000 ms"));
-    EXPECT_TRUE(Traced(L"Port 10.231.7.2 removed: no printer uses it"));
-    EXPECT_FALSE(Traced(L"success"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port removed)",
+               {L"WAIT_TIMEOUT", L"Install command failed : no end within 5000 ms",
+                L"Port 10.231.7.2 removed: no printer uses it"},
+               {L"success"});
 
     SetEvent(m_release);
     ASSERT_TRUE(WaitFor([this] { return Holding() == 0; })) << ReadFile(m_toolLog);
@@ -340,7 +303,7 @@ TEST_F(FaultsInstall, AToolThatHangsPastItsWaitLeavesNoPortOfTheJob) {
 }
 
 TEST_F(FaultsInstall, OfTwoSelectedTheFailingSecondLeavesNoPortAndTheFirstIsInstalled) {
-    FAULTS_SET("install");
+    NETNS_SET("install");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
@@ -348,81 +311,54 @@ TEST_F(FaultsInstall, OfTwoSelectedTheFailingSecondLeavesNoPortAndTheFirstIsInst
     const bool firstLeads = RowOf(run, kFirst) < RowOf(run, kSecond);
     const std::wstring good = firstLeads ? kFirst : kSecond;
     const std::wstring bad = firstLeads ? kSecond : kFirst;
-    Select(run, {kFirst, kSecond});
-    Faults((L"install /port:" + bad).c_str(), nullptr);
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    Show(run, "install of two, the tool fails for the second");
-    EXPECT_EQ(L'Y', run.Record(RowOf(run, good.c_str())).back());
-    EXPECT_EQ(L'N', run.Record(RowOf(run, bad.c_str())).back());
-    EXPECT_TRUE(KeyExists((kPortsKey + good).c_str()));
-    EXPECT_FALSE(KeyExists((kPortsKey + bad).c_str())) << "the second's port stays";
-    EXPECT_TRUE(HasPrinterOn(good.c_str()));
-    EXPECT_FALSE(HasPrinterOn(bad.c_str()));
-    EXPECT_EQ(L"Installation failed: " + bad + L" (port removed)", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Install command failed : exit code 1603"));
-    EXPECT_TRUE(Traced(L"Port " + bad + L" removed: no printer uses it"));
-    EXPECT_FALSE(Traced(L"Port " + good));
+    ASSERT_TRUE(Step(run, "install of two, the tool fails for the second", kInstall,
+                     {kFirst, kSecond}, (L"install /port:" + bad).c_str()));
+    ExpectLeft(run, good.c_str(), firstLeads ? L"QZ RV100" : L"QZ RV303", kAll);
+    ExpectLeft(run, bad.c_str(), firstLeads ? L"QZ RV303" : L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: " + bad + L" (port removed)",
+               {L"Install command failed : exit code 1603",
+                L"Port " + bad + L" removed: no printer uses it"},
+               {L"Port " + good});
 }
 
 TEST_F(FaultsUninstall, AFailingRemovalKeepsPrinterPortAndDriverAndTheTraceSaysSo) {
-    FAULTS_SET("uninstall");
+    NETNS_SET("uninstall");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
-    Select(run, {kFirst});
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    ASSERT_EQ(L"QZ RV100:10.231.7.2:Y", run.Record(RowOf(run, kFirst)));
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
 
-    Select(run, {kFirst});
-    EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_BUTTON_UNINSTALL)));
-    Faults(L"remove", nullptr);
-    ASSERT_TRUE(Job(run, IDC_BUTTON_UNINSTALL));
-    Show(run, "uninstall, both removals fail (exit 1603)");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:Y", run.Record(RowOf(run, kFirst)));
-    EXPECT_TRUE(KeyExists(kFirstKey.c_str()));
-    EXPECT_TRUE(HasPrinterOn(kFirst));
-    EXPECT_TRUE(DriverInstalled(L"QZ RV100"));
-    EXPECT_EQ(L"Uninstallation failed: 10.231.7.2, driver QZ RV100", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Uninstall printer command failed : exit code 1603"));
-    EXPECT_TRUE(Traced(L"10.231.7.2 address is used"));
-    EXPECT_TRUE(Traced(L"Uninstall driver command failed : exit code 1603"));
-    EXPECT_FALSE(Traced(L"success"));
+    ASSERT_TRUE(
+        Step(run, "uninstall, both removals fail (exit 1603)", kUninstall, {kFirst}, L"remove"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run, L"Uninstallation failed: 10.231.7.2, driver QZ RV100",
+               {L"Uninstall printer command failed : exit code 1603", L"10.231.7.2 address is used",
+                L"Uninstall driver command failed : exit code 1603"},
+               {L"success"});
 
-    Faults(nullptr, nullptr);
-    Select(run, {kFirst});
-    ASSERT_TRUE(Job(run, IDC_BUTTON_UNINSTALL));
-    Show(run, "uninstall again, the tool works");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(RowOf(run, kFirst)));
-    EXPECT_FALSE(KeyExists(kFirstKey.c_str()));
-    EXPECT_FALSE(HasPrinterOn(kFirst));
-    EXPECT_FALSE(DriverInstalled(L"QZ RV100"));
-    EXPECT_EQ(L"Uninstallation was successful", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Uninstallation printer was successful"));
-    EXPECT_TRUE(Traced(L"QZ RV100 Uninstall Driver success"));
-    EXPECT_FALSE(Traced(L"failed"));
+    ASSERT_TRUE(Step(run, "uninstall again, the tool works", kUninstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Uninstallation was successful",
+               {L"Uninstallation printer was successful", L"QZ RV100 Uninstall Driver success"},
+               {L"failed"});
 }
 
 TEST_F(FaultsUninstall, AFailingDriverRemovalAfterTheRemovedPrinterIsReported) {
-    FAULTS_SET("uninstall");
+    NETNS_SET("uninstall");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
-    Select(run, {kFirst});
-    ASSERT_TRUE(Job(run, IDC_BUTTON_INSTALL));
-    ASSERT_EQ(L"QZ RV100:10.231.7.2:Y", run.Record(RowOf(run, kFirst)));
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
 
-    Select(run, {kFirst});
-    Faults(L"remove /driver:", nullptr);
-    ASSERT_TRUE(Job(run, IDC_BUTTON_UNINSTALL));
-    Show(run, "uninstall, the driver removal fails (exit 1603)");
-    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(RowOf(run, kFirst)));
-    EXPECT_FALSE(KeyExists(kFirstKey.c_str()));
-    EXPECT_FALSE(HasPrinterOn(kFirst));
-    EXPECT_TRUE(DriverInstalled(L"QZ RV100"));
-    EXPECT_EQ(L"Uninstallation failed: driver QZ RV100", run.Text(IDC_STATIC_STATUS));
-    EXPECT_TRUE(Traced(L"Uninstallation printer was successful"));
-    EXPECT_TRUE(Traced(L"Uninstall driver command failed : exit code 1603"));
-    EXPECT_FALSE(Traced(L"Uninstall Driver success"));
+    ASSERT_TRUE(Step(run, "uninstall, the driver removal fails (exit 1603)", kUninstall, {kFirst},
+                     L"remove /driver:"));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
+               {L"Uninstallation printer was successful",
+                L"Uninstall driver command failed : exit code 1603"},
+               {L"Uninstall Driver success"});
 }
 
 }  // namespace
