@@ -33,6 +33,9 @@ const wchar_t kStatusUninstallingDriver[] = L"Uninstalling Driver...";
 const wchar_t kStatusDriverDone[] = L"Uninstallation driver was successful";
 const wchar_t kCounterFormat[] = L"%d/%d";
 const wchar_t kCounterOne[] = L"1/1";
+const wchar_t kInstallCommand[] = L"Install command";
+const wchar_t kRemovePrinterCommand[] = L"Uninstall printer command";
+const wchar_t kRemoveDriverCommand[] = L"Uninstall driver command";
 
 XStringA Fn(const char* method) {
     return XTrace::FunctionName("CTrellmontDlg", method);
@@ -48,14 +51,31 @@ void SetCounter(IPrinterListView& view, int k, int total) {
     view.SetCounter(text.GetBuffer());
 }
 
-XStringW JoinAddresses(const std::vector<XStringW>& addresses) {
+XStringW Join(const std::vector<XStringW>& parts) {
     XStringW text;
-    for (size_t i = 0; i < addresses.size(); ++i) {
+    for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
             text += L", ";
-        text += addresses[i];
+        text += parts[i];
     }
     return text;
+}
+
+// Runs one command of the installation tool through the command processor. A run that
+// started but did not succeed leaves its failure in the trace: "WAIT_TIMEOUT" and the wait,
+// or the tool's exit code (which the command processor hands on).
+CSpooler::RunResult RunTool(const XStringA& fn, const wchar_t* what, const XStringW& command,
+                            DWORD waitMs, const std::function<void()>& started) {
+    const CSpooler::RunResult run = CSpooler::RunHidden(kCmdProgram, command, waitMs, started);
+    if (!run.started)
+        return run;
+    if (run.timedOut) {
+        XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
+        XTrace::Info(fn, __LINE__, L"%s failed : no end within %u ms", what, waitMs);
+    } else if (run.exitCode != 0) {
+        XTrace::Info(fn, __LINE__, L"%s failed : exit code %u", what, run.exitCode);
+    }
+    return run;
 }
 
 }  // namespace
@@ -121,10 +141,16 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
 }
 
 void CNetPrinterJobs::AddPorts(IPrinterListView& view) {
+    m_addedPorts.clear();
     for (const PrinterRecord& r : view.SelectedRecords()) {
         if (!r.IsNotInstalled())
             continue;
+        AddedPort port;
+        port.address = r.address;
+        port.existed = CPortMonitor::PortKeyExists(r.address);
         CPortMonitor::AddNetPort(r.address);
+        port.created = !port.existed && CPortMonitor::PortKeyExists(r.address);
+        m_addedPorts.push_back(port);
     }
 }
 
@@ -152,12 +178,13 @@ void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
         if (r.IsNotInstalled())
             ++total;
     SetCounter(view, 0, total);
-    m_jobAddresses.clear();
+    m_jobRows.clear();
     int k = 0;
     for (const PrinterRecord& r : records) {
         if (r.IsInstalled())
             continue;
-        m_jobAddresses.push_back(r.address);
+        JobRow row;
+        row.address = r.address;
         bool traced = false;
         XStringW name = FreePrinterName(spooler, r.name, &traced);
         if (traced) {
@@ -173,40 +200,102 @@ void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
         } else {
             const XStringW shown = XTrace::OutsideText(command);
             XTrace::Info(fn, __LINE__, L"Install command : %@", &shown);
-            CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, nullptr, [&]() {
-                ++k;
-                XStringW status;
-                status.Format(kStatusInstalling, &r.name, &r.address);
-                view.SetStatus(status.GetBuffer());
-                SetCounter(view, k, total);
-            });
+            const CSpooler::RunResult run =
+                RunTool(fn, kInstallCommand, command, m_options.toolWaitMs, [&]() {
+                    ++k;
+                    XStringW status;
+                    status.Format(kStatusInstalling, &r.name, &r.address);
+                    view.SetStatus(status.GetBuffer());
+                    SetCounter(view, k, total);
+                });
+            if (!run.started)
+                XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
         }
+        // Whatever the tool answered, the spooler says whether the printer is there.
+        if (spooler.IsDriverInstalled(r.name, r.address) < 0)
+            row.port = SettlePort(view, spooler, r.address);
         XTrace::Info(fn, __LINE__, L"installion end");
+        m_jobRows.push_back(row);
     }
 }
 
+CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CSpooler& spooler,
+                                                      const XStringW& address) {
+    const XStringA fn = Fn("InstallLabelWindowsDriver");
+    const XStringW shown = XTrace::OutsideText(address);
+    const AddedPort* added = nullptr;
+    for (const AddedPort& p : m_addedPorts)
+        if (p.address == address)
+            added = &p;
+    if (!added)
+        return PortFate::Untouched;  // not of this job's click: not ours to judge
+    if (added->existed) {
+        XTrace::Info(fn, __LINE__, L"Port %@ kept: it was there before the installation", &shown);
+        return PortFate::KeptExisting;
+    }
+    if (!added->created) {
+        XTrace::Info(fn, __LINE__, L"Port %@ was not added", &shown);
+        return PortFate::NotAdded;
+    }
+    const int users = spooler.CountPrintersOnPort(address);
+    if (users > 0) {
+        XTrace::Info(fn, __LINE__, L"Port %@ kept: printers use it (%d)", &shown, users);
+        return PortFate::KeptInUse;
+    }
+    const int deleted = RemovePort(view, spooler, address);
+    if (deleted > 0) {
+        XTrace::Info(fn, __LINE__, L"Port %@ removed: no printer uses it", &shown);
+        return PortFate::Removed;
+    }
+    XTrace::Info(fn, __LINE__, L"Port %@ not removed: %s", &shown,
+                 deleted < 0 ? L"Registry open error" : L"Registry delete failed");
+    return PortFate::NotRemoved;
+}
+
 void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
-    std::vector<XStringW> missing = JobRows(view, false);
+    std::vector<XStringW> missing;
+    for (const JobRow& row : JobRows(view, false)) {
+        XStringW text = row.address;
+        switch (row.port) {
+        case PortFate::Removed:
+            text += L" (port removed)";
+            break;
+        case PortFate::KeptExisting:
+        case PortFate::KeptInUse:
+            text += L" (port kept)";
+            break;
+        case PortFate::NotRemoved:
+            text += L" (port not removed)";
+            break;
+        case PortFate::NotAdded:
+            text += L" (no port)";
+            break;
+        case PortFate::Untouched:
+            break;
+        }
+        missing.push_back(text);
+    }
     XStringW status;
     if (missing.empty())
         status = kStatusInstallDone;
     else {
-        XStringW list = JoinAddresses(missing);
+        XStringW list = Join(missing);
         status.Format(kStatusInstallFailed, &list);
     }
     view.SetStatus(status.GetBuffer());
 }
 
-std::vector<XStringW> CNetPrinterJobs::JobRows(IPrinterListView& view, bool installed) {
-    std::vector<XStringW> rows;
+std::vector<CNetPrinterJobs::JobRow> CNetPrinterJobs::JobRows(IPrinterListView& view,
+                                                              bool installed) {
+    std::vector<JobRow> rows;
     const std::vector<PrinterRecord> records = view.Records();
-    for (const XStringW& address : m_jobAddresses) {
+    for (const JobRow& row : m_jobRows) {
         bool found = false;
         for (const PrinterRecord& r : records)
-            if (r.address == address && r.IsInstalled())
+            if (r.address == row.address && r.IsInstalled())
                 found = true;
         if (found == installed)
-            rows.push_back(address);
+            rows.push_back(row);
     }
     return rows;
 }
@@ -222,12 +311,15 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
         if (r.IsInstalled())
             ++total;
     SetCounter(view, 0, total);
-    m_jobAddresses.clear();
+    m_jobRows.clear();
+    m_failedDrivers.clear();
     int k = 0;
     for (const PrinterRecord& r : records) {
         if (r.IsNotInstalled())
             continue;
-        m_jobAddresses.push_back(r.address);
+        JobRow row;
+        row.address = r.address;
+        m_jobRows.push_back(row);
         XStringW driverName = r.name;
         const int count = spooler.GetPortsOfDriver(r.name)->GetCount();
         XTrace::Info(fn, __LINE__, L"dwPortNum : %d", count);
@@ -247,38 +339,42 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
         }
         const XStringW shownCommand = XTrace::OutsideText(command);
         XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &shownCommand);
-        bool timedOut = false;
-        bool started =
-            CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
+        const CSpooler::RunResult run =
+            RunTool(fn, kRemovePrinterCommand, command, m_options.toolWaitMs, [&]() {
                 ++k;
                 XStringW status;
                 status.Format(kStatusUninstalling, &printerName, &r.address);
                 view.SetStatus(status.GetBuffer());
                 SetCounter(view, k, total);
             });
-        if (!started) {
+        if (!run.started) {
             XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
             continue;
         }
-        if (timedOut)
-            XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
+        // A port stays while a printer uses it, so this is safe after a failed removal too.
         DeleteNetPort(view, spooler);
-        XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
+        if (run.Succeeded())
+            XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
         if (count - 1 <= 0) {
             if (printerName.Find(L"\\") >= 0)
                 driverName = GetUninstallDriverName(printerName);
-            UnInstallLabelWindowsDriver(view, driverName);
+            if (!UnInstallLabelWindowsDriver(view, driverName) && driverName.HasText())
+                m_failedDrivers.push_back(driverName);
         }
     }
 }
 
 void CNetPrinterJobs::UninstallSearched(IPrinterListView& view) {
-    std::vector<XStringW> left = JobRows(view, true);
+    std::vector<XStringW> left;
+    for (const JobRow& row : JobRows(view, true))
+        left.push_back(row.address);
+    for (const XStringW& driver : m_failedDrivers)
+        left.push_back(XStringW(L"driver ") + driver);
     XStringW status;
     if (left.empty())
         status = kStatusUninstallDone;
     else {
-        XStringW list = JoinAddresses(left);
+        XStringW list = Join(left);
         status.Format(kStatusUninstallFailed, &list);
     }
     view.SetStatus(status.GetBuffer());
@@ -295,28 +391,36 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
             XTrace::Info(fn, __LINE__, L"%@ address is used", &shown);
             continue;
         }
-        int deleted = CPortMonitor::DeletePortKey(r.address);
+        int deleted = RemovePort(view, spooler, r.address);
         if (deleted < 0) {
             XTrace::Info(fn, __LINE__, L"Registry open error");
             continue;
-        }
-        XStringW status;
-        status.Format(kStatusDeletePort, &r.address);
-        view.SetStatus(status.GetBuffer());
-        spooler.DoStopSpooler();
-        spooler.DoStartSpooler();
-        // The spooler reads its ports again.
-        DWORD needed = 0;
-        DWORD returned = 0;
-        EnumPortsW(nullptr, 2, nullptr, 0, &needed, &returned);
-        if (needed > 0) {
-            std::vector<BYTE> buffer(needed);
-            EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &returned);
         }
         XTrace::Info(fn, __LINE__,
                      deleted > 0 ? L"Registry delete success" : L"Registry delete failed");
     }
     XTrace::Info(fn, __LINE__, L"DeleteNetPort End");
+}
+
+int CNetPrinterJobs::RemovePort(IPrinterListView& view, CSpooler& spooler,
+                                const XStringW& address) {
+    const int deleted = CPortMonitor::DeletePortKey(address);
+    if (deleted < 0)
+        return deleted;
+    XStringW status;
+    status.Format(kStatusDeletePort, &address);
+    view.SetStatus(status.GetBuffer());
+    spooler.DoStopSpooler();
+    spooler.DoStartSpooler();
+    // The spooler reads its ports again.
+    DWORD needed = 0;
+    DWORD returned = 0;
+    EnumPortsW(nullptr, 2, nullptr, 0, &needed, &returned);
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &returned);
+    }
+    return deleted;
 }
 
 bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
@@ -332,20 +436,19 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
     }
     const XStringW shownCommand = XTrace::OutsideText(command);
     XTrace::Info(fn, __LINE__, L"Uninstall driver command : %@", &shownCommand);
-    bool timedOut = false;
-    bool result =
-        CSpooler::RunHidden(kCmdProgram, command, CSpooler::kToolWaitMs, &timedOut, [&]() {
+    const CSpooler::RunResult run =
+        RunTool(fn, kRemoveDriverCommand, command, m_options.toolWaitMs, [&]() {
             XTrace::Info(fn, __LINE__, L"bResult : %d", 1);
             XTrace::Info(fn, __LINE__, L"CreateProcess");
             view.SetStatus(kStatusUninstallingDriver);
         });
-    if (!result) {
+    if (!run.started) {
         XTrace::Info(fn, __LINE__, L"bResult : %d", 0);
         XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
         return false;
     }
-    if (timedOut)
-        XTrace::Info(fn, __LINE__, L"WAIT_TIMEOUT");
+    if (!run.Succeeded())
+        return false;
     view.SetStatus(kStatusDriverDone);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &shownDriver);
     return true;

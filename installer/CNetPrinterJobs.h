@@ -1,7 +1,14 @@
 // CNetPrinterJobs: the program's printer work: the network search with the model query,
 // the Standard TCP/IP ports, and the install and uninstall jobs through the installation
-// tool. Threads as CPrinterJobs.h says; m_jobAddresses is written by a job on its own
-// thread and read by the same thread after the job's closing search.
+// tool. Threads as CPrinterJobs.h says. m_addedPorts is written by AddPorts on the UI thread
+// before the install job's thread starts, and read by that job. m_jobRows and m_failedDrivers
+// are written by a job on its own thread and read by the same thread after the job's closing
+// search.
+//
+// An install that does not end with its printer made takes back the port that its own click
+// added, when no printer uses it; a port that was there before the click stays as it was. A
+// tool run counts as done only when the tool ended within its wait with exit code 0: the
+// trace and the status call a step successful only then.
 #pragma once
 
 #include "CPrinterJobs.h"
@@ -19,6 +26,8 @@ public:
         int queryPort = 9100;
         // The addresses to query; empty: the device library's network search.
         std::function<XStringWList()> findAddresses;
+        // How long a job waits for each run of the installation tool.
+        DWORD toolWaitMs = CSpooler::kToolWaitMs;
     };
     CNetPrinterJobs();
     explicit CNetPrinterJobs(const Options& options);
@@ -37,12 +46,36 @@ public:
     static XStringW FreePrinterName(CSpooler& spooler, const XStringW& model, bool* traced);
 
 private:
+    // What an install job did with the port of a row whose printer it did not make.
+    enum class PortFate { Untouched, Removed, KeptExisting, KeptInUse, NotRemoved, NotAdded };
+    // A row of the job: its address and, for the install job, its port's fate.
+    struct JobRow {
+        XStringW address;
+        PortFate port = PortFate::Untouched;
+    };
+    // The port of a row of the Install click: whether its key was there before the click,
+    // and whether the click made it.
+    struct AddedPort {
+        XStringW address;
+        bool existed = false;
+        bool created = false;
+    };
+
     void DeleteNetPort(IPrinterListView& view, CSpooler& spooler);
+    // Deletes the port's key and has the spooler read its ports again (status "Delete port");
+    // CPortMonitor::DeletePortKey's answer.
+    int RemovePort(IPrinterListView& view, CSpooler& spooler, const XStringW& address);
+    // After the tool left no printer on address: removes the port when the Install click made
+    // it and no printer uses it, else keeps it; traces which.
+    PortFate SettlePort(IPrinterListView& view, CSpooler& spooler, const XStringW& address);
+    // True when the tool removed the driver.
     bool UnInstallLabelWindowsDriver(IPrinterListView& view, const XStringW& driverName);
-    // Addresses of the job's rows whose record reads installed (installed) or does not
-    // (!installed) after the closing search.
-    std::vector<XStringW> JobRows(IPrinterListView& view, bool installed);
+    // The job's rows whose record reads installed (installed) or does not (!installed)
+    // after the closing search.
+    std::vector<JobRow> JobRows(IPrinterListView& view, bool installed);
 
     Options m_options;
-    std::vector<XStringW> m_jobAddresses;
+    std::vector<AddedPort> m_addedPorts;
+    std::vector<JobRow> m_jobRows;
+    std::vector<XStringW> m_failedDrivers;
 };

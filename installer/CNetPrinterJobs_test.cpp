@@ -33,7 +33,8 @@ TEST_F(InstallJobTest, HostileModelReplyRunsNothing) {
 }
 
 // Without the tool the command processor still runs and ends; the closing search shows the
-// printer uninstalled, and the status says so in place of a success.
+// printer uninstalled, and the status says so in place of a success, and that the port the
+// job added went with it.
 TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
     std::wstring empty = m_artefacts + L"\\no_tool";
     CreateDirectoryW(empty.c_str(), nullptr);
@@ -44,7 +45,8 @@ TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
     view.Search(jobs);
     view.Install(jobs);
     EXPECT_EQ(L"QZ RV303:127.0.0.1:N", view.Record(0));
-    EXPECT_EQ(L"Installation failed: 127.0.0.1", view.Status());
+    EXPECT_EQ(L"Installation failed: 127.0.0.1 (port removed)", view.Status());
+    EXPECT_FALSE(KeyExists((std::wstring(kPortsKey) + L"127.0.0.1").c_str()));
     SetCurrentDirectoryW(testenv::ProgramDir().c_str());
 }
 

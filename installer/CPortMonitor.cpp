@@ -91,3 +91,14 @@ int CPortMonitor::DeletePortKey(const XStringW& address) {
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? 1 : 0;
 }
+
+bool CPortMonitor::PortKeyExists(const XStringW& address) {
+    if (!CCommandCheck::IsDottedIPv4(address))
+        return false;
+    const XStringW path = XStringW(kPortsKey) + address;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.GetBuffer(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}

@@ -50,4 +50,6 @@ public:
     static bool AddNetPort(const XStringW& address);
     // Deletes the port's registry key: 1 deleted, 0 not deleted, -1 the key did not open.
     static int DeletePortKey(const XStringW& address);
+    // True when the port's registry key exists.
+    static bool PortKeyExists(const XStringW& address);
 };

@@ -28,7 +28,8 @@ public:
     virtual void FindPrinters(IPrinterListView& view) = 0;
     // Adds the Standard TCP/IP port of every selected row whose record is not installed.
     virtual void AddPorts(IPrinterListView& view) = 0;
-    // Installs the driver and printer of every selected row that is not installed.
+    // Installs the driver and printer of every selected row that is not installed; takes
+    // back the ports that AddPorts made for rows whose printer it could not make.
     virtual void InstallPrinters(IPrinterListView& view) = 0;
     // After the install job's closing search (same thread): tells what the job achieved.
     virtual void InstallSearched(IPrinterListView&) {}

@@ -64,13 +64,12 @@ XStringW CSpooler::SystemFolder() {
     return XStringW(folder);
 }
 
-bool CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine, DWORD waitMs,
-                         bool* timedOut, const std::function<void()>& started) {
-    if (timedOut)
-        *timedOut = false;
+CSpooler::RunResult CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine,
+                                        DWORD waitMs, const std::function<void()>& started) {
+    RunResult result;
     XStringW folder = SystemFolder();
     if (!folder.HasText())
-        return false;
+        return result;
     XStringW application = folder + L"\\" + program;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
@@ -82,18 +81,23 @@ bool CSpooler::RunHidden(const wchar_t* program, const XStringW& commandLine, DW
     commandLine.CopyBuffer(&copy);
     std::unique_ptr<wchar_t[]> line(copy);
     if (!line)
-        return false;
+        return result;
     BOOL ok = CreateProcessW(application.GetBuffer(), line.get(), nullptr, nullptr, FALSE,
                              NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi);
     if (!ok)
-        return false;
+        return result;
+    result.started = true;
     if (started)
         started();
-    if (waitMs > 0 && WaitForSingleObject(pi.hProcess, waitMs) == WAIT_TIMEOUT && timedOut)
-        *timedOut = true;
+    if (waitMs > 0) {
+        if (WaitForSingleObject(pi.hProcess, waitMs) == WAIT_TIMEOUT)
+            result.timedOut = true;
+        else if (!GetExitCodeProcess(pi.hProcess, &result.exitCode))
+            result.exitCode = STILL_ACTIVE;
+    }
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return true;
+    return result;
 }
 
 void CSpooler::DoStartSpooler() {

@@ -40,11 +40,20 @@ public:
     // The number after a final "#" of name (digits only), 0 without one.
     static int NumberAtEnd(const XStringW& name);
 
+    // What became of a hidden process: whether it started, whether it outlasted the wait,
+    // and the code it ended with (STILL_ACTIVE when it was not waited for or did not end).
+    struct RunResult {
+        bool started = false;
+        bool timedOut = false;
+        DWORD exitCode = STILL_ACTIVE;
+        // Ended within the wait with exit code 0.
+        bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+    };
     // Starts commandLine hidden with program (a file of the system folder, e.g. "cmd.exe")
     // as its application; calls started (when given) once it runs, then waits up to waitMs
-    // when waitMs > 0. False when it did not start.
-    static bool RunHidden(const wchar_t* program, const XStringW& commandLine, DWORD waitMs,
-                          bool* timedOut = nullptr, const std::function<void()>& started = nullptr);
+    // when waitMs > 0. A process that outlasts the wait is left running.
+    static RunResult RunHidden(const wchar_t* program, const XStringW& commandLine, DWORD waitMs,
+                               const std::function<void()>& started = nullptr);
     // Tests put their recorders in place of the system folder (empty: the real one).
     static void SetSystemFolderForTests(const wchar_t* folder);
     static XStringW SystemFolder();

@@ -18,19 +18,6 @@ namespace {
 
 const int kRuns = 10;
 
-bool InSet(const char* name) {
-    const char* set = std::getenv("DISCOVERY_SCENARIO");
-    return set && std::string(set) == name;
-}
-
-#define SEARCH_SET(name)                                                                           \
-    do {                                                                                           \
-        if (!InSet(name))                                                                          \
-            GTEST_SKIP() << "runs in printer set " name;                                           \
-        ASSERT_TRUE(testenv::OnlyTestNetworks())                                                   \
-            << "refusing to broadcast outside the test namespaces";                                \
-    } while (0)
-
 // Connections a fake printer accepted ("accept" lines of its log).
 int Accepts(const char* printer) {
     const char* work = std::getenv("DISCOVERY_WORK");
@@ -61,30 +48,10 @@ int Stamp(const std::wstring& line) {
 
 class SearchNetnsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        m_home = std::wstring(temp) + L"search_netns_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_home.c_str(), nullptr);
-        XTrace::SetHomeFolder(XStringW(m_home.c_str()));
-    }
+    void SetUp() override { m_home = UseOwnTraceFolder(L"search_netns"); }
     void TearDown() override { XTrace::SetHomeFolder(XStringW()); }
 
-    // The application trace's lines so far.
-    std::vector<std::wstring> TraceLines() const {
-        std::vector<std::wstring> lines;
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((m_home + L"\\Log\\*.log").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            return lines;
-        FindClose(find);
-        const std::string bytes = ReadFile(m_home + L"\\Log\\" + data.cFileName);
-        std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-        size_t start = 0;
-        for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    std::vector<std::wstring> TraceLines() const { return AppTraceLines(m_home); }
     int CountLines(const std::wstring& part) const {
         int n = 0;
         for (const std::wstring& line : TraceLines())
@@ -132,7 +99,7 @@ class SearchForgedReply : public SearchNetnsTest {};
 class SearchEightPrinters : public SearchNetnsTest {};
 
 TEST_F(SearchManyMacs, TwentyMacsForOneAddressGiveOneRowAndOneModelQuery) {
-    SEARCH_SET("many_macs");
+    NETNS_SET("many_macs");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(run.WaitSearched());
@@ -146,7 +113,7 @@ TEST_F(SearchManyMacs, TwentyMacsForOneAddressGiveOneRowAndOneModelQuery) {
 }
 
 TEST_F(SearchBurstRefused, ABurstOfRefusedRepliesHidesNoPrinterInTenRuns) {
-    SEARCH_SET("burst_refused");
+    NETNS_SET("burst_refused");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(run.WaitSearched());
@@ -172,7 +139,7 @@ TEST_F(SearchBurstRefused, ABurstOfRefusedRepliesHidesNoPrinterInTenRuns) {
 }
 
 TEST_F(SearchBurstCopies, ThreeHundredCopiesOfAValidReplyHideNoPrinterInTenRuns) {
-    SEARCH_SET("burst_copies");
+    NETNS_SET("burst_copies");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(run.WaitSearched());
@@ -191,7 +158,7 @@ TEST_F(SearchBurstCopies, ThreeHundredCopiesOfAValidReplyHideNoPrinterInTenRuns)
 }
 
 TEST_F(SearchForgedReply, AReplyShapedLikeTraceLinesStaysOnItsOwnLine) {
-    SEARCH_SET("forged");
+    NETNS_SET("forged");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(run.WaitSearched());
@@ -218,7 +185,7 @@ TEST_F(SearchForgedReply, AReplyShapedLikeTraceLinesStaysOnItsOwnLine) {
 }
 
 TEST_F(SearchEightPrinters, EightPrintersAreListedInDiscoveryOrderInAboutTheTimeOfOne) {
-    SEARCH_SET("eight");
+    NETNS_SET("eight");
     // MACs as the namespace driver gives them; their keys fall into eight buckets.
     const int macs[] = {0x20, 0x30, 0x40, 0x50, 0x60, 0x71, 0x81, 0x90};
     std::vector<std::pair<unsigned, std::wstring>> keyed;

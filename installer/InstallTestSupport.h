@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "resource.h"
 #include "test_env.h"
 #include "window_shot.h"
+#include "XTrace.h"
 
 namespace installtest {
 
@@ -113,15 +115,23 @@ inline void ExpectBarAtRest(HWND dialog, const std::wstring& path) {
     EXPECT_EQ(0, ShotAndBarFill(dialog, path)) << "fill points in the bar of the shot";
 }
 
-inline bool DriverInstalled(const wchar_t* name) {
+// The printer drivers of the prefix.
+inline std::vector<std::wstring> Drivers() {
+    std::vector<std::wstring> out;
     DWORD needed = 0, count = 0;
     EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed ? needed : 1);
     if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count))
-        return false;
+        return out;
     const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (wcscmp(info[i].pName, name) == 0)
+        out.push_back(info[i].pName);
+    return out;
+}
+
+inline bool DriverInstalled(const wchar_t* name) {
+    for (const std::wstring& driver : Drivers())
+        if (driver == name)
             return true;
     return false;
 }
@@ -133,6 +143,50 @@ inline bool KeyExists(const wchar_t* path) {
     RegCloseKey(key);
     return true;
 }
+
+// The application trace of a test program goes to a folder of its own (XTrace's home
+// folder, %TEMP%\<stem>_<pid>); UseOwnTraceFolder answers that folder.
+inline std::wstring UseOwnTraceFolder(const wchar_t* stem) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring home =
+        std::wstring(temp) + stem + L"_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(home.c_str(), nullptr);
+    XTrace::SetHomeFolder(XStringW(home.c_str()));
+    return home;
+}
+
+// The lines of the application trace in home so far.
+inline std::vector<std::wstring> AppTraceLines(const std::wstring& home) {
+    std::vector<std::wstring> lines;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((home + L"\\Log\\*.log").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return lines;
+    FindClose(find);
+    const std::string bytes = ReadFile(home + L"\\Log\\" + data.cFileName);
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Namespace programs that the driver runs once per set of printers (the set's name in
+// DISCOVERY_SCENARIO): a test of another set skips, and none broadcasts outside the test
+// namespaces.
+inline bool InNetnsSet(const char* name) {
+    const char* set = std::getenv("DISCOVERY_SCENARIO");
+    return set && std::string(set) == name;
+}
+
+#define NETNS_SET(name)                                                                            \
+    do {                                                                                           \
+        if (!installtest::InNetnsSet(name))                                                        \
+            GTEST_SKIP() << "runs in set " name;                                                   \
+        ASSERT_TRUE(testenv::OnlyTestNetworks())                                                   \
+            << "refusing to broadcast outside the test namespaces";                                \
+    } while (0)
 
 class DialogThread {
 public:

@@ -1,0 +1,364 @@
+// Install and uninstall runs that go wrong, through the real dialog and the real network
+// search inside the namespaces of netns-run: two fake printers of the printer namespace
+// (10.231.7.2 QZ RV100, 10.231.7.3 QZ RV303), the test port monitor, and the installation
+// tool stand-in told to fail (KESTRION_FAIL) or to hang until the test releases it
+// (KESTRION_HANG). After each run the port keys, printers and drivers of the prefix, the
+// rows, the status and the job's trace lines are printed as one block of a table. The
+// namespace driver runs this program once per set ("install" and "uninstall").
+#include "InstallTestSupport.h"
+
+#include <cstdio>
+
+#include "KestrionSpool.h"
+
+using namespace installtest;
+
+namespace {
+
+const wchar_t kFirst[] = L"10.231.7.2";
+const wchar_t kSecond[] = L"10.231.7.3";
+const int kInstall = IDC_BUTTON_INSTALL;
+const int kUninstall = IDC_BUTTON_UNINSTALL;
+// The job's own functions; the searches and spooler restarts between them are left out.
+const wchar_t* const kJobFunctions[] = {
+    L"::AddNetPort(",    L"::InstallLabelWindowsDriver(",   L"::UnInstallLabelWindowsPrinter(",
+    L"::DeleteNetPort(", L"::UnInstallLabelWindowsDriver(", L"::GetUninstallDriverName("};
+
+std::wstring PortKey(const wchar_t* address) {
+    return std::wstring(kPortsKey) + address;
+}
+
+// The ports of the TCP/IP port monitor, as the spooler lists them: the test monitor's ports
+// are the keys below the real monitor's "Ports" key.
+std::vector<std::wstring> PortKeys() {
+    std::vector<std::wstring> out;
+    DWORD needed = 0, count = 0;
+    EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &count))
+        return out;
+    const PORT_INFO_2W* info = reinterpret_cast<const PORT_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (info[i].pMonitorName && wcscmp(info[i].pMonitorName, L"Standard TCP/IP Port") == 0)
+            out.push_back(info[i].pPortName);
+    return out;
+}
+
+struct Printer {
+    std::wstring name, port, driver;
+};
+
+std::vector<Printer> Printers() {
+    std::vector<Printer> out;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+        return out;
+    const PRINTER_INFO_2W* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        out.push_back({info[i].pPrinterName ? info[i].pPrinterName : L"",
+                       info[i].pPortName ? info[i].pPortName : L"",
+                       info[i].pDriverName ? info[i].pDriverName : L""});
+    return out;
+}
+
+bool HasPrinterOn(const wchar_t* port) {
+    for (const Printer& p : Printers())
+        if (p.port == port)
+            return true;
+    return false;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& items) {
+    std::wstring text;
+    for (const std::wstring& item : items)
+        text += (text.empty() ? L"" : L", ") + item;
+    return text.empty() ? L"(none)" : text;
+}
+
+int RowOf(DialogThread& run, const wchar_t* address) {
+    for (int i = 0; i < run.Dlg().m_PrinterList.GetCount(); ++i)
+        if (run.Cell(i, 3) == address)
+            return i;
+    return -1;
+}
+
+// What a run left of one printer: its row installed, its port key, a printer on that port,
+// its model's driver.
+struct Left {
+    bool installed;
+    bool port;
+    bool printer;
+    bool driver;
+};
+const Left kAll = {true, true, true, true};
+const Left kNothing = {false, false, false, false};
+
+class FaultsNetnsTest : public InstallJobTest {
+protected:
+    void SetUp() override {
+        InstallJobTest::SetUp();
+        m_home = UseOwnTraceFolder(L"faults_netns");
+        const std::wstring release = testenv::UniqueName(L"kestrion_release");
+        m_release = CreateEventW(nullptr, TRUE, FALSE, release.c_str());
+        ASSERT_NE(nullptr, m_release);
+        SetEnvironmentVariableW(L"KESTRION_RELEASE", release.c_str());
+        Faults(nullptr, nullptr);
+        RemoveTestPrinters();
+    }
+    void TearDown() override {
+        // A held tool run ends, having done nothing, before the next test starts.
+        if (m_release) {
+            SetEvent(m_release);
+            EXPECT_TRUE(WaitFor([this] { return Holding() == 0; })) << ReadFile(m_toolLog);
+            CloseHandle(m_release);
+        }
+        Faults(nullptr, nullptr);
+        RemoveTestPrinters();
+        XTrace::SetHomeFolder(XStringW());
+        InstallJobTest::TearDown();
+    }
+
+    // The tool stand-in's faults for the runs to come (null: none).
+    static void Faults(const wchar_t* fail, const wchar_t* hang) {
+        SetEnvironmentVariableW(L"KESTRION_FAIL", fail);
+        SetEnvironmentVariableW(L"KESTRION_HANG", hang);
+    }
+    // Tool runs that are held: "-> holding" lines without their "-> 1223".
+    int Holding() const {
+        const std::string log = ReadFile(m_toolLog);
+        int held = 0;
+        for (size_t at = 0; (at = log.find("-> holding", at)) != std::string::npos; ++at)
+            ++held;
+        for (size_t at = 0; (at = log.find("-> 1223", at)) != std::string::npos; ++at)
+            --held;
+        return held;
+    }
+    // What the tests made in the prefix: printers and keys of the namespace's ports, the
+    // supported models' drivers.
+    static void RemoveTestPrinters() {
+        for (const Printer& p : Printers())
+            if (p.port.compare(0, 9, L"10.231.7.") == 0)
+                kestrion::RemovePrinter(p.name);
+        for (const std::wstring& key : PortKeys())
+            if (key.compare(0, 9, L"10.231.7.") == 0)
+                RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::wstring(kPortsKey) + key).c_str());
+        for (const std::wstring& driver : Drivers())
+            if (driver.compare(0, 3, L"QZ ") == 0)
+                kestrion::RemoveDriver(driver);
+    }
+
+    // The start-up search has ended and listed both namespace printers.
+    static bool Listed(DialogThread& run) {
+        return run.WaitSearched() && RowOf(run, kFirst) >= 0 && RowOf(run, kSecond) >= 0;
+    }
+
+    // One run as the user makes it: selects exactly these rows, sets the tool's faults,
+    // clicks the job's button (which the selection enabled) and waits for the job's end;
+    // keeps the trace lines of the job's own functions and prints the run's block.
+    bool Step(DialogThread& run, const char* what, int button, std::vector<const wchar_t*> rows,
+              const wchar_t* fail = nullptr, const wchar_t* hang = nullptr) {
+        HWND list = run.Item(IDC_LIST_SEARCHED_PRINTER);
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_SELECTED;
+        for (const wchar_t* address : rows)
+            SendMessageW(list, LVM_SETITEMSTATE, RowOf(run, address),
+                         reinterpret_cast<LPARAM>(&item));
+        EXPECT_TRUE(IsWindowEnabled(run.Item(button))) << what;
+        Faults(fail, hang);
+        const size_t mark = AppTraceLines(m_home).size();
+        const bool ended = run.RunJob(button, button == kInstall ? run.Dlg().m_bInstallIdle
+                                                                 : run.Dlg().m_bUnInstallIdle);
+        m_jobTrace.clear();
+        const std::vector<std::wstring> lines = AppTraceLines(m_home);
+        for (size_t i = mark; i < lines.size(); ++i)
+            for (const wchar_t* function : kJobFunctions)
+                if (lines[i].find(function) != std::wstring::npos) {
+                    // Without the time: "Class::Method(line) :  text".
+                    const size_t at = lines[i].find(L") ");
+                    m_jobTrace.push_back(at == std::wstring::npos ? lines[i]
+                                                                  : lines[i].substr(at + 2));
+                    break;
+                }
+        Show(run, what);
+        return ended;
+    }
+
+    bool Traced(const std::wstring& part) const {
+        for (const std::wstring& line : m_jobTrace)
+            if (line.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+    // The run's status, and texts that its trace holds and does not hold.
+    void ExpectSaid(DialogThread& run, const std::wstring& status,
+                    const std::vector<std::wstring>& traced,
+                    const std::vector<std::wstring>& notTraced) const {
+        EXPECT_EQ(status, run.Text(IDC_STATIC_STATUS));
+        for (const std::wstring& part : traced)
+            EXPECT_TRUE(Traced(part)) << "not traced: " << testing::PrintToString(part);
+        for (const std::wstring& part : notTraced)
+            EXPECT_FALSE(Traced(part)) << "traced: " << testing::PrintToString(part);
+    }
+
+    static void ExpectLeft(DialogThread& run, const wchar_t* address, const wchar_t* model,
+                           const Left& left) {
+        const int row = RowOf(run, address);
+        ASSERT_GE(row, 0) << "no row for this address";
+        const std::wstring record =
+            std::wstring(model) + L":" + address + (left.installed ? L":Y" : L":N");
+        EXPECT_EQ(record, run.Record(row));
+        EXPECT_EQ(left.port, KeyExists(PortKey(address).c_str())) << "port key";
+        EXPECT_EQ(left.printer, HasPrinterOn(address)) << "printer on the port";
+        EXPECT_EQ(left.driver, DriverInstalled(model)) << "driver";
+    }
+
+    // One block of the table: what the prefix holds after the run, its status and trace.
+    void Show(DialogThread& run, const char* what) {
+        std::printf("=== %s\n", what);
+        std::printf("  port keys : %ls\n", Joined(PortKeys()).c_str());
+        std::vector<std::wstring> printers;
+        for (const Printer& p : Printers())
+            printers.push_back(p.name + L" on " + p.port + L" (" + p.driver + L")");
+        std::printf("  printers  : %ls\n", Joined(printers).c_str());
+        std::printf("  drivers   : %ls\n", Joined(Drivers()).c_str());
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < run.Dlg().m_PrinterList.GetCount(); ++i)
+            rows.push_back(run.Record(i));
+        std::printf("  rows      : %ls\n", Joined(rows).c_str());
+        std::printf("  status    : %ls\n", run.Text(IDC_STATIC_STATUS).c_str());
+        for (const std::wstring& line : m_jobTrace)
+            std::printf("  trace     : %ls\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    std::wstring m_home;
+    HANDLE m_release = nullptr;
+    std::vector<std::wstring> m_jobTrace;
+};
+
+class FaultsInstall : public FaultsNetnsTest {};
+class FaultsUninstall : public FaultsNetnsTest {};
+
+TEST_F(FaultsInstall, AFailingToolLeavesNoPortOfTheJobAndTheNextInstallWorks) {
+    NETNS_SET("install");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install, the tool fails (exit 1603)", kInstall, {kFirst}, L"install"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port removed)",
+               {L"Adding port, ipAddress : 10.231.7.2", L"Install command failed : exit code 1603",
+                L"Port 10.231.7.2 removed: no printer uses it"},
+               {L"success"});
+
+    ASSERT_TRUE(Step(run, "install again, the tool works", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run, L"Installation was successful", {L"installion end"},
+               {L"failed", L"Port 10.231.7.2"});
+}
+
+TEST_F(FaultsInstall, APortThatWasThereBeforeTheJobIsKept) {
+    NETNS_SET("install");
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(kFirst).c_str(), 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    RegCloseKey(key);
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install, the tool fails, the port was there before", kInstall, {kFirst},
+                     L"install"));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, true, false, false});
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port kept)",
+               {L"Install command failed : exit code 1603",
+                L"Port 10.231.7.2 kept: it was there before the installation"},
+               {L"success"});
+}
+
+TEST_F(FaultsInstall, AToolThatHangsPastItsWaitLeavesNoPortOfTheJob) {
+    NETNS_SET("install");
+    // The job's wait, shortened: the held tool outlasts any wait until the test ends it.
+    CNetPrinterJobs::Options options;
+    options.toolWaitMs = 5000;
+    CNetPrinterJobs jobs(options);
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install, the tool hangs past the job's wait", kInstall, {kFirst},
+                     nullptr, L"install"));
+    EXPECT_EQ(1, Holding()) << ReadFile(m_toolLog);
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port removed)",
+               {L"WAIT_TIMEOUT", L"Install command failed : no end within 5000 ms",
+                L"Port 10.231.7.2 removed: no printer uses it"},
+               {L"success"});
+
+    SetEvent(m_release);
+    ASSERT_TRUE(WaitFor([this] { return Holding() == 0; })) << ReadFile(m_toolLog);
+    EXPECT_FALSE(HasPrinterOn(kFirst)) << "the released tool did something";
+}
+
+TEST_F(FaultsInstall, OfTwoSelectedTheFailingSecondLeavesNoPortAndTheFirstIsInstalled) {
+    NETNS_SET("install");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    // The job takes the rows in list order, which follows discovery.
+    const bool firstLeads = RowOf(run, kFirst) < RowOf(run, kSecond);
+    const std::wstring good = firstLeads ? kFirst : kSecond;
+    const std::wstring bad = firstLeads ? kSecond : kFirst;
+    ASSERT_TRUE(Step(run, "install of two, the tool fails for the second", kInstall,
+                     {kFirst, kSecond}, (L"install /port:" + bad).c_str()));
+    ExpectLeft(run, good.c_str(), firstLeads ? L"QZ RV100" : L"QZ RV303", kAll);
+    ExpectLeft(run, bad.c_str(), firstLeads ? L"QZ RV303" : L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Installation failed: " + bad + L" (port removed)",
+               {L"Install command failed : exit code 1603",
+                L"Port " + bad + L" removed: no printer uses it"},
+               {L"Port " + good});
+}
+
+TEST_F(FaultsUninstall, AFailingRemovalKeepsPrinterPortAndDriverAndTheTraceSaysSo) {
+    NETNS_SET("uninstall");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+
+    ASSERT_TRUE(
+        Step(run, "uninstall, both removals fail (exit 1603)", kUninstall, {kFirst}, L"remove"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run, L"Uninstallation failed: 10.231.7.2, driver QZ RV100",
+               {L"Uninstall printer command failed : exit code 1603", L"10.231.7.2 address is used",
+                L"Uninstall driver command failed : exit code 1603"},
+               {L"success"});
+
+    ASSERT_TRUE(Step(run, "uninstall again, the tool works", kUninstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Uninstallation was successful",
+               {L"Uninstallation printer was successful", L"QZ RV100 Uninstall Driver success"},
+               {L"failed"});
+}
+
+TEST_F(FaultsUninstall, AFailingDriverRemovalAfterTheRemovedPrinterIsReported) {
+    NETNS_SET("uninstall");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+
+    ASSERT_TRUE(Step(run, "uninstall, the driver removal fails (exit 1603)", kUninstall, {kFirst},
+                     L"remove /driver:"));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
+               {L"Uninstallation printer was successful",
+                L"Uninstall driver command failed : exit code 1603"},
+               {L"Uninstall Driver success"});
+}
+
+}  // namespace
