@@ -40,11 +40,22 @@ set(SUITE_RUNTIME_DLLS
   /usr/lib/gcc/${SUITE_TRIPLET}/12-posix/libstdc++-6.dll
   /usr/lib/gcc/${SUITE_TRIPLET}/12-posix/${SUITE_LIBGCC_DLL}
   /usr/${SUITE_TRIPLET}/lib/libwinpthread-1.dll)
+# Copied without their debug information: Debian's libstdc++-6.dll carries about 20 MB of it,
+# which every process start maps (a fifth of a test program's start under wine).
 file(MAKE_DIRECTORY ${SUITE_BIN_DIR})
+set(runtime_copies)
 foreach(dll ${SUITE_RUNTIME_DLLS})
-  file(COPY ${dll} DESTINATION ${SUITE_BIN_DIR})
+  get_filename_component(name ${dll} NAME)
+  set(copy ${SUITE_BIN_DIR}/${name})
+  if(NOT EXISTS ${copy} OR ${dll} IS_NEWER_THAN ${copy})
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-debug -o ${copy} ${dll} RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      file(COPY ${dll} DESTINATION ${SUITE_BIN_DIR})
+    endif()
+  endif()
+  list(APPEND runtime_copies ${copy})
 endforeach()
-install(FILES ${SUITE_RUNTIME_DLLS} DESTINATION bin)
+install(FILES ${runtime_copies} DESTINATION bin)
 
 # RapidJSON through a folder that holds only rapidjson/, never the host's /usr/include.
 set(SUITE_RAPIDJSON_DIR ${CMAKE_BINARY_DIR}/include-rapidjson)
