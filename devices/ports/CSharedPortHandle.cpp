@@ -104,3 +104,12 @@ bool CSharedPortHandle::MarkOpen(HANDLE h, std::atomic<bool>& open) {
     open = true;
     return true;
 }
+
+bool CSharedPortHandle::CancelRetired() {
+    if (!XWaitLock(m_hLock, "CSharedPortHandle::CancelRetired"))
+        return true;
+    XReleaseLock unlock(m_hLock);
+    for (const Retired& r : m_Retired)
+        CancelIoEx(r.handle, nullptr);
+    return !m_Retired.empty();
+}

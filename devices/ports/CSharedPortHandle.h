@@ -51,6 +51,10 @@ public:
     bool Install(HANDLE h);
     // Takes the handle away (endIo first, when given); false when there was none.
     bool Retire(EndIo endIo = nullptr);
+    // Ends again the pending I/O on every retired handle still in use: a blocking call that
+    // began just after Retire's cancel would otherwise wait on it for ever. False when no
+    // retired handle is in use any more.
+    bool CancelRetired();
     bool Has();
     // Set by the port's close, cleared by its open.
     void SetClosed(bool closed);

@@ -108,6 +108,15 @@ void CPortUsb::ClosePort() {
         m_handle.Retire();
     }
     XTRACE_INFO_ID(m_nPortId, CPortUsb, L"-Success");
+    if (!m_bUseOverlappedIO && m_bUseReadThread) {
+        // The read thread's blocking read may have begun just after the cancel: it is
+        // cancelled again until the thread has ended.
+        Quit();
+        const HANDLE thread = GetThreadHandle();
+        while (thread && WaitForSingleObject(thread, kCloseCancelMs) == WAIT_TIMEOUT &&
+               m_handle.CancelRetired()) {
+        }
+    }
     CPortInterface::ClosePort();
 }
 

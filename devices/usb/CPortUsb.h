@@ -29,6 +29,7 @@ public:
         kWritePollMs = 5,          // a pending write is looked at this often
         kWriteWaitPerByteMs = 50,  // a pending write may take length x this
         kWriteWaitBaseMs = 5000,   // ... + this, before it is cancelled
+        kCloseCancelMs = 20,       // a close cancels a blocking read again this often
     };
 
     // CreateFileW, unless a test puts in a device that enumerates but will not open.
