@@ -87,6 +87,31 @@ unsigned short UnusedLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
+SilentLoopbackPort::SilentLoopbackPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    int len = sizeof(a);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+    // A queue of one, taken by a connection that is never accepted.
+    listen(listener, 0);
+    SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    m_listener = static_cast<uintptr_t>(listener);
+    m_filler = static_cast<uintptr_t>(filler);
+}
+
+SilentLoopbackPort::~SilentLoopbackPort() {
+    closesocket(static_cast<SOCKET>(m_filler));
+    closesocket(static_cast<SOCKET>(m_listener));
+    WSACleanup();
+}
+
 std::wstring UniqueName(const wchar_t* stem) {
     static long counter = 0;
     return std::wstring(stem) + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
