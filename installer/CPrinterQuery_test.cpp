@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CCommandCheck.h"
 #include "CPrinterQuery.h"
 #include "QueryPrinter.h"
+#include "test_env.h"
 
 namespace {
 
@@ -97,7 +99,19 @@ TEST_F(PrinterQueryTest, NothingListeningOrBadAddressGivesNoModel) {
         QueryPrinter printer({});
         freePort = printer.Port();
     }
-    EXPECT_FALSE(CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1"), freePort).HasText());
+    // A refusal ends each open at once; silence waits the connect time-out of both port
+    // types. The times are printed, not judged.
+    testenv::SilentLoopbackPort silent;
+    const struct {
+        const char* what;
+        int port;
+    } unanswered[] = {{"a refusing port", freePort}, {"a silent port", silent.Port()}};
+    for (const auto& u : unanswered) {
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1"), u.port).HasText())
+            << u.what;
+        std::printf("model query of %s: %lu ms\n", u.what, GetTickCount() - start);
+    }
     EXPECT_FALSE(CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1:9100"), 9100).HasText());
     EXPECT_FALSE(
         CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1\" & calc"), 9100).HasText());

@@ -337,9 +337,10 @@ bool extui::FontDownload_ValidateParameters(FontDownloadValidateParameters& para
 bool extui::RefreshDownloadedFonts(prtpage* page) {
     if (!ValidatePortReadable(page, OString()))
         return false;
+    // The marks are cleared and set again under the stream's lock, as one refresh.
+    StreamGuard guard(*this);
     DownloadedFontManager& fonts = GetDownloadedFontManager();
     fonts.SetAllNotPresent();
-    StreamGuard guard(*this);
     PrinterQuery query(page, &m_stream, &m_locale);
     if (!query.Execute(PrinterQuery::FontFiles))
         return false;

@@ -318,6 +318,11 @@ int32_t FileSystem_ZPL::GetDrives(std::vector<FSDriveEntry>& drives) {
 
 const wchar_t FileSystem_ZPL::kDefaultMemoryLocation[] = L"DefaultMemoryLocation";
 
+OStringArray FileSystem_ZPL::GetDirectoryList() const {
+    BatchLock lock(m_streamLock);
+    return m_directory;
+}
+
 int32_t FileSystem_ZPL::FormatDrive(const OString& drive) {
     if (!m_ui)
         return FS_FAILED;
@@ -334,19 +339,24 @@ int32_t FileSystem_ZPL::GetDirectory(const OString& path, FSDirectory& directory
     if (drive.GetLength() != 2 || !IsDriveLetter(drive[0]) || drive[1] != L':')
         return FS_FAILED;
     directory.Capabilities = IsMemoryDrive(drive[0]) ? kDriveCapabilities : 0;
-    m_directory.RemoveAll();
-    BatchLock lock(m_streamLock);
-    const bool ok = RunBatch(IDS_FS_READ_DIRECTORY, false, [&] {
-        *m_stream << kSTX;
-        m_stream->WriteDirectoryRequest((drive.ToLatin1() + "*.*").c_str());
-        *m_stream << kETX;
-    });
-    // Silence, a listing cut or too long, or one without its frame is no empty drive.
-    std::string reply;
-    if (!ok || !m_stream->QueryResponseString(Text(IDS_FS_READ_DIRECTORY), reply))
-        return FS_FAILED;
-    ParseDirectoryEntries(reply.data(), reply.size(), m_directory);
-    for (const OString& entry : m_directory) {
+    // The entries are this call's own until the listing is whole: another thread's listing
+    // of the same object neither empties nor joins them.
+    OStringArray entries;
+    {
+        BatchLock lock(m_streamLock);
+        const bool ok = RunBatch(IDS_FS_READ_DIRECTORY, false, [&] {
+            *m_stream << kSTX;
+            m_stream->WriteDirectoryRequest((drive.ToLatin1() + "*.*").c_str());
+            *m_stream << kETX;
+        });
+        // Silence, a listing cut or too long, or one without its frame is no empty drive.
+        std::string reply;
+        if (!ok || !m_stream->QueryResponseString(Text(IDS_FS_READ_DIRECTORY), reply))
+            return FS_FAILED;
+        ParseDirectoryEntries(reply.data(), reply.size(), entries);
+        m_directory = entries;
+    }
+    for (const OString& entry : entries) {
         OStringArray parts;
         entry.Split(L";", parts);
         if (parts.IsEmpty())

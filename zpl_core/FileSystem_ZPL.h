@@ -12,7 +12,9 @@
 // A query the printer does not answer, or answers cut or in the wrong shape, fails
 // (FS_FAILED, or -1 free space): it is never an empty drive or a partial file. Used on the
 // UI thread; each operation holds the stream's lock (SetStreamLock) from its batch to its
-// last reply read, since another thread of the UI object queries the same stream.
+// last reply read, since another thread of the UI object queries the same stream. What a
+// call collects is its own, and the kept listing (m_directory) changes only under that
+// lock: calls on two threads never see each other's entries.
 #pragma once
 
 #include "FileSystem.h"
@@ -68,7 +70,8 @@ public:
     std::vector<int64_t> QueryDriveFreeSpace(const OStringArray& letters);
     // The free byte count of a drive's listing ("... - 1025 bytes ..."); -1 without one.
     static int64_t ParseFreeBytes(const char* data, size_t length);
-    const OStringArray& GetDirectoryList() const { return m_directory; }
+    // The entries of the last whole listing (a copy: another thread may list meanwhile).
+    OStringArray GetDirectoryList() const;
     // The memory-format dialog's procedure (the memory page supplies it).
     void SetFormatDialogProcedure(DLGPROC procedure) { m_formatProcedure = procedure; }
 
@@ -94,6 +97,6 @@ private:
     prtui* m_ui;
     extstream* m_stream;
     HANDLE m_streamLock = nullptr;
-    OStringArray m_directory;
+    OStringArray m_directory;  // under m_streamLock
     DLGPROC m_formatProcedure = nullptr;
 };

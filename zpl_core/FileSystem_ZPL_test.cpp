@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using namespace querytest;
 
 TEST(FileSystemZpl, DrivesAreTheModelsMemoryThenRamThenRomWithTheirFreeSpace) {
@@ -191,6 +194,71 @@ TEST(FileSystemZpl, ListingsBecomeFileEntriesWithKindIconsAndSizes) {
     ASSERT_EQ(2u, rom.Files.size());
     EXPECT_EQ(0x101u, rom.Files[0].Flags);
     EXPECT_EQ(20, rom.Files[0].IconId);
+}
+
+// One UI object's file system on two threads at once, as the file pages and the ink-model
+// thread reach it: each call answers for its own drive or file only, every round.
+TEST(FileSystemZpl, CallsOfTwoThreadsEachGetTheirOwnDriveOnly) {
+    TestPrinter p(kZplModel, FakePort("normal"));
+    FileSystem_ZPL fs(&p.ui, &p.stream);
+    HANDLE streamLock = CreateMutexW(nullptr, FALSE, nullptr);
+    fs.SetStreamLock(streamLock);
+    auto listing = [&](const wchar_t* drive) {
+        return [&fs, drive] {
+            FSDirectory dir;
+            std::string text = std::to_string(fs.GetDirectory(drive, dir)) + ":";
+            for (const FSFileEntry& f : dir.Files)
+                text += " " + f.Name.ToUtf8();
+            return text;
+        };
+    };
+    auto upload = [&](const wchar_t* path) {
+        return [&fs, path] {
+            std::string bytes;
+            return std::to_string(fs.ReadFile(path, bytes)) + ": " + bytes;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<std::string()> first, second;
+        const char* firstAnswer;
+        const char* secondAnswer;
+    } cases[] = {
+        {"E: and R: listed", listing(L"E:"), listing(L"R:"), "0: FORMAT1.ZPL ARIAL.TTF SWISS.FNT",
+         "0: LOGO.GRF"},
+        {"R: and Z: listed", listing(L"R:"), listing(L"Z:"), "0: LOGO.GRF", "0: LOGO.GRF 0.FNT"},
+        {"E: listed beside an upload from R:", listing(L"E:"), upload(L"R:LOGO.GRF"),
+         "0: FORMAT1.ZPL ARIAL.TTF SWISS.FNT", nullptr},
+        {"an upload from E: beside R: listed", upload(L"E:FORMAT1.ZPL"), listing(L"R:"), nullptr,
+         "0: LOGO.GRF"},
+    };
+    const std::string graphic = "0: " + Template("normal", "HG");
+    const std::string format = "0: " + Template("normal", "HF");
+    const int kRounds = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = c.firstAnswer ? c.firstAnswer : format;
+        const std::string second = c.secondAnswer ? c.secondAnswer : graphic;
+        for (int round = 0; round < kRounds; ++round) {
+            HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            std::string answers[2];
+            std::thread a([&] {
+                WaitForSingleObject(go, INFINITE);
+                answers[0] = c.first();
+            });
+            std::thread b([&] {
+                WaitForSingleObject(go, INFINITE);
+                answers[1] = c.second();
+            });
+            SetEvent(go);
+            a.join();
+            b.join();
+            CloseHandle(go);
+            EXPECT_EQ(first, answers[0]) << "round " << round;
+            EXPECT_EQ(second, answers[1]) << "round " << round;
+        }
+    }
+    CloseHandle(streamLock);
 }
 
 TEST(FileSystemZpl, HostileNamesAreRefusedAndNothingIsSent) {

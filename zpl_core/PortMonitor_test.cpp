@@ -1,8 +1,11 @@
 // The status and protocol objects through the framework's port monitor, against the fake
 // printer's status sessions on loopback (one connection kept across polls): the status
 // codes of each golden reply, the step-down of the extended status and the label counter as
-// the fake's byte log shows it, a 4 MB job past a 6 s stall, the RFID read-back, and the
+// the fake's byte log shows it, a reply that comes after its poll gave up, a printer that
+// goes away (refusing, or silent), a 4 MB job past a 6 s stall, the RFID read-back, and the
 // information query whose replies the status object ends at their frames.
+#include <winsock2.h>
+
 #include "CommunicationInterface_ZPL.h"
 #include "PrinterQuery.h"
 #include "ProtocolInterface_ZPL.h"
@@ -12,12 +15,15 @@
 
 #include "CommunicationLayer/PortMonitor.h"
 #include "DriverFactory.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <iostream>
+#include <thread>
 
 using namespace statustest;
 using CommunicationLayer::PortMonitor;
@@ -53,6 +59,74 @@ struct Monitored {
     const char* set;
     std::unique_ptr<PortMonitor> monitor;
 };
+
+// A printer of one connection on 127.0.0.1 that answers each ~HS with a ready status until
+// it goes: it ends its side of the connection and turns refusing (its listener closed) or
+// silent (its listener kept, with a queue of one taken by a connection it never accepts,
+// so that no further connect is answered). Its thread ends when the monitor closes too.
+class GoingPrinter {
+public:
+    GoingPrinter() : m_reply(HostStatus({})) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        m_address.sin_family = AF_INET;
+        m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&m_address), sizeof(m_address));
+        int len = sizeof(m_address);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&m_address), &len);
+        listen(m_listener, 0);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    // The monitors close first (they are made after the printer).
+    ~GoingPrinter() {
+        if (m_listener != INVALID_SOCKET)
+            closesocket(m_listener);  // also ends a wait for the first connection
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_filler != INVALID_SOCKET)
+            closesocket(m_filler);
+        WSACleanup();
+    }
+    OString Port() const { return L"127.0.0.1:" + OString::FromInt(ntohs(m_address.sin_port)); }
+    void Go(bool silent) {
+        const SOCKET connection = m_connection;
+        if (connection != INVALID_SOCKET)
+            shutdown(connection, SD_SEND);
+        if (silent) {
+            m_filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            connect(m_filler, reinterpret_cast<sockaddr*>(&m_address), sizeof(m_address));
+        } else {
+            closesocket(m_listener);
+            m_listener = INVALID_SOCKET;
+        }
+    }
+
+private:
+    void Serve() {
+        const SOCKET c = accept(m_listener, nullptr, nullptr);
+        if (c == INVALID_SOCKET)
+            return;
+        m_connection = c;
+        std::string pending;
+        char buffer[256];
+        for (int n; (n = recv(c, buffer, sizeof(buffer), 0)) > 0;) {
+            pending.append(buffer, static_cast<size_t>(n));
+            for (size_t at; (at = pending.find("~HS")) != std::string::npos;) {
+                pending.erase(0, at + 3);
+                send(c, m_reply.data(), static_cast<int>(m_reply.size()), 0);
+            }
+        }
+        closesocket(c);
+    }
+
+    const std::string m_reply;
+    sockaddr_in m_address{};
+    SOCKET m_listener;
+    std::atomic<SOCKET> m_connection{INVALID_SOCKET};  // written by the serving thread
+    SOCKET m_filler = INVALID_SOCKET;
+    std::thread m_thread;
+};
 }  // namespace
 
 TEST(PortMonitor, EachGoldenHostStatusGivesItsCodes) {
@@ -76,6 +150,52 @@ TEST(PortMonitor, EachGoldenHostStatusGivesItsCodes) {
     ASSERT_TRUE(m.monitor->Poll(status, &reply)) << "a reply in two sends";
     EXPECT_EQ("4 labels 3", Describe(status));
     EXPECT_EQ(HostStatus({{1, 7, '1'}, {2, 26, '3'}}), reply) << "parsed once whole";
+}
+
+TEST(PortMonitor, AReplyThatCameAfterItsPollGaveUpIsNotTheNextPollsStatus) {
+    // The printer answers poll 0 with "ready" only once the monitor has asked again, and
+    // poll 1 with "busy" at once.
+    Monitored m(kPlainModel, "late");
+    m.Open();
+    EXPECT_EQ("none", m.Poll()) << "poll 0: no reply within the limit";
+    EXPECT_EQ("3 labels 3", m.Poll()) << "poll 1: busy, its own reply";
+    EXPECT_EQ("3 labels 3", m.Poll()) << "poll 2";
+}
+
+TEST(PortMonitor, APrinterThatGoesIsRefusedAtOnceAndWaitedForOnlyWhenSilent) {
+    RegisterObjects();
+    const struct {
+        const char* what;
+        bool silent;
+        ConnectResult result;
+    } cases[] = {
+        {"refusing", false, ConnectResult::Refused},
+        {"silent", true, ConnectResult::TimedOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoingPrinter going;
+        TestPrinterInfo printer(kPlainModel, true);
+        printer.info.PortName = going.Port();
+        PortMonitor monitor(printer.info, L"CONFIG_ZPL");
+        ASSERT_TRUE(monitor.Open());
+        StatusResponse status;
+        ASSERT_TRUE(monitor.Poll(status));
+        EXPECT_EQ("1 labels 0", Describe(status));
+        going.Go(c.silent);
+        DWORD start = GetTickCount();
+        EXPECT_FALSE(monitor.Poll(status));
+        const DWORD poll = GetTickCount() - start;
+        EXPECT_EQ(c.result, monitor.LastConnectResult());
+        PortMonitor fresh(printer.info, L"CONFIG_ZPL");
+        start = GetTickCount();
+        EXPECT_FALSE(fresh.Open());
+        const DWORD open = GetTickCount() - start;
+        EXPECT_EQ(c.result, fresh.LastConnectResult());
+        std::cout << "a poll of a " << c.what << " printer: " << poll << " ms, an open: " << open
+                  << " ms (" << OString(ConnectResultText(monitor.LastConnectResult())).ToUtf8()
+                  << "; limit " << PortMonitor::kReplyLimitMs << " ms)\n";
+    }
 }
 
 TEST(PortMonitor, EscLabelPairsGiveTheirCodes) {

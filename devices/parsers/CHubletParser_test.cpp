@@ -537,6 +537,109 @@ TEST(GatewayParser, WalksNeverReadPastTheEndOfTheirBuffer) {
     EXPECT_FALSE(g.TakeData().empty());
 }
 
+namespace {
+// Where the kept bytes of a bounded queue start among the payloads sent (packet index, byte
+// of its payload), and whether they are those payloads from there to the end, whole.
+struct KeptStart {
+    size_t packet = 0;
+    size_t offset = 0;
+    bool same = false;
+};
+KeptStart FindKeptStart(const std::vector<Bytes>& payloads, const Bytes& kept) {
+    size_t total = 0;
+    for (const Bytes& p : payloads)
+        total += p.size();
+    KeptStart at;
+    size_t skip = total - kept.size();
+    while (at.packet < payloads.size() && skip >= payloads[at.packet].size())
+        skip -= payloads[at.packet++].size();
+    at.offset = skip;
+    Bytes rest;
+    for (size_t i = at.packet; i < payloads.size(); ++i)
+        rest.insert(rest.end(), payloads[i].begin() + (i == at.packet ? skip : 0),
+                    payloads[i].end());
+    at.same = rest == kept;
+    return at;
+}
+}  // namespace
+
+TEST(GatewayParser, ABoundedQueueDropsWholePayloadsSoWhatItKeepsStartsAtAPacket) {
+    const int kDevice = 5;
+    const struct {
+        const char* what;
+        std::vector<int> sizes;  // payload sizes, in turn
+        int packets;
+        int read;  // bytes a read takes; 0: each read ends two bytes into the next magic
+    } cases[] = {
+        {"65 packets of 4,090 bytes in 4,096-byte reads", {4090}, 65, 4096},
+        {"several sizes in 4,096-byte reads", {1, 4090, 300, 65535, 17, 9000}, 60, 4096},
+        {"several sizes, every read cutting a magic", {1, 4090, 300, 65535, 17, 9000}, 60, 0},
+        {"4,090 bytes, every read cutting a magic", {4090}, 200, 0},
+        {"many small packets in 1,000-byte reads", {7, 1, 30}, 40000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHubletParser parser;
+        std::vector<Bytes> payloads;
+        Bytes stream;
+        std::vector<size_t> cuts;  // where a read ends
+        uint32_t seed = 12345;
+        for (int i = 0; i < c.packets; ++i) {
+            Bytes payload(static_cast<size_t>(c.sizes[i % c.sizes.size()]));
+            for (uint8_t& b : payload)
+                b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+            payloads.push_back(payload);
+            const Bytes packet = Packet(kDevice, payload);
+            if (c.read == 0 && i > 0)
+                cuts.push_back(stream.size() + 2);  // "QV" of this packet's magic
+            stream.insert(stream.end(), packet.begin(), packet.end());
+        }
+        if (c.read > 0)
+            for (size_t at = c.read; at < stream.size(); at += c.read)
+                cuts.push_back(at);
+        cuts.push_back(stream.size());
+        size_t from = 0;
+        for (size_t to : cuts) {
+            parser.Parse(stream.data() + from, static_cast<int>(to - from));
+            from = to;
+            ASSERT_LE(parser.GetDataQueue(kDevice)->GetCount(),
+                      static_cast<int>(CQVMParser::kUnreadDataLimit));
+        }
+        EXPECT_EQ(0, parser.GetPendingCount());
+        const Bytes kept = Take(parser.GetDataQueue(kDevice));
+        const KeptStart at = FindKeptStart(payloads, kept);
+        std::printf("%s: %zu bytes kept, from byte %zu of packet %zu of %zu\n", c.what, kept.size(),
+                    at.offset, at.packet, payloads.size());
+        EXPECT_EQ(0u, at.offset) << "packet " << at.packet;
+        EXPECT_TRUE(at.same) << "the newest payloads, whole and in order";
+        // At least three quarters of the bound, less one payload, stay.
+        EXPECT_GE(kept.size() + 65535u, CQVMParser::kUnreadDataLimit * 3u / 4u);
+    }
+}
+
+TEST(GatewayParser, APayloadLargerThanTheBoundIsDroppedAndAReaderMayCutOne) {
+    CQVMParser plain;
+    const Bytes small(1000, 'a'), large(CQVMParser::kUnreadDataLimit + 1, 'b');
+    plain.EnqueueData(3, small.data(), static_cast<int>(small.size()));
+    plain.EnqueueData(3, large.data(), static_cast<int>(large.size()));
+    EXPECT_EQ(small, Take(plain.GetDataQueue(3))) << "the large one alone went";
+
+    // A reader that takes part of a payload: the bound drops what is left of it first.
+    const Bytes block(CQVMParser::kUnreadDataLimit / 8, 'c');
+    for (int i = 0; i < 8; ++i)
+        plain.EnqueueData(3, block.data(), static_cast<int>(block.size()));
+    uint8_t scratch[100];
+    ASSERT_EQ(100, plain.GetDataQueue(3)->Read(scratch, 100));
+    const Bytes next(block.size(), 'd');
+    plain.EnqueueData(3, next.data(), static_cast<int>(next.size()));
+    // A quarter of the bound at least: the cut block and two whole ones.
+    Bytes expected;
+    for (int i = 0; i < 5; ++i)
+        expected.insert(expected.end(), block.begin(), block.end());
+    expected.insert(expected.end(), next.begin(), next.end());
+    EXPECT_EQ(expected, Take(plain.GetDataQueue(3)));
+}
+
 TEST(GatewayParser, ADeviceNobodyReadsKeepsOnlyItsNewestBytesWhileDeviceZeroKeepsAll) {
     // Numbered payloads, so that what is kept shows which bytes went.
     const int kPayload = 4000, kPackets = 200;  // 800,000 bytes per device

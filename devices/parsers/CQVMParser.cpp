@@ -64,6 +64,8 @@ void CQVMParser::InitDeviceTables() {
         m_dataQueue[i]->Reset(kDataQueueCapacity);
         m_statusQueue[i].reset(new CQVMQueue());
         m_statusQueue[i]->Reset(kStatusQueueCapacity);
+        m_unreadData[i] = PayloadLog();
+        m_unreadStatus[i] = PayloadLog();
         std::memset(&m_split[i], 0, sizeof(m_split[i]));
     }
 }
@@ -86,18 +88,60 @@ CQVMParser::~CQVMParser() {
 
 void CQVMParser::Parse(const uint8_t*, int) {}
 
-void CQVMParser::AppendUnread(CQVMQueue& queue, int limit, int deviceId, const uint8_t* data,
-                              int count, const wchar_t* kind) {
+namespace {
+
+// A reader took bytes from the front of the queue (a payload it cut keeps its rest), or bytes
+// came in another way (one payload in front of the known ones): the log follows the queue.
+void FollowQueue(const CQVMQueue& queue, std::vector<int>& lengths, size_t& head, int& held) {
+    for (int taken = held - queue.GetCount(); taken > 0 && head < lengths.size();) {
+        int& front = lengths[head];
+        const int n = front < taken ? front : taken;
+        front -= n;
+        taken -= n;
+        held -= n;
+        if (front == 0)
+            ++head;
+    }
+    if (queue.GetCount() > held) {
+        const int unknown = queue.GetCount() - held;
+        if (head > 0)
+            lengths[--head] = unknown;
+        else
+            lengths.insert(lengths.begin(), unknown);
+        held = queue.GetCount();
+    }
+}
+
+}  // namespace
+
+void CQVMParser::AppendUnread(CQVMQueue& queue, PayloadLog& log, int limit, int deviceId,
+                              const uint8_t* data, int count, const wchar_t* kind) {
+    FollowQueue(queue, log.lengths, log.head, log.held);
+    if (count > limit) {
+        XTRACE_ERROR_ID(m_traceId, CQVMParser,
+                        L"%s of deviceId=%d larger than its queue (%d bytes): %d bytes dropped",
+                        kind, deviceId, limit, count);
+        return;
+    }
     int dropped = 0;
-    if (count >= limit) {
-        dropped = queue.DropOldest(queue.GetCount()) + (count - limit);
-        data += count - limit;
-        count = limit;
-    } else if (queue.GetCount() + count > limit) {
-        const int over = queue.GetCount() + count - limit;
-        dropped = queue.DropOldest(over > limit / 4 ? over : limit / 4);
+    if (log.held + count > limit) {
+        const int over = log.held + count - limit;
+        const int wanted = over > limit / 4 ? over : limit / 4;
+        while (dropped < wanted && log.head < log.lengths.size())
+            dropped += log.lengths[log.head++];
+        log.held -= dropped;
+        queue.DropOldest(dropped);
+    }
+    // The lengths of payloads gone are erased once they are the larger part: each length
+    // moves about once.
+    if (log.head > 0 && log.head * 2 >= log.lengths.size()) {
+        log.lengths.erase(log.lengths.begin(),
+                          log.lengths.begin() + static_cast<std::ptrdiff_t>(log.head));
+        log.head = 0;
     }
     queue.Write(count, data);
+    log.lengths.push_back(count);
+    log.held += count;
     if (dropped > 0)
         XTRACE_ERROR_ID(m_traceId, CQVMParser,
                         L"%s queue of deviceId=%d full (%d bytes): %d oldest bytes dropped", kind,
@@ -112,7 +156,8 @@ void CQVMParser::EnqueueData(int deviceId, const uint8_t* data, int count) {
         if (deviceId == 0)
             m_dataQueue[deviceId]->Write(count, data);
         else
-            AppendUnread(*m_dataQueue[deviceId], kUnreadDataLimit, deviceId, data, count, L"data");
+            AppendUnread(*m_dataQueue[deviceId], m_unreadData[deviceId], kUnreadDataLimit, deviceId,
+                         data, count, L"data");
         if (!callback)
             XTRACE_INFO_ID(m_traceId, CQVMParser, L"input Queue Data : deviceId=%d, len=%d",
                            deviceId, count);
@@ -149,7 +194,8 @@ void CQVMParser::EnqueueStatus(const uint8_t* status, int deviceId, int count) {
     }
     XTRACE_INFO_ID(m_traceId, CQVMParser, L"Enqueue Status : deviceId=%d (%02x %02x %02x %02x)",
                    deviceId, status[0], status[1], status[2], status[3]);
-    AppendUnread(*m_statusQueue[deviceId], kUnreadStatusLimit, deviceId, status, count, L"status");
+    AppendUnread(*m_statusQueue[deviceId], m_unreadStatus[deviceId], kUnreadStatusLimit, deviceId,
+                 status, count, L"status");
 }
 
 void CQVMParser::FirePowerStatusReceiver(int online) {

@@ -5,7 +5,9 @@
 //
 // Only the data queue of id 0 has a reader (the port's Read). Every other queue would grow
 // for as long as its device sends, so each holds at most its bound (kUnreadDataLimit,
-// kUnreadStatusLimit): beyond it the oldest bytes are dropped, with a trace line.
+// kUnreadStatusLimit): beyond it the oldest payloads (a gateway packet's, a status block, the
+// bytes of one call) are dropped whole, with a trace line, so that what a queue keeps starts
+// at a payload's first byte. A payload larger than the bound is dropped itself.
 //
 // Threads: the parser has no lock of its own. Parse and the callbacks run on the port's read
 // thread while it holds the port's mutex; the port's Read drains the data queue of id 0 on
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CQVMQueue.h"
 
@@ -32,7 +35,8 @@ public:
         kStatusBlockSize = 4,
         kPendingSize = 8,
         // Bytes a queue without a reader may hold. Dropping takes at least a quarter of the
-        // bound at once, so that a full queue is not moved on every append.
+        // bound at once (whole payloads, so somewhat more), so that a full queue is not moved
+        // on every append.
         kUnreadDataLimit = 256 * 1024,
         kUnreadStatusLimit = 4 * 1024,
     };
@@ -76,10 +80,18 @@ public:
     CQVMQueue* GetStatusQueue(int deviceId) const;
 
 protected:
+    // The lengths of the payloads a queue without a reader holds, oldest first.
+    struct PayloadLog {
+        std::vector<int> lengths;  // the held ones from head on
+        size_t head = 0;
+        int held = 0;  // their sum
+    };
+
     void InitDeviceTables();
-    // Appends to a queue nobody reads, within limit; what is dropped is traced.
-    void AppendUnread(CQVMQueue& queue, int limit, int deviceId, const uint8_t* data, int count,
-                      const wchar_t* kind);
+    // Appends one payload to a queue nobody reads, within limit, dropping the oldest whole
+    // payloads to make room; what is dropped is traced.
+    void AppendUnread(CQVMQueue& queue, PayloadLog& log, int limit, int deviceId,
+                      const uint8_t* data, int count, const wchar_t* kind);
     static bool IsValidId(int deviceId) { return deviceId >= 0 && deviceId < kDeviceCount; }
 
     // Splitter state of one id, kept between Parse calls so that a block split over two
@@ -111,4 +123,6 @@ protected:
     std::unique_ptr<CQVMQueue> m_statusQueue[kDeviceCount];
     SplitState m_split[kDeviceCount];
     std::unique_ptr<CQVMQueue> m_splitOutput[kDeviceCount];  // created on first use, reused
+    PayloadLog m_unreadData[kDeviceCount];                   // of m_dataQueue (ids above 0)
+    PayloadLog m_unreadStatus[kDeviceCount];                 // of m_statusQueue
 };

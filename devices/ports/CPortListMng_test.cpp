@@ -15,6 +15,7 @@
 #include "CQVMQueue.h"
 #include "TestFakePrinter.h"
 #include "TestScriptedPort.h"
+#include "TestTraceHome.h"
 #include "XTrace.h"
 #include "test_env.h"
 
@@ -59,49 +60,6 @@ protected:
         CPortListMng::SetPrinterPortMover(nullptr);
     }
     CPortListMng* mng = nullptr;
-};
-
-std::wstring Utf16File(const std::wstring& path) {
-    std::ifstream f(path.c_str(), std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
-}
-std::string BinaryFile(const std::wstring& path) {
-    std::ifstream f(path.c_str(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-void Touch(const std::wstring& path) {
-    std::ofstream(path.c_str()) << "on";
-}
-
-std::wstring TraceFilePath(int id) {
-    return std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
-}
-
-// The switch files live in a home folder of this test alone.
-class TraceHome {
-public:
-    explicit TraceHome(bool dump) {
-        m_dir = testenv::ArtifactsDir() + L"\\" + testenv::UniqueName(L"ports_trace") + L"_" +
-                std::to_wstring(GetTickCount());
-        CreateDirectoryW(m_dir.c_str(), nullptr);
-        Touch(m_dir + L"\\trace.txt");
-        if (dump)
-            Touch(m_dir + L"\\trace.bin");
-        XTrace::SetHomeFolder(XStringW(m_dir.c_str()));
-        // A trace of our own keeps the registry (and its folder) alive over the test.
-        XTrace::Open(1, kKeepId, XStringW(L"ports_test"), XStringW((m_dir + L"\\Log").c_str()),
-                     false);
-    }
-    ~TraceHome() {
-        XTrace::Close(kKeepId);
-        XTrace::SetHomeFolder(XStringW());
-    }
-    std::wstring LogDir() const { return m_dir + L"\\Log"; }
-    enum { kKeepId = 4242 };
-
-private:
-    std::wstring m_dir;
 };
 
 std::vector<std::wstring> FilesLike(const std::wstring& dir, const wchar_t* pattern) {

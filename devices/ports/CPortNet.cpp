@@ -59,6 +59,45 @@ private:
     CRITICAL_SECTION& m_cs;
 };
 
+// The error a connect in progress ended with (SO_ERROR), 0 while none.
+int PendingConnectError(SOCKET s) {
+    int error = 0;
+    int length = sizeof(error);
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+        return WSAGetLastError();
+    return error;
+}
+
+// What a failed connect's error means, for the trace.
+const wchar_t* ConnectFailureText(int error) {
+    switch (error) {
+    case WSAECONNREFUSED:
+        return L"refused";
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+    case WSAENETDOWN:
+    case WSAEHOSTDOWN:
+        return L"unreachable";
+    default:
+        return L"failed";
+    }
+}
+
+// Waits up to ms for a connect in progress to fail; Winsock reports the failure in the
+// exception set of select, not the write set. True (with the error) when it failed.
+bool ConnectFailsWithin(SOCKET s, DWORD ms, int& error) {
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
+    timeval tv;
+    tv.tv_sec = static_cast<long>(ms / 1000);
+    tv.tv_usec = static_cast<long>((ms % 1000) * 1000);
+    if (select(0, nullptr, nullptr, &failed, &tv) <= 0 || !FD_ISSET(s, &failed))
+        return false;
+    error = PendingConnectError(s);
+    return true;
+}
+
 bool AllDigits(const XStringW& text) {
     if (!text.HasText())
         return false;
@@ -277,6 +316,11 @@ bool CPortNet::CheckWriteFD(SOCKET s, int timeoutMs) {
         XTRACE_ERROR_ID(m_nPortId, CPortNet, L"select error:GLE[%d]", WSAGetLastError());
         return false;
     }
+    if (FD_ISSET(s, &failed)) {
+        const int error = PendingConnectError(s);
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"-connect %s : SO_ERROR=%d",
+                        ConnectFailureText(error), error);
+    }
     if (!FD_ISSET(s, &writable) || FD_ISSET(s, &failed)) {
         XTRACE_ERROR_ID(m_nPortId, CPortNet, L"FD_ISSET return fail");
         return false;
@@ -338,7 +382,15 @@ bool CPortNet::ConnectSocket(SOCKET* outSocket, WSAEVENT* outCloseEvent) {
             return false;
         }
     }
-    Sleep(kAfterConnectSleepMs);
+    // The pause after the connect ends early only for a connect that failed: a refusal or
+    // an unreachable address is known at once and need not wait out the connect time-out.
+    int failure = 0;
+    if (ConnectFailsWithin(s, kAfterConnectSleepMs, failure)) {
+        XTRACE_ERROR_ID(m_nPortId, CPortNet, L"-connect %s : SO_ERROR=%d",
+                        ConnectFailureText(failure), failure);
+        CloseSocketHandles(s, WSA_INVALID_EVENT, false, m_nPortId);
+        return false;
+    }
     WSAEVENT closeEvent = WSA_INVALID_EVENT;
     if (!AddFDCloseEventSelect(s, &closeEvent)) {
         CloseSocketHandles(s, WSA_INVALID_EVENT, false, m_nPortId);

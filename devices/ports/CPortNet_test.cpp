@@ -1,10 +1,11 @@
 // Network port through the facade and the manager against a fake printer on loopback:
 // open, chunked write, reply, close; the idle NUL byte; reconnection after the printer's FIN;
-// a printer that stops reading; the port name rules.
+// a printer that stops reading; a refusing and a silent address; the port name rules.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "CQVMQueue.h"
 #include "TestFakePrinter.h"
 #include "TestPowerLog.h"
+#include "TestTraceHome.h"
+#include "test_env.h"
 
 namespace {
 
@@ -195,4 +198,36 @@ TEST_F(NetPort, AVanishedPrinterIsReportedOffLineWhileReconnectingFails) {
     ASSERT_TRUE(WaitUntil([&] { return log.Count(0) >= 1; }, 8000));
     EXPECT_EQ(PORTSTAT_OFFLINE, port->GetStatus());
     EXPECT_FALSE(port->IsConnected());
+}
+
+// A refusal ends the open at once and its trace says so; silence costs the connect time-out.
+// The times are printed, not judged.
+TEST(NetPortConnect, ARefusedOpenEndsAtOnceAndASilentOneWaitsItsTimeOut) {
+    const TraceHome home(false);
+    testenv::SilentLoopbackPort silent;
+    const struct {
+        const char* what;
+        unsigned short port;
+        const wchar_t* line;  // in the port's trace
+    } cases[] = {
+        {"a closed port", testenv::UnusedLoopbackPort(), L"-connect refused : SO_ERROR=10061"},
+        {"a silent port", silent.Port(), L"FD_ISSET return fail"},
+    };
+    CPortListMng* mng = CPortListMng::GetInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = L"127.0.0.1:" + std::to_wstring(c.port);
+        const int id = mng->Create(PORTTYPE_NETWORK, XStringW(name.c_str()));
+        ASSERT_NE(0, id);
+        mng->SetUsePing(id, false);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(0, mng->OpenPort(id));
+        const DWORD took = GetTickCount() - start;
+        const std::wstring trace = Utf16File(TraceFilePath(id));
+        EXPECT_NE(std::wstring::npos, trace.find(c.line)) << c.what;
+        EXPECT_NE(std::wstring::npos, trace.find(L"-fail to connected. retry(1)"));
+        std::printf("open of %s: %lu ms (connect time-out 2000 ms)\n", c.what, took);
+        mng->ClosePort(id);
+        EXPECT_EQ(0, mng->Remove(id));
+    }
 }

@@ -73,18 +73,44 @@ bool OnlyTestNetworks() {
     return true;
 }
 
-unsigned short UnusedLoopbackPort() {
+namespace {
+// A TCP socket bound to a free loopback port, which address gets (Winsock started for it).
+SOCKET BoundLoopbackSocket(sockaddr_in& address) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    int len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    closesocket(s);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int len = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &len);
+    return s;
+}
+}  // namespace
+
+unsigned short UnusedLoopbackPort() {
+    sockaddr_in a;
+    closesocket(BoundLoopbackSocket(a));
     return ntohs(a.sin_port);
+}
+
+SilentLoopbackPort::SilentLoopbackPort() {
+    sockaddr_in a;
+    SOCKET listener = BoundLoopbackSocket(a);
+    m_port = ntohs(a.sin_port);
+    // A queue of one, taken by a connection that is never accepted.
+    listen(listener, 0);
+    SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    m_listener = static_cast<uintptr_t>(listener);
+    m_filler = static_cast<uintptr_t>(filler);
+}
+
+SilentLoopbackPort::~SilentLoopbackPort() {
+    closesocket(static_cast<SOCKET>(m_filler));
+    closesocket(static_cast<SOCKET>(m_listener));
+    WSACleanup();
 }
 
 std::wstring UniqueName(const wchar_t* stem) {

@@ -1,6 +1,7 @@
 // What a test needs to know of where it runs: fixture and artefact folders, the test
 // program's own folder, and whether it may touch a network other than loopback.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace testenv {
@@ -19,8 +20,25 @@ std::wstring FromUnixPath(const std::string& unixPath);
 // True when every non-loopback IPv4 interface lies inside 10.231.0.0/16, the namespaces
 // that netns-run makes. Tests that broadcast refuse to run otherwise.
 bool OnlyTestNetworks();
-// A loopback TCP port nobody listens on (bound once, then closed again).
+// A loopback TCP port nobody listens on (bound once, then closed again): a connect to it is
+// refused at once.
 unsigned short UnusedLoopbackPort();
+// A loopback TCP port that answers no connect while this object lives: its listener's queue
+// is full (one connection it never accepts), so the system drops every further request
+// unanswered, as of a printer that is off or behind a filter.
+class SilentLoopbackPort {
+public:
+    SilentLoopbackPort();
+    ~SilentLoopbackPort();
+    SilentLoopbackPort(const SilentLoopbackPort&) = delete;
+    SilentLoopbackPort& operator=(const SilentLoopbackPort&) = delete;
+    unsigned short Port() const { return m_port; }
+
+private:
+    uintptr_t m_listener;
+    uintptr_t m_filler;
+    unsigned short m_port = 0;
+};
 // A text unique to this process, for registry keys and file names of one test run.
 std::wstring UniqueName(const wchar_t* stem);
 // The bytes of a file; empty when it cannot be read.

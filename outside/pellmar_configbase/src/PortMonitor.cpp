@@ -26,7 +26,11 @@ bool WaitSocket(SOCKET s, bool forWrite, uint32_t ms) {
 
 // --- TcpPortAccess ------------------------------------------------------------------------
 
-std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address, uint32_t waitMs) {
+std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address, uint32_t waitMs,
+                                                      ConnectResult* result) {
+    ConnectResult ignored;
+    ConnectResult& outcome = result ? *result : ignored;
+    outcome = ConnectResult::Failed;
     static const bool started = [] {
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -48,20 +52,13 @@ std::unique_ptr<TcpPortAccess> TcpPortAccess::Connect(const OString& address, ui
     if (GetAddrInfoW(host.c_str(), std::to_wstring(port).c_str(), &hints, &list) != 0 || !list)
         return nullptr;
     SOCKET s = socket(list->ai_family, list->ai_socktype, list->ai_protocol);
-    bool connected = false;
     if (s != INVALID_SOCKET) {
-        u_long nonBlocking = 1;
-        ioctlsocket(s, FIONBIO, &nonBlocking);
-        connected = connect(s, list->ai_addr, static_cast<int>(list->ai_addrlen)) == 0;
-        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK && WaitSocket(s, true, waitMs)) {
-            int err = 0;
-            int len = sizeof(err);
-            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-            connected = err == 0;
-        }
+        int error = 0;
+        outcome = ConnectWithin(static_cast<uintptr_t>(s), list->ai_addr,
+                                static_cast<int>(list->ai_addrlen), waitMs, nullptr, error);
     }
     FreeAddrInfoW(list);
-    if (!connected) {
+    if (outcome != ConnectResult::Connected) {
         if (s != INVALID_SOCKET)
             closesocket(s);
         return nullptr;
@@ -100,6 +97,9 @@ int32_t TcpPortAccess::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uin
     }
     SOCKET s = static_cast<SOCKET>(m_socket);
     if (!WaitSocket(s, false, timeoutMs)) {
+        // Whatever the reader waited for may still come, to be read as the next reply.
+        if (timeoutMs > 0)
+            m_replyDue = true;
         flags = ReadTimedOut;
         return 0;
     }
@@ -111,6 +111,31 @@ int32_t TcpPortAccess::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uin
     Fail();  // closed by the printer, or failed
     flags = ReadPortError;
     return -1;
+}
+
+int32_t TcpPortAccess::DropUnread() {
+    if (m_failed)
+        return -1;
+    SOCKET s = static_cast<SOCKET>(m_socket);
+    char scratch[4096];
+    int32_t dropped = 0;
+    while (WaitSocket(s, false, 0)) {
+        int n = recv(s, scratch, sizeof(scratch), 0);
+        if (n > 0) {
+            dropped += n;
+            // A printer still talking has more to say: only a fresh connection ends that.
+            if (dropped >= static_cast<int32_t>(kDropLimit)) {
+                m_replyDue = true;
+                break;
+            }
+            continue;
+        }
+        if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+            break;
+        Fail();
+        return -1;
+    }
+    return dropped;
 }
 
 uint32_t TcpPortAccess::CheckState(uint32_t /*what*/) {
@@ -131,9 +156,10 @@ PortMonitor::~PortMonitor() = default;
 
 bool PortMonitor::Connect(uint32_t waitMs) {
     OString address;
+    m_lastConnect = ConnectResult::Failed;
     if (!SpoolerInterface_UI::PortAddress(m_info.PortName, address))
         return false;
-    std::unique_ptr<PortAccess> port = TcpPortAccess::Connect(address, waitMs);
+    std::unique_ptr<TcpPortAccess> port = TcpPortAccess::Connect(address, waitMs, &m_lastConnect);
     if (!port)
         return false;
     // The objects let go of the old port before it closes.
@@ -143,6 +169,26 @@ bool PortMonitor::Connect(uint32_t waitMs) {
             user->AttachPort(port.get());
     m_port = std::move(port);
     return true;
+}
+
+void PortMonitor::DropPort() {
+    for (PortUser* user :
+         {static_cast<PortUser*>(m_status.get()), static_cast<PortUser*>(m_protocol.get())})
+        if (user)
+            user->AttachPort(nullptr);
+    m_port.reset();
+}
+
+bool PortMonitor::PrepareExchange(uint32_t waitMs, bool& reconnected) {
+    reconnected = false;
+    if (m_port)
+        m_port->DropUnread();
+    if (!PortFailed() && !m_port->ReplyDue())
+        return true;
+    // The old connection goes first: a printer may take one at a time.
+    DropPort();
+    reconnected = true;
+    return Connect(waitMs);
 }
 
 bool PortMonitor::PortFailed() const {
@@ -205,11 +251,8 @@ bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
     // connects once more, within the poll's own limit.
     const uint32_t start = m_clock->NowMs();
     bool reconnected = false;
-    if (PortFailed()) {
-        if (!Connect(kReplyLimitMs))
-            return false;
-        reconnected = true;
-    }
+    if (!PrepareExchange(kReplyLimitMs, reconnected))
+        return false;
     QueryResponse reply;
     Exchange result = AskStatus(start, status, reply);
     if (result == ExchangePortFailed && !reconnected) {
@@ -234,7 +277,8 @@ bool PortMonitor::Print(const void* data, uint32_t length, uint32_t& written) {
     written = 0;
     if (!m_protocol)
         return false;
-    if (PortFailed() && !Connect(TcpPortAccess::kConnectWaitMs))
+    bool reconnected = false;
+    if (!PrepareExchange(TcpPortAccess::kConnectWaitMs, reconnected))
         return false;
     m_protocol->OnStartPage();
     bool ok = m_protocol->SendData(data, length, written);

@@ -5,6 +5,7 @@
 // non-blocking after the connect: a printer that stops reading, or that closes early, fails
 // the write once no byte has gone out for the write time-out, instead of blocking the caller.
 #include "SpoolerInterface.h"
+#include "TcpConnect.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -183,68 +184,27 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
         m_lastError = OString::Format(L"cannot resolve %ls", m_host.c_str());
         return false;
     }
+    ConnectResult result = ConnectResult::Failed;
     int lastError = 0;
     for (ADDRINFOW* a = list; a; a = a->ai_next) {
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET)
             continue;
-        u_long nonBlocking = 1;
-        ioctlsocket(s, FIONBIO, &nonBlocking);
-        bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
-        if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
-            fd_set writable, failed;
-            FD_ZERO(&writable);
-            FD_ZERO(&failed);
-            FD_SET(s, &writable);
-            FD_SET(s, &failed);
-            // In slices, so that a set cancel event ends the wait.
-            int ready = 0;
-            const DWORD start = GetTickCount();
-            for (;;) {
-                const DWORD elapsed = GetTickCount() - start;
-                if (elapsed >= m_connectTimeoutMs || IsCancelled(m_cancelEvent))
-                    break;
-                uint32_t slice = m_connectTimeoutMs - elapsed;
-                if (m_cancelEvent && slice > kCancelSliceMs)
-                    slice = kCancelSliceMs;
-                FD_ZERO(&writable);
-                FD_ZERO(&failed);
-                FD_SET(s, &writable);
-                FD_SET(s, &failed);
-                timeval tv{static_cast<long>(slice / 1000),
-                           static_cast<long>((slice % 1000) * 1000)};
-                ready = select(0, nullptr, &writable, &failed, &tv);
-                if (ready != 0)
-                    break;
-            }
-            if (ready > 0 && FD_ISSET(s, &writable)) {
-                int err = 0;
-                int len = sizeof(err);
-                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-                connected = err == 0;
-                lastError = err;
-            } else {
-                lastError = WSAETIMEDOUT;
-                if (FD_ISSET(s, &failed)) {
-                    int err = 0;
-                    int len = sizeof(err);
-                    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-                    lastError = err ? err : WSAECONNREFUSED;
-                }
-            }
-        } else if (!connected) {
-            lastError = WSAGetLastError();
-        }
-        if (connected) {
+        result =
+            ConnectWithin(static_cast<uintptr_t>(s), a->ai_addr, static_cast<int>(a->ai_addrlen),
+                          m_connectTimeoutMs, m_cancelEvent, lastError);
+        if (result == ConnectResult::Connected) {
             sock = static_cast<uintptr_t>(s);
             FreeAddrInfoW(list);
             return true;
         }
         closesocket(s);
+        if (result == ConnectResult::Cancelled)
+            break;
     }
     FreeAddrInfoW(list);
-    m_lastError =
-        OString::Format(L"cannot connect to %ls:%u (error %d)", m_host.c_str(), m_port, lastError);
+    m_lastError = OString::Format(L"cannot connect to %ls:%u: %ls (error %d)", m_host.c_str(),
+                                  m_port, ConnectResultText(result), lastError);
     return false;
 }
 

@@ -5,12 +5,14 @@
 #include <ws2tcpip.h>
 
 #include "SpoolerInterface.h"
+#include "TcpConnect.h"
 #include "prtstream.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -153,6 +155,50 @@ TEST(PrtStream, RefusedConnectionMakesEndJobFail) {
     s << "^XA^XZ" << endl;
     EXPECT_FALSE(s.EndJob());
     EXPECT_FALSE(sink.GetErrorText().IsEmpty());
+}
+
+// A refusal ends the wait at once and is named so; only silence waits the limit. The times
+// are printed, not judged.
+TEST(PrtStream, AConnectIsRefusedAtOnceAndWaitsItsLimitOnlyForSilence) {
+    const uint32_t kLimitMs = 2000;
+    LoopbackPrinter listening;
+    testenv::SilentLoopbackPort silent;
+    const struct {
+        const char* what;
+        uint16_t port;
+        ConnectResult result;
+        const char* text;
+    } cases[] = {
+        {"a listening printer", listening.Port(), ConnectResult::Connected, ""},
+        {"a closed port", testenv::UnusedLoopbackPort(), ConnectResult::Refused, "refused"},
+        {"a silent port", silent.Port(), ConnectResult::TimedOut, "no answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(c.port);
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        int error = -1;
+        const DWORD start = GetTickCount();
+        const ConnectResult result =
+            ConnectWithin(static_cast<uintptr_t>(s), reinterpret_cast<const sockaddr*>(&a),
+                          sizeof(a), kLimitMs, nullptr, error);
+        const DWORD took = GetTickCount() - start;
+        closesocket(s);
+        EXPECT_EQ(c.result, result) << "error " << error;
+        EXPECT_EQ(result == ConnectResult::Connected, error == 0) << error;
+        std::printf("connect to %s: %ls (error %d) after %lu ms of a %u ms limit\n", c.what,
+                    ConnectResultText(result), error, took, kLimitMs);
+        if (result == ConnectResult::Connected)
+            continue;
+        // The spooler says which it was.
+        TcpSpooler sink(L"127.0.0.1", c.port, kLimitMs);
+        EXPECT_FALSE(sink.StartDocument(L"job"));
+        EXPECT_NE(std::string::npos, sink.GetErrorText().ToUtf8().find(c.text))
+            << sink.GetErrorText().ToUtf8();
+    }
 }
 
 TEST(PrtStream, LoopbackPrinterReceivesTheJobExactly) {

@@ -11,6 +11,12 @@
 // within the poll's limit. A job: OnStartPage, SendData. A driver command goes to the
 // protocol object.
 //
+// Every exchange reads only its own replies: before a poll or a job, what arrived unasked is
+// dropped, and a connection on which a read ran out of time (its reply may still come, and
+// would be taken for the next one's) is closed and a fresh one opened. A refused or
+// unreachable printer fails at once (LastConnectResult says which); only a silent one costs
+// the whole wait.
+//
 // One thread (the monitor's) uses a monitor and its objects; nothing here locks.
 #pragma once
 #include "CommunicationInterface.h"
@@ -19,10 +25,44 @@
 #include "pellmar_configbase_api.h"
 
 #include "PrinterModel.h"
+#include "TcpConnect.h"
 
 #include <memory>
 
 namespace CommunicationLayer {
+
+// A port over a TCP connection to "host[:port]" (port 9100 unless given). Write waits up to
+// kWriteWaitMs for room and takes what fits; a closed or failed connection is a port error
+// from then on (CheckState answers ReadPortError). A read that waited and ran out of time
+// leaves a reply due on the connection (ReplyDue), for good.
+class PELLMAR_CONFIGBASE_API TcpPortAccess : public PortAccess {
+public:
+    enum : uint32_t {
+        kWriteWaitMs = 1000,
+        kConnectWaitMs = 5000,
+        kDropLimit = 64 * 1024,  // unasked bytes dropped at most; more leaves a reply due
+    };
+    // result (when given) gets how the connect ended.
+    static std::unique_ptr<TcpPortAccess> Connect(const OString& address,
+                                                  uint32_t waitMs = kConnectWaitMs,
+                                                  ConnectResult* result = nullptr);
+    ~TcpPortAccess() override;
+    int32_t Write(const void* data, uint32_t length) override;
+    int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;
+    uint32_t CheckState(uint32_t what) override;
+    bool IsParallel() const override { return false; }
+    // Drops what has arrived without waiting for more; the bytes dropped, -1 when the
+    // connection turns out closed or failed.
+    int32_t DropUnread();
+    bool ReplyDue() const { return m_replyDue; }
+
+private:
+    explicit TcpPortAccess(uintptr_t socket) : m_socket(socket) {}
+    void Fail();
+    uintptr_t m_socket;  // SOCKET
+    bool m_failed = false;
+    bool m_replyDue = false;
+};
 
 class PELLMAR_CONFIGBASE_API PortMonitor {
 public:
@@ -53,12 +93,20 @@ public:
 
     CommunicationInterface* GetStatusObject() const { return m_status.get(); }
     ProtocolInterface* GetProtocolObject() const { return m_protocol.get(); }
+    // How the last connect ended (Failed also for a port that names no network address).
+    ConnectResult LastConnectResult() const { return m_lastConnect; }
 
 private:
     enum Exchange { ExchangeAnswered, ExchangeNoReply, ExchangePortFailed };
     // (Re)connects the port and hands it to both objects; false when it cannot be reached
     // within waitMs (the old port, if any, stays).
     bool Connect(uint32_t waitMs);
+    // The objects let go of the port, and it closes.
+    void DropPort();
+    // A port of this exchange's own: unasked bytes dropped, a failed port or one with a reply
+    // still due replaced by a fresh connection (reconnected says so). False when none can be
+    // made within waitMs.
+    bool PrepareExchange(uint32_t waitMs, bool& reconnected);
     bool PortFailed() const;
     // The query and its reply on the current port, within kReplyLimitMs from start;
     // ExchangePortFailed when the port failed before any reply byte.
@@ -67,30 +115,10 @@ private:
     PrinterInfo m_info;
     OString m_module;
     Clock* m_clock;
-    std::unique_ptr<PortAccess> m_port;
+    ConnectResult m_lastConnect = ConnectResult::Failed;
+    std::unique_ptr<TcpPortAccess> m_port;
     std::unique_ptr<CommunicationInterface> m_status;
     std::unique_ptr<ProtocolInterface> m_protocol;
-};
-
-// A port over a TCP connection to "host[:port]" (port 9100 unless given). Write waits up to
-// kWriteWaitMs for room and takes what fits; a closed or failed connection is a port error
-// from then on (CheckState answers ReadPortError).
-class PELLMAR_CONFIGBASE_API TcpPortAccess : public PortAccess {
-public:
-    enum : uint32_t { kWriteWaitMs = 1000, kConnectWaitMs = 5000 };
-    static std::unique_ptr<TcpPortAccess> Connect(const OString& address,
-                                                  uint32_t waitMs = kConnectWaitMs);
-    ~TcpPortAccess() override;
-    int32_t Write(const void* data, uint32_t length) override;
-    int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;
-    uint32_t CheckState(uint32_t what) override;
-    bool IsParallel() const override { return false; }
-
-private:
-    explicit TcpPortAccess(uintptr_t socket) : m_socket(socket) {}
-    void Fail();
-    uintptr_t m_socket;  // SOCKET
-    bool m_failed = false;
 };
 
 }  // namespace CommunicationLayer
