@@ -292,22 +292,28 @@ int wmain(int argc, wchar_t** argv) {
                 rc = 1;
         }
         jobs->TakeJobs();
+        std::wstring failed;
         for (uint32_t action : options.actions) {
             const std::wstring title = L"action " + std::to_wstring(action) + L" (" +
                                        ui->PrinterActionName(action).str() + L")";
+            bool worked = false;
             if (!host.DAL_Printer_ActionFlag(ui, action)) {
                 Say(title + L": not offered for this model");
-                rc = 1;
-                continue;
+            } else {
+                windows.Begin(slug + L"-action" + std::to_wstring(action));
+                const int logBefore = LogCount(*ui);
+                const bool ran = host.DAL_Printer_ActionUI(ui, nullptr, action);
+                worked = ReportAction(title, ran, *ui, logBefore, windows.Take(), jobs->TakeJobs());
             }
-            windows.Begin(slug + L"-action" + std::to_wstring(action));
-            const int logBefore = LogCount(*ui);
-            const bool ran = host.DAL_Printer_ActionUI(ui, nullptr, action);
-            if (!ReportAction(title, ran, *ui, logBefore, windows.Take(), jobs->TakeJobs()))
-                rc = 1;
+            if (!worked)
+                failed += L" " + std::to_wstring(action);
         }
-        if (windows.SaveFailed()) {
-            Say(L"ConfigHost: a window could not be saved");
+        if (!failed.empty()) {
+            Say(L"failed actions:" + failed);
+            rc = 1;
+        }
+        if (!windows.SaveFailed().empty()) {
+            Say(L"ConfigHost: could not save " + windows.SaveFailed());
             rc = 1;
         }
         if (!options.shots.empty())

@@ -112,8 +112,11 @@ WindowWatch* WindowWatch::s_watch = nullptr;
 
 WindowWatch::WindowWatch(const std::wstring& shotsFolder) : m_folder(shotsFolder) {
     s_watch = this;
-    if (!m_folder.empty())
-        CreateDirectoryW(m_folder.c_str(), nullptr);
+    // The folder, and those of its parents that are not there yet (after the drive's "Z:\").
+    for (size_t at = 2; !m_folder.empty() && at != std::wstring::npos;) {
+        at = m_folder.find_first_of(L"\\/", at + 1);
+        CreateDirectoryW(m_folder.substr(0, at).c_str(), nullptr);
+    }
     m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId());
 }
 
@@ -207,7 +210,8 @@ void WindowWatch::SaveAll(HWND window, size_t index) {
 
 bool WindowWatch::Save(HWND window, const std::wstring& path, size_t index) {
     if (!SaveBitmap(window, path)) {
-        m_saveFailed = true;
+        if (m_saveFailed.empty())
+            m_saveFailed = path;
         return false;
     }
     if (index < m_shown.size())

@@ -37,7 +37,8 @@ public:
     // What became active since Begin, in order (a window seen once).
     std::vector<ShownWindow> Take();
     int SavedInAll() const { return m_savedInAll; }
-    bool SaveFailed() const { return m_saveFailed; }
+    // The first bitmap that could not be saved ("" for none).
+    const std::wstring& SaveFailed() const { return m_saveFailed; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
@@ -55,7 +56,7 @@ private:
     std::map<UINT_PTR, HWND> m_pending;  // timer -> window to save
     int m_boxes = 0;
     int m_savedInAll = 0;
-    bool m_saveFailed = false;
+    std::wstring m_saveFailed;
 };
 
 }  // namespace confighost

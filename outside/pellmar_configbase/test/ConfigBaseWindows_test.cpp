@@ -611,10 +611,8 @@ TEST_F(Windows, TheFrameworkDialogsOpenByNameWithTheirItemsAndPaint) {
          ppCutterSetup_Argox::kTemplate,
          &ppCutterSetup_Argox::WinProc,
          {IDC_ARGOX_GUILLOTINE, IDC_ARGOX_ROTARY}},
-        {"information",
-         ppInformation::kTemplate,
-         &ppInformation::WinProc,
-         {IDC_INFO_TABS, IDC_INFO_PANEL}},
+        // The base page reads nothing: its panel shows alone.
+        {"information", ppInformation::kTemplate, &ppInformation::WinProc, {IDC_INFO_PANEL}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
