@@ -183,13 +183,11 @@ int LogCount(prtui& ui) {
     return events.GetCount();
 }
 
-// What the user got from one action, as one line; false when the action failed: a page that
-// is not there, a job that did not go out, an error box, or nothing at all.
-bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
-                  const std::vector<confighost::ShownWindow>& shown,
-                  const std::vector<confighost::SentJob>& jobs) {
+// What the user got: each window (its caption), box (its text) and job (its bytes, or why it
+// did not go out), in that order; ok turns false on an error box or a job not sent.
+std::vector<std::wstring> WhatCame(const std::vector<confighost::ShownWindow>& shown,
+                                   const std::vector<confighost::SentJob>& jobs, bool& ok) {
     std::vector<std::wstring> parts;
-    bool ok = ran;
     for (const confighost::ShownWindow& window : shown) {
         std::wstring part =
             window.BoxText.empty()
@@ -206,6 +204,23 @@ bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
                                   : L" not sent: " + job.Failure));
         ok = ok && job.Sent;
     }
+    return parts;
+}
+
+void SayParts(const std::wstring& title, const std::vector<std::wstring>& parts) {
+    std::wstring line = title + L": ";
+    for (size_t i = 0; i < parts.size(); ++i)
+        line += (i ? L"; " : L"") + parts[i];
+    Say(line);
+}
+
+// What the user got from one action, as one line; false when the action failed: a page that
+// is not there, a job that did not go out, an error box, or nothing at all.
+bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
+                  const std::vector<confighost::ShownWindow>& shown,
+                  const std::vector<confighost::SentJob>& jobs) {
+    bool ok = ran;
+    std::vector<std::wstring> parts = WhatCame(shown, jobs, ok);
     if (!ran) {
         const OString missing = DialogService::LastMissingTemplate();
         parts.insert(parts.begin(),
@@ -219,10 +234,7 @@ bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
                         (noted.empty() ? std::wstring() : L" (" + noted.back() + L")"));
         ok = false;
     }
-    std::wstring line = title + L": ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        line += (i ? L"; " : L"") + parts[i];
-    Say(line);
+    SayParts(title, parts);
     return ok;
 }
 
@@ -282,16 +294,23 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring slug = Slug(options.model);
         windows.Begin(slug + L"-questions");
         AskTheFrameworksQuestions(*ui);
+        bool ok = true;
+        const std::vector<std::wstring> asked = WhatCame(windows.Take(), jobs->TakeJobs(), ok);
+        if (!asked.empty())
+            SayParts(L"the framework's questions", asked);
         if (options.sheet) {
             windows.Begin(slug + L"-properties");
             const INT_PTR result = PageSheet::ShowPrinterProperties(*ui, nullptr, kDriverPages);
-            Say(L"printer properties: " + std::wstring(result < 0   ? L"could not be shown"
-                                                       : result > 0 ? L"applied"
-                                                                    : L"closed"));
+            std::vector<std::wstring> parts = WhatCame(windows.Take(), jobs->TakeJobs(), ok);
+            parts.insert(parts.begin(), result < 0   ? L"could not be shown"
+                                        : result > 0 ? L"applied"
+                                                     : L"closed");
+            SayParts(L"printer properties", parts);
             if (result < 0)
-                rc = 1;
+                ok = false;
         }
-        jobs->TakeJobs();
+        if (!ok)
+            rc = 1;
         std::wstring failed;
         for (uint32_t action : options.actions) {
             const std::wstring title = L"action " + std::to_wstring(action) + L" (" +
@@ -316,8 +335,6 @@ int wmain(int argc, wchar_t** argv) {
             Say(L"ConfigHost: could not save " + windows.SaveFailed());
             rc = 1;
         }
-        if (!options.shots.empty())
-            Say(L"pictures saved: " + std::to_wstring(windows.SavedInAll()));
     }
     if (ui)
         host.DAL_Printer_Close(ui);

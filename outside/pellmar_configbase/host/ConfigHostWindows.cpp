@@ -216,7 +216,6 @@ bool WindowWatch::Save(HWND window, const std::wstring& path, size_t index) {
     }
     if (index < m_shown.size())
         ++m_shown[index].Saved;
-    ++m_savedInAll;
     return true;
 }
 

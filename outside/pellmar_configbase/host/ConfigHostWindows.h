@@ -36,7 +36,6 @@ public:
     void Begin(const std::wstring& shotName);
     // What became active since Begin, in order (a window seen once).
     std::vector<ShownWindow> Take();
-    int SavedInAll() const { return m_savedInAll; }
     // The first bitmap that could not be saved ("" for none).
     const std::wstring& SaveFailed() const { return m_saveFailed; }
 
@@ -55,7 +54,6 @@ private:
     std::map<HWND, size_t> m_seen;       // window -> its entry in m_shown
     std::map<UINT_PTR, HWND> m_pending;  // timer -> window to save
     int m_boxes = 0;
-    int m_savedInAll = 0;
     std::wstring m_saveFailed;
 };
 
