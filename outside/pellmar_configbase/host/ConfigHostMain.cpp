@@ -311,26 +311,27 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (!ok)
             rc = 1;
-        std::wstring failed;
+        std::wstring failed, refused;
         for (uint32_t action : options.actions) {
             const std::wstring title = L"action " + std::to_wstring(action) + L" (" +
                                        ui->PrinterActionName(action).str() + L")";
-            bool worked = false;
             if (!host.DAL_Printer_ActionFlag(ui, action)) {
                 Say(title + L": not offered for this model");
-            } else {
-                windows.Begin(slug + L"-action" + std::to_wstring(action));
-                const int logBefore = LogCount(*ui);
-                const bool ran = host.DAL_Printer_ActionUI(ui, nullptr, action);
-                worked = ReportAction(title, ran, *ui, logBefore, windows.Take(), jobs->TakeJobs());
+                refused += L" " + std::to_wstring(action);
+                continue;
             }
-            if (!worked)
+            windows.Begin(slug + L"-action" + std::to_wstring(action));
+            const int logBefore = LogCount(*ui);
+            const bool ran = host.DAL_Printer_ActionUI(ui, nullptr, action);
+            if (!ReportAction(title, ran, *ui, logBefore, windows.Take(), jobs->TakeJobs()))
                 failed += L" " + std::to_wstring(action);
         }
-        if (!failed.empty()) {
-            Say(L"failed actions:" + failed);
+        if (!refused.empty())
+            Say(L"not offered for this model:" + refused);
+        if (!failed.empty())
+            Say(L"failed:" + failed);
+        if (!refused.empty() || !failed.empty())
             rc = 1;
-        }
         if (!windows.SaveFailed().empty()) {
             Say(L"ConfigHost: could not save " + windows.SaveFailed());
             rc = 1;

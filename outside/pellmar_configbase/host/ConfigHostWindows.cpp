@@ -145,7 +145,17 @@ std::vector<ShownWindow> WindowWatch::Take() {
 LRESULT CALLBACK WindowWatch::Hook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && s_watch)
         s_watch->Saw(reinterpret_cast<HWND>(wParam));
+    if (code == HCBT_DESTROYWND && s_watch)
+        s_watch->Closing(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A sheet sets its caption after it became active ("Properties for %s" until then): the
+// caption kept is the last one it showed.
+void WindowWatch::Closing(HWND window) {
+    auto seen = m_seen.find(window);
+    if (seen != m_seen.end() && seen->second < m_shown.size())
+        m_shown[seen->second].Caption = TextOf(window);
 }
 
 void WindowWatch::Saw(HWND window) {

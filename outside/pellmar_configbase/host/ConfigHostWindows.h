@@ -1,6 +1,7 @@
 // ConfigHostWindows: what ConfigHost's thread showed, as the user saw it. A CBT hook on the
 // thread sees every dialog, sheet and message box as it becomes active and notes it: its
-// caption, and for a box its text and whether it carries the error icon. With a folder for
+// caption (as it was when the window closed), and for a box its text and whether it carries
+// the error icon. With a folder for
 // shots, each window is saved as a bitmap once it had a moment to draw (a sheet, and a dialog
 // with a tab strip, once per tab) and is then closed (Cancel); without one it stays until the
 // user closes it.
@@ -43,6 +44,7 @@ private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK SaveAndClose(HWND, UINT, UINT_PTR timer, DWORD);
     void Saw(HWND window);
+    void Closing(HWND window);
     void SaveAll(HWND window, size_t index);
     bool Save(HWND window, const std::wstring& path, size_t index);
 
