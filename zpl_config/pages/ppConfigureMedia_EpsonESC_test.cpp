@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 
+using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
@@ -274,10 +275,13 @@ TEST(MediaDialog, AReplyCutByThePrintersCloseShowsTheFailureInsteadOfTheDialog) 
         return 0;
     });
     pagetest::Script script(thread, t.ui->GetLocale());
+    script.Box(IDS_MEDIA_CONFIGURATION_FAILED, IDOK);
     EXPECT_TRUE(thread.Wait());
     EXPECT_EQ("", thread.Error());
     EXPECT_THAT(script.Failures(), IsEmpty()) << "no dialog opened";
-    // The page of the action has no window: its box goes to the printer's log.
+    // The page of the action has no window: its box shows all the same, and is logged.
+    EXPECT_THAT(script.Seen(),
+                ElementsAre("box " + std::to_string(IDS_MEDIA_CONFIGURATION_FAILED)));
     const std::vector<std::string> log = pagetest::UiLog(*t.ui);
     ASSERT_EQ(1u, log.size());
     EXPECT_NE(std::string::npos,

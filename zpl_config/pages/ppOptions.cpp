@@ -47,6 +47,12 @@ void ppOptions::ShowLevel() {
     EM_SetInt(IDC_OPTIONS_DARKNESS_VALUE, m_level.GetPos());
 }
 
+void ppOptions::ShowSpeedLabel(int labelId, const PrintPropertyControl* list) const {
+    WM_Enable(labelId, list && list->IsEnabled());
+    // A list the model hides takes its label with it: no label beside nothing.
+    WM_Show(labelId, !list || list->IsVisible());
+}
+
 void ppOptions::Refresh(bool full) {
     if (!m_ticketDialogPage)
         return;
@@ -77,10 +83,9 @@ void ppOptions::Refresh(bool full) {
         binding.InitializeDialogControl(m_speedPrint, c.SpeedPrint);
         binding.InitializeDialogControl(m_speedSlew, c.SpeedSlew);
         binding.InitializeDialogControl(m_speedBackfeed, c.SpeedBackfeed);
-        WM_Enable(IDC_OPTIONS_SPEED_PRINT_LABEL, c.SpeedPrint && c.SpeedPrint->IsEnabled());
-        WM_Enable(IDC_OPTIONS_SPEED_SLEW_LABEL, c.SpeedSlew && c.SpeedSlew->IsEnabled());
-        WM_Enable(IDC_OPTIONS_SPEED_BACKFEED_LABEL,
-                  c.SpeedBackfeed && c.SpeedBackfeed->IsEnabled());
+        ShowSpeedLabel(IDC_OPTIONS_SPEED_PRINT_LABEL, c.SpeedPrint);
+        ShowSpeedLabel(IDC_OPTIONS_SPEED_SLEW_LABEL, c.SpeedSlew);
+        ShowSpeedLabel(IDC_OPTIONS_SPEED_BACKFEED_LABEL, c.SpeedBackfeed);
         m_speedChanged = false;
     }
     binding.EnableCommits(GetGroup());

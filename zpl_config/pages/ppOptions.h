@@ -7,6 +7,7 @@
 #include "ExtPrintTicketDialogPage.h"
 #include "UControl.h"
 
+class PrintPropertyControl;
 class PrintPropertyControl_Range;
 
 class ppOptions : public ExtPrintTicketDialogPage {
@@ -27,6 +28,8 @@ private:
     PrintPropertyControl_Range* LevelControl() const;
     // Shows the slider's position in its value item.
     void ShowLevel();
+    // A speed list's label, enabled and shown as its list's control.
+    void ShowSpeedLabel(int labelId, const PrintPropertyControl* list) const;
 
     const bool m_doubleHeatItem = false;
     bool m_doubleHeat = false;  // the model has double heat (read at Init)

@@ -2,27 +2,37 @@
 // a port, opens a UI object for it through device access, asks it what the framework asks
 // before a download or a file browse (memory locations, font-download rules, the downloaded
 // fonts, the printer's drives), then shows its printer-properties sheet and each dialog
-// action asked for. With --shots, every window that opens is saved as a bitmap (each tab of
-// a sheet) and closed; without, the windows stay until the user closes them. Exit code 0 when
-// the sheet, every action asked for and every saved window could be shown.
+// action asked for, and says per action what the user got: the windows it showed (their
+// captions), the boxes (their texts), the jobs it sent (their bytes), or why nothing. With
+// --shots, every window that opens is saved as bitmaps (each tab of a sheet or tab strip) and
+// closed; without, the windows stay until the user closes them. --list names the models of
+// the module's database and every action with its number and name. Exit code 0 when the
+// sheet and every action asked for did what they are for: no action refused, no page
+// missing, no job lost, no error box, and every window saved.
 //   ConfigHost.exe [--module DLL] [--model NAME] [--port HOST:PORT] [--no-sheet]
-//                  [--action N]... [--shots FOLDER]
+//                  [--action N]... [--shots FOLDER] [--list]
+#include "ConfigHostJobs.h"
+#include "ConfigHostWindows.h"
 #include "ConfigModuleHost.h"
 
+#include "DialogService.h"
 #include "FileSystem.h"
 #include "KestrionSpool.h"
 #include "PageSheet.h"
+#include "PrinterActions.h"
+#include "SpoolerInterface_UI.h"
 #include "prtpage.h"
 #include "prtui.h"
+
+#include "ModelDatabase.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
-#include <prsht.h>
 
 #include <cstdio>
 #include <cwchar>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +42,6 @@ const wchar_t kDefaultModel[] = L"QZ Default ZPL";
 const wchar_t kDefaultPort[] = L"127.0.0.1:9100";
 // The framework asks the driver for its own pages with this flag.
 const uint32_t kDriverPages = 2;
-// Time a window gets to draw before it is saved.
-const DWORD kSettleMs = 600;
 const DWORD kErrorPrinterExists = 1802;
 
 struct Options {
@@ -41,6 +49,7 @@ struct Options {
     std::wstring model = kDefaultModel;
     std::wstring port = kDefaultPort;
     bool sheet = true;
+    bool list = false;
     std::vector<uint32_t> actions;
     std::wstring shots;  // empty: the windows stay open
 };
@@ -48,117 +57,6 @@ struct Options {
 void Say(const std::wstring& line) {
     std::printf("%s\n", OString(line).ToUtf8().c_str());
     std::fflush(stdout);
-}
-
-// --- saving windows -------------------------------------------------------------------------
-
-std::wstring g_shots;
-std::wstring g_shotName;  // the name of what is shown now
-int g_boxes = 0;
-bool g_shotFailed = false;
-std::map<UINT_PTR, HWND> g_pending;
-
-// The window as the screen shows it, as a 24-bit bitmap file.
-bool SaveWindow(HWND window, const std::wstring& path) {
-    RECT r = {};
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0)
-        return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = bitmap && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(memory, old);
-    }
-    if (ok) {
-        const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-        const DWORD size = stride * static_cast<DWORD>(height);
-        BITMAPFILEHEADER file = {};
-        file.bfType = 0x4D42;  // "BM"
-        file.bfOffBits = sizeof(file) + sizeof(BITMAPINFOHEADER);
-        file.bfSize = file.bfOffBits + size;
-        HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        ok = out != INVALID_HANDLE_VALUE &&
-             WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-             WriteFile(out, &info.bmiHeader, sizeof(BITMAPINFOHEADER), &written, nullptr) &&
-             WriteFile(out, bits, size, &written, nullptr) && written == size;
-        if (out != INVALID_HANDLE_VALUE)
-            CloseHandle(out);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    Say((ok ? L"saved " : L"could not save ") + path);
-    g_shotFailed = g_shotFailed || !ok;
-    return ok;
-}
-
-// Lets the windows of this thread draw for a while.
-void Pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(20);
-    }
-}
-
-void CALLBACK SaveAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    HWND window = g_pending[timer];
-    g_pending.erase(timer);
-    if (!IsWindow(window))
-        return;
-    const std::wstring base = g_shots + L"\\" + g_shotName;
-    HWND tabs = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
-    if (tabs) {
-        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            SendMessageW(window, PSM_SETCURSEL, i, 0);
-            Pump(kSettleMs);
-            SaveWindow(window, base + L"-page" + std::to_wstring(i + 1) + L".bmp");
-        }
-        PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-        return;
-    }
-    wchar_t text[64] = {};
-    const bool box = GetDlgItemTextW(window, 0xFFFF, text, 64) > 0;
-    SaveWindow(window,
-               box ? base + L"-box" + std::to_wstring(++g_boxes) + L".bmp" : base + L".bmp");
-    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-}
-
-LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        bool known = false;
-        for (const auto& pending : g_pending)
-            known = known || pending.second == window;
-        if (std::wstring(className) == L"#32770" && !known)
-            g_pending[SetTimer(nullptr, 0, kSettleMs, &SaveAndClose)] = window;
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // --- what the framework asks ---------------------------------------------------------------
@@ -221,6 +119,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.shots = argv[++i];
         else if (arg == L"--no-sheet")
             options.sheet = false;
+        else if (arg == L"--list")
+            options.list = true;
         else if (arg == L"--action" && hasValue) {
             wchar_t* end = nullptr;
             const unsigned long action = std::wcstoul(argv[++i], &end, 10);
@@ -241,14 +141,116 @@ std::wstring Slug(const std::wstring& text) {
     return slug;
 }
 
+// The models of the database the module reads its models from, one a line.
+void ListModels() {
+    OStringArray names;
+    ModelDatabase::Shipped()->GetModelNames(names);
+    for (const OString& model : names)
+        Say(L"  " + model.str());
+}
+
+// Every action of the framework's table by number and name, and whether the module offers
+// it for the printer's model.
+void ListActions(ConfigModuleHost& host, prtui& ui) {
+    for (printer_action action : kPrinterActions) {
+        wchar_t number[16];
+        std::swprintf(number, 16, L"%6u", static_cast<unsigned>(action));
+        Say(std::wstring(number) + L"  " + ui.PrinterActionName(action).str() +
+            (host.DAL_Printer_ActionFlag(&ui, action) ? L"" : L" (not offered for this model)"));
+    }
+}
+
+std::wstring Quoted(const std::wstring& text) {
+    std::wstring flat;
+    for (wchar_t c : text)
+        flat += c == L'\r' ? std::wstring() : c == L'\n' ? std::wstring(L" ") : std::wstring(1, c);
+    return L"\"" + flat + L"\"";
+}
+
+// The UI log's lines from the first'th on.
+std::vector<std::wstring> LogSince(prtui& ui, int first) {
+    OStringArray events;
+    ui.GetPrtUILog()->GetEvents(events);
+    std::vector<std::wstring> lines;
+    for (int i = first; i < events.GetCount(); ++i)
+        lines.push_back(events[i].str());
+    return lines;
+}
+
+int LogCount(prtui& ui) {
+    OStringArray events;
+    ui.GetPrtUILog()->GetEvents(events);
+    return events.GetCount();
+}
+
+// What the user got: each window (its caption), box (its text) and job (its bytes, or why it
+// did not go out), in that order; ok turns false on an error box or a job not sent.
+std::vector<std::wstring> WhatCame(const std::vector<confighost::ShownWindow>& shown,
+                                   const std::vector<confighost::SentJob>& jobs, bool& ok) {
+    std::vector<std::wstring> parts;
+    for (const confighost::ShownWindow& window : shown) {
+        std::wstring part =
+            window.BoxText.empty()
+                ? L"window " + Quoted(window.Caption)
+                : std::wstring(window.ErrorBox ? L"error box " : L"box ") + Quoted(window.BoxText);
+        if (window.Saved > 1)
+            part += L" (" + std::to_wstring(window.Saved) + L" pictures)";
+        ok = ok && !window.ErrorBox;
+        parts.push_back(part);
+    }
+    for (const confighost::SentJob& job : jobs) {
+        parts.push_back(L"job " + Quoted(job.Name) +
+                        (job.Sent ? L" sent, " + std::to_wstring(job.Bytes) + L" bytes"
+                                  : L" not sent: " + job.Failure));
+        ok = ok && job.Sent;
+    }
+    return parts;
+}
+
+void SayParts(const std::wstring& title, const std::vector<std::wstring>& parts) {
+    std::wstring line = title + L": ";
+    for (size_t i = 0; i < parts.size(); ++i)
+        line += (i ? L"; " : L"") + parts[i];
+    Say(line);
+}
+
+// What the user got from one action, as one line; false when the action failed: a page that
+// is not there, a job that did not go out, an error box, or nothing at all.
+bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
+                  const std::vector<confighost::ShownWindow>& shown,
+                  const std::vector<confighost::SentJob>& jobs) {
+    bool ok = ran;
+    std::vector<std::wstring> parts = WhatCame(shown, jobs, ok);
+    if (!ran) {
+        const OString missing = DialogService::LastMissingTemplate();
+        parts.insert(parts.begin(),
+                     L"not shown" + (missing.IsEmpty()
+                                         ? std::wstring()
+                                         : L": " + DialogService::MissingPageText(missing).str()));
+    } else if (parts.empty()) {
+        // Nothing on the screen and nothing sent: what the framework noted, if anything.
+        const std::vector<std::wstring> noted = LogSince(ui, logBefore);
+        parts.push_back(L"did nothing" +
+                        (noted.empty() ? std::wstring() : L" (" + noted.back() + L")"));
+        ok = false;
+    }
+    SayParts(title, parts);
+    return ok;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: ConfigHost [--module DLL] [--model NAME] [--port HOST:PORT] "
-                             "[--no-sheet] [--action N]... [--shots FOLDER]\n");
+                             "[--no-sheet] [--action N]... [--shots FOLDER] [--list]\n");
         return 2;
+    }
+    if (!ModelDatabase::Shipped()->HasModel(options.model)) {
+        Say(L"ConfigHost: no model " + Quoted(options.model) + L"; the models are:");
+        ListModels();
+        return 1;
     }
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -268,49 +270,72 @@ int wmain(int argc, wchar_t** argv) {
     }
     PrinterInfo info;
     info.PrinterName = name;
+    // Made before the UI object and gone after it: the module's threads may use it until the
+    // object is closed.
+    std::unique_ptr<confighost::JobRecorder> jobs;
     prtui* ui = host.DAL_Printer_Open(&info);
     int rc = 0;
     if (!ui || !ui->GetModel()) {
-        std::fprintf(stderr, "ConfigHost: no model \"%s\"\n",
+        std::fprintf(stderr, "ConfigHost: the module has no model \"%s\"\n",
                      OString(options.model).ToUtf8().c_str());
         rc = 1;
+    } else if (options.list) {
+        Say(L"models (--model NAME):");
+        ListModels();
+        Say(L"actions (--action N) of " + options.model + L":");
+        ListActions(host, *ui);
     } else {
         Say(L"printer \"" + name + L"\"");
-        HHOOK hook = nullptr;
-        if (!options.shots.empty()) {
-            g_shots = options.shots;
-            CreateDirectoryW(g_shots.c_str(), nullptr);
-            hook = SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
-        }
+        // Every job and query of the printer goes through the recorder to the port.
+        jobs.reset(new confighost::JobRecorder(SpoolerInterface_UI::ForPort(
+            ui->GetPrinterInfo().PrinterName, ui->GetPrinterInfo().PortName)));
+        ui->SetPortSink(jobs.get());
+        confighost::WindowWatch windows(options.shots);
         const std::wstring slug = Slug(options.model);
-        g_shotName = slug + L"-questions";
+        windows.Begin(slug + L"-questions");
         AskTheFrameworksQuestions(*ui);
+        bool ok = true;
+        const std::vector<std::wstring> asked = WhatCame(windows.Take(), jobs->TakeJobs(), ok);
+        if (!asked.empty())
+            SayParts(L"the framework's questions", asked);
         if (options.sheet) {
-            g_shotName = slug + L"-properties";
+            windows.Begin(slug + L"-properties");
             const INT_PTR result = PageSheet::ShowPrinterProperties(*ui, nullptr, kDriverPages);
-            Say(L"printer properties: " + std::wstring(result < 0   ? L"could not be shown"
-                                                       : result > 0 ? L"applied"
-                                                                    : L"closed"));
+            std::vector<std::wstring> parts = WhatCame(windows.Take(), jobs->TakeJobs(), ok);
+            parts.insert(parts.begin(), result < 0   ? L"could not be shown"
+                                        : result > 0 ? L"applied"
+                                                     : L"closed");
+            SayParts(L"printer properties", parts);
             if (result < 0)
-                rc = 1;
+                ok = false;
         }
+        if (!ok)
+            rc = 1;
+        std::wstring failed, refused;
         for (uint32_t action : options.actions) {
-            g_shotName = slug + L"-action" + std::to_wstring(action);
-            g_boxes = 0;
+            const std::wstring title = L"action " + std::to_wstring(action) + L" (" +
+                                       ui->PrinterActionName(action).str() + L")";
             if (!host.DAL_Printer_ActionFlag(ui, action)) {
-                Say(L"action " + std::to_wstring(action) + L": not offered for this model");
-                rc = 1;
+                Say(title + L": not offered for this model");
+                refused += L" " + std::to_wstring(action);
                 continue;
             }
+            windows.Begin(slug + L"-action" + std::to_wstring(action));
+            const int logBefore = LogCount(*ui);
             const bool ran = host.DAL_Printer_ActionUI(ui, nullptr, action);
-            Say(L"action " + std::to_wstring(action) + (ran ? L": shown" : L": not shown"));
-            if (!ran)
-                rc = 1;
+            if (!ReportAction(title, ran, *ui, logBefore, windows.Take(), jobs->TakeJobs()))
+                failed += L" " + std::to_wstring(action);
         }
-        if (hook)
-            UnhookWindowsHookEx(hook);
-        if (g_shotFailed)
+        if (!refused.empty())
+            Say(L"not offered for this model:" + refused);
+        if (!failed.empty())
+            Say(L"failed:" + failed);
+        if (!refused.empty() || !failed.empty())
             rc = 1;
+        if (!windows.SaveFailed().empty()) {
+            Say(L"ConfigHost: could not save " + windows.SaveFailed());
+            rc = 1;
+        }
     }
     if (ui)
         host.DAL_Printer_Close(ui);

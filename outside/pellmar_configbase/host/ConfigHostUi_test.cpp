@@ -7,6 +7,7 @@
 #include "ConfigModuleHost.h"
 
 #include "DialogService.h"
+#include "FrameworkStrings.h"
 #include "KestrionSpool.h"
 #include "ORegistry.h"
 #include "prtpage.h"
@@ -29,10 +30,12 @@ ConfigModuleHost& Host() {
     return host;
 }
 
-// One window that became active: its caption and, for a box, its text.
+// One window that became active: its caption, for a box its text, and its owner.
 struct Shown {
     std::wstring caption;
     std::wstring text;
+    HWND owner;
+    bool ownerVisible;
 };
 std::vector<Shown> g_shown;
 std::set<HWND> g_closing;
@@ -46,7 +49,8 @@ LRESULT CALLBACK CloseWhatOpens(int code, WPARAM wParam, LPARAM lParam) {
             wchar_t caption[256] = {}, text[512] = {};
             GetWindowTextW(window, caption, 256);
             GetDlgItemTextW(window, 0xFFFF, text, 512);  // a message box's text
-            g_shown.push_back(Shown{caption, text});
+            HWND owner = GetWindow(window, GW_OWNER);
+            g_shown.push_back(Shown{caption, text, owner, owner && IsWindowVisible(owner)});
             // Cancel ends a page whatever its items hold (OK may be refused and keep it
             // open), and a box with one OK button as well.
             PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
@@ -145,6 +149,28 @@ TEST(ConfigHostUi, EveryDialogActionOpensItsPageOrNamesTheMissingTemplate) {
         Host().DAL_Printer_Close(ui);
         kestrion::RemovePrinter(name);
     }
+}
+
+// The framework's own callers of device access may have no window: what the module tells the
+// user is shown all the same (here the media query's failure on a printer that is not there).
+TEST(ConfigHostUi, ABoxOfADeviceAccessActionWithoutAWindowIsShownOverAHiddenWindow) {
+    const std::wstring port = L"127.0.0.1:" + std::to_wstring(testenv::UnusedLoopbackPort());
+    const std::wstring name = testenv::UniqueName(L"UI printer");
+    ASSERT_EQ(0u, kestrion::InstallPrinter(name, L"Epson CW-C6000", port, false));
+    PrinterInfo info;
+    info.PrinterName = name;
+    prtui* ui = Host().DAL_Printer_Open(&info);
+    ASSERT_NE(nullptr, ui);
+    {
+        Hooked hooked;
+        EXPECT_TRUE(Host().DAL_Printer_ActionUI(ui, nullptr, 17));
+        ASSERT_EQ(1u, g_shown.size());
+        EXPECT_EQ(ui->GetString(IDS_MEDIA_CONFIGURATION_FAILED).str(), g_shown[0].text);
+        EXPECT_NE(nullptr, g_shown[0].owner);
+        EXPECT_FALSE(g_shown[0].ownerVisible);
+    }
+    Host().DAL_Printer_Close(ui);
+    kestrion::RemovePrinter(name);
 }
 
 namespace {

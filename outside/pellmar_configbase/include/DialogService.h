@@ -3,11 +3,13 @@
 // by name in the module that holds its dialog procedure, then in this library. A template
 // found nowhere opens nothing: the base text naming it goes to the UI log and, with an owner
 // window, into a box over it, and the name is kept as the last missing template (a sheet
-// leaves such a page out and shows the others). Boxes over a window are real MessageBoxW
-// boxes; each box asked for is logged first (caption, text, flags, owner), also one without a
-// window, which nobody could answer (0). A test may set hosts in place of the windows: they
-// record what was asked for and answer a chosen result.
-// The hosts are set by the process's one UI thread (or a test) before pages run.
+// leaves such a page out and shows the others). Boxes are real MessageBoxW boxes, each logged
+// first (caption, text, flags, owner as asked): over the caller's window, or, for a caller
+// without one (device access), over the host's window, so that nothing a driver tells the
+// user is lost. A test may set hosts in place of the windows: they record what was asked for
+// and answer a chosen result.
+// The hosts and the host window are set by the process's one UI thread (or a test) before
+// pages run.
 #pragma once
 #include "pellmar_configbase_api.h"
 
@@ -60,6 +62,10 @@ public:
     static void SetDialogHost(DialogHost host);
     static void SetBoxHost(BoxHost host);
     static void SetSheetHost(SheetHost host);
+    // The window of the program that hosts the framework: it owns the boxes asked for without
+    // a window. Null (the default, or once it is gone): each such box gets a hidden window of
+    // its own on the asking thread, made for the box and destroyed after it.
+    static void SetHostWindow(HWND window);
 
     // The dialog's result; -1 when no dialog could open. An error thrown while building the
     // dialog's page goes on from here once the dialog has ended.
@@ -78,7 +84,8 @@ public:
     static void ClearMissingTemplate();
     // Reports a template found nowhere as above.
     static void ReportMissingTemplate(const OString& templateName, HWND owner, OEventLog* log);
-    // The box's answer; 0 when none could be shown.
+    // The box's answer; 0 when none could be shown. The box host, when set, gets the request
+    // as asked (its owner may be null).
     static int ShowBox(const BoxRequest& request, OEventLog* log);
     // The line a box leaves in the UI log.
     static OString BoxLogLine(const BoxRequest& request);

@@ -1,7 +1,8 @@
 // ppInformation: the framework's information page ("*:^INFORMATION"). A driver's page fills
 // it in RefreshInformation with the Info_ operations: tabs, each with two tab stops and
 // lines of headers, label/value items and plain text; the read-only panel under the tabs
-// shows the selected tab with its tab stops (EM_SETTABSTOPS).
+// shows the selected tab with its tab stops (EM_SETTABSTOPS). A page without tabs (nothing
+// read) shows the panel alone, in the tab strip's place.
 #pragma once
 #include "pellmar_configbase_api.h"
 

@@ -1,5 +1,5 @@
-// DialogService: the hosts and the last missing template are set and read on the process's
-// UI thread.
+// DialogService: the hosts, the host window and the last missing template are set and read on
+// the process's UI thread.
 #include "DialogService.h"
 
 #include "FrameworkStrings.h"
@@ -29,6 +29,38 @@ OString& MissingTemplate() {
     static OString name;
     return name;
 }
+HWND& HostWindow() {
+    static HWND window = nullptr;
+    return window;
+}
+
+// The owner of one box: the caller's window, else the host's, else a hidden window made on
+// this thread for the box alone (at the centre of the screen, where the box then shows).
+class BoxOwner {
+public:
+    explicit BoxOwner(HWND asked) {
+        for (HWND candidate : {asked, HostWindow()})
+            if (candidate && IsWindow(candidate)) {
+                m_window = candidate;
+                return;
+            }
+        m_own = CreateWindowExW(
+            WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN) / 2,
+            GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        m_window = m_own;
+    }
+    ~BoxOwner() {
+        if (m_own)
+            DestroyWindow(m_own);
+    }
+    BoxOwner(const BoxOwner&) = delete;
+    BoxOwner& operator=(const BoxOwner&) = delete;
+    HWND get() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+    HWND m_own = nullptr;
+};
 }  // namespace
 
 void DialogService::SetDialogHost(DialogHost host) {
@@ -39,6 +71,9 @@ void DialogService::SetBoxHost(BoxHost host) {
 }
 void DialogService::SetSheetHost(SheetHost host) {
     Sheets() = std::move(host);
+}
+void DialogService::SetHostWindow(HWND window) {
+    HostWindow() = window;
 }
 
 OString DialogService::LastMissingTemplate() {
@@ -131,8 +166,6 @@ int DialogService::ShowBox(const BoxRequest& request, OEventLog* log) {
         log->LogErrorEvent(BoxLogLine(request));
     if (Boxes())
         return Boxes()(request);
-    // Without a window (device-access callers) nobody is there to answer.
-    if (!request.Owner || !IsWindow(request.Owner))
-        return 0;
-    return MessageBoxW(request.Owner, request.Text.c_str(), request.Caption.c_str(), request.Flags);
+    const BoxOwner owner(request.Owner);
+    return MessageBoxW(owner.get(), request.Text.c_str(), request.Caption.c_str(), request.Flags);
 }

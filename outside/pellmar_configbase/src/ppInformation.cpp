@@ -21,6 +21,19 @@ void ppInformation::Init() {
     if (!RefreshInformation()) {
         Info_Clear();
         m_panel.SetText(GetString(IDS_INFORMATION_FAILED));
+    }
+    if (m_tabs.empty()) {
+        // Nothing to choose between: no empty tab strip, the panel takes its place.
+        if (m_tabControl.IsBound() && m_panel.IsBound()) {
+            RECT panel = m_panel.GetBounds();
+            panel.top = m_tabControl.GetBounds().top;
+            m_panel.SetBounds(panel);
+        }
+        m_tabControl.Show(false);
+        // The focus goes to Close, not into the panel (which would show its one line
+        // selected).
+        if (HWND panel = m_panel.GetHandle())
+            SetWindowLongW(panel, GWL_STYLE, GetWindowLongW(panel, GWL_STYLE) & ~WS_TABSTOP);
         return;
     }
     if (m_tabControl.IsBound()) {

@@ -367,6 +367,60 @@ TEST_F(Windows, BoxesAreRealMessageBoxesLoggedWithCaptionTextFlagsAndOwner) {
     EXPECT_THAT(pagetest::UiLog(ui), ElementsAre(expected));
 }
 
+namespace {
+// The owner of the box that became active on the hooking thread, and whether it was visible.
+HWND g_boxOwner = nullptr;
+bool g_boxOwnerVisible = false;
+LRESULT CALLBACK NoteBoxOwner(int code, WPARAM wParam, LPARAM lParam) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && !pagetest::BoxText(window).IsEmpty()) {
+        g_boxOwner = GetWindow(window, GW_OWNER);
+        g_boxOwnerVisible = g_boxOwner && IsWindowVisible(g_boxOwner);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+// A device-access caller has no window: its box shows all the same, over the host's window
+// where the host set one, else over a hidden window made for it.
+TEST_F(Windows, ABoxAskedWithoutAWindowShowsOverTheHostsWindowOrAHiddenOneOfItsOwn) {
+    const OString text = L"The printer did not answer.";
+    for (const bool hostWindow : {false, true}) {
+        SCOPED_TRACE(hostWindow ? "host window" : "none");
+        TestUi ui;
+        HWND host = nullptr;  // written on the UI thread before the box shows
+        g_boxOwner = nullptr;
+        pagetest::UiThread thread([&] {
+            if (hostWindow) {
+                host = CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                                       40, 300, 200, nullptr, nullptr, nullptr, nullptr);
+                DialogService::SetHostWindow(host);
+            }
+            HHOOK hook = SetWindowsHookExW(WH_CBT, NoteBoxOwner, nullptr, GetCurrentThreadId());
+            prtpage page(&ui);
+            const int answer = page.ShowMessageBox(text, L"Device access", MB_OK | MB_ICONERROR);
+            UnhookWindowsHookEx(hook);
+            DialogService::SetHostWindow(nullptr);
+            if (host)
+                DestroyWindow(host);
+            return INT_PTR(answer);
+        });
+        pagetest::Script script(thread, ui.GetLocale());
+        script.BoxSaying(text, IDOK);
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(IDOK, thread.Result());
+        EXPECT_THAT(script.Failures(), IsEmpty());
+        EXPECT_THAT(script.Seen(), ElementsAre("box \"" + text.ToUtf8() + "\""));
+        ASSERT_NE(nullptr, g_boxOwner);
+        if (hostWindow) {
+            EXPECT_EQ(host, g_boxOwner);
+        } else {
+            EXPECT_FALSE(g_boxOwnerVisible);
+            EXPECT_FALSE(IsWindow(g_boxOwner)) << "made for the box, gone with it";
+        }
+    }
+}
+
 TEST_F(Windows, AnUnexpectedBoxFailsTheScriptAtOnceAndIsClosed) {
     TestUi ui;
     prtpage opener(&ui);
@@ -557,10 +611,8 @@ TEST_F(Windows, TheFrameworkDialogsOpenByNameWithTheirItemsAndPaint) {
          ppCutterSetup_Argox::kTemplate,
          &ppCutterSetup_Argox::WinProc,
          {IDC_ARGOX_GUILLOTINE, IDC_ARGOX_ROTARY}},
-        {"information",
-         ppInformation::kTemplate,
-         &ppInformation::WinProc,
-         {IDC_INFO_TABS, IDC_INFO_PANEL}},
+        // The base page reads nothing: its panel shows alone.
+        {"information", ppInformation::kTemplate, &ppInformation::WinProc, {IDC_INFO_PANEL}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +733,7 @@ public:
 };
 }  // namespace
 
-TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysThePrinterDidNotAnswer) {
+TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysAloneThatThePrinterDidNotAnswer) {
     const struct {
         bool answers;
         std::vector<std::string> tabs;  // panel text per tab
@@ -700,6 +752,12 @@ TEST_F(Windows, TheInformationPageShowsOneTabAtATimeOrSaysThePrinterDidNotAnswer
         HWND dialog = thread.WaitDialog(ppInformation::kTemplate);
         ASSERT_TRUE(dialog);
         HWND tabs = GetDlgItem(dialog, IDC_INFO_TABS);
+        // Without tabs there is no strip to choose from: the panel stands in its place.
+        EXPECT_EQ(c.answers, pagetest::Visible(dialog, IDC_INFO_TABS));
+        RECT strip = {}, panel = {};
+        GetWindowRect(tabs, &strip);
+        GetWindowRect(GetDlgItem(dialog, IDC_INFO_PANEL), &panel);
+        EXPECT_EQ(!c.answers, panel.top == strip.top);
         std::vector<std::string> shown;
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         shown.push_back(pagetest::Text(dialog, IDC_INFO_PANEL).ToUtf8());

@@ -261,10 +261,10 @@ TEST(ConfigBase, DialogsAndBoxesOpenOnlyThroughTheDialogService) {
     EXPECT_EQ(ui.GetModel(), page.GetModel());
     EXPECT_EQ("Yes", page.GetString(IDS_YES).ToUtf8());
 
-    // By default nothing opens and the UI log names what was missing.
+    // By default a dialog without a procedure opens nothing and the UI log names it. (A box
+    // always shows: the window tests answer those.)
     EXPECT_EQ(-1, page.DialogModal(L"DLG_CONFIGURE", nullptr));
-    EXPECT_EQ(0, page.ShowMessageBox(L"text", L"caption", MB_OK));
-    ASSERT_EQ(2u, Events(ui).size());
+    ASSERT_EQ(1u, Events(ui).size());
     EXPECT_NE(std::string::npos, Events(ui)[0].find("DLG_CONFIGURE"));
 
     std::vector<std::string> asked;
