@@ -2,9 +2,9 @@
 // that the driver built and bound to one printer (its model, record and registry):
 //   - open completes a printer (a PrinterInfo) by its name from the spooler;
 //   - close deletes the UI object;
-//   - load and save keep the configuration record in the printer's registry, as the value
-//     "Settings:Driver Configuration" (the other "Settings:" values live there already,
-//     written as they change; export, import and reset leave that one value to the record);
+//   - load and save keep the configuration record in the printer's registry, as its saved
+//     record (PrinterStore.h; the other "Settings:" values live there already, written as
+//     they change; export, import and reset leave that one value to the record);
 //   - export and import use a SettingsFile; an import is checked whole before anything is
 //     stored: the file's form, the record through the driver's validate callback, the
 //     command prefixes through their stored rule (a byte; 0 stands for the default);
