@@ -4,7 +4,6 @@
 #include "ConfigModuleExports.h"
 #include "DialogService.h"
 
-#include "PrinterContextManagers.h"
 #include "ProxyCommandLine.h"
 #include "SettingsFile.h"
 #include "prtpage.h"
@@ -13,6 +12,8 @@
 #include "PrinterModel.h"
 #include "PrinterStore.h"
 #include "SpoolerInterface.h"
+
+#include <winspool.h>
 
 #include <cstring>
 #include <memory>
@@ -163,12 +164,30 @@ OEventLog& DeviceAccessLog() {
     return log;
 }
 
+bool FindSpooledPrinter(const OString& printerName, OString& driverName, OString& portName) {
+    HANDLE printer = nullptr;
+    if (printerName.IsEmpty() ||
+        !OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), &printer, nullptr))
+        return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    bool found = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (found) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        driverName = info->pDriverName ? info->pDriverName : L"";
+        portName = info->pPortName ? info->pPortName : L"";
+    }
+    ClosePrinter(printer);
+    return found;
+}
+
 bool _DAL_Printer_Open(void* printer) {
     PrinterInfo* info = static_cast<PrinterInfo*>(printer);
     if (!info)
         return false;
     OString driver, port;
-    if (!PrinterInstanceContextManager::FindPrinter(info->PrinterName, driver, port)) {
+    if (!FindSpooledPrinter(info->PrinterName, driver, port)) {
         DeviceAccessLog().LogErrorEvent(L"no printer \"" + info->PrinterName + L"\"");
         return false;
     }
