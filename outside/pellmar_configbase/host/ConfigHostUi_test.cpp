@@ -1,9 +1,9 @@
 // The module's dialog actions through device access with UI, over a real window on Xvfb: a
 // page whose template is there opens over the window, any other shows the base's box naming
-// the missing template. A CBT hook on this thread sees every dialog and box as it becomes
-// active, records it and closes it. Through device access and through the proxy, the
-// printer-options and configure-printer dialogs show every list filled and store a changed
-// choice at OK.
+// the missing template. Each action runs on a UI thread of its own, and the page harness's
+// script sees every dialog and box that opens, records it and closes it. Through device
+// access and through the proxy, the printer-options and configure-printer dialogs show every
+// list filled and store a changed choice at OK.
 #include "ConfigModuleHost.h"
 
 #include "DialogService.h"
@@ -12,15 +12,19 @@
 #include "prtpage.h"
 #include "prtui.h"
 
+#include "page_harness.h"
 #include "test_env.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <set>
+#include <mutex>
 #include <string>
 #include <vector>
+
+using testing::IsEmpty;
 
 namespace {
 
@@ -29,47 +33,32 @@ ConfigModuleHost& Host() {
     return host;
 }
 
-// One window that became active: its caption and, for a box, its text.
+// One window that opened: its caption and, for a box, its text.
 struct Shown {
     std::wstring caption;
     std::wstring text;
 };
-std::vector<Shown> g_shown;
-std::set<HWND> g_closing;
 
-LRESULT CALLBACK CloseWhatOpens(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        wchar_t className[64] = {};
-        GetClassNameW(window, className, 64);
-        if (std::wstring(className) == L"#32770" && g_closing.insert(window).second) {
-            wchar_t caption[256] = {}, text[512] = {};
-            GetWindowTextW(window, caption, 256);
-            GetDlgItemTextW(window, 0xFFFF, text, 512);  // a message box's text
-            g_shown.push_back(Shown{caption, text});
-            // Cancel ends a page whatever its items hold (OK may be refused and keep it
-            // open), and a box with one OK button as well.
-            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        }
+// Records every window the script meets, in order, and closes it: Cancel ends a page whatever
+// its items hold (OK may be refused and keep it open), and a box with one OK button as well.
+class ShownWindows {
+public:
+    dialogdriver::Script::Drive Recorder() {
+        return [this](HWND window) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_shown.push_back(
+                Shown{dialogdriver::Caption(window), dialogdriver::MessageBoxText(window)});
+            return IDCANCEL;
+        };
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
+    std::vector<Shown> All() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_shown;
+    }
 
-struct Hooked {
-    Hooked() {
-        g_shown.clear();
-        g_closing.clear();
-        hook = SetWindowsHookExW(WH_CBT, CloseWhatOpens, nullptr, GetCurrentThreadId());
-        owner =
-            CreateWindowExW(0, L"STATIC", L"Printer properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                            40, 40, 400, 300, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~Hooked() {
-        DestroyWindow(owner);
-        UnhookWindowsHookEx(hook);
-    }
-    HHOOK hook;
-    HWND owner;
+private:
+    std::mutex m_lock;  // guards m_shown (written by the script's handlers)
+    std::vector<Shown> m_shown;
 };
 
 bool TemplateIsThere(const wchar_t* name) {
@@ -92,14 +81,20 @@ INT_PTR CALLBACK PresentPage(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 TEST(ConfigHostUi, APageWhoseTemplateIsInItsProceduresModuleOpensOverTheWindow) {
-    Hooked hooked;
-    ASSERT_NE(nullptr, hooked.owner);
     prtui ui;
     prtpage page(&ui);
     DialogService::ClearMissingTemplate();
-    EXPECT_EQ(IDCANCEL, page.DialogModal(L"TEST_PRESENT_PAGE", &PresentPage));
-    ASSERT_EQ(1u, g_shown.size());
-    EXPECT_EQ(L"Present page", g_shown[0].caption);
+    pagetest::UiThread thread(
+        [&]() -> INT_PTR { return page.DialogModal(L"TEST_PRESENT_PAGE", &PresentPage); });
+    // Nothing else opens: the script takes no window.
+    pagetest::Script script(thread, ui.GetLocale());
+    HWND dialog = thread.WaitRoot([](HWND) { return true; });
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(L"Present page", dialogdriver::Caption(dialog));
+    pagetest::Cancel(dialog);
+    ASSERT_TRUE(thread.Wait());
+    EXPECT_EQ(IDCANCEL, thread.Result());
+    EXPECT_THAT(script.Failures(), IsEmpty());
     EXPECT_TRUE(DialogService::LastMissingTemplate().IsEmpty());
 }
 
@@ -131,16 +126,34 @@ TEST(ConfigHostUi, EveryDialogActionOpensItsPageOrNamesTheMissingTemplate) {
         prtui* ui = Host().DAL_Printer_Open(&info);
         ASSERT_NE(nullptr, ui);
         ASSERT_NE(0u, Host().DAL_Printer_ActionFlag(ui, c.action)) << OString(what).ToUtf8();
-        Hooked hooked;
-        const bool opened = Host().DAL_Printer_ActionUI(ui, hooked.owner, c.action);
-        ASSERT_FALSE(g_shown.empty()) << OString(what).ToUtf8();
-        if (TemplateIsThere(c.templateName)) {
-            EXPECT_TRUE(opened) << OString(what).ToUtf8();
-            EXPECT_TRUE(g_shown[0].text.empty()) << "a page, not a box";
-        } else {
-            EXPECT_FALSE(opened) << OString(what).ToUtf8();
-            EXPECT_EQ(DialogService::MissingPageText(c.templateName).str(), g_shown[0].text)
-                << OString(what).ToUtf8();
+        ShownWindows shown;
+        {
+            pagetest::UiThread thread([&]() -> INT_PTR {
+                HWND owner = CreateWindowExW(0, L"STATIC", L"Printer properties",
+                                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300,
+                                             nullptr, nullptr, nullptr, nullptr);
+                if (!owner)
+                    return -1;
+                const bool opened = Host().DAL_Printer_ActionUI(ui, owner, c.action);
+                DestroyWindow(owner);
+                return opened ? 1 : 0;
+            });
+            pagetest::Script script(thread, ui->GetLocale());
+            script.AnyDialog(shown.Recorder());
+            script.AnyWindow(shown.Recorder());
+            ASSERT_TRUE(thread.Wait());
+            ASSERT_NE(-1, thread.Result()) << "no window to open the action over";
+            EXPECT_THAT(script.Failures(), IsEmpty());
+            const bool opened = thread.Result() == 1;
+            ASSERT_FALSE(shown.All().empty()) << OString(what).ToUtf8();
+            if (TemplateIsThere(c.templateName)) {
+                EXPECT_TRUE(opened) << OString(what).ToUtf8();
+                EXPECT_TRUE(shown.All()[0].text.empty()) << "a page, not a box";
+            } else {
+                EXPECT_FALSE(opened) << OString(what).ToUtf8();
+                EXPECT_EQ(DialogService::MissingPageText(c.templateName).str(), shown.All()[0].text)
+                    << OString(what).ToUtf8();
+            }
         }
         Host().DAL_Printer_Close(ui);
         kestrion::RemovePrinter(name);
@@ -149,76 +162,50 @@ TEST(ConfigHostUi, EveryDialogActionOpensItsPageOrNamesTheMissingTemplate) {
 
 namespace {
 
-// A dialog met by ChooseAndConfirm: its caption and the item count of each of its lists, in
-// the order of its items.
+// A dialog an action showed: its caption and the item count of each of its lists, in the
+// order of its items.
 struct Met {
     std::wstring caption;
     std::vector<int> listCounts;
     bool refused = false;  // still open after OK
 };
-std::vector<Met> g_met;
-int g_moveList = 0;  // the list moved to its next item before OK
-HWND g_dialog = nullptr;
 
-void CALLBACK CancelARefusedDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    if (g_dialog && IsWindow(g_dialog)) {
-        g_met.back().refused = true;
-        PostMessageW(g_dialog, WM_COMMAND, IDCANCEL, 0);
+// Counts the lists of every dialog that opens, moves one of them to its next item and
+// confirms with OK; a dialog that stays open (its page refused) is cancelled.
+class Confirming {
+public:
+    explicit Confirming(int moveList) : m_moveList(moveList) {}
+    dialogdriver::Script::Drive Drive() {
+        return [this](HWND dialog) {
+            Met met;
+            met.caption = dialogdriver::Caption(dialog);
+            for (HWND item = GetWindow(dialog, GW_CHILD); item;
+                 item = GetWindow(item, GW_HWNDNEXT)) {
+                wchar_t className[32] = {};
+                GetClassNameW(item, className, 32);
+                if (_wcsicmp(className, L"ComboBox") != 0)
+                    continue;
+                const int count = pagetest::ItemCount(dialog, GetDlgCtrlID(item));
+                met.listCounts.push_back(count);
+                const int id = GetDlgCtrlID(item);
+                if (id == m_moveList && count > 1)
+                    pagetest::Select(dialog, id, (pagetest::Selection(dialog, id) + 1) % count);
+            }
+            met.refused = !pagetest::OkCloses(dialog);
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_met.push_back(met);
+            return 0;  // ended here
+        };
     }
-}
+    std::vector<Met> All() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_met;
+    }
 
-// Runs from the dialog's own message loop, once its items are filled.
-void CALLBACK CountMoveAndConfirm(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    HWND dialog = g_dialog;
-    Met met;
-    wchar_t caption[256] = {};
-    GetWindowTextW(dialog, caption, 256);
-    met.caption = caption;
-    for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
-        wchar_t className[32] = {};
-        GetClassNameW(item, className, 32);
-        if (_wcsicmp(className, L"ComboBox") != 0)
-            continue;
-        const int count = static_cast<int>(SendMessageW(item, CB_GETCOUNT, 0, 0));
-        met.listCounts.push_back(count);
-        const int id = GetDlgCtrlID(item);
-        if (id == g_moveList && count > 1) {
-            const int current = static_cast<int>(SendMessageW(item, CB_GETCURSEL, 0, 0));
-            SendMessageW(item, CB_SETCURSEL, (current + 1) % count, 0);
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(item));
-        }
-    }
-    g_met.push_back(met);
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    SetTimer(nullptr, 0, 3000, &CancelARefusedDialog);
-}
-
-LRESULT CALLBACK ChooseAndConfirm(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        wchar_t className[64] = {};
-        GetClassNameW(window, className, 64);
-        if (std::wstring(className) == L"#32770" && g_closing.insert(window).second) {
-            g_dialog = window;
-            SetTimer(nullptr, 0, 50, &CountMoveAndConfirm);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-struct Confirming {
-    explicit Confirming(int moveList) {
-        g_met.clear();
-        g_closing.clear();
-        g_moveList = moveList;
-        g_dialog = nullptr;
-        hook = SetWindowsHookExW(WH_CBT, ChooseAndConfirm, nullptr, GetCurrentThreadId());
-    }
-    ~Confirming() { UnhookWindowsHookEx(hook); }
-    HHOOK hook;
+private:
+    const int m_moveList;  // the list moved to its next item before OK
+    std::mutex m_lock;     // guards m_met (written by the script's handlers)
+    std::vector<Met> m_met;
 };
 
 }  // namespace
@@ -245,22 +232,36 @@ TEST(ConfigHostUi, DeviceAccessAndTheProxyShowFilledListsAndCommitAChoiceAtOk) {
             uint32_t type = 0;
             std::string before;
             registry.GetRaw(d.key, type, before);
+            Confirming confirming(d.moved);
             {
-                Confirming confirming(d.moved);
-                if (proxy) {
-                    const std::wstring line = L"\"" + name + L"\" " + std::to_wstring(d.action);
-                    Host().DAL_ProxyW(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
-                } else {
+                // Without a window of their own the action's dialogs open as roots.
+                pagetest::UiThread thread([&]() -> INT_PTR {
+                    if (proxy) {
+                        const std::wstring line = L"\"" + name + L"\" " + std::to_wstring(d.action);
+                        Host().DAL_ProxyW(nullptr, nullptr, line.c_str(), SW_SHOWNORMAL);
+                        return 1;
+                    }
                     PrinterInfo info;
                     info.PrinterName = name;
                     prtui* ui = Host().DAL_Printer_Open(&info);
-                    ASSERT_NE(nullptr, ui);
-                    EXPECT_TRUE(Host().DAL_Printer_ActionUI(ui, nullptr, d.action)) << what;
+                    if (!ui)
+                        return -1;
+                    const bool shown = Host().DAL_Printer_ActionUI(ui, nullptr, d.action);
                     Host().DAL_Printer_Close(ui);
-                }
+                    return shown ? 1 : 0;
+                });
+                const ULocale texts;
+                pagetest::Script script(thread, texts);
+                script.Roots();
+                script.AnyDialog(confirming.Drive());
+                script.AnyWindow(confirming.Drive());
+                ASSERT_TRUE(thread.Wait());
+                ASSERT_NE(-1, thread.Result()) << what << ": no UI object";
+                EXPECT_EQ(1, thread.Result()) << what;
+                EXPECT_THAT(script.Failures(), IsEmpty()) << what;
             }
-            ASSERT_FALSE(g_met.empty()) << what;
-            const Met& met = g_met[0];
+            ASSERT_FALSE(confirming.All().empty()) << what;
+            const Met met = confirming.All()[0];
             EXPECT_EQ(d.caption, met.caption) << what;
             EXPECT_FALSE(met.refused) << what << ": OK kept the dialog open";
             ASSERT_EQ(d.lists, met.listCounts.size()) << what;
