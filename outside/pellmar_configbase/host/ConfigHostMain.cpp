@@ -9,6 +9,8 @@
 //                  [--action N]... [--shots FOLDER]
 #include "ConfigModuleHost.h"
 
+#include "dialog_driver.h"
+
 #include "FileSystem.h"
 #include "KestrionSpool.h"
 #include "PageSheet.h"
@@ -22,7 +24,7 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,12 @@ void Say(const std::wstring& line) {
 
 // --- saving windows -------------------------------------------------------------------------
 
+// Written by the main thread before the windows of a step open, read by the watcher's
+// handlers while they are open.
 std::wstring g_shots;
 std::wstring g_shotName;  // the name of what is shown now
 int g_boxes = 0;
 bool g_shotFailed = false;
-std::map<UINT_PTR, HWND> g_pending;
 
 // The window as the screen shows it, as a 24-bit bitmap file.
 bool SaveWindow(HWND window, const std::wstring& path) {
@@ -109,56 +112,28 @@ bool SaveWindow(HWND window, const std::wstring& path) {
     return ok;
 }
 
-// Lets the windows of this thread draw for a while.
-void Pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(20);
-    }
-}
-
-void CALLBACK SaveAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    HWND window = g_pending[timer];
-    g_pending.erase(timer);
+// A window the dialog driver's watcher met, saved once it had time to draw (each tab of a
+// sheet), then closed. Runs on a handler thread of the watcher; the main thread's modal loop
+// draws the window meanwhile.
+int SaveAndClose(HWND window) {
+    Sleep(kSettleMs);
     if (!IsWindow(window))
-        return;
+        return 0;
     const std::wstring base = g_shots + L"\\" + g_shotName;
-    HWND tabs = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
-    if (tabs) {
-        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (dialogdriver::IsSheet(window)) {
+        const int count = dialogdriver::SheetTabCount(window);
         for (int i = 0; i < count; ++i) {
-            SendMessageW(window, PSM_SETCURSEL, i, 0);
-            Pump(kSettleMs);
+            dialogdriver::SheetTab(window, i);
+            Sleep(kSettleMs);
             SaveWindow(window, base + L"-page" + std::to_wstring(i + 1) + L".bmp");
         }
         PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-        return;
+        return 0;
     }
-    wchar_t text[64] = {};
-    const bool box = GetDlgItemTextW(window, 0xFFFF, text, 64) > 0;
+    const bool box = !dialogdriver::MessageBoxText(window).empty();
     SaveWindow(window,
                box ? base + L"-box" + std::to_wstring(++g_boxes) + L".bmp" : base + L".bmp");
-    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-}
-
-LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        bool known = false;
-        for (const auto& pending : g_pending)
-            known = known || pending.second == window;
-        if (std::wstring(className) == L"#32770" && !known)
-            g_pending[SetTimer(nullptr, 0, kSettleMs, &SaveAndClose)] = window;
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return IDCANCEL;
 }
 
 // --- what the framework asks ---------------------------------------------------------------
@@ -276,11 +251,13 @@ int wmain(int argc, wchar_t** argv) {
         rc = 1;
     } else {
         Say(L"printer \"" + name + L"\"");
-        HHOOK hook = nullptr;
+        // Every window of this thread, the roots too, saved and closed.
+        std::unique_ptr<dialogdriver::Script> watcher;
         if (!options.shots.empty()) {
             g_shots = options.shots;
             CreateDirectoryW(g_shots.c_str(), nullptr);
-            hook = SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
+            watcher = std::make_unique<dialogdriver::Script>(GetCurrentThreadId());
+            watcher->Roots().AnyWindow(&SaveAndClose);
         }
         const std::wstring slug = Slug(options.model);
         g_shotName = slug + L"-questions";
@@ -307,8 +284,7 @@ int wmain(int argc, wchar_t** argv) {
             if (!ran)
                 rc = 1;
         }
-        if (hook)
-            UnhookWindowsHookEx(hook);
+        watcher.reset();
         if (g_shotFailed)
             rc = 1;
     }
