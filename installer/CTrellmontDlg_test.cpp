@@ -1,6 +1,7 @@
 // The main dialog under wine on a display: the real dialog runs its modal loop on a UI
-// thread of its own, with a fake printer search and fake jobs that the test can hold on
-// events; the test thread drives it with window messages and reads the controls.
+// thread of the dialog driver (dialog_driver.h), with a fake printer search and fake jobs that
+// the test can hold on events; the test thread drives it with window messages and reads the
+// controls.
 // Enabled states are read with IsWindowEnabled: a click on a disabled button still
 // arrives under wine.
 // The install helpers (their headers first: winsock2.h before windows.h).
@@ -13,10 +14,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CTrellmontDlg.h"
+#include "dialog_driver.h"
 #include "resource.h"
 #include "test_env.h"
 #include "window_shot.h"
@@ -126,27 +129,10 @@ const FakePrinter kInstalled = {L"QZ RV203", L"QZ RV203 #2", L"10.231.7.3",
                                 L"QZ RV203:10.231.7.3:Y"};
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::Sleep(10);
-    }
-    return true;
+    return dialogdriver::WaitUntil(done, timeoutMs);
 }
 
-// Sees the marker message leave the UI thread's queue: every message posted before it has
-// been taken (and swallowed or dispatched) by then.
-std::atomic<bool> g_markerSeen{false};
-const UINT kMarker = WM_APP + 77;
-LRESULT CALLBACK MarkerHook(int code, WPARAM wParam, LPARAM lParam) {
-    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && msg->message == kMarker)
-        g_markerSeen = true;
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// The dialog on its own UI thread.
+// The dialog on a UI thread of its own.
 class DialogRun {
 public:
     FakeJobs jobs;
@@ -155,47 +141,51 @@ public:
 
     // Starts the dialog; returns once its start-up search has reached the fake.
     bool Start() {
-        m_thread = ::CreateThread(nullptr, 0, &DialogRun::ThreadMain, this, 0, &m_threadId);
-        if (!m_thread)
-            return false;
+        m_ui = std::make_unique<dialogdriver::UiThread>([this]() -> INT_PTR {
+            INT_PTR result = 0;
+            {
+                CTrellmontDlg dlg(&jobs);
+                jobs.dialog = &dlg;
+                m_dlg = &dlg;
+                result = dlg.DoModal();
+                if (result == -1)
+                    m_createError = ::GetLastError();
+            }
+            m_dlg = nullptr;
+            return result;
+        });
         // The dialog ends at once when it cannot be created (no display, say).
-        if (!jobs.searchGate.WaitReachedOr(m_thread))
+        if (!jobs.searchGate.WaitReachedOr(m_ui->Ended()))
             return false;
         m_hwnd = m_dlg->m_hWnd;
-        m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &MarkerHook, nullptr, m_threadId);
         return m_hwnd != nullptr;
     }
 
-    // Ends a dialog that still runs (releases every gate, then Close).
+    // Ends a dialog that still runs (releases every gate, then Close); one that does not
+    // end in time is a failure of the test.
     void Stop() {
-        if (!m_thread)
+        if (!m_ui)
             return;
         jobs.searchGate.Release();
         jobs.installGate.Release();
         jobs.uninstallGate.Release();
         if (Running()) {
-            // Clean-up after the test's own checks: a worker or dialog that does not end in
-            // time is left to the process's end.
+            // Clean-up after the test's own checks.
             (void)WaitIdle();
             ::PostMessageW(m_hwnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED), 0);
-            (void)::WaitForSingleObject(m_thread, kWaitMs);
+            (void)m_ui->Wait(kWaitMs);
         }
-        if (m_hook)
-            ::UnhookWindowsHookEx(m_hook);
-        ::CloseHandle(m_thread);
-        m_thread = nullptr;
+        m_ui.reset();
     }
 
-    bool Running() const { return ::WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT; }
-    bool Ended(DWORD timeoutMs = kWaitMs) const {
-        return ::WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0;
-    }
-    INT_PTR Result() const { return m_result; }
-    DWORD UiThreadId() const { return m_threadId; }
+    bool Running() const { return !m_ui->Wait(0); }
+    bool Ended(DWORD timeoutMs = kWaitMs) const { return m_ui->Wait(timeoutMs); }
+    INT_PTR Result() const { return m_ui->Result(); }
+    DWORD UiThreadId() const { return m_ui->Id(); }
     // Why Start failed, for the test's message.
     std::string StartFailure() const {
         const char* display = getenv("DISPLAY");
-        return "dialog result " + std::to_string((long long)m_result) + ", error " +
+        return "dialog result " + std::to_string((long long)Result()) + ", error " +
                std::to_string(m_createError) + ", DISPLAY " + (display ? display : "(none)");
     }
 
@@ -217,13 +207,7 @@ public:
     }
     // Posts the messages and waits until the UI thread has taken them from its queue.
     void PostAndDrain(const std::vector<MSG>& messages) {
-        g_markerSeen = false;
-        for (const MSG& m : messages)
-            ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
-        ::PostMessageW(m_hwnd, kMarker, 0, 0);
-        // A marker not seen in time: the SendMessage below still waits for the UI thread.
-        (void)WaitFor([] { return g_markerSeen.load(); });
-        ::SendMessageW(m_hwnd, WM_NULL, 0, 0);
+        m_ui->PostAndDrain(m_hwnd, messages, kWaitMs);
     }
     POINT RowPoint(int row) const {
         RECT rc = {};
@@ -257,27 +241,10 @@ public:
     }
 
 private:
-    static DWORD WINAPI ThreadMain(void* context) {
-        DialogRun* run = static_cast<DialogRun*>(context);
-        {
-            CTrellmontDlg dlg(&run->jobs);
-            run->jobs.dialog = &dlg;
-            run->m_dlg = &dlg;
-            run->m_result = dlg.DoModal();
-            if (run->m_result == -1)
-                run->m_createError = ::GetLastError();
-        }
-        run->m_dlg = nullptr;
-        return 0;
-    }
-
-    HANDLE m_thread = nullptr;
-    DWORD m_threadId = 0;
-    HHOOK m_hook = nullptr;
+    std::unique_ptr<dialogdriver::UiThread> m_ui;
     HWND m_hwnd = nullptr;
-    CTrellmontDlg* m_dlg = nullptr;
-    INT_PTR m_result = 0;
-    DWORD m_createError = 0;
+    CTrellmontDlg* m_dlg = nullptr;  // set by the UI thread while the dialog runs
+    DWORD m_createError = 0;         // set by the UI thread before its body returns
 };
 
 class TrellmontDialog : public ::testing::Test {

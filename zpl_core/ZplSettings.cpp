@@ -5,6 +5,7 @@
 #include "CommandRanges.h"
 
 #include "MathUtility.h"
+#include "PrinterStore.h"
 
 const wchar_t* const ZplSettings::kFormatPrefix = L"Settings:Format Instruction Prefix";
 const wchar_t* const ZplSettings::kControlPrefix = L"Settings:Control Instruction Prefix";
@@ -87,7 +88,6 @@ const wchar_t kDirectThermal[] = L"DT";
 const wchar_t kThermalTransfer[] = L"TT";
 const wchar_t kHigh[] = L" High";
 const wchar_t kLow[] = L" Low";
-const wchar_t kSettingsSection[] = L"Settings:";
 
 uint8_t PrefixOrDefault(const PrinterRegistry& registry, const wchar_t* key, uint8_t defaultValue) {
     const uint8_t prefix = registry.GetByte(key, defaultValue);
@@ -225,8 +225,8 @@ bool ZplSettings::SetReflectSensorLevel(const OString& level) {
 }
 
 OString ZplSettings::HeatRateKey(const OString& setName, bool thermalTransfer, bool high) {
-    return OString(kSettingsSection) + setName +
-           (thermalTransfer ? kThermalTransfer : kDirectThermal) + (high ? kHigh : kLow);
+    return PrinterStore::SettingKey(
+        setName + (thermalTransfer ? kThermalTransfer : kDirectThermal) + (high ? kHigh : kLow));
 }
 int32_t ZplSettings::HeatRate(const OString& setName, bool thermalTransfer, bool high,
                               int32_t defaultValue) const {

@@ -438,34 +438,32 @@ TEST(ExtDev, TextFieldsWriteTheirDataThroughTheFieldData) {
 TEST(ExtDev, TextOnRecallAndOverTemplatePages) {
     DeviceFixture f;
     StartJob(f);
-    // The format the recall fetches, stored first.
-    PageDescription store;
-    store.Type = prtdev::PageFormatOnly;
-    PageRunner::SetPageGeometry(f.device, store);
-    f.device.StartPage();
-    TextData stored = Text("Name");
-    stored.Prompted = true;
-    ASSERT_TRUE(f.device.Draw(stored));
-    f.device.PrepareFormatCaching();
-    f.device.EndPage();
-    PageDescription recall;
-    recall.Type = prtdev::PageRecall;
-    PageRunner::SetPageGeometry(f.device, recall);
-    f.device.StartPage();
     TextData prompted = Text("Name");
     prompted.Prompted = true;
-    ASSERT_TRUE(f.device.Draw(prompted));
-    f.device.EndPage();
-    // Over a stored template image there is no numbering phase: the UTF-16 escapes still go
-    // under ^FH.
-    PageDescription over;
-    over.Type = prtdev::PageOverTemplate;
-    PageRunner::SetPageGeometry(f.device, over);
-    f.device.StartPage();
     TextData unicode = Text("A");
     unicode.CodePageSelect = "17;16";
-    ASSERT_TRUE(f.device.Draw(unicode));
-    f.device.EndPage();
+    const struct {
+        int32_t type;
+        const TextData& text;
+        bool cached;  // the page's format is prepared for the cache
+    } pages[] = {
+        // The format the recall fetches, stored first.
+        {prtdev::PageFormatOnly, prompted, true},
+        {prtdev::PageRecall, prompted, false},
+        // Over a stored template image there is no numbering phase: the UTF-16 escapes still
+        // go under ^FH.
+        {prtdev::PageOverTemplate, unicode, false},
+    };
+    for (const auto& p : pages) {
+        PageDescription page;
+        page.Type = p.type;
+        PageRunner::SetPageGeometry(f.device, page);
+        f.device.StartPage();
+        ASSERT_TRUE(f.device.Draw(p.text)) << "page type " << p.type;
+        if (p.cached)
+            f.device.PrepareFormatCaching();
+        f.device.EndPage();
+    }
     const std::string job = f.Bytes();
     const size_t recalled = job.rfind(kSetup, job.find("^XA\r\n^XFR"));
     EXPECT_NE(std::string::npos, job.find("^DFR:KTFMT000.ZPL^FS"));

@@ -6,13 +6,12 @@ their dots and for QR Code manual data whose modes alternate:
   and white around them;
 - each manual QR label (ARTIFACTS/qr_manual_*.zpl) must decode with zbarimg to the data
   beside it (NAME.txt).
-Skips (77) when node, the renderer, ImageMagick or zbarimg is not installed.
+Skips (77) when node, the renderer or zbarimg is not installed.
 
     host_decode_check.py ARTIFACTS_DIR FIXTURES_DIR
 """
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -20,45 +19,24 @@ ORIGIN = (40, 40)  # where the test places every image
 MARGIN = 4  # dots around an image that must stay white
 
 
-def skip(why):
-    print("SKIP: " + why)
-    sys.exit(77)
+def dot_rows(path, x=0, y=0, width=None, height=None):
+    """Rows of "0"/"1" (1 inked) of a picture or a PBM, or of a rectangle of it."""
+    _, _, rows = zpl_render.dots(path)
+    rows = rows[y:] if height is None else rows[y:y + height]
+    return ["".join(str(dot) for dot in (row[x:] if width is None else row[x:x + width]))
+            for row in rows]
 
 
-def read_p1(text):
-    """Rows of "0"/"1" of a plain PBM (comments none)."""
-    tokens = text.split()
-    assert tokens[0] == "P1", tokens[0]
-    width, height = int(tokens[1]), int(tokens[2])
-    dots = "".join(tokens[3:])
-    return [dots[y * width:(y + 1) * width] for y in range(height)]
-
-
-def rendered_dots(png, x, y, width, height):
-    """The renderer's dots (1 black) in a rectangle of its picture."""
-    run = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                          "+repage", "-threshold", "50%", "-compress", "none", "pbm:-"],
-                         capture_output=True, check=True)
-    return read_p1(run.stdout.decode("ascii"))
-
-
-def render(renderer, out, files):
-    run = subprocess.run(["node", os.path.join(renderer, "render_many.js"), out] + files,
-                         capture_output=True, text=True, timeout=300)
-    if run.returncode != 0:
-        print("renderer failed:\n" + run.stderr)
+def render(out, files):
+    why = zpl_render.render_many(out, files)
+    if why:
+        print("renderer failed:\n" + why)
         sys.exit(1)
 
 
 def main():
-    artifacts, fixtures = sys.argv[1], sys.argv[2]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        skip("the ZPL renderer is not installed (run npm install in %s)" % renderer)
-    for tool in ("convert", "zbarimg"):
-        if not shutil.which(tool):
-            skip(tool + " is not installed (scripts/setup installs it)")
+    artifacts = sys.argv[1]
+    zpl_render.skip_unless_ready("zbarimg")
     failed = 0
 
     images = sorted(glob.glob(os.path.join(artifacts, "image_sizes", "*.zpl")))
@@ -68,17 +46,17 @@ def main():
               (len(images), len(qr)))
         return 1
 
-    render(renderer, os.path.join(artifacts, "image_sizes"), images)
+    render(os.path.join(artifacts, "image_sizes"), images)
     for job in images:
         name = os.path.basename(job)[:-4]
-        expected = read_p1(open(job[:-4] + ".expected.pbm").read())
+        expected = dot_rows(job[:-4] + ".expected.pbm")
         height, width = len(expected), len(expected[0])
         # The expected dots inside a white frame of MARGIN dots.
         framed = ["0" * (width + 2 * MARGIN)] * MARGIN
         framed += ["0" * MARGIN + row + "0" * MARGIN for row in expected]
         framed += ["0" * (width + 2 * MARGIN)] * MARGIN
-        got = rendered_dots(job[:-4] + ".png", ORIGIN[0] - MARGIN, ORIGIN[1] - MARGIN,
-                            width + 2 * MARGIN, height + 2 * MARGIN)
+        got = dot_rows(job[:-4] + ".png", ORIGIN[0] - MARGIN, ORIGIN[1] - MARGIN,
+                       width + 2 * MARGIN, height + 2 * MARGIN)
         ok = got == framed
         failed += not ok
         print("%-4s image %-16s %dx%d" % ("ok" if ok else "FAIL", name, width, height))
@@ -88,7 +66,7 @@ def main():
 
     qr_out = os.path.join(artifacts, "qr_manual")
     os.makedirs(qr_out, exist_ok=True)
-    render(renderer, qr_out, qr)
+    render(qr_out, qr)
     for job in qr:
         name = os.path.basename(job)[:-4]
         data = open(job[:-4] + ".txt", "rb").read().decode("latin1")
@@ -105,4 +83,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[2], "zpl_render"))
+    import zpl_render
     sys.exit(main())

@@ -6,26 +6,17 @@ both have the same pixels and that the label is not blank: no setup command swal
 usage: setup_render_check.py ARTIFACTS_DIR FIXTURES_DIR     (exit 77: renderer not installed)
 """
 import os
-import shutil
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fields"))
-from count_pixels import decode_png  # noqa: E402
 
-
-def render(renderer, zpl_path, png_path):
-    subprocess.run(["node", os.path.join(renderer, "render.js"), zpl_path, png_path], check=True)
-    return decode_png(png_path)
+def render(zpl_path, png_path):
+    zpl_render.render(zpl_path, png_path)
+    return zpl_render.read_png(png_path)
 
 
 def main():
-    artifacts, fixtures = sys.argv[1], sys.argv[2]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        print("SKIP: the ZPL renderer is not installed (run npm install in %s)" % renderer)
-        return 77
+    artifacts = sys.argv[1]
+    zpl_render.skip_unless_ready()
     job_path = os.path.join(artifacts, "setup_default.zpl")
     job = open(job_path, "rb").read()
     end = job.find(b"^XZ\r\n")
@@ -35,9 +26,9 @@ def main():
     bare_path = os.path.join(artifacts, "setup_default_bare.zpl")
     with open(bare_path, "wb") as out:
         out.write(job[end + 5:])
-    with_setup = render(renderer, job_path, os.path.join(artifacts, "setup_default.png"))
-    without = render(renderer, bare_path, os.path.join(artifacts, "setup_default_bare.png"))
-    inked = sum(1 for row in without[2] for v in row if v < 128)
+    with_setup = render(job_path, os.path.join(artifacts, "setup_default.png"))
+    without = render(bare_path, os.path.join(artifacts, "setup_default_bare.png"))
+    inked = sum(1 for row in without[2] for v in row if v < zpl_render.INKED_BELOW)
     if inked == 0:
         print("the label without its setup block is blank")
         return 1
@@ -49,4 +40,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[2], "zpl_render"))
+    import zpl_render
     sys.exit(main())

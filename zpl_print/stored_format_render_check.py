@@ -18,32 +18,24 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fields"))
-from count_pixels import decode_png  # noqa: E402
-
 SLACK = 0.002  # share of dots allowed to differ at glyph edges
 BARCODE_DATA = "12345678"
 
 
-def render(renderer, zpl, png, width_mm, height_mm):
-    subprocess.run(["node", os.path.join(renderer, "render.js"), zpl, png, str(width_mm),
-                    str(height_mm), "8"], check=True)
-    return decode_png(png)
+def render(zpl, png, width_mm, height_mm):
+    """The job's dots at 8 dots per mm."""
+    zpl_render.render(zpl, png, (width_mm, height_mm, 8))
+    return zpl_render.dots(png)
 
 
-def inked(pixel):
-    return pixel < 128
-
-
-def check_reversed(renderer, artifacts, folder):
-    off = render(renderer, os.path.join(artifacts, "reversed_off.zpl"),
+def check_reversed(artifacts, folder):
+    off = render(os.path.join(artifacts, "reversed_off.zpl"),
                  os.path.join(folder, "reversed_off.png"), 50.8, 25.4)
-    on = render(renderer, os.path.join(artifacts, "reversed_on.zpl"),
+    on = render(os.path.join(artifacts, "reversed_on.zpl"),
                 os.path.join(folder, "reversed_on.png"), 50.8, 25.4)
     width, height = min(off[0], on[0], 406), min(off[1], on[1], 203)
-    same = sum(1 for y in range(height) for x in range(width)
-               if inked(off[2][y][x]) == inked(on[2][y][x]))
-    black_off = sum(1 for y in range(height) for x in range(width) if inked(off[2][y][x]))
+    same = sum(1 for y in range(height) for x in range(width) if off[2][y][x] == on[2][y][x])
+    black_off = sum(1 for y in range(height) for x in range(width) if off[2][y][x])
     if black_off == 0 or black_off == width * height:
         return "the page without the option is blank or black"
     if same > SLACK * width * height:
@@ -69,11 +61,11 @@ def formats_with_barcodes(job):
 def barcode_span(picture):
     """Left and right inked column of the barcode's rows (the label's top 150 dots)."""
     width, height, rows = picture
-    columns = [x for y in range(30, min(150, height)) for x in range(width) if inked(rows[y][x])]
+    columns = [x for y in range(30, min(150, height)) for x in range(width) if rows[y][x]]
     return (min(columns), max(columns)) if columns else None
 
 
-def check_widths(renderer, artifacts, folder):
+def check_widths(artifacts, folder):
     spans = []
     zbar = shutil.which("zbarimg")
     for stem in ("stored_widths_store_first", "stored_widths_print_first"):
@@ -87,7 +79,7 @@ def check_widths(renderer, artifacts, folder):
             with open(zpl, "wb") as f:
                 f.write(text)
             png = os.path.join(folder, name + ".png")
-            span = barcode_span(render(renderer, zpl, png, 101.6, 50.8))
+            span = barcode_span(render(zpl, png, 101.6, 50.8))
             if not span:
                 return name + ": no barcode drawn"
             spans.append((name, span))
@@ -105,18 +97,14 @@ def check_widths(renderer, artifacts, folder):
 
 
 def main():
-    artifacts, fixtures = sys.argv[1], sys.argv[2]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        print("SKIP: the ZPL renderer is not installed (run npm install in %s)" % renderer)
-        return 77
+    artifacts = sys.argv[1]
+    zpl_render.skip_unless_ready()
     folder = os.path.join(artifacts, "stored_formats")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     failed = False
     for check in (check_reversed, check_widths):
-        why = check(renderer, artifacts, folder)
+        why = check(artifacts, folder)
         if why:
             print("FAIL: " + why)
             failed = True
@@ -124,4 +112,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[2], "zpl_render"))
+    import zpl_render
     sys.exit(main())

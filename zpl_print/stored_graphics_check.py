@@ -9,7 +9,7 @@
    recalled with ^XG, drawn by the independent renderer, equals the source bitmap pixel for
    pixel (the renderer reads no :B64:, and reads "!" as a digit: no row of the label ends in
    black).
-Exit 77 when node, the renderer or ImageMagick is missing.
+Exit 77 when node or the renderer is missing.
   stored_graphics_check.py WINE64 PRINTHOST.exe ARTIFACTS_DIR FIXTURES_DIR SAMPLES_DIR
 """
 
@@ -51,19 +51,19 @@ def print_host(wine, host, args):
         fail("PrintHost %s: %s" % (" ".join(args), run.stdout.decode(errors="replace")))
 
 
-def render(renderer, zpl, png):
-    subprocess.run(["node", os.path.join(renderer, "render.js"), zpl, png, "101.6", "152.4", "8"],
-                   check=True)
+def render(zpl, png):
+    zpl_render.render(zpl, png, (101.6, 152.4, 8))
 
 
 def differing_pixels(png, pbm):
-    """Dots that differ between the renderer's picture (cut to the label) and a PBM."""
-    cut = png + ".pbm"
-    subprocess.run(["convert", png, "-crop", "%dx%d+0+0" % (WIDTH, HEIGHT), "+repage",
-                    "-threshold", "50%", cut], check=True)
-    run = subprocess.run(["compare", "-metric", "AE", cut, pbm, "null:"],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return int(float(run.stderr.decode().split()[0]))
+    """Dots that differ between the renderer's picture (cut to the label) and a PBM of the
+    label's size; every dot of it when the picture is smaller."""
+    _, _, picture = zpl_render.dots(png)
+    _, _, source = zpl_render.dots(pbm)
+    cut = [row[:WIDTH] for row in picture[:HEIGHT]]
+    if len(cut) != HEIGHT or any(len(row) != WIDTH for row in cut):
+        return WIDTH * HEIGHT
+    return sum(1 for got, want in zip(cut, source) for a, b in zip(got, want) if a != b)
 
 
 def main():
@@ -114,21 +114,17 @@ def main():
     if b"^GFA" not in recall or b"^XF" in recall:
         fail("the recall was not expanded: %r" % recall[:200])
 
-    renderer = os.path.join(fixtures, "zpl_render")
-    if (not shutil.which("node") or not shutil.which("compare")
-            or not os.path.isdir(os.path.join(renderer, "node_modules", "zpl-renderer-js"))):
-        print("SKIP: the ZPL renderer or ImageMagick is not installed")
-        sys.exit(77)
+    zpl_render.skip_unless_ready()
     pictures = []
     for n in (2, 3):
         png = os.path.join(folder, "label-%d.png" % n)
-        render(renderer, os.path.join(folder, "label-%d.zpl" % n), png)
-        pictures.append(png)
-    differ = subprocess.run(["compare", "-metric", "AE", pictures[0], pictures[1], "null:"],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if int(float(differ.stderr.decode().split()[0])) != 0:
-        fail("the expanded recall does not render as the inline page: " +
-             differ.stderr.decode())
+        render(os.path.join(folder, "label-%d.zpl" % n), png)
+        pictures.append(zpl_render.read_png(png))
+    if pictures[0] != pictures[1]:
+        differ = sum(1 for got, want in zip(pictures[0][2], pictures[1][2])
+                     for a, b in zip(got, want) if a != b)
+        fail("the expanded recall does not render as the inline page: %d of %dx%d pixels differ"
+             % (differ, pictures[1][0], pictures[1][1]))
 
     source = os.path.join(folder, "label.pbm")
     for encoding, name in ((1, "hex"), (2, "compressed hex"), (4, ":Z64:")):
@@ -139,7 +135,7 @@ def main():
         if b"^XG" not in open(zpl, "rb").read():
             fail(name + ": no ^XG recall in the job")
         png = zpl + ".png"
-        render(renderer, zpl, png)
+        render(zpl, png)
         wrong = differing_pixels(png, source)
         if wrong:
             fail("%s: %d dots differ from the source bitmap" % (name, wrong))
@@ -148,4 +144,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[4], "zpl_render"))
+    import zpl_render
     main()

@@ -123,42 +123,40 @@ TEST(PowerPage, ShowsTheBatteryReadingsOfTheHostBatteryQuery) {
     }
 }
 
-TEST(PowerPage, APrinterThatCannotBeReachedEmptiesTheReadingsAndWarns) {
-    uitest::TestUi t(kPowerModel, nullptr, OString(L"127.0.0.1:1"), PowerModels());
-    ActionWindow d(t, PA_POWER_MANAGEMENT);
-    pagetest::Script script(d.ui, t.ui->GetLocale());
-    script.Box(IDS_POWER_QUERY_FAILED, IDOK);
-    HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_VOLTAGE).ToUtf8());
-    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_TEMPERATURE).ToUtf8());
-    EXPECT_TRUE(pagetest::Enabled(dialog, IDC_POWER_REFRESH)) << "the page stays usable";
-    pagetest::Cancel(dialog);
-    ASSERT_TRUE(d.ui.Wait());
-    EXPECT_THAT(script.Seen(), ElementsAre("box " + std::to_string(IDS_POWER_QUERY_FAILED)));
-    EXPECT_THAT(script.Failures(), IsEmpty());
-    const std::vector<std::string> log = pagetest::UiLog(*t.ui);
-    ASSERT_EQ(1u, log.size());
-    EXPECT_NE(std::string::npos, log[0].find("\"Power Management\"")) << log[0];
-}
-
-TEST(PowerPage, AReplyCutByThePrintersCloseEmptiesTheReadingsAndWarns) {
-    // "12.50,07" and the close: no readings, not the part that came.
-    uitest::TestUi t(kPowerModel, nullptr, OString(fakeprinter::Port("batteryshort")),
-                     PowerModels());
-    const size_t before = fakeprinter::Connections("batteryshort").size();
-    ActionWindow d(t, PA_POWER_MANAGEMENT);
-    pagetest::Script script(d.ui, t.ui->GetLocale());
-    script.Box(IDS_POWER_QUERY_FAILED, IDOK);
-    HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_VOLTAGE).ToUtf8());
-    EXPECT_EQ("", pagetest::Text(dialog, IDC_POWER_BATTERY_THRESHOLD).ToUtf8());
-    pagetest::Cancel(dialog);
-    ASSERT_TRUE(d.ui.Wait());
-    EXPECT_THAT(ConnectionsSince("batteryshort", before), ElementsAre("~HB"));
-    EXPECT_THAT(script.Seen(), ElementsAre("box " + std::to_string(IDS_POWER_QUERY_FAILED)));
-    EXPECT_THAT(script.Failures(), IsEmpty());
+TEST(PowerPage, APrinterThatCannotBeReachedOrCutsItsReplyEmptiesTheReadingsAndWarns) {
+    const struct {
+        const char* what;
+        const char* set;  // the fake printer's reply set; null: a port nobody listens on
+    } cases[] = {
+        {"cannot be reached", nullptr},
+        // "12.50,07" and the close: no readings, not the part that came.
+        {"a reply cut by the printer's close", "batteryshort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::TestUi t(kPowerModel, nullptr,
+                         OString(c.set ? fakeprinter::Port(c.set) : L"127.0.0.1:1"), PowerModels());
+        const size_t before = c.set ? fakeprinter::Connections(c.set).size() : 0;
+        ActionWindow d(t, PA_POWER_MANAGEMENT);
+        pagetest::Script script(d.ui, t.ui->GetLocale());
+        script.Box(IDS_POWER_QUERY_FAILED, IDOK);
+        HWND dialog = d.ui.WaitDialog(L"DLG_POWERMANAGEMENT");
+        ASSERT_TRUE(dialog);
+        for (int reading : {IDC_POWER_BATTERY_VOLTAGE, IDC_POWER_BATTERY_THRESHOLD,
+                            IDC_POWER_BATTERY_TEMPERATURE})
+            EXPECT_EQ("", pagetest::Text(dialog, reading).ToUtf8()) << reading;
+        EXPECT_TRUE(pagetest::Enabled(dialog, IDC_POWER_REFRESH)) << "the page stays usable";
+        pagetest::Cancel(dialog);
+        ASSERT_TRUE(d.ui.Wait());
+        if (c.set) {
+            EXPECT_THAT(ConnectionsSince(c.set, before), ElementsAre("~HB"));
+        }
+        EXPECT_THAT(script.Seen(), ElementsAre("box " + std::to_string(IDS_POWER_QUERY_FAILED)));
+        EXPECT_THAT(script.Failures(), IsEmpty());
+        const std::vector<std::string> log = pagetest::UiLog(*t.ui);
+        ASSERT_EQ(1u, log.size());
+        EXPECT_NE(std::string::npos, log[0].find("\"Power Management\"")) << log[0];
+    }
 }
 
 TEST(PowerPage, OkStoresTheFourValuesAndSendsThemAsOneJob) {

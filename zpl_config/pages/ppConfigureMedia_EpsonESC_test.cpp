@@ -98,16 +98,11 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return bytes;
 }
 
-// What OK sends back for the CW-C4xxx reply as reported, with lines replaced (by none, one or
-// more lines).
-std::string Cwc4Format(const std::map<std::string, std::vector<const char*>>& edits = {}) {
-    static const char* const kLines[] = {
-        "^XA",         "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER",
-        "^S(CLM,S,RP", "^S(CMV,S,E", "^S(CMV,C,5",  "^S(CMV,O,C",  "^S(CMV,I,100",
-        "^S(CMV,A,E",  "^S(CMN,S,E", "^S(CLE,T,0",  "^S(CLE,M,12", "^S(CLP,O,10",
-        "^S(CWR,P,Y",  "^MFN,C",     "^JUS",        "^XZ"};
+// Lines of a format replaced by none, one or more lines.
+using Edits = std::map<std::string, std::vector<const char*>>;
+std::string Edited(std::initializer_list<const char*> lines, const Edits& edits) {
     std::string bytes;
-    for (const char* line : kLines) {
+    for (const char* line : lines) {
         const auto edit = edits.find(line);
         if (edit == edits.end())
             bytes += Lines({line});
@@ -116,6 +111,23 @@ std::string Cwc4Format(const std::map<std::string, std::vector<const char*>>& ed
                 bytes += Lines({replacement});
     }
     return bytes;
+}
+
+// What OK sends back for the CW-C4xxx reply as reported, edited.
+std::string Cwc4Format(const Edits& edits = {}) {
+    return Edited({"^XA", "^S(CLM,D,M", "^S(CLM,F,CL", "^S(CLS,G,48", "^S(CLM,P,ER", "^S(CLM,S,RP",
+                   "^S(CMV,S,E", "^S(CMV,C,5", "^S(CMV,O,C", "^S(CMV,I,100", "^S(CMV,A,E",
+                   "^S(CMN,S,E", "^S(CLE,T,0", "^S(CLE,M,12", "^S(CLP,O,10", "^S(CWR,P,Y", "^MFN,C",
+                   "^JUS", "^XZ"},
+                  edits);
+}
+
+// What OK sends back for the other model's reply as reported, edited.
+std::string OtherFormat(const Edits& edits = {}) {
+    return Edited({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
+                   "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
+                   "^XZ"},
+                  edits);
 }
 }  // namespace
 
@@ -224,14 +236,10 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_EQ(-1, pagetest::Selection(d, IDC_MEDIA_HEAD_CLOSE));
           },
           true},
-         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
-                "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
-                "^XZ"})},
+         OtherFormat()},
         {{"other_model_power_up_only", kOther, "media",
           [](HWND d, const prtpage&) { pagetest::Select(d, IDC_MEDIA_POWER_UP, 1); }, true},
-         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
-                "^S(CLE,T,60", "^S(CLE,M,5", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
-                "^XZ"})},
+         OtherFormat()},
         // Typed beyond the model's limits and confirmed with Enter at once: no refresh ran.
         {{"other_model_typed_enter", kOther, "media",
           [](HWND d, const prtpage&) {
@@ -240,9 +248,7 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               EXPECT_EQ("9", pagetest::Text(d, IDC_MEDIA_TOP_MARGIN).ToUtf8());
           },
           true, true},
-         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
-                "^S(CLE,T,60", "^S(CLE,M,20", "^S(CWR,P,Y", "^S(CSL,N,E", "^S(CPC,B,2", "^JUS",
-                "^XZ"})},
+         OtherFormat({{"^S(CLE,M,5", {"^S(CLE,M,20"}}})},
         {{"other_model_typed", kOther, "media",
           [](HWND d, const prtpage&) {
               pagetest::Type(d, IDC_MEDIA_TOP_MARGIN, L"9");
@@ -254,9 +260,10 @@ TEST(MediaDialog, OkWritesTheShownConfigurationAsOneStoredFormatIntoTheActionsJo
               pagetest::Click(d, IDC_MEDIA_ACTION_DEFAULTS);
           },
           true},
-         Lines({"^XA", "^S(CLM,D,W", "^S(CLM,F,DL", "^S(CLM,P,ER", "^S(CLM,S,FP", "^S(CMV,S,D",
-                "^S(CLE,T,60", "^S(CLE,M,12", "^S(CWR,P,Y", "^MFN,N", "^S(CSL,N,D", "^S(CPC,B,4",
-                "^JUS", "^XZ"})},
+         OtherFormat({{"^S(CLE,M,5", {"^S(CLE,M,12"}},
+                      {"^S(CWR,P,Y", {"^S(CWR,P,Y", "^MFN,N"}},
+                      {"^S(CSL,N,E", {"^S(CSL,N,D"}},
+                      {"^S(CPC,B,2", {"^S(CPC,B,4"}}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.run.shot);

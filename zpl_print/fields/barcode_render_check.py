@@ -8,7 +8,6 @@ Skips (77) when node, the renderer or a decoder is not installed.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -36,11 +35,6 @@ TABLE = [
 ]
 
 
-def skip(why):
-    print("SKIP: " + why)
-    sys.exit(77)
-
-
 def decode(decoder, png):
     if decoder == "zbarimg":
         command = ["zbarimg", "-q", "--raw", png]
@@ -55,14 +49,8 @@ def decode(decoder, png):
 
 
 def main():
-    artifacts, fixtures = sys.argv[1], sys.argv[2]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        skip("the ZPL renderer is not installed (run npm install in %s)" % renderer)
-    for tool in ("zbarimg", "dmtxread", "ZXingReader"):
-        if not shutil.which(tool):
-            skip(tool + " is not installed (scripts/setup installs it)")
+    artifacts = sys.argv[1]
+    zpl_render.skip_unless_ready("zbarimg", "dmtxread", "ZXingReader")
     job_path = os.path.join(artifacts, "barcode_labels.zpl")
     if not os.path.isfile(job_path):
         print("no job at %s: print_module_test writes it" % job_path)
@@ -80,10 +68,9 @@ def main():
         path = os.path.join(out, "label%02d.zpl" % number)
         open(path, "wb").write(labels[number - 1].encode("latin1"))
         files.append(path)
-    render = subprocess.run(["node", os.path.join(renderer, "render_many.js"), out] + files,
-                            capture_output=True, text=True, timeout=300)
-    if render.returncode != 0:
-        print("renderer failed:\n" + render.stderr)
+    why = zpl_render.render_many(out, files)
+    if why:
+        print("renderer failed:\n" + why)
         return 1
     failed = 0
     for number, what, command, decoder, expected in TABLE:
@@ -99,4 +86,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[2], "zpl_render"))
+    import zpl_render
     sys.exit(main())

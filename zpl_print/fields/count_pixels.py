@@ -1,75 +1,10 @@
-#!/usr/bin/env python3
 """Counts black pixels of the rendered shapes page where its shapes are and where they are not.
 
-usage: count_pixels.py PAGE.png
-PNG decoding with zlib only (8-bit grey, grey+alpha, RGB, RGBA or palette images).
+usage: count_pixels.py PAGE.png     (the renderer fixture's folder on PYTHONPATH: zpl_render.py)
 """
-import struct
 import sys
-import zlib
 
-
-def decode_png(path):
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG file")
-    pos, idat, palette = 8, b"", None
-    width = height = depth = ctype = interlace = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    if depth != 8 or interlace:
-        raise ValueError("only 8-bit, non-interlaced images are read")
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ctype]
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(height):
-        filt = raw[at]
-        line = bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if filt == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif filt == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif filt == 3:
-                line[i] = (line[i] + ((a + b) >> 1)) & 0xFF
-            elif filt == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(line)
-        prev = line
-    grey = []
-    for line in rows:
-        out = []
-        for x in range(width):
-            px = line[x * channels:(x + 1) * channels]
-            if ctype == 3:
-                r, g, bl = palette[px[0] * 3:px[0] * 3 + 3]
-                v = (r + g + bl) // 3
-            elif ctype in (2, 6):
-                v = (px[0] + px[1] + px[2]) // 3
-            else:
-                v = px[0]
-            if ctype in (4, 6) and px[-1] < 128:
-                v = 255  # transparent counts as paper
-            out.append(v)
-        grey.append(out)
-    return width, height, grey
+from zpl_render import read_png
 
 
 def black(grey, x0, y0, x1, y1):
@@ -78,7 +13,7 @@ def black(grey, x0, y0, x1, y1):
 
 
 def main():
-    width, height, grey = decode_png(sys.argv[1])
+    width, height, grey = read_png(sys.argv[1])
     print("page %d x %d" % (width, height))
     failures = []
 

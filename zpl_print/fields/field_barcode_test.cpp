@@ -16,6 +16,7 @@
 #include <limits>
 
 #include <functional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -56,29 +57,30 @@ struct Job {
     bool labelDesignCompat;
 };
 
-BarcodeData1D Linear(int32_t symbology, const std::string& data,
-                     const std::function<void(BarcodeData1D&)>& change = nullptr) {
-    BarcodeData1D b;
+// A barcode at 10,20 of the symbology and data, then changed; a two-dimensional one has
+// modules of 2 dots.
+template <class Data>
+Data Made(int32_t symbology, const std::string& data, const std::function<void(Data&)>& change) {
+    Data b;
     b.X = 10;
     b.Y = 20;
     b.Symbology = symbology;
+    if (std::is_same<Data, BarcodeData2D>::value)
+        b.ModuleWidth = 2;
     b.SetData(data);
     if (change)
         change(b);
     return b;
 }
 
+BarcodeData1D Linear(int32_t symbology, const std::string& data,
+                     const std::function<void(BarcodeData1D&)>& change = nullptr) {
+    return Made(symbology, data, change);
+}
+
 BarcodeData2D Matrix(int32_t symbology, const std::string& data,
                      const std::function<void(BarcodeData2D&)>& change = nullptr) {
-    BarcodeData2D b;
-    b.X = 10;
-    b.Y = 20;
-    b.Symbology = symbology;
-    b.ModuleWidth = 2;
-    b.SetData(data);
-    if (change)
-        change(b);
-    return b;
+    return Made(symbology, data, change);
 }
 
 std::string One(const Barcode& barcode, const BarcodeModelAnswers& model = BarcodeModelAnswers(),
@@ -94,28 +96,23 @@ BarcodeModelAnswers Dialect(bool BarcodeModelAnswers::*which) {
     return answers;
 }
 
+// One barcode field of a table: what it shows, the barcode and the bytes expected (of the
+// whole job for ExpectCases, somewhere in it for ExpectFound), on the native model unless
+// the row names another.
 struct Case {
     const char* what;
     Barcode barcode;
     const char* expected;
+    BarcodeModelAnswers model = BarcodeModelAnswers();
 };
 
-void ExpectCases(const std::vector<Case>& cases,
-                 const BarcodeModelAnswers& model = BarcodeModelAnswers()) {
+void ExpectCases(const std::vector<Case>& cases) {
     for (const Case& c : cases)
-        EXPECT_EQ(One(c.barcode, model), c.expected) << c.what;
+        EXPECT_EQ(One(c.barcode, c.model), c.expected) << c.what;
 }
 
-// A case on a model of its own; the output must hold the expected text.
-struct ModelCase {
-    const char* what;
-    Barcode barcode;
-    BarcodeModelAnswers model;
-    const char* expected;
-};
-
-void ExpectFound(const std::vector<ModelCase>& cases) {
-    for (const ModelCase& c : cases) {
+void ExpectFound(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
         const std::string out = One(c.barcode, c.model);
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
     }
@@ -286,14 +283,11 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
     BarcodeModelAnswers argox = Dialect(&BarcodeModelAnswers::ArgoxPPLZ);
     const auto rectangle = [](auto& b) { b.Barcode.Rectangle = true; };
     ExpectFound({
-        {"a_b^c", Matrix(DataMatrix, "a_b^c"), {}, "^BXN,2,200,0,0,6,_^FDa__b_c^FS"},
-        {"double caret, trailing caret, high byte",
-         Matrix(DataMatrix, "x^^y\xE9^"),
-         {},
+        {"a_b^c", Matrix(DataMatrix, "a_b^c"), "^BXN,2,200,0,0,6,_^FDa__b_c^FS"},
+        {"double caret, trailing caret, high byte", Matrix(DataMatrix, "x^^y\xE9^"),
          "^BXN,2,200,0,0,6,_^FH\\^FDx\\5Ey_d233^FS"},
         {"quality 140 keeps its data and has no escape",
          Matrix(DataMatrix, "a_b^c", [](auto& b) { b.Barcode.Quality = 140; }),
-         {},
          "^BXN,2,140,0,0,6^FH\\^FDa_b\\5Ec^FS"},
         {"columns and rows",
          Matrix(DataMatrix, "d",
@@ -301,7 +295,6 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
                     b.Barcode.Columns = 16;
                     b.Barcode.Rows = 18;
                 }),
-         {},
          "^BXN,2,200,16,18,6,_^FDd^FS"},
         {"serialised ECC 200 leaves columns and rows 0",
          Matrix(DataMatrix, "d",
@@ -309,16 +302,13 @@ TEST(FieldBarcode, DataMatrixEscapesAndParametersByModelAndOptions) {
                     b.Serialized = true;
                     b.Barcode.Columns = 16;
                 }),
-         {},
          "^BXN,2,200,0,0,6,_^SNd,1,Y^FS"},
-        {"the model chooses rows and columns", Matrix(DataMatrix, "d"), autoRows,
-         "^BXN,2,200,,,6,_^FDd^FS"},
-        {"rectangle after the escape",
-         Matrix(DataMatrix, "d", rectangle),
-         {},
+        {"the model chooses rows and columns", Matrix(DataMatrix, "d"), "^BXN,2,200,,,6,_^FDd^FS",
+         autoRows},
+        {"rectangle after the escape", Matrix(DataMatrix, "d", rectangle),
          "^BXN,2,200,0,0,6,_,2^FDd^FS"},
-        {"rectangle without the escape (Argox)", Matrix(DataMatrix, "d", rectangle), argox,
-         "^BXN,2,200,0,0,6,,2^FDd^FS"},
+        {"rectangle without the escape (Argox)", Matrix(DataMatrix, "d", rectangle),
+         "^BXN,2,200,0,0,6,,2^FDd^FS", argox},
     });
 }
 
@@ -380,78 +370,61 @@ BarcodeData1D Code128Field(const std::string& data, int32_t mode, bool external,
 }
 
 TEST(FieldBarcode, Code128SubsetsInvocationCodesAndAutomaticMode) {
-    const BarcodeModelAnswers native;
     const BarcodeModelAnswers argox = Dialect(&BarcodeModelAnswers::ArgoxPPLZ);
+    // The framework's bytes in the data (FormatCode128's names).
+    const auto byte = [](uint8_t code) { return std::string(1, static_cast<char>(code)); };
+    const std::string startA = byte(FormatCode128::kStartA), startB = byte(FormatCode128::kStartB),
+                      startC = byte(FormatCode128::kStartC), codeA = byte(FormatCode128::kCodeA),
+                      codeB = byte(FormatCode128::kCodeB), codeC = byte(FormatCode128::kCodeC),
+                      fnc1 = byte(FormatCode128::kFNC1), fnc2 = byte(FormatCode128::kFNC2),
+                      fnc3 = byte(FormatCode128::kFNC3), shift = byte(FormatCode128::kShift);
     ExpectFound({
         {"framework bytes become invocation codes",
-         Code128Field("\xE8"
-                      "Ab>\xE3"
-                      "1234\xE6\xE5\x01",
-                      Code128AsGiven, false),
-         native, "^BCN,100,Y,N^FD>:Ab>0>51234>8>765^FS"},
+         Code128Field(startB + "Ab>" + codeC + "1234" + fnc1 + codeA + "\x01", Code128AsGiven,
+                      false),
+         "^BCN,100,Y,N^FD>:Ab>0>51234>8>765^FS"},
         {"FNC2, FNC3, Shift and FNC4 in subset B",
-         Code128Field("\xE8"
-                      "a\xE1\xE0\xE2\x01"
-                      "b\xE4"
-                      "c",
+         Code128Field(startB + "a" + fnc2 + fnc3 + shift + "\x01" + "b" + codeB + "c",
                       Code128AsGiven, false),
-         native, "^BCN,100,Y,N^FD>:a>3>2>465b>6c^FS"},
+         "^BCN,100,Y,N^FD>:a>3>2>465b>6c^FS"},
         {"subset C digits, then a letter switches to B",
-         Code128Field("\xE9"
-                      "1234X",
-                      Code128AsGiven, false),
-         native, "^BCN,100,Y,N^FD>;1234>6X^FS"},
+         Code128Field(startC + "1234X", Code128AsGiven, false), "^BCN,100,Y,N^FD>;1234>6X^FS"},
         {"a control byte in subset B switches to A",
-         Code128Field("\xE8"
-                      "a\x02",
-                      Code128AsGiven, false),
-         native, "^BCN,100,Y,N^FD>:a>766^FS"},
-        {"external data in automatic mode", Code128Field("12345", Code128Automatic, true), native,
+         Code128Field(startB + "a\x02", Code128AsGiven, false), "^BCN,100,Y,N^FD>:a>766^FS"},
+        {"external data in automatic mode", Code128Field("12345", Code128Automatic, true),
          "^BCN,100,Y,N,,A^FD12345^FS"},
         {"external data from start B: the prompt", Code128Field("12345", Code128StartB, true),
-         native, "^BCN,100,Y,N^FD>:12345^FS"},
+         "^BCN,100,Y,N^FD>:12345^FS"},
         {"external UCC/EAN from start C", Code128Field("0112345", Code128StartC, true, true),
-         native, "^BCN,100,Y,N^FD>;>80112345^FS"},
-        {"external UCC/EAN in mode 1: start C and FNC1 first",
-         Code128Field("0112345", Code128Automatic, true, true), native,
          "^BCN,100,Y,N^FD>;>80112345^FS"},
+        {"external UCC/EAN in mode 1: start C and FNC1 first",
+         Code128Field("0112345", Code128Automatic, true, true), "^BCN,100,Y,N^FD>;>80112345^FS"},
         {"external data holding a prefix: start code kept, only the data escaped",
-         Code128Field("12^45", Code128StartB, true), native, "^BCN,100,Y,N^FH\\^FD>:12\\5E45^FS"},
+         Code128Field("12^45", Code128StartB, true), "^BCN,100,Y,N^FH\\^FD>:12\\5E45^FS"},
         {"external UCC/EAN holding a backslash: start C and FNC1 kept",
-         Code128Field("01\\2", Code128StartC, true, true), native,
-         "^BCN,100,Y,N^FH\\^FD>;>801\\5C2^FS"},
+         Code128Field("01\\2", Code128StartC, true, true), "^BCN,100,Y,N^FH\\^FD>;>801\\5C2^FS"},
         {"external UCC/EAN in mode 0: no FNC1", Code128Field("0112345", Code128AsGiven, true, true),
-         native, "^BCN,100,Y,N^FD0112345^FS"},
+         "^BCN,100,Y,N^FD0112345^FS"},
         {"Argox: format mode chooses automatic",
-         Code128Field("\xE8"
-                      "AB",
-                      Code128AsGiven, false, false, true, 232),
-         argox, "^BCN,100,Y,N,,A^FDAB^FS"},
+         Code128Field(startB + "AB", Code128AsGiven, false, false, true, FormatCode128::kStartB),
+         "^BCN,100,Y,N,,A^FDAB^FS", argox},
         {"Argox: a Shift byte chooses automatic",
-         Code128Field("\xE8"
-                      "A\xE2"
-                      "b",
-                      Code128AsGiven, false, false, false, 232),
-         argox, "^BCN,100,Y,N,,A^FDAb^FS"},
+         Code128Field(startB + "A" + shift + "b", Code128AsGiven, false, false, false,
+                      FormatCode128::kStartB),
+         "^BCN,100,Y,N,,A^FDAb^FS", argox},
         {"Argox: Code A from start B chooses automatic",
-         Code128Field("\xE8"
-                      "A\xE5"
-                      "B",
-                      Code128Optimized, false, false, false, 232),
-         argox, "^BCN,100,Y,N,,A^FDAB^FS"},
+         Code128Field(startB + "A" + codeA + "B", Code128Optimized, false, false, false,
+                      FormatCode128::kStartB),
+         "^BCN,100,Y,N,,A^FDAB^FS", argox},
         {"Argox: Code B from start B is no conflict; no switch codes",
-         Code128Field("\xE8"
-                      "A\xE4"
-                      "B",
-                      Code128AsGiven, false, false, false, 232),
-         argox, "^BCN,100,Y,N^FD>:AB^FS"},
+         Code128Field(startB + "A" + codeB + "B", Code128AsGiven, false, false, false,
+                      FormatCode128::kStartB),
+         "^BCN,100,Y,N^FD>:AB^FS", argox},
         {"Argox: start A from mode 3 is never automatic",
-         Code128Field("\xE7"
-                      "A\xE2"
-                      "b",
-                      Code128StartA, false, false, true, 231),
-         argox, "^BCN,100,Y,N^FD>933b^FS"},
-        {"turned", Linear(Symbology::Code128, "A", [](auto& b) { b.Rotation = 2700; }), native,
+         Code128Field(startA + "A" + shift + "b", Code128StartA, false, false, true,
+                      FormatCode128::kStartA),
+         "^BCN,100,Y,N^FD>933b^FS", argox},
+        {"turned", Linear(Symbology::Code128, "A", [](auto& b) { b.Rotation = 2700; }),
          "^BCR,100,Y,N^FDA^FS"},
     });
 }
@@ -465,22 +438,21 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
     aztecMax.AztecMagnificationMax = 4;
     const auto big = [](auto& b) { b.Barcode.Magnification = 25; };
     ExpectFound({
-        {"ESC/Label QR Code 37: ^B( model 0, at most 20", Matrix(QRCodeAlternate, "q", big), esc,
-         "^FO10,20\r\n^B(QN,0,20^FDQA,q^FS"},
-        {"ESC/Label QR Code 18 keeps ^BQ", Matrix(QRCode, "q", big), esc, "^BQN,2,25^FDQA,q^FS"},
-        {"Korrand QR Code at most 10", Matrix(QRCode, "q", big), korrand, "^BQN,2,10^FDQA,q^FS"},
-        {"ESC/Label Code 93 lower case", Linear(Code93, "aB1z"), esc, "^BAN,100,Y,N,N^FD)AB1)Z^FS"},
-        {"Code 93 lower case elsewhere", Linear(Code93, "aB"), {}, "^BAN,100,Y,N,N^FDaB^FS"},
+        {"ESC/Label QR Code 37: ^B( model 0, at most 20", Matrix(QRCodeAlternate, "q", big),
+         "^FO10,20\r\n^B(QN,0,20^FDQA,q^FS", esc},
+        {"ESC/Label QR Code 18 keeps ^BQ", Matrix(QRCode, "q", big), "^BQN,2,25^FDQA,q^FS", esc},
+        {"Korrand QR Code at most 10", Matrix(QRCode, "q", big), "^BQN,2,10^FDQA,q^FS", korrand},
+        {"ESC/Label Code 93 lower case", Linear(Code93, "aB1z"), "^BAN,100,Y,N,N^FD)AB1)Z^FS", esc},
+        {"Code 93 lower case elsewhere", Linear(Code93, "aB"), "^BAN,100,Y,N,N^FDaB^FS"},
         {"Aztec at the model's maximum",
-         Matrix(Aztec, "a", [](auto& b) { b.Barcode.Magnification = 7; }), aztecMax,
-         "^B0N,4,,0^FDa^FS"},
+         Matrix(Aztec, "a", [](auto& b) { b.Barcode.Magnification = 7; }), "^B0N,4,,0^FDa^FS",
+         aztecMax},
         {"Aztec compact 3 layers",
          Matrix(Aztec, "a",
                 [](auto& b) {
                     b.Barcode.AztecSymbol = BarcodeOptions2D::AztecCompact;
                     b.Barcode.AztecLayers = 3;
                 }),
-         {},
          "^B0N,5,,103^FDa^FS"},
         {"Aztec full range 12 layers",
          Matrix(Aztec, "a",
@@ -488,11 +460,9 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.AztecSymbol = BarcodeOptions2D::AztecFullRange;
                     b.Barcode.AztecLayers = 12;
                 }),
-         {},
          "^B0N,5,,212^FDa^FS"},
         {"Aztec rune",
          Matrix(Aztec, "a", [](auto& b) { b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune; }),
-         {},
          "^B0N,5,,300^FDa^FS"},
         {"Aztec error correction wins",
          Matrix(Aztec, "a",
@@ -500,7 +470,6 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.AztecSymbol = BarcodeOptions2D::AztecRune;
                     b.Barcode.AztecErrorCorrection = 23;
                 }),
-         {},
          "^B0N,5,,23^FDa^FS"},
         {"DataBar expanded with segments and ^1",
          Matrix(DataBar, "(01)^1x",
@@ -508,11 +477,10 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.DataBarType = 6;
                     b.Barcode.Segments = 4;
                 }),
-         {},
          "^BRN,6,2,2,100,4^FD(01)#x^FS"},
         {"Argox DataBar: separator 1, the row height",
-         Matrix(DataBar, "1", [](auto& b) { b.Barcode.RowHeight = 33; }), argox,
-         "^BRN,2,2,1,33^FD1^FS"},
+         Matrix(DataBar, "1", [](auto& b) { b.Barcode.RowHeight = 33; }), "^BRN,2,2,1,33^FD1^FS",
+         argox},
         {"Korrand stacked DataBar: space over narrow bar within 1 to 2",
          Matrix(DataBar, "1",
                 [](auto& b) {
@@ -520,10 +488,10 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.StackedRowsSpaceHeight = 9;
                     b.Barcode.NarrowBar = 3;
                 }),
-         korrand, "^BRN,3,2,2,100^FD1^FS"},
+         "^BRN,3,2,2,100^FD1^FS", korrand},
         {"Korrand other stand-alone DataBar: 1",
-         Matrix(DataBar, "1", [](auto& b) { b.Barcode.StackedRowsSpaceHeight = 9; }), korrand,
-         "^BRN,2,2,1,100^FD1^FS"},
+         Matrix(DataBar, "1", [](auto& b) { b.Barcode.StackedRowsSpaceHeight = 9; }),
+         "^BRN,2,2,1,100^FD1^FS", korrand},
         {"UPC-E composite: a 0 first, no secondary part",
          Matrix(DataBarComposite, "123456",
                 [](auto& b) {
@@ -531,7 +499,6 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.CompositePrimaryHeight = 40;
                     b.Barcode.CompositePrimaryLength = 6;
                 }),
-         {},
          "^BRN,8,2,2,40^FD0123456^FS"},
         {"expanded composite takes the row segments",
          Matrix(DataBarComposite, "12ab",
@@ -542,7 +509,6 @@ TEST(FieldBarcode, DialectsChangeQRAztecDataBarAndCode93) {
                     b.Barcode.CompositePrimaryLength = 2;
                     b.Barcode.CompositeSecondaryLength = 2;
                 }),
-         {},
          "^BRN,6,2,2,40,8^FD12|ab^FS"},
     });
 }
@@ -560,11 +526,8 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Height = most;
                     b.Barcode.Ratio = 10000;
                 }),
-         {},
          "^BY10,3.0^B3N,N,32000,"},
-        {"a ratio below ^BY's",
-         Linear(Code39, "1", [](auto& b) { b.Barcode.Ratio = 0; }),
-         {},
+        {"a ratio below ^BY's", Linear(Code39, "1", [](auto& b) { b.Barcode.Ratio = 0; }),
          ",2.0^B3N,"},
         {"QR model and magnification",
          Matrix(QRCode, "q",
@@ -573,7 +536,6 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.Magnification = most;
                     b.Barcode.ErrorCorrection = 'Z';
                 }),
-         {},
          "^BQN,1,10^FDQA,q^FS"},
         {"Aztec layers wrap no more",
          Matrix(Aztec, "a",
@@ -582,7 +544,6 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.AztecLayers = most;
                     b.Barcode.Magnification = 0;
                 }),
-         {},
          "^B0N,1,,232^FDa^FS"},
         {"compact Aztec at four layers",
          Matrix(Aztec, "a",
@@ -590,7 +551,6 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.AztecSymbol = BarcodeOptions2D::AztecCompact;
                     b.Barcode.AztecLayers = 0;
                 }),
-         {},
          "^B0N,5,,101^FDa^FS"},
         {"PDF417 row height computed wide",
          Matrix(PDF417, "p",
@@ -600,11 +560,8 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.SecurityLevel = 99;
                     b.Barcode.Columns = 500;
                 }),
-         {},
          "^B7N,32000,8,30,,N"},
-        {"MaxiCode mode",
-         Matrix(MaxiCode, "m", [](auto& b) { b.Barcode.MaxiCodeMode = 9; }),
-         {},
+        {"MaxiCode mode", Matrix(MaxiCode, "m", [](auto& b) { b.Barcode.MaxiCodeMode = 9; }),
          "^BD6^FD"},
         {"DataBar magnification, separator, height and odd segments",
          Matrix(DataBar, "1",
@@ -614,7 +571,6 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.DataBarType = 6;
                     b.Barcode.Segments = 100;
                 }),
-         {},
          "^BRN,6,10,2,32000,22^FD1^FS"},
         {"DataMatrix quality and format",
          Matrix(DataMatrix, "d",
@@ -623,7 +579,6 @@ TEST(FieldBarcode, NumbersOutsideTheirCommandsRangeAreBroughtIntoIt) {
                     b.Barcode.FormatId = 9;
                     b.Barcode.Columns = 1000;
                 }),
-         {},
          ",200,144,0,6"},
     });
 }
@@ -729,11 +684,13 @@ TEST(FieldBarcode, DataNeverBecomesPrinterCommands) {
         EXPECT_EQ(out.find("~JA"), std::string::npos) << symbology << ": " << out;
         EXPECT_NE(out.find("^FH\\"), std::string::npos) << symbology << ": " << out;
     }
-    EXPECT_NE(One(Linear(Code128, data)).find("^FH\\^FD1><XZ>=JA\\5C9^FS"), std::string::npos);
-    EXPECT_NE(One(Code128Field(data, Code128Automatic, true)).find("^FH\\^FD1\\5EXZ\\7EJA\\5C9^FS"),
-              std::string::npos);
-    EXPECT_NE(One(Matrix(QRCode, data)).find("^FH\\^FDQA,1\\5EXZ\\7EJA\\5C9^FS"),
-              std::string::npos);
+    ExpectFound({
+        {"Code 128: invocation codes for the prefixes", Linear(Code128, data),
+         "^FH\\^FD1><XZ>=JA\\5C9^FS"},
+        {"external Code 128 data: escaped", Code128Field(data, Code128Automatic, true),
+         "^FH\\^FD1\\5EXZ\\7EJA\\5C9^FS"},
+        {"QR Code: escaped", Matrix(QRCode, data), "^FH\\^FDQA,1\\5EXZ\\7EJA\\5C9^FS"},
+    });
 }
 
 TEST(FieldBarcode, PreparationStartsFromTheFrameworkDataOnEveryPage) {

@@ -13,4 +13,4 @@ fi
 page=$artifacts/fields_page.zpl
 [ -f "$page" ] || { echo "no page at $page: print_module_test writes it"; exit 1; }
 node "$renderer/render.js" "$page" "$artifacts/fields_page.png" || { echo "renderer failed"; exit 1; }
-exec python3 "$here/count_pixels.py" "$artifacts/fields_page.png"
+PYTHONPATH=$renderer exec python3 "$here/count_pixels.py" "$artifacts/fields_page.png"

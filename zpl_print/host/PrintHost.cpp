@@ -24,6 +24,7 @@
 #include "OEventLog.h"
 #include "PageRunner.h"
 #include "PrinterModel.h"
+#include "PrinterStore.h"
 #include "SpoolerInterface.h"
 #include "prtstream.h"
 
@@ -39,8 +40,6 @@
 namespace {
 
 const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
-const wchar_t kSettingsSection[] = L"Settings:";
-const wchar_t kSavedRecord[] = L"Driver Configuration";
 const ULONGLONG kMaxDescriptionBytes = 64u << 20;
 
 using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
@@ -111,7 +110,7 @@ bool ApplySettings(const PrinterRegistry& registry,
                    std::string& error) {
     PrinterRegistry writable = registry;
     for (const auto& entry : values) {
-        const OString key = OString(kSettingsSection) + OString::FromUtf8(entry.first);
+        const OString key = PrinterStore::SettingKey(OString::FromUtf8(entry.first));
         bool ok = false;
         switch (entry.second.kind) {
         case SettingValue::Bool:
@@ -136,19 +135,19 @@ bool ApplySettings(const PrinterRegistry& registry,
 // the model's defaults. A saved value of another kind or size is refused, not guessed at.
 bool TakeSavedRecord(prtdev& device, const PrinterRegistry& registry, const std::string& name,
                      std::string& error) {
-    uint32_t type = 0;
-    std::string bytes;
-    if (!registry.GetRaw(OString(kSettingsSection) + kSavedRecord, type, bytes))
-        return true;
     const prtconfig_functions* functions = device.GetConfigFunctions();
     const size_t size = functions && functions->GetSize ? functions->GetSize() : 0;
-    if (type != REG_BINARY || bytes.size() != size) {
-        error = "the record saved for printer " + name + " is " + std::to_string(bytes.size()) +
-                " bytes of registry type " + std::to_string(type) +
-                "; the print module's record is " + std::to_string(size) + " binary bytes";
+    const PrinterStore::SavedRecord saved = PrinterStore::ReadSavedRecord(registry, size);
+    if (saved.State == PrinterStore::NoRecord)
+        return true;
+    if (saved.State != PrinterStore::WholeRecord) {
+        error = "the record saved for printer " + name + " is " +
+                std::to_string(saved.Bytes.size()) + " bytes of registry type " +
+                std::to_string(saved.Type) + "; the print module's record is " +
+                std::to_string(size) + " binary bytes";
         return false;
     }
-    if (!device.CreateConfiguration(bytes.data(), bytes.size())) {
+    if (!device.CreateConfiguration(saved.Bytes.data(), saved.Bytes.size())) {
         error = "the print module did not take the record saved for printer " + name;
         return false;
     }

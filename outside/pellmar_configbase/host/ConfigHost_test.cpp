@@ -15,6 +15,7 @@
 
 #include "ORegistry.h"
 #include "PrinterModel.h"
+#include "PrinterStore.h"
 #include "prtconfig.h"
 #include "test_env.h"
 
@@ -404,7 +405,7 @@ TEST(ConfigHost, AHostileImportStoresNothing) {
         {"the saved record among the values",
          3,
          good,
-         {{L"Driver Configuration", REG_BINARY, good}},
+         {{PrinterStore::kSavedRecordName, REG_BINARY, good}},
          0,
          ""},
         {"a record one byte short", 3, good.substr(1), {}, 0, ""},

@@ -2,9 +2,9 @@
 // that the driver built and bound to one printer (its model, record and registry):
 //   - open completes a printer (a PrinterInfo) by its name from the spooler;
 //   - close deletes the UI object;
-//   - load and save keep the configuration record in the printer's registry, as the value
-//     "Settings:Driver Configuration" (the other "Settings:" values live there already,
-//     written as they change; export, import and reset leave that one value to the record);
+//   - load and save keep the configuration record in the printer's registry, as its saved
+//     record (PrinterStore.h; the other "Settings:" values live there already, written as
+//     they change; export, import and reset leave that one value to the record);
 //   - export and import use a SettingsFile; an import is checked whole before anything is
 //     stored: the file's form, the record through the driver's validate callback, the
 //     command prefixes through their stored rule (a byte; 0 stands for the default);
@@ -18,7 +18,9 @@
 //     called it and runs one action with UI; it takes exactly the command line that
 //     ProxyCommand accepts and never starts a process or a shell.
 // Every road that makes a UI object (the context managers, DAL_Printer_Open and through it
-// the proxy) binds it with BindPrinterUi, so that each shows and commits the same controls.
+// the proxy) binds it with BindPrinterUi, so that each shows and commits the same controls;
+// the context managers call the bind and the spooler's look-up here, device access calls
+// nothing of them.
 // Failures go to the UI object's log (the proxy's, before there is one, to DeviceAccessLog).
 // Used on the framework's UI thread.
 #pragma once
@@ -66,6 +68,11 @@ PELLMAR_CONFIGBASE_API void _DAL_Proxy(HWND window, HINSTANCE instance, const wc
 // InitializePrinterInstance. False, with a line in the UI object's log, when no model can be
 // built for info.
 PELLMAR_CONFIGBASE_API bool BindPrinterUi(prtui* ui, const PrinterInfo* info, bool instance);
+
+// Driver (the model's name) and port of an installed printer, from the spooler; false when the
+// spooler does not know it.
+PELLMAR_CONFIGBASE_API bool FindSpooledPrinter(const OString& printerName, OString& driverName,
+                                               OString& portName);
 
 // Where device access reports what it refused before a UI object exists.
 PELLMAR_CONFIGBASE_API OEventLog& DeviceAccessLog();

@@ -133,7 +133,7 @@ class PELLMAR_CONFIGBASE_API PrinterInstanceContextManager : public PrinterConte
 public:
     static PrinterInstanceContextManager& GetInstance();
 
-    // Model and port come from the spooler (driver and port of the printer); null handle
+    // Model and port come from the spooler (FindSpooledPrinter, DeviceAccess.h); null handle
     // (ui deleted) when the printer is unknown or cannot be bound.
     HANDLE CreatePrinterInstanceContext(const OString& printerName, prtui* ui);
     prtui* DestroyPrinterInstanceContext(HANDLE context);
@@ -149,10 +149,6 @@ public:
     // The exchange of ExecuteCommandScript on a bound UI object's port.
     static int32_t RunCommandScript(prtui& ui, const std::string& script, uint32_t timeoutMs,
                                     std::string& reply);
-
-    // Driver (the model's name) and port of an installed printer; false when the spooler
-    // does not know it.
-    static bool FindPrinter(const OString& printerName, OString& driverName, OString& portName);
 
     enum : uint32_t { kDefaultScriptWaitMs = 5000 };
 

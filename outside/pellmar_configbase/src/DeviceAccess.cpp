@@ -4,14 +4,16 @@
 #include "ConfigModuleExports.h"
 #include "DialogService.h"
 
-#include "PrinterContextManagers.h"
 #include "ProxyCommandLine.h"
 #include "SettingsFile.h"
 #include "prtpage.h"
 #include "prtui.h"
 
 #include "PrinterModel.h"
+#include "PrinterStore.h"
 #include "SpoolerInterface.h"
+
+#include <winspool.h>
 
 #include <cstring>
 #include <memory>
@@ -19,8 +21,6 @@
 
 namespace {
 
-const wchar_t kSettings[] = L"Settings:";
-const wchar_t kSavedRecordValue[] = L"Driver Configuration";
 const uint32_t kSendChunk = 64 * 1024;
 
 // The command prefixes' stored rule: a byte, 0 standing for the default.
@@ -80,24 +80,20 @@ void TakeRecord(prtui* ui, const DriverConfigCallbacks& callbacks, const void* b
     std::memcpy(ui->GetConfig(), record.get(), callbacks.GetSize());
 }
 
-bool IsSavedRecord(const OString& path) {
-    return path.EqualsNoCase(kSavedRecordValue);
-}
-
 // Every "Settings:" value below path (but the saved record), depth first.
 void CollectValues(const PrinterRegistry& registry, const OString& path,
                    std::vector<SettingsFile::Value>& out) {
     OStringArray names;
-    registry.EnumValues(OString(kSettings) + path, names);
+    registry.EnumValues(PrinterStore::SettingKey(path), names);
     for (const OString& name : names) {
         const OString full = path.IsEmpty() ? name : path + L"/" + name;
         SettingsFile::Value value{full, 0, std::string()};
-        if (!IsSavedRecord(full) &&
-            registry.GetRaw(OString(kSettings) + full, value.Type, value.Data))
+        if (!PrinterStore::IsSavedRecord(full) &&
+            registry.GetRaw(PrinterStore::SettingKey(full), value.Type, value.Data))
             out.push_back(std::move(value));
     }
     OStringArray keys;
-    registry.EnumKeys(OString(kSettings) + path, keys);
+    registry.EnumKeys(PrinterStore::SettingKey(path), keys);
     for (const OString& key : keys)
         CollectValues(registry, path.IsEmpty() ? key : path + L"/" + key, out);
 }
@@ -168,12 +164,30 @@ OEventLog& DeviceAccessLog() {
     return log;
 }
 
+bool FindSpooledPrinter(const OString& printerName, OString& driverName, OString& portName) {
+    HANDLE printer = nullptr;
+    if (printerName.IsEmpty() ||
+        !OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), &printer, nullptr))
+        return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    bool found = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (found) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        driverName = info->pDriverName ? info->pDriverName : L"";
+        portName = info->pPortName ? info->pPortName : L"";
+    }
+    ClosePrinter(printer);
+    return found;
+}
+
 bool _DAL_Printer_Open(void* printer) {
     PrinterInfo* info = static_cast<PrinterInfo*>(printer);
     if (!info)
         return false;
     OString driver, port;
-    if (!PrinterInstanceContextManager::FindPrinter(info->PrinterName, driver, port)) {
+    if (!FindSpooledPrinter(info->PrinterName, driver, port)) {
         DeviceAccessLog().LogErrorEvent(L"no printer \"" + info->PrinterName + L"\"");
         return false;
     }
@@ -193,13 +207,11 @@ namespace {
 // The saved record into the UI object's; false when the printer holds none of the driver's
 // size.
 bool LoadSavedRecord(prtui* ui, const DriverConfigCallbacks& callbacks) {
-    uint32_t type = 0;
-    std::string bytes;
-    const OString key = OString(kSettings) + kSavedRecordValue;
-    if (!ui->GetPrinterRegistry().GetRaw(key, type, bytes) || type != REG_BINARY ||
-        bytes.size() != callbacks.GetSize())
+    const PrinterStore::SavedRecord saved =
+        PrinterStore::ReadSavedRecord(ui->GetPrinterRegistry(), callbacks.GetSize());
+    if (saved.State != PrinterStore::WholeRecord)
         return false;
-    TakeRecord(ui, callbacks, bytes.data());
+    TakeRecord(ui, callbacks, saved.Bytes.data());
     return true;
 }
 
@@ -235,8 +247,7 @@ void _DAL_Settings_Save(prtui* ui) {
     if (!callbacks)
         return;
     PrinterRegistry registry = ui->GetPrinterRegistry();
-    if (!registry.SetBinary(OString(kSettings) + kSavedRecordValue, ui->GetConfig(),
-                            callbacks->GetSize()))
+    if (!PrinterStore::WriteSavedRecord(registry, ui->GetConfig(), callbacks->GetSize()))
         Report(ui, L"save: the printer's registry did not take the record");
 }
 
@@ -292,7 +303,7 @@ void _DAL_Settings_Import(prtui* ui, const wchar_t* path, SDSettingsFilter filte
     }
     if (taken & SettingsFilePrinter) {
         for (SettingsFile::Value& value : file.Values) {
-            if (IsSavedRecord(value.Path) || !ApplyPrefixRule(value)) {
+            if (PrinterStore::IsSavedRecord(value.Path) || !ApplyPrefixRule(value)) {
                 Report(ui, L"import refused: the value \"" + value.Path +
                                L"\" is not a setting of that kind");
                 return;
@@ -304,8 +315,8 @@ void _DAL_Settings_Import(prtui* ui, const wchar_t* path, SDSettingsFilter filte
     if (taken & SettingsFilePrinter) {
         PrinterRegistry registry = ui->GetPrinterRegistry();
         for (const SettingsFile::Value& value : file.Values)
-            if (!registry.SetRaw(OString(kSettings) + value.Path, value.Type, value.Data.data(),
-                                 static_cast<uint32_t>(value.Data.size())))
+            if (!registry.SetRaw(PrinterStore::SettingKey(value.Path), value.Type,
+                                 value.Data.data(), static_cast<uint32_t>(value.Data.size())))
                 Report(ui, L"import: the printer's registry did not take \"" + value.Path + L"\"");
     }
 }
@@ -319,13 +330,13 @@ void _DAL_Settings_Reset(prtui* ui, SDSettingsFilter filter) {
     if (filter & SDSettingsPrinter) {
         PrinterRegistry registry = ui->GetPrinterRegistry();
         OStringArray names, keys;
-        registry.EnumValues(kSettings, names);
+        registry.EnumValues(PrinterStore::kSettings, names);
         for (const OString& name : names)
-            if (!IsSavedRecord(name))
-                registry.DeleteValue(OString(kSettings) + name);
-        registry.EnumKeys(kSettings, keys);
+            if (!PrinterStore::IsSavedRecord(name))
+                registry.DeleteValue(PrinterStore::SettingKey(name));
+        registry.EnumKeys(PrinterStore::kSettings, keys);
         for (const OString& key : keys)
-            registry.DeletePattern(OString(kSettings) + key);
+            registry.DeletePattern(PrinterStore::SettingKey(key));
     }
 }
 

@@ -1,5 +1,6 @@
-// The context managers: handle tables, binding, features, print tickets, text sizes, status
-// polls and command scripts.
+// The context managers: handle tables, features, print tickets, text sizes, status polls and
+// command scripts. Binding a UI object and finding a spooled printer are device access's
+// (DeviceAccess.h), which calls nothing of these.
 #include "PrinterContextManagers.h"
 
 #include "CommunicationLayer/PortMonitor.h"
@@ -9,8 +10,6 @@
 #include "prtui.h"
 
 #include "SpoolerInterface.h"
-
-#include <winspool.h>
 
 #include <climits>
 #include <cstring>
@@ -257,25 +256,6 @@ PrinterInstanceContextManager& PrinterInstanceContextManager::GetInstance() {
     return manager;
 }
 
-bool PrinterInstanceContextManager::FindPrinter(const OString& printerName, OString& driverName,
-                                                OString& portName) {
-    HANDLE printer = nullptr;
-    if (printerName.IsEmpty() ||
-        !OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), &printer, nullptr))
-        return false;
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    bool found = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
-    if (found) {
-        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-        driverName = info->pDriverName ? info->pDriverName : L"";
-        portName = info->pPortName ? info->pPortName : L"";
-    }
-    ClosePrinter(printer);
-    return found;
-}
-
 HANDLE PrinterInstanceContextManager::CreatePrinterInstanceContext(const OString& printerName,
                                                                    prtui* ui) {
     if (!ui)
@@ -283,7 +263,8 @@ HANDLE PrinterInstanceContextManager::CreatePrinterInstanceContext(const OString
     PrinterInfo info;
     info.PrinterName = printerName;
     auto context = std::make_unique<PrinterContext>(ui, info);
-    if (!FindPrinter(printerName, info.ModelName, info.PortName) || !BindPrinterUi(ui, &info, true))
+    if (!FindSpooledPrinter(printerName, info.ModelName, info.PortName) ||
+        !BindPrinterUi(ui, &info, true))
         return nullptr;  // the context deletes ui
     context->Info = info;
     std::lock_guard<std::mutex> hold(m_lock);

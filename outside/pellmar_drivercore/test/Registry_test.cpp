@@ -1,6 +1,7 @@
 // PrinterRegistry against the prefix's real registry; every test works under a printer
 // name of its own and removes it afterwards.
 #include "ORegistry.h"
+#include "PrinterStore.h"
 #include "RFIDSettings.h"
 
 #include "test_env.h"
@@ -132,6 +133,32 @@ TEST_F(RegistryTest, NoStoreGivesDefaultsAndRefusesWrites) {
     EXPECT_FALSE(r.SetInt(L"Settings:../../Other/Timeout", 5));
     EXPECT_FALSE(r.SetInt(L"Timeout", 5));
     EXPECT_FALSE(r.DeletePattern(L"Settings:"));
+}
+
+// What one module saves as the printer's record, another reads whole only as a binary value
+// of its own record's size; every other value under that name is refused, not guessed at.
+TEST_F(RegistryTest, TheSavedRecordReadsWholeOnlyAsBinaryBytesOfTheRecordsSize) {
+    PrinterRegistry r = Registry();
+    EXPECT_EQ(PrinterStore::NoRecord, PrinterStore::ReadSavedRecord(r, 4).State);
+    ASSERT_TRUE(PrinterStore::WriteSavedRecord(r, "abcd", 4));
+    const PrinterStore::SavedRecord whole = PrinterStore::ReadSavedRecord(r, 4);
+    EXPECT_EQ(PrinterStore::WholeRecord, whole.State);
+    EXPECT_EQ(static_cast<uint32_t>(REG_BINARY), whole.Type);
+    EXPECT_EQ("abcd", whole.Bytes);
+    EXPECT_EQ(4u, r.GetSize(L"Settings:Driver Configuration")) << "the framework's own name";
+    const PrinterStore::SavedRecord shorter = PrinterStore::ReadSavedRecord(r, 5);
+    EXPECT_EQ(PrinterStore::OtherValue, shorter.State);
+    EXPECT_EQ("abcd", shorter.Bytes);
+    ASSERT_TRUE(r.SetString(PrinterStore::SettingKey(PrinterStore::kSavedRecordName), L"ab"));
+    const PrinterStore::SavedRecord text = PrinterStore::ReadSavedRecord(r, 6);
+    EXPECT_EQ(PrinterStore::OtherValue, text.State);
+    EXPECT_EQ(static_cast<uint32_t>(REG_SZ), text.Type);
+
+    EXPECT_EQ(OString(L"Settings:RFID/Tag Type"), PrinterStore::SettingKey(L"RFID/Tag Type"));
+    EXPECT_TRUE(PrinterStore::IsSavedRecord(L"driver configuration"));
+    EXPECT_FALSE(PrinterStore::IsSavedRecord(L"Driver Configuration/Copy"));
+    PrinterRegistry none;
+    EXPECT_FALSE(PrinterStore::WriteSavedRecord(none, "abcd", 4));
 }
 
 TEST_F(RegistryTest, LocalMachineSectionReadsSystemKeys) {

@@ -12,6 +12,7 @@
 #include "ExtConfigFields.h"
 #include "ORegistry.h"
 #include "PrinterModel.h"
+#include "PrinterStore.h"
 #include "extconfig.h"
 #include "test_env.h"
 
@@ -183,7 +184,7 @@ TEST(ConfigAndPrint, TheRecordSavedForAPrinterIsTheRecordOfItsNextJob) {
 TEST(ConfigAndPrint, ASavedRecordOfAnotherSizeIsRefused) {
     InstalledPrinter printer(L"QZ RV100", "host");
     PrinterRegistry registry{OString(printer.name)};
-    ASSERT_TRUE(registry.SetBinary(L"Settings:Driver Configuration", "short", 5));
+    ASSERT_TRUE(PrinterStore::WriteSavedRecord(registry, "short", 5));
     std::string output;
     EXPECT_TRUE(
         PrintJob(L"short_record", Description("QZ RV100", printer.Name(), {}), output).empty());
