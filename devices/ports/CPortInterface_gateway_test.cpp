@@ -91,7 +91,7 @@ protected:
     }
     CPortInterface* Port() { return mng->FindPort(id); }
     // Registers the callbacks, asks, and checks that every kind of packet reached its place.
-    void ExpectGatewayTraffic() {
+    void ExpectGatewayTraffic(const FakePrinter& gateway) {
         CHubletParser* parser = dynamic_cast<CHubletParser*>(Port()->GetParser());
         ASSERT_NE(nullptr, parser);
         parser->SetDataCallbackCtx(3, Seen::OnData, &seen);
@@ -99,12 +99,15 @@ protected:
         CQVMQueue query;
         query.Write(static_cast<int>(kQuery.size()), kQuery.data());
         ASSERT_EQ(2, mng->Write(id, query));
+        // Every piece is out before the read starts its clock: the read's limit is the port's.
+        ASSERT_TRUE(gateway.WaitForRepliesSent(1, kPatienceMs));
 
         CQVMQueue reply;
         EXPECT_EQ(11, mng->Read(id, reply, 11, 10000));
         EXPECT_EQ(std::string("hello world"),
                   std::string(reinterpret_cast<const char*>(reply.GetData()), reply.GetCount()));
-        EXPECT_TRUE(WaitUntil([&] { return seen.Device3() == "ABCD"; }, 3000)) << seen.Device3();
+        EXPECT_TRUE(WaitUntil([&] { return seen.Device3() == "ABCD"; }, kPatienceMs))
+            << seen.Device3();
         EXPECT_EQ(std::vector<std::string>{"t 0 1203"}, seen.Control());
         EXPECT_EQ(0, parser->GetDataQueue(3)->GetCount());  // the callback took them
     }
@@ -120,7 +123,7 @@ TEST_F(GatewayPort, GatewayModeSortsPacketsThatArriveSplitAtArbitraryPlaces) {
     gateway.SetReplyInPieces(kQuery, InPieces(GatewayAnswer()), kPieceGapMs);
     ASSERT_TRUE(Open(gateway, CONNECT_MODE_GATEWAY));
     EXPECT_EQ(CONNECT_MODE_GATEWAY, Port()->m_nConnectMode);
-    ExpectGatewayTraffic();
+    ExpectGatewayTraffic(gateway);
     // The gateway was never probed.
     EXPECT_EQ(std::string::npos, gateway.Data().find("\x1D\x49\x04"));
 }
@@ -132,7 +135,7 @@ TEST_F(GatewayPort, DetectModeSwitchesToTheGatewayParserOnTheProbeAnswer) {
     ASSERT_TRUE(Open(gateway, CONNECT_MODE_DETECT));
     EXPECT_EQ(CONNECT_MODE_GATEWAY, Port()->m_nConnectMode);
     EXPECT_EQ(0u, gateway.Data().find("\x1D\x49\x04"));
-    ExpectGatewayTraffic();
+    ExpectGatewayTraffic(gateway);
 }
 
 TEST_F(GatewayPort, APrinterThatDoesNotAnswerTheProbeStaysAPlainPort) {
@@ -145,6 +148,7 @@ TEST_F(GatewayPort, APrinterThatDoesNotAnswerTheProbeStaysAPlainPort) {
     CQVMQueue query;
     query.Write(static_cast<int>(kQuery.size()), kQuery.data());
     ASSERT_EQ(2, mng->Write(id, query));
+    ASSERT_TRUE(printer.WaitForRepliesSent(1, kPatienceMs));
     CQVMQueue reply;
     EXPECT_EQ(static_cast<int>(answer.size()),
               mng->Read(id, reply, static_cast<int>(answer.size()), 3000));
