@@ -13,7 +13,7 @@ const std::string kGatewayProbeAnswer("\x5F\x51\x56\x00\x10\x4D", 6);
 FakePrinter::FakePrinter(int receiveBuffer)
     : m_listen(INVALID_SOCKET), m_port(0), m_receiveBuffer(receiveBuffer), m_stop(false),
       m_reading(true), m_closeRequest(false), m_connections(0), m_repliesSent(0),
-      m_answerProbe(false), m_pauseMs(0) {
+      m_probeAnswerLateMs(-1), m_answerProbe(false), m_pauseMs(0) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -82,14 +82,24 @@ bool FakePrinter::WaitForRepliesSent(int count, DWORD timeoutMs) const {
 void FakePrinter::Serve() {
     SOCKET conn = INVALID_SOCKET;
     char buf[4096];
+    // When the connection was last seen with nothing to read (the start of a select that
+    // found it so: nothing came before that either); none yet on a new connection.
+    bool quietKnown = false;
+    DWORD quietAt = 0;
     while (!m_stop) {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(m_listen, &rd);
-        if (conn != INVALID_SOCKET && m_reading)
+        const bool watched = conn != INVALID_SOCKET && m_reading;
+        if (watched)
             FD_SET(conn, &rd);
         timeval tv = {0, 20000};
+        const DWORD entered = GetTickCount();
         select(0, &rd, nullptr, nullptr, &tv);
+        if (watched && !FD_ISSET(conn, &rd)) {
+            quietKnown = true;
+            quietAt = entered;
+        }
         if (m_closeRequest.exchange(false) && conn != INVALID_SOCKET) {
             shutdown(conn, SD_BOTH);
             closesocket(conn);
@@ -101,6 +111,7 @@ void FakePrinter::Serve() {
                 if (conn != INVALID_SOCKET)
                     closesocket(conn);
                 conn = c;
+                quietKnown = false;
                 ++m_connections;
             }
             continue;
@@ -114,7 +125,7 @@ void FakePrinter::Serve() {
             continue;
         }
         std::vector<std::string> reply;
-        bool queried = false;
+        bool queried = false, probed = false;
         DWORD pauseMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -132,6 +143,7 @@ void FakePrinter::Serve() {
             };
             if (m_answerProbe && tailEndsWith(kGatewayProbe)) {
                 reply = {kGatewayProbeAnswer};
+                probed = true;
                 m_tail.clear();
             } else if (tailEndsWith(m_query)) {
                 reply = m_replyPieces;
@@ -149,6 +161,8 @@ void FakePrinter::Serve() {
         }
         if (queried)
             ++m_repliesSent;
+        if (probed)
+            m_probeAnswerLateMs = quietKnown ? static_cast<int>(GetTickCount() - quietAt) : -1;
     }
     if (conn != INVALID_SOCKET)
         closesocket(conn);

@@ -31,6 +31,11 @@ public:
                           DWORD pauseMs);
     // The probe 1D 49 04 is answered with 5F xx xx xx 10 xx, as by a gateway.
     void SetAnswerGatewayProbe(bool answer) { m_answerProbe = answer; }
+    // How long after the fake last saw its connection with nothing to read the last probe's
+    // answer went out: the probe came after that, so the answer was in the port's socket at
+    // most this long after the port asked. -1 when it answered none or cannot tell (the
+    // probe was there before it ever looked, as when it was slowed).
+    int ProbeAnswerLateMs() const { return m_probeAnswerLateMs; }
     void SetReading(bool reading) { m_reading = reading; }
     // Orderly close of the current connection (shutdown + close); the listener stays.
     void CloseConnection();
@@ -55,6 +60,7 @@ private:
     std::atomic<bool> m_closeRequest;
     std::atomic<int> m_connections;
     std::atomic<int> m_repliesSent;
+    std::atomic<int> m_probeAnswerLateMs;
     std::atomic<bool> m_answerProbe;
     mutable std::mutex m_lock;  // guards the fields below
     std::string m_data;
