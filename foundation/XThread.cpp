@@ -103,7 +103,13 @@ void XThread::Suspend() {
     if (!m_hThread || m_nState == STATE_SUSPENDED)
         return;
     m_nState = STATE_SUSPENDED;
-    SuspendThread(m_hThread);
+    if (SuspendThread(m_hThread) == static_cast<DWORD>(-1) || GetCurrentThreadId() == m_dwThreadId)
+        return;
+    // SuspendThread only asks: the thread may run on for a moment. Its context can be read
+    // once it has really stopped, so a suspended thread takes no further step.
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(m_hThread, &context);
 }
 
 void XThread::Resume() {

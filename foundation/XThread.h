@@ -35,6 +35,7 @@ public:
     void Quit();
     // Waits without limit for the thread's end; at once when there is none or on itself.
     void Join();
+    // Returns once the thread has really stopped (SuspendThread alone only asks).
     void Suspend();
     void Resume();
     // Forced stop (suspend, terminate): only for threads that hold no lock.

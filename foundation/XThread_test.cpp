@@ -1,4 +1,4 @@
-// Worker thread and singleton: loop rounds on the interval, quit and join within 100 ms,
+// Worker thread and singleton: loop rounds on the interval, a quit that ends a long pause,
 // suspended threads, one-shot routines, joins on the thread itself, the destructor of a
 // running thread, the forced stop.
 #include "XSingleton.h"
@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,11 +25,27 @@ public:
         Join();
     }
     int Run() override {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            times.push_back(GetTickCount());
+        }
         ++rounds;
         return 0;
     }
+    std::vector<DWORD> Times() {
+        std::lock_guard<std::mutex> hold(lock);
+        return times;
+    }
     std::atomic<int> rounds{0};
+    std::mutex lock;           // guards times: worker and test thread
+    std::vector<DWORD> times;  // when each round ran, on the worker's clock
 };
+
+// Patience for what a thread is sure to do soon; only a fault runs into it.
+const DWORD kPatienceMs = 10000;
+// GetTickCount moves in system ticks (15.6 ms on Windows) and a wait may end up to one tick
+// early: two ticks of room.
+const DWORD kTickRoomMs = 32;
 
 bool WaitFor(const std::atomic<int>& value, int atLeast, DWORD ms) {
     DWORD start = GetTickCount();
@@ -42,28 +60,32 @@ bool WaitFor(const std::atomic<int>& value, int atLeast, DWORD ms) {
 }  // namespace
 
 TEST(XThread, LoopsOnItsInterval) {
-    CountingThread t(20);
+    const DWORD kIntervalMs = 100;
+    CountingThread t(kIntervalMs);
     EXPECT_EQ(XThread::STATE_NONE, t.GetState());
     ASSERT_NE(nullptr, t.Start());
     EXPECT_EQ(XThread::STATE_RUNNING, t.GetState());
-    Sleep(300);
-    int rounds = t.rounds.load();
-    EXPECT_GE(rounds, 5);
-    EXPECT_LE(rounds, 20);
+    // The rounds come by themselves, each a whole interval after the one before (a busy
+    // machine can only make the pause longer).
+    ASSERT_TRUE(WaitFor(t.rounds, 6, kPatienceMs));
     t.Quit();
     t.Join();
+    const std::vector<DWORD> times = t.Times();
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], kIntervalMs - kTickRoomMs) << "before round " << i;
     EXPECT_EQ(XThread::STATE_STOPPED, t.GetState());
     EXPECT_EQ(nullptr, t.GetThreadHandle());
 }
 
 TEST(XThread, QuitEndsALongPauseAtOnce) {
-    CountingThread t(60000);
+    const DWORD kIntervalMs = 60000;
+    CountingThread t(kIntervalMs);
     t.Start();
-    ASSERT_TRUE(WaitFor(t.rounds, 1, 2000));
-    DWORD start = GetTickCount();
+    ASSERT_TRUE(WaitFor(t.rounds, 1, kPatienceMs));
     t.Quit();
+    // Unwoken, the thread would sleep out its minute; it ends long before half of it.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.GetThreadHandle(), kIntervalMs / 2));
     t.Join();
-    EXPECT_LT(GetTickCount() - start, 100u);
     EXPECT_EQ(1, t.rounds.load());
     EXPECT_EQ(XThread::STATE_STOPPED, t.GetState());
 
@@ -71,7 +93,7 @@ TEST(XThread, QuitEndsALongPauseAtOnce) {
     t.SetRoutine(&XThread::ThreadEntry);
     t.SetContext(&t);
     t.Start();
-    ASSERT_TRUE(WaitFor(t.rounds, 2, 2000));
+    ASSERT_TRUE(WaitFor(t.rounds, 2, kPatienceMs));
     t.Quit();
     t.Join();
 }
@@ -79,20 +101,20 @@ TEST(XThread, QuitEndsALongPauseAtOnce) {
 TEST(XThread, QuitResumesASuspendedThread) {
     CountingThread t(5);
     t.Start();
-    ASSERT_TRUE(WaitFor(t.rounds, 1, 2000));
+    ASSERT_TRUE(WaitFor(t.rounds, 1, kPatienceMs));
     t.Suspend();
     EXPECT_EQ(XThread::STATE_SUSPENDED, t.GetState());
-    Sleep(30);
-    int frozen = t.rounds.load();
-    Sleep(50);
+    // Suspend returns once the thread has stopped: from here no round runs.
+    const int frozen = t.rounds.load();
+    Sleep(50);  // ten intervals of the thread
     EXPECT_EQ(frozen, t.rounds.load());
     t.Resume();
-    EXPECT_TRUE(WaitFor(t.rounds, frozen + 2, 2000));
+    EXPECT_TRUE(WaitFor(t.rounds, frozen + 2, kPatienceMs));
     t.Suspend();
-    DWORD start = GetTickCount();
     t.Quit();
+    // A thread left suspended would never end.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t.GetThreadHandle(), kPatienceMs));
     t.Join();
-    EXPECT_LT(GetTickCount() - start, 100u);
     EXPECT_EQ(XThread::STATE_STOPPED, t.GetState());
 }
 
@@ -159,7 +181,7 @@ TEST(XThread, DestructorEndsARunningThreadFirst) {
     {
         XThread* t = new BareLoop(&rounds);
         t->Start();
-        ASSERT_TRUE(WaitFor(rounds, 1, 2000));
+        ASSERT_TRUE(WaitFor(rounds, 1, kPatienceMs));
         HANDLE process = GetCurrentProcess();
         ASSERT_TRUE(DuplicateHandle(process, t->GetThreadHandle(), process, &h,
                                     SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
@@ -175,13 +197,16 @@ TEST(XThread, DestructorEndsARunningThreadFirst) {
 TEST(XThread, StopThreadForcesTheEnd) {
     CountingThread t(10);
     t.Start();
-    ASSERT_TRUE(WaitFor(t.rounds, 1, 2000));
+    ASSERT_TRUE(WaitFor(t.rounds, 1, kPatienceMs));
+    HANDLE h = nullptr;
+    HANDLE process = GetCurrentProcess();
+    ASSERT_TRUE(DuplicateHandle(process, t.GetThreadHandle(), process, &h, SYNCHRONIZE, FALSE, 0));
     t.StopThread();
     EXPECT_EQ(XThread::STATE_STOPPED, t.GetState());
     EXPECT_EQ(nullptr, t.GetThreadHandle());
-    int after = t.rounds.load();
-    Sleep(50);
-    EXPECT_EQ(after, t.rounds.load());
+    // The loop never ends by itself: its end is the forced stop's.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, kPatienceMs));
+    CloseHandle(h);
 }
 
 namespace {

@@ -269,15 +269,15 @@ TEST(UdpSocketTest, CloseEndsAnIdleEventThreadAndStopsCallbacks) {
     pair.receiver.SetDataCallback(&OnData);
     pair.receiver.SetDataUser(&got);
     pair.receiver.StartThread();
-    Sleep(50);  // the thread waits on the socket's event
-    const DWORD start = GetTickCount();
+    // One datagram through: the thread is in its loop and goes back to its wait.
+    pair.sender.Send("seen", 4);
+    ASSERT_TRUE(got.WaitFor(1));
+    // The wait has no limit: Close returns only because it wakes the thread.
     pair.receiver.Close();
-    EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_TRUE(pair.receiver.HasLoopEnded());
-    pair.sender.Send("late", 4);  // nobody reads any more
-    Sleep(100);
+    pair.sender.Send("late", 4);  // nobody reads any more: the thread has ended
     std::lock_guard<std::mutex> guard(got.lock);
-    EXPECT_TRUE(got.blocks.empty());
+    EXPECT_EQ(std::vector<std::string>{"seen"}, got.blocks);
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ TEST(ExtUiOnPrinter, OnlyCwcModelsStartTheInkModelThread) {
 TEST(ExtUiOnPrinter, AnObjectDestroyedDuringAnEndlessInkQueryEndsItsThreadAtOnce) {
     // The printer starts its reply and never finishes it, a byte now and then: no quiet time
     // ends the read, only the query's 30 s, the destructor's stop event, or its 10 s wait.
+    // "At once" is judged against that wait, with room: under half of it.
     const char kSet[] = "endless";
-    const DWORD kAtOnceMs = 5000;
+    const DWORD kAtOnceMs = extui::kInkThreadWaitMs / 2;
     std::unique_ptr<TestUi> t(new TestUi(L"Epson CW-C6000", nullptr, querytest::FakePort(kSet)));
     ZplSettings settings(t->Registry());
     settings.SetInkModel(kUnsetInkModel);

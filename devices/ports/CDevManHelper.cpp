@@ -204,6 +204,8 @@ int CDevManHelper::SetUsage(const XStringW& comName, bool enable) {
         return USAGE_INSTALLER_FAILED;
     }
     // Give the device time to settle before its state is read again.
+    XTRACE_INFO_ID(XTrace::APP_TRACE_ID, CDevManHelper, L"settling %d ms after the change",
+                   static_cast<int>(kSettleAfterSwitchMs));
     Sleep(kSettleAfterSwitchMs);
     return USAGE_REQUESTED;
 }

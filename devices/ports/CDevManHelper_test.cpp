@@ -73,11 +73,11 @@ TEST(SetUsage, FindsTheDeviceByWholeNameAndReportsTheInstallersRefusal) {
     EXPECT_EQ(0,
               TraceFolder::Count(traces.Text(XTrace::APP_TRACE_ID), L"SetupDiCallClassInstaller"));
     // wine's class installer refuses DIF_PROPERTYCHANGE: a failure, not a success.
-    const DWORD start = GetTickCount();
     EXPECT_EQ(CDevManHelper::USAGE_INSTALLER_FAILED,
               CDevManHelper::SetUsage(XStringW(L"COM10"), false));
-    EXPECT_LT(serialbed::Since(start), 900u) << "no settling pause after a refused change";
     const std::wstring app = traces.Text(XTrace::APP_TRACE_ID);
+    EXPECT_EQ(0, TraceFolder::Count(app, L"settling"))
+        << "no settling pause after a refused change";
     EXPECT_NE(std::wstring::npos, app.find(L"CDevManHelper::SetUsage")) << app;
     EXPECT_NE(std::wstring::npos, app.find(L"SetupDiCallClassInstaller : GetLastError()=")) << app;
 }

@@ -30,6 +30,7 @@ using serialbed::FakeComm;
 using serialbed::FakeDeviceTree;
 using serialbed::FakeNode;
 using serialbed::FakePortsDevice;
+using serialbed::kPatienceMs;
 using serialbed::PrinterEnd;
 using serialbed::Since;
 using serialbed::TraceFolder;
@@ -177,6 +178,15 @@ protected:
         std::lock_guard<std::mutex> g(power.lock);
         power.events.clear();
     }
+    // Waits until the read thread has run that many whole rounds more. A round reads the
+    // line status once or twice (the test's own thread reads none), so twice the rounds and
+    // two more looks hold as many whole rounds, however slowly they come.
+    bool AwaitRounds(FakeComm& comm, int rounds) {
+        const DWORD me = GetCurrentThreadId();
+        auto looks = [&] { return comm.Looks() - comm.LooksBy(me); };
+        const int until = looks() + 2 * rounds + 2;
+        return WaitFor([&] { return looks() >= until; }, kPatienceMs);
+    }
 
     CPortListMng* mng = nullptr;
     std::vector<int> ids;
@@ -261,7 +271,7 @@ TEST_F(SerialPort, ABusyPrinterInTheMiddleOfATwoMebibyteJobGetsEveryByteInOrder)
         Port(id)->SetHandshake(c.handshake);
         ASSERT_EQ(1, mng->OpenPort(id)) << c.what;
         WatchPower(id);
-        Sleep(300);  // the first round reports the open line
+        ASSERT_TRUE(AwaitRounds(comm, 1)) << c.what;  // the first round reports the open line
         ClearEvents();
         comm.ClearRecords();
         const int offLinesBefore = TraceFolder::Count(traces.Text(id), L"Serial Off-line signal");
@@ -274,11 +284,13 @@ TEST_F(SerialPort, ABusyPrinterInTheMiddleOfATwoMebibyteJobGetsEveryByteInOrder)
         std::thread reader([&] {
             got = printer.Read(job.size() / 2, 30000);
             beforeBusy = got.size();
-            // Busy: the printer takes nothing and says so on its lines or with XOFF.
+            // Busy: the printer takes nothing and says so on its lines or with XOFF, for a
+            // while and until the port has seen it, however late its round comes.
             comm.SetLines(c.busyLines);
             comm.SetXoffHold(c.busyHold);
             const DWORD start = GetTickCount();
-            while (Since(start) < kBusyMs) {
+            auto seen = [&] { return Port(id)->GetStatus() == PORTSTAT_OFFLINE; };
+            while (Since(start) < kBusyMs || (!seen() && Since(start) < kPatienceMs)) {
                 closedWhileBusy = closedWhileBusy || !Port(id)->m_bOpen;
                 Sleep(10);
             }
@@ -302,7 +314,7 @@ TEST_F(SerialPort, ABusyPrinterInTheMiddleOfATwoMebibyteJobGetsEveryByteInOrder)
         EXPECT_TRUE(comm.Purges().empty()) << c.what;
         EXPECT_FALSE(closedWhileBusy) << c.what << ": the link stays while the job waits";
         // The state change stays: off-line once, then on-line again.
-        EXPECT_TRUE(WaitFor([&] { return Events().size() >= 2; }, 2000)) << c.what;
+        EXPECT_TRUE(WaitFor([&] { return Events().size() >= 2; }, kPatienceMs)) << c.what;
         EXPECT_EQ((std::vector<int>{0, 1}), Events()) << c.what;
         EXPECT_EQ(offLinesBefore + 1,
                   TraceFolder::Count(traces.Text(id), L"Serial Off-line signal"))
@@ -498,13 +510,17 @@ TEST_F(SerialPort, OpensASerialPortOnlyWithTheWatchedLinesOn) {
         {"DTR/DSR handshake with DSR off", COM_HANDSHAKE_DTRDSR, MS_CTS_ON, 0},
         {"RTS/CTS handshake watches CTS only", COM_HANDSHAKE_RTSCTS, MS_CTS_ON, 1},
     };
+    const DWORD me = GetCurrentThreadId();
     for (const Case& c : cases) {
         comm.SetLines(c.lines);
         const int id = Create(PORTTYPE_SERIAL, serialbed::HostPort() + L":9600");
         Port(id)->SetHandshake(c.handshake);
-        const DWORD start = GetTickCount();
+        const int looksBefore = comm.LooksBy(me);
         EXPECT_EQ(c.opened, mng->OpenPort(id)) << c.what;
-        EXPECT_LT(Since(start), 2000u) << c.what << ": a serial port does not wait for lines";
+        // The open looks at the lines once on the caller's thread (a wait for them would
+        // look every 100 ms); the read thread's rounds look on a thread of their own.
+        EXPECT_EQ(1, comm.LooksBy(me) - looksBefore)
+            << c.what << ": a serial port does not wait for lines";
         Discard(id);
     }
 }
@@ -513,24 +529,32 @@ TEST_F(SerialPort, BluetoothOpenWaitsUpToFiveSecondsForTheLines) {
     FakeComm comm;
     comm.SetLines(0);
     const int id = Create(PORTTYPE_BLUETOOTH, serialbed::HostPort());
+    // The open looks at the lines on the caller's thread, every 100 ms while they are off.
+    const DWORD me = GetCurrentThreadId();
+    int looksWhileOff = -1;
     std::thread lines([&] {
-        Sleep(1000);
+        // The lines come on while the open is waiting for them.
+        WaitFor([&] { return comm.LooksBy(me) >= 3; }, kPatienceMs);
+        looksWhileOff = comm.LooksBy(me);
         comm.SetLines(kLinesOn);
     });
-    DWORD start = GetTickCount();
     EXPECT_EQ(1, mng->OpenPort(id));
-    const DWORD onAfter = Since(start);
     lines.join();
-    EXPECT_GE(onAfter, 950u);
-    EXPECT_LT(onAfter, 2500u);
+    EXPECT_GE(looksWhileOff, 3) << "the open waited for the lines";
+    // One look may have been under way as they came on: the next one found them.
+    EXPECT_LE(comm.LooksBy(me) - looksWhileOff, 2) << "the open ended as they came on";
     mng->ClosePort(id);
 
     comm.SetLines(0);
-    start = GetTickCount();
+    const int looksBefore = comm.LooksBy(me);
+    const DWORD start = GetTickCount();
     EXPECT_EQ(0, mng->OpenPort(id));
-    const DWORD failedAfter = Since(start);
-    EXPECT_GE(failedAfter, 4900u);
-    EXPECT_LT(failedAfter, 7000u);
+    EXPECT_GE(Since(start), 4900u) << "its whole limit";
+    // ... and no longer: looks 100 ms apart at most fit 5 s some 50 times (a busy machine
+    // makes them fewer, never more).
+    const int looks = comm.LooksBy(me) - looksBefore;
+    EXPECT_GE(looks, 3);
+    EXPECT_LE(looks, 5000 / 100 + 2);
 }
 
 TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
@@ -556,18 +580,18 @@ TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
         Port(id)->SetHandshake(c.handshake);
         ASSERT_EQ(1, mng->OpenPort(id)) << c.what;
         WatchPower(id);
-        Sleep(300);  // the first round reports the open line
+        ASSERT_TRUE(AwaitRounds(comm, 1)) << c.what;  // the first round reports the open line
         ClearEvents();
         comm.ClearRecords();
 
         comm.SetLines(c.harmless);
-        Sleep(400);
+        ASSERT_TRUE(AwaitRounds(comm, 3)) << c.what;
         EXPECT_TRUE(Events().empty()) << c.what;
         comm.SetLines(c.offLines);
         comm.SetXoffHold(c.offHold);
-        EXPECT_TRUE(WaitFor([&] { return Port(id)->GetStatus() == PORTSTAT_OFFLINE; }, 2000))
+        EXPECT_TRUE(WaitFor([&] { return Port(id)->GetStatus() == PORTSTAT_OFFLINE; }, kPatienceMs))
             << c.what;
-        Sleep(400);  // more rounds off-line
+        ASSERT_TRUE(AwaitRounds(comm, 3)) << c.what;  // more rounds off-line
         EXPECT_EQ(std::vector<int>{0}, Events()) << c.what;
         // A busy printer loses nothing that was handed over.
         EXPECT_TRUE(comm.Purges().empty()) << c.what;
@@ -575,9 +599,9 @@ TEST_F(SerialPort, ReportsEachChangeOfTheLinesOnce) {
 
         comm.SetLines(kLinesOn);
         comm.SetXoffHold(false);
-        EXPECT_TRUE(WaitFor([&] { return Port(id)->GetStatus() == PORTSTAT_ONLINE; }, 2000))
+        EXPECT_TRUE(WaitFor([&] { return Port(id)->GetStatus() == PORTSTAT_ONLINE; }, kPatienceMs))
             << c.what;
-        Sleep(400);
+        ASSERT_TRUE(AwaitRounds(comm, 3)) << c.what;
         EXPECT_EQ((std::vector<int>{0, 1}), Events()) << c.what;
         Discard(id);
     }
@@ -592,7 +616,7 @@ TEST_F(SerialPort, BluetoothReopensAfterTheLinesComeBackWhileAWriterGoesOn) {
     const int id = Create(PORTTYPE_BLUETOOTH, serialbed::HostPort() + L":115200");
     ASSERT_EQ(1, mng->OpenPort(id));
     WatchPower(id);
-    Sleep(300);  // the first round reports the open line
+    ASSERT_TRUE(AwaitRounds(comm, 1));  // the first round reports the open line
     ClearEvents();
 
     std::atomic<bool> writing(true);
@@ -611,24 +635,26 @@ TEST_F(SerialPort, BluetoothReopensAfterTheLinesComeBackWhileAWriterGoesOn) {
             Sleep(5);
         }
     });
-    Sleep(300);
+    ASSERT_TRUE(WaitFor([&] { return written > 5; }, kPatienceMs)) << "the writer goes on";
     comm.SetLines(MS_CTS_ON);
-    EXPECT_TRUE(WaitFor([&] { return !Port(id)->m_bOpen; }, 2000)) << "the link is closed";
-    EXPECT_TRUE(WaitFor([&] { return failed > 0; }, 2000)) << "a write without the link fails";
+    EXPECT_TRUE(WaitFor([&] { return !Port(id)->m_bOpen; }, kPatienceMs)) << "the link is closed";
+    EXPECT_TRUE(WaitFor([&] { return failed > 0; }, kPatienceMs))
+        << "a write without the link fails";
     // The first reopen waits five seconds for the lines in vain; the next one finds them.
-    EXPECT_TRUE(WaitFor(
-        [&] { return TraceFolder::Count(traces.Text(id), L"failed. sleep time") > 0; }, 9000));
+    EXPECT_TRUE(
+        WaitFor([&] { return TraceFolder::Count(traces.Text(id), L"failed. sleep time") > 0; },
+                kPatienceMs));
     const int writtenBeforeReopen = written;
     comm.SetLines(kLinesOn);
-    EXPECT_TRUE(WaitFor([&] { return Port(id)->m_bOpen.load(); }, 6000)) << "reopened";
-    EXPECT_TRUE(WaitFor([&] { return written > writtenBeforeReopen + 5; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return Port(id)->m_bOpen.load(); }, kPatienceMs)) << "reopened";
+    EXPECT_TRUE(WaitFor([&] { return written > writtenBeforeReopen + 5; }, kPatienceMs))
         << "writes go through again";
     writing = false;
     writer.join();
     printer.Stop();
     EXPECT_EQ(0, other.load()) << "every write gives its count or -1";
     EXPECT_EQ(1, TraceFolder::Count(traces.Text(id), L"retry :Success"));
-    EXPECT_TRUE(WaitFor([&] { return Events().size() >= 2; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return Events().size() >= 2; }, kPatienceMs));
     EXPECT_EQ((std::vector<int>{0, 1}), Events());
 }
 
@@ -638,13 +664,18 @@ TEST_F(SerialPort, StaysClosedWhenTheLinesReturnDuringAClose) {
     const int id = Create(PORTTYPE_BLUETOOTH, serialbed::HostPort());
     ASSERT_EQ(1, mng->OpenPort(id));
     comm.SetLines(0);
-    ASSERT_TRUE(WaitFor([&] { return !Port(id)->m_bOpen; }, 2000));
-    Sleep(300);  // the read thread now waits for the lines of its reopen
+    ASSERT_TRUE(WaitFor([&] { return !Port(id)->m_bOpen; }, kPatienceMs));
+    // The read thread's reopen waits for the lines: it looks at them every 100 ms (a round
+    // without the link looks at nothing).
+    const DWORD me = GetCurrentThreadId();
+    auto readThreadLooks = [&] { return comm.Looks() - comm.LooksBy(me); };
+    const int looksClosed = readThreadLooks();
+    ASSERT_TRUE(WaitFor([&] { return readThreadLooks() >= looksClosed + 3; }, kPatienceMs));
     std::thread closer([&] { EXPECT_EQ(0, mng->ClosePort(id)); });
-    Sleep(100);
+    // The lines return once the close has told the read thread to stop, while it joins it.
+    EXPECT_TRUE(WaitFor([&] { return Port(id)->IsTerminating(); }, kPatienceMs));
     comm.SetLines(kLinesOn);
     closer.join();
-    Sleep(300);
     EXPECT_FALSE(Port(id)->m_bOpen);
     EXPECT_EQ(0, TraceFolder::Count(traces.Text(id), L"retry :Success"));
     CQVMQueue out;

@@ -198,20 +198,22 @@ int CPortInterface::ReadQueue(CQVMQueue& queue, int length, int timeoutMs) {
     };
     if (held() < length)
         Sleep(kQueueFirstLookSleepMs);
-    const DWORD start = GetTickCount();
     int remaining = length;
-    while (remaining > 0 && static_cast<int>(GetTickCount() - start) < timeoutMs) {
-        int moved = 0;
-        {
-            XWaitLockAndGoOn(m_hMutex, "CPortInterface::ReadQueue");
-            XReleaseLock unlock(m_hMutex);
-            if (m_pParser)
-                moved = queue.MoveFrom(m_pParser->GetDataQueue(0), remaining);
-        }
+    auto take = [&]() -> int {
+        XWaitLockAndGoOn(m_hMutex, "CPortInterface::ReadQueue");
+        XReleaseLock unlock(m_hMutex);
+        const int moved = m_pParser ? queue.MoveFrom(m_pParser->GetDataQueue(0), remaining) : 0;
         remaining -= moved;
-        if (moved == 0)
+        return moved;
+    };
+    const DWORD start = GetTickCount();
+    while (remaining > 0 && static_cast<int>(GetTickCount() - start) < timeoutMs) {
+        if (take() == 0)
             Sleep(PollSleep(timeoutMs));
     }
+    // A caller that slept past its deadline still takes what the parser holds by then.
+    if (remaining > 0)
+        take();
     const int got = length - remaining;
     if (got != length)
         XTRACE_ERROR_ID(m_nPortId, CPortInterface, L"-fail (%d/%d)", got, length);

@@ -68,9 +68,12 @@ TEST(PortBase, AWriteThatNeverMovesEndsAfterTheWriteTimeout) {
     std::vector<uint8_t> data(9000, 'd');
     const DWORD start = GetTickCount();
     EXPECT_EQ(4096, port.Write(data.data(), 9000));
-    const DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, 380u);
-    EXPECT_LT(took, 1500u);
+    EXPECT_GE(GetTickCount() - start, 380u);  // its own time-out, not less
+    // One try every 50 ms at most: it gave up after its own 400 ms, where the default 10 s
+    // would have taken some 200 tries (a busy machine makes the tries fewer, never more).
+    const size_t zeros = port.Chunks().size() - 1;
+    EXPECT_GE(zeros, 1u);
+    EXPECT_LE(zeros, 400u / 50u + 2u);
     EXPECT_FALSE(port.m_bWriting);
     port.ClosePort();
 }
@@ -172,12 +175,14 @@ TEST(PortBase, SleepInterruptibleEndsSoonAfterTheStopFlag) {
     EXPECT_FALSE(port.SleepInterruptible(300));
     EXPECT_GE(GetTickCount() - start, 280u);
     port.m_bTerminateThread = false;
+    const DWORD kLongMs = 60000;
     std::thread stopper([&] {
-        Sleep(200);
+        Sleep(200);  // the flag comes while the sleep runs
         port.m_bTerminateThread = true;
     });
     start = GetTickCount();
-    EXPECT_TRUE(port.SleepInterruptible(2500));
-    EXPECT_LT(GetTickCount() - start, 600u);
+    EXPECT_TRUE(port.SleepInterruptible(kLongMs));  // true: ended by the flag
+    // ... and soon after it, not at the end of its minute: far under half of it.
+    EXPECT_LT(GetTickCount() - start, kLongMs / 2);
     stopper.join();
 }

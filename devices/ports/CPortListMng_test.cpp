@@ -206,7 +206,7 @@ TEST_F(PortManager, WritesPortTracesAndDumpsWithTraceBin) {
     CQVMQueue q;
     q.Write(7, "PAYLOAD");
     EXPECT_EQ(7, mng->Write(id, q));
-    ASSERT_TRUE(printer.WaitForData(7, 2000));
+    ASSERT_TRUE(printer.WaitForData(7, kPatienceMs));
 
     const std::wstring traceName = XTrace::CurrentFileName(id).c_str();
     const std::wstring dumpName = XTrace::CurrentFileName(id + 10000).c_str();

@@ -347,7 +347,13 @@ void CPortLpt::WriteNullByte() {
     if (!m_bUseWriteNullByte)
         return;
     const uint8_t nul = 0;
-    auto issue = [&nul](HANDLE h, OVERLAPPED* ov, DWORD* done) {
+    auto issue = [this, &nul](HANDLE h, OVERLAPPED* ov, DWORD* done) {
+        // Looked at again under the handle lock, as a job's writes are issued: a job that
+        // began after the read thread's look keeps its bytes together.
+        if (m_bWriting) {
+            *done = 0;
+            return TRUE;
+        }
         return WriteFile(h, &nul, 1, done, ov);
     };
     // The outcome is not examined: the status query tells the link's state.

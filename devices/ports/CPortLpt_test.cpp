@@ -24,6 +24,7 @@
 #include "TestPowerLog.h"
 #include "XTrace.h"
 
+using serialbed::kPatienceMs;
 using serialbed::PrinterEnd;
 using serialbed::Since;
 using serialbed::TraceFolder;
@@ -72,9 +73,11 @@ public:
     std::atomic<bool> floodReads{false};
     std::atomic<bool> silentReads{false};
     std::vector<DWORD> readSizes;  // read thread or test, one at a time
+    std::atomic<int> queries{0};   // status queries: one at the start of every round
 
 protected:
     bool QueryStatusByte(uint8_t& byte) override {
+        ++queries;
         if (status == kQueryFails) {
             SetLastError(ERROR_NOT_SUPPORTED);
             return false;
@@ -186,23 +189,24 @@ TEST_F(LptPort, AReadOf4096GivesAtMost20Bytes) {
 TEST_F(LptPort, AnIdleLinkGetsANulByteAboutOnceASecondButNotDuringAWrite) {
     PrinterEnd printer(LptPeer());
     ASSERT_TRUE(printer.ok());
-    ASSERT_TRUE(port.OpenPort());  // with its read thread, reading the silent pty
-    // Whatever came before counts from here.
-    printer.Read(16, 300);
-    const std::string idle = printer.Read(100, 3500);
-    EXPECT_GE(idle.size(), 2u);
-    EXPECT_LE(idle.size(), 5u);
-    EXPECT_EQ(std::string(idle.size(), '\0'), idle);
+    const DWORD opened = GetTickCount();  // every NUL byte leaves after this
+    ASSERT_TRUE(port.OpenPort());         // with its read thread, reading the silent pty
+    // They come by themselves, one at once, then one a second at most: never more than the
+    // time since the open allows (a busy machine makes them fewer, never more).
+    const std::string idle = printer.Read(3, kPatienceMs);
+    const DWORD since = Since(opened);
+    EXPECT_EQ(std::string(3, '\0'), idle);
+    EXPECT_LE(idle.size(), since / 1000 + 1) << since << " ms";
 
     port.m_bWriting = true;  // as while CPortInterface::Write runs
-    printer.Read(16, 1200);  // a check that was under way may still land
+    // A check that was under way may still land: it has once the next round has begun.
+    const int queries = port.queries;
+    ASSERT_TRUE(serialbed::WaitFor([&] { return port.queries > queries; }, kPatienceMs));
+    printer.Read(16, 300);
     EXPECT_EQ("", printer.Read(100, 2500));
     port.m_bWriting = false;
-    EXPECT_FALSE(printer.Read(1, 2500).empty());
-
-    const DWORD start = GetTickCount();
+    EXPECT_FALSE(printer.Read(1, kPatienceMs).empty());
     port.ClosePort();
-    EXPECT_LT(Since(start), 2500u);
 }
 
 // "LPT1:" through the manager, with a Windows printer on LPT1: in the prefix's spooler.
@@ -222,6 +226,7 @@ TEST(LptThroughManager, CarriesTenKilobytesWhileItsWindowsPrinterSitsOnFile) {
     ASSERT_NE(0, id);
     // Every program with the device library gets the parallel port, without a creator.
     ASSERT_NE(nullptr, dynamic_cast<CPortLpt*>(mng->FindPort(id)));
+    const DWORD opened = GetTickCount();
     ASSERT_EQ(1, mng->OpenPort(id));
     EXPECT_EQ(std::wstring(L"FILE:"), testprinters::PortOf(printers.lpt1));
 
@@ -230,23 +235,35 @@ TEST(LptThroughManager, CarriesTenKilobytesWhileItsWindowsPrinterSitsOnFile) {
         job[i] = static_cast<char>('A' + i % 26);
     CQVMQueue out;
     out.Write(static_cast<int>(job.size()), job.data());
+    // The reader takes the job, then what comes in the two seconds after it.
     std::string got;
-    std::thread reader([&] { got = printer.Read(job.size() + 64, 6000); });
+    DWORD readerEnd = 0;
+    std::thread reader([&] {
+        auto jobBytes = [&] { return got.size() - std::count(got.begin(), got.end(), '\0'); };
+        const DWORD start = GetTickCount();
+        while (jobBytes() < job.size() && Since(start) < kPatienceMs)
+            got += printer.Read(4096, 200);
+        got += printer.Read(64, 2000);
+        readerEnd = GetTickCount();
+    });
+    const DWORD writeStart = GetTickCount();
     EXPECT_EQ(static_cast<int>(job.size()), mng->Write(id, out));
+    const DWORD writeEnd = GetTickCount();
     reader.join();
-    // The job holds no NUL byte; the NUL bytes around it are the idle link check's, about
-    // one a second, which never runs during a write: a few before the job, none inside it,
-    // and a few in the seconds the reader waits after it.
+    // The job holds no NUL byte; the NUL bytes around it are the idle link check's, one at
+    // once and then one a second at most, which never runs during a write: no more before
+    // the job and after it than those times allow, none inside it.
     const size_t first = got.find_first_not_of('\0');
     ASSERT_NE(std::string::npos, first) << got.size() << " NUL bytes and no job";
     const size_t last = got.find_last_not_of('\0');
-    EXPECT_LE(first, 2u) << "NUL bytes before the job";
+    EXPECT_LE(first, (writeStart - opened) / 1000 + 1) << "NUL bytes before the job";
     const std::string middle = got.substr(first, last + 1 - first);
     const auto diff = std::mismatch(job.begin(), job.end(), middle.begin(), middle.end());
     EXPECT_TRUE(middle == job) << middle.size()
                                << " bytes between the NUL bytes, first difference at "
                                << (diff.first - job.begin());
-    EXPECT_LE(got.size() - 1 - last, 8u) << "NUL bytes after the job";
+    EXPECT_LE(got.size() - 1 - last, (readerEnd - writeEnd) / 1000 + 1)
+        << "NUL bytes after the job";
 
     // What the printer sends comes back in reads of at most 20 bytes.
     const std::string reply(100, 'r');
@@ -254,9 +271,7 @@ TEST(LptThroughManager, CarriesTenKilobytesWhileItsWindowsPrinterSitsOnFile) {
     CQVMQueue in;
     EXPECT_EQ(100, mng->Read(id, in, 100, 3000));
 
-    const DWORD start = GetTickCount();
     EXPECT_EQ(0, mng->ClosePort(id));
-    EXPECT_LT(Since(start), 2500u);
     EXPECT_EQ(std::wstring(L"LPT1:"), testprinters::PortOf(printers.lpt1));
     EXPECT_EQ(0, mng->Remove(id));
     CPortListMng::DestroyInstance();

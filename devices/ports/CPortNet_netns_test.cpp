@@ -14,6 +14,7 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMParser.h"
+#include "TestFakePrinter.h"
 #include "TestPowerLog.h"
 #include "test_env.h"
 
@@ -43,10 +44,8 @@ TEST(NetPortNamespace, APrinterThatIgnoresPingGoesOffLine) {
 
     // Three echoes of up to 2000 ms each, then the off-line report.
     const DWORD start = GetTickCount();
-    while (!log.Has(0) && GetTickCount() - start < 15000)
-        Sleep(50);
+    EXPECT_TRUE(WaitUntil([&] { return log.Has(0); }, kPatienceMs));
     const DWORD took = GetTickCount() - start;
-    EXPECT_TRUE(log.Has(0));
     EXPECT_EQ(PORTSTAT_OFFLINE, port->GetStatus());
     EXPECT_FALSE(port->IsConnected());
     EXPECT_GE(took, 4000u);

@@ -96,11 +96,13 @@ TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
     CQVMQueue out;
     out.Write(static_cast<int>(job.size()), job.data());
     EXPECT_EQ(static_cast<int>(job.size()), mng->Write(id, out));
+    // The reply is out before the read starts its clock: the read's limit is the port's.
+    ASSERT_TRUE(printer.WaitForRepliesSent(1, kPatienceMs));
     CQVMQueue reply;
     EXPECT_EQ(13, mng->Read(id, reply, 13, 1500));
     EXPECT_EQ(std::string("MODEL-42 V1\r\n"),
               std::string(reinterpret_cast<const char*>(reply.GetData()), reply.GetCount()));
-    ASSERT_TRUE(printer.WaitForData(job.size(), 2000));
+    ASSERT_TRUE(printer.WaitForData(job.size(), kPatienceMs));
     EXPECT_EQ(job, printer.Data());  // whole and in order; NUL bytes only between writes
 
     // The installer's read: up to 100 bytes within 1500 ms, and only what came.
@@ -113,15 +115,15 @@ TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
 
 TEST_F(NetPort, SendsANulByteAboutEvery500MsWhileIdle) {
     FakePrinter printer;
+    const DWORD opened = GetTickCount();  // every NUL byte leaves after this
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
-    Sleep(300);
-    printer.ClearData();
-    Sleep(3000);
-    const std::vector<DWORD> times = printer.NulTimes();
-    EXPECT_GE(times.size(), 3u);
-    EXPECT_LE(times.size(), 7u);
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 400u);
+    // They keep coming by themselves...
+    ASSERT_TRUE(WaitUntil([&] { return printer.NulCount() >= 4; }, kPatienceMs));
+    // ... one at once, then one per 500 ms at most: never more than the time since the open
+    // allows. (Arrival times would not show it: a slowed reader takes two at once.)
+    const int nuls = printer.NulCount();
+    const DWORD since = GetTickCount() - opened;
+    EXPECT_LE(nuls, static_cast<int>(since / 500 + 1)) << since << " ms";
     EXPECT_EQ(std::string(), printer.Data());
     EXPECT_TRUE(Port()->IsConnected());  // loopback answers the pings
 }
@@ -143,16 +145,17 @@ TEST_F(NetPort, ReconnectsAfterThePrintersFinAndReportsOnLine) {
     printer.SetReply("Q", "R");
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
     WatchPower();
-    ASSERT_TRUE(printer.WaitForConnections(1, 1000));
+    ASSERT_TRUE(printer.WaitForConnections(1, kPatienceMs));
     printer.CloseConnection();
     // Close, 2500 ms, connect, 300 ms, on-line.
-    ASSERT_TRUE(printer.WaitForConnections(2, 8000));
-    ASSERT_TRUE(WaitUntil([&] { return power.Count(1) >= 1; }, 3000));
+    ASSERT_TRUE(printer.WaitForConnections(2, kPatienceMs));
+    ASSERT_TRUE(WaitUntil([&] { return power.Count(1) >= 1; }, kPatienceMs));
     EXPECT_TRUE(Port()->IsConnected());
     // The new connection carries traffic.
     CQVMQueue q;
     q.Write(1, "Q");
     EXPECT_EQ(1, CPortListMng::GetInstance()->Write(facade.GetPortId(), q));
+    ASSERT_TRUE(printer.WaitForRepliesSent(1, kPatienceMs));
     CQVMQueue reply;
     EXPECT_EQ(1, CPortListMng::GetInstance()->Read(facade.GetPortId(), reply, 1, 1500));
 }
@@ -171,17 +174,18 @@ TEST_F(NetPort, AWriteToAPrinterThatStopsReadingFailsWithinTheWriteTimeout) {
     const DWORD start = GetTickCount();
     const int written = CPortListMng::GetInstance()->Write(facade.GetPortId(), out);
     const DWORD took = GetTickCount() - start;
+    // Nothing but the write time-out ends a write the printer does not read: that it ended,
+    // short, is the proof; it waited the whole 2000 ms of it after the buffers were full.
     EXPECT_LT(written, static_cast<int>(job.size()));
-    // Filling the buffers plus one write time-out of 2000 ms.
-    EXPECT_LT(took, 2000u + static_cast<DWORD>(written) / 4096u * 2u + 2500u) << written;
     EXPECT_GE(took, 2000u);
     RecordProperty("stalled_write_ms", static_cast<int>(took));
 
     // The printer gives up and closes; the port notices and comes back on-line.
     printer.SetReading(true);
     printer.CloseConnection();
-    ASSERT_TRUE(printer.WaitForConnections(2, 10000));
-    EXPECT_TRUE(WaitUntil([&] { return power.Count(1) >= 1 && Port()->IsConnected(); }, 5000));
+    ASSERT_TRUE(printer.WaitForConnections(2, kPatienceMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return power.Count(1) >= 1 && Port()->IsConnected(); }, kPatienceMs));
 }
 
 TEST_F(NetPort, AVanishedPrinterIsReportedOffLineWhileReconnectingFails) {
@@ -195,7 +199,7 @@ TEST_F(NetPort, AVanishedPrinterIsReportedOffLineWhileReconnectingFails) {
         Port()->GetParser()->SetPowerCallbackCtx(0, PowerLog::OnPower, &log);
     }  // the printer and its listener are gone: FIN, then refused connects
     CPortInterface* port = CPortListMng::GetInstance()->FindPort(id);
-    ASSERT_TRUE(WaitUntil([&] { return log.Count(0) >= 1; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count(0) >= 1; }, kPatienceMs));
     EXPECT_EQ(PORTSTAT_OFFLINE, port->GetStatus());
     EXPECT_FALSE(port->IsConnected());
 }

@@ -5,6 +5,7 @@
 
 #include <devguid.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -257,11 +258,17 @@ FakeComm* FakeComm::s_active = nullptr;
 
 namespace {
 
+void CountLook() {
+    std::lock_guard<std::mutex> g(FakeComm::s_active->m_lock);
+    FakeComm::s_active->m_looks.push_back(GetCurrentThreadId());
+}
 BOOL WINAPI SeamModemStatus(HANDLE, LPDWORD status) {
+    CountLook();
     *status = FakeComm::s_active->m_lines;
     return TRUE;
 }
 BOOL WINAPI SeamClearError(HANDLE port, LPDWORD errors, LPCOMSTAT status) {
+    CountLook();
     const BOOL ok = ClearCommError(port, errors, status);
     if (status)
         status->fXoffHold = FakeComm::s_active->m_hold ? 1 : 0;
@@ -304,6 +311,14 @@ std::vector<DCB> FakeComm::States() {
 std::vector<DWORD> FakeComm::Purges() {
     std::lock_guard<std::mutex> g(m_lock);
     return m_purges;
+}
+int FakeComm::Looks() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return static_cast<int>(m_looks.size());
+}
+int FakeComm::LooksBy(DWORD thread) {
+    std::lock_guard<std::mutex> g(m_lock);
+    return static_cast<int>(std::count(m_looks.begin(), m_looks.end(), thread));
 }
 void FakeComm::ClearRecords() {
     std::lock_guard<std::mutex> g(m_lock);

@@ -78,7 +78,10 @@ public:
 };
 
 // The comm seam with the lines and the hold flag the test sets; the DCBs handed to the
-// driver and the purges are recorded, then passed on to the real calls.
+// driver and the purges are recorded, then passed on to the real calls. Every status read
+// (lines, hold flag, queue counts) is counted with the thread that made it: an open's wait
+// for the lines and the read thread's rounds show as looks, so a test can wait for rounds
+// of the port rather than for a time.
 class FakeComm {
 public:
     FakeComm();
@@ -89,6 +92,8 @@ public:
     std::vector<DCB> States();
     std::vector<DWORD> Purges();
     void ClearRecords();
+    int Looks();
+    int LooksBy(DWORD thread);
 
     static FakeComm* s_active;
     std::atomic<DWORD> m_lines;
@@ -97,6 +102,7 @@ public:
     std::mutex m_lock;  // guards the records below (test and read threads)
     std::vector<DCB> m_states;
     std::vector<DWORD> m_purges;
+    std::vector<DWORD> m_looks;  // the thread of each status read
 };
 
 // Port traces at level 1 in a folder of the test's own, for reading their lines.
@@ -131,6 +137,10 @@ private:
     HANDLE m_thread;
     static DWORD WINAPI Drain(void* self);
 };
+
+// Patience for what the port is sure to do soon: only a fault runs into it, so it is long
+// enough for a busy machine.
+const DWORD kPatienceMs = 30000;
 
 // Milliseconds since start.
 inline DWORD Since(DWORD start) {

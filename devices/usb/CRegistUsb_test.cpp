@@ -101,9 +101,10 @@ bool WriteThrough(const std::wstring& path, const std::string& text) {
     return ok && written == text.size();
 }
 
-// What the fake has received, once it holds at least count bytes (or after 5 s).
+// What the fake has received, once it holds at least count bytes (or after 30 s: long
+// enough for a busy machine).
 std::string ReceivedAtLeast(const FakeUsbDevice& fake, size_t count) {
-    for (int i = 0; i < 100 && fake.Received().size() < count; ++i)
+    for (int i = 0; i < 600 && fake.Received().size() < count; ++i)
         Sleep(50);
     return fake.Received();
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const DWORD kReportMs = 5000;  // waits end early once what they wait for came
+const DWORD kReportMs = kPatienceMs;  // waits end early once what they wait for came
 
 // What a port would hear; declines the first reports when told to.
 struct Listener {

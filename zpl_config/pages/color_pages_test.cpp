@@ -131,9 +131,10 @@ int Occurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Waits until the script has seen what (a "box ..." or "dialog ..." line).
+// Waits until the script has seen what (a "box ..." or "dialog ..." line), as long as the
+// harness waits for a window.
 bool WaitSeen(pagetest::Script& script, const std::string& what) {
-    for (int i = 0; i < 200; ++i) {
+    for (DWORD waited = 0; waited < pagetest::kWaitMs; waited += 25) {
         const std::vector<std::string> seen = script.Seen();
         if (std::find(seen.begin(), seen.end(), what) != seen.end())
             return true;

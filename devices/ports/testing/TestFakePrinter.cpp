@@ -12,7 +12,8 @@ const std::string kGatewayProbeAnswer("\x5F\x51\x56\x00\x10\x4D", 6);
 
 FakePrinter::FakePrinter(int receiveBuffer)
     : m_listen(INVALID_SOCKET), m_port(0), m_receiveBuffer(receiveBuffer), m_stop(false),
-      m_reading(true), m_closeRequest(false), m_connections(0), m_answerProbe(false), m_pauseMs(0) {
+      m_reading(true), m_closeRequest(false), m_connections(0), m_repliesSent(0),
+      m_probeAnswerLateMs(-1), m_answerProbe(false), m_pauseMs(0) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -63,19 +64,7 @@ std::string FakePrinter::Data() const {
 
 int FakePrinter::NulCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<int>(m_nulTimes.size());
-}
-
-std::vector<DWORD> FakePrinter::NulTimes() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_nulTimes;
-}
-
-void FakePrinter::ClearData() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_data.clear();
-    m_nulTimes.clear();
-    m_tail.clear();
+    return m_nulCount;
 }
 
 bool FakePrinter::WaitForData(size_t bytes, DWORD timeoutMs) const {
@@ -86,17 +75,31 @@ bool FakePrinter::WaitForConnections(int count, DWORD timeoutMs) const {
     return WaitUntil([&] { return m_connections >= count; }, timeoutMs);
 }
 
+bool FakePrinter::WaitForRepliesSent(int count, DWORD timeoutMs) const {
+    return WaitUntil([&] { return m_repliesSent >= count; }, timeoutMs);
+}
+
 void FakePrinter::Serve() {
     SOCKET conn = INVALID_SOCKET;
     char buf[4096];
+    // When the connection was last seen with nothing to read (the start of a select that
+    // found it so: nothing came before that either); none yet on a new connection.
+    bool quietKnown = false;
+    DWORD quietAt = 0;
     while (!m_stop) {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(m_listen, &rd);
-        if (conn != INVALID_SOCKET && m_reading)
+        const bool watched = conn != INVALID_SOCKET && m_reading;
+        if (watched)
             FD_SET(conn, &rd);
         timeval tv = {0, 20000};
+        const DWORD entered = GetTickCount();
         select(0, &rd, nullptr, nullptr, &tv);
+        if (watched && !FD_ISSET(conn, &rd)) {
+            quietKnown = true;
+            quietAt = entered;
+        }
         if (m_closeRequest.exchange(false) && conn != INVALID_SOCKET) {
             shutdown(conn, SD_BOTH);
             closesocket(conn);
@@ -108,6 +111,7 @@ void FakePrinter::Serve() {
                 if (conn != INVALID_SOCKET)
                     closesocket(conn);
                 conn = c;
+                quietKnown = false;
                 ++m_connections;
             }
             continue;
@@ -121,13 +125,13 @@ void FakePrinter::Serve() {
             continue;
         }
         std::vector<std::string> reply;
+        bool queried = false, probed = false;
         DWORD pauseMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            const DWORD now = GetTickCount();
             for (int i = 0; i < n; ++i) {
                 if (buf[i] == 0) {
-                    m_nulTimes.push_back(now);
+                    ++m_nulCount;
                 } else {
                     m_data.push_back(buf[i]);
                     m_tail.push_back(buf[i]);
@@ -139,9 +143,11 @@ void FakePrinter::Serve() {
             };
             if (m_answerProbe && tailEndsWith(kGatewayProbe)) {
                 reply = {kGatewayProbeAnswer};
+                probed = true;
                 m_tail.clear();
             } else if (tailEndsWith(m_query)) {
                 reply = m_replyPieces;
+                queried = true;
                 pauseMs = m_pauseMs;
                 m_tail.clear();
             }
@@ -153,6 +159,10 @@ void FakePrinter::Serve() {
                 Sleep(pauseMs);
             send(conn, reply[i].data(), static_cast<int>(reply[i].size()), 0);
         }
+        if (queried)
+            ++m_repliesSent;
+        if (probed)
+            m_probeAnswerLateMs = quietKnown ? static_cast<int>(GetTickCount() - quietAt) : -1;
     }
     if (conn != INVALID_SOCKET)
         closesocket(conn);

@@ -1,8 +1,10 @@
 // Test fixture: a network printer on 127.0.0.1 (Winsock, one accept/serve thread). It records
-// what arrives (with the arrival time of every NUL byte), answers a query with a reply (whole,
+// what arrives (NUL bytes counted apart), answers a query with a reply (whole,
 // or in pieces with pauses between them, as a gateway's packets split across reads), can
 // answer the connect-mode probe as a gateway does, can stop reading, and can close its side
-// of the current connection (FIN).
+// of the current connection (FIN). It counts the replies it has sent whole, so that a test
+// can have the reply in the port's socket before the port's read starts its clock: a fake
+// slowed by a busy machine then slows the test but never fails it.
 #pragma once
 
 #include <winsock2.h>
@@ -29,15 +31,21 @@ public:
                           DWORD pauseMs);
     // The probe 1D 49 04 is answered with 5F xx xx xx 10 xx, as by a gateway.
     void SetAnswerGatewayProbe(bool answer) { m_answerProbe = answer; }
+    // How long after the fake last saw its connection with nothing to read the last probe's
+    // answer went out: the probe came after that, so the answer was in the port's socket at
+    // most this long after the port asked. -1 when it answered none or cannot tell (the
+    // probe was there before it ever looked, as when it was slowed).
+    int ProbeAnswerLateMs() const { return m_probeAnswerLateMs; }
     void SetReading(bool reading) { m_reading = reading; }
     // Orderly close of the current connection (shutdown + close); the listener stays.
     void CloseConnection();
     int Connections() const { return m_connections; }
+    // Replies to the query sent whole (all pieces), on every connection so far.
+    int RepliesSent() const { return m_repliesSent; }
+    bool WaitForRepliesSent(int count, DWORD timeoutMs) const;
     // Bytes received so far, NUL bytes left out, and the NUL count.
     std::string Data() const;
     int NulCount() const;
-    std::vector<DWORD> NulTimes() const;
-    void ClearData();
     bool WaitForData(size_t bytes, DWORD timeoutMs) const;
     bool WaitForConnections(int count, DWORD timeoutMs) const;
 
@@ -51,15 +59,21 @@ private:
     std::atomic<bool> m_reading;
     std::atomic<bool> m_closeRequest;
     std::atomic<int> m_connections;
+    std::atomic<int> m_repliesSent;
+    std::atomic<int> m_probeAnswerLateMs;
     std::atomic<bool> m_answerProbe;
     mutable std::mutex m_lock;  // guards the fields below
     std::string m_data;
-    std::vector<DWORD> m_nulTimes;
+    int m_nulCount = 0;
     std::string m_query, m_tail;
     std::vector<std::string> m_replyPieces;
     DWORD m_pauseMs;
     std::thread m_thread;
 };
+
+// Patience for what the port or the fake is sure to do soon: only a fault runs into it, so
+// it is long enough for a busy machine.
+const DWORD kPatienceMs = 30000;
 
 // Polls pred every 20 ms for at most timeoutMs.
 template <class Pred>

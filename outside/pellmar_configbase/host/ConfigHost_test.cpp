@@ -56,9 +56,10 @@ std::string FakeLog() {
     return bytes.str();
 }
 
-// Waits until the fake's log holds text (its logger runs on its own thread).
+// Waits until the fake's log holds text (its logger runs on its own thread), for 30 s at
+// most: long enough for a busy machine.
 bool FakeLogGets(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (FakeLog().find(text) != std::string::npos)
             return true;
         Sleep(50);
