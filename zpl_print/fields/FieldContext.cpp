@@ -41,9 +41,13 @@ FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
 }
 
 void FieldJobState::Reset() {
+    ForgetPrinterMemory();
+    ClockInUse = false;
+}
+
+void FieldJobState::ForgetPrinterMemory() {
     CurrentCodePage = kNoCodePage;
     ClockSettingsWritten = false;
-    ClockInUse = false;
     LastBarcodeModuleWidth = 0;
     LastBarcodeRatioTenths = 0;
     m_fontAliases.clear();
