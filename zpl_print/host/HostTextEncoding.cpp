@@ -45,16 +45,16 @@ bool InCodePage(const std::wstring& wide, uint32_t codePage, std::string& out) {
     if (bytes <= 0 || lossy)
         return false;
     out.assign(static_cast<size_t>(bytes), '\0');
-    return WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), count, &out[0],
-                               bytes, nullptr, &lossy) == bytes &&
+    return WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), count, &out[0], bytes,
+                               nullptr, &lossy) == bytes &&
            !lossy;
 }
 
 // The first character of the text that the code page lacks, quoted, with its number.
 std::string FirstMissing(const std::wstring& wide, uint32_t codePage) {
     for (size_t i = 0; i < wide.size();) {
-        const bool pair = i + 1 < wide.size() && IS_HIGH_SURROGATE(wide[i]) &&
-                          IS_LOW_SURROGATE(wide[i + 1]);
+        const bool pair =
+            i + 1 < wide.size() && IS_HIGH_SURROGATE(wide[i]) && IS_LOW_SURROGATE(wide[i + 1]);
         const std::wstring character = wide.substr(i, pair ? 2 : 1);
         std::string ignored;
         if (!InCodePage(character, codePage, ignored)) {
@@ -64,9 +64,9 @@ std::string FirstMissing(const std::wstring& wide, uint32_t codePage) {
             char number[16];
             std::snprintf(number, sizeof(number), "U+%04X", static_cast<unsigned>(point));
             std::string utf8(8, '\0');
-            const int n =
-                WideCharToMultiByte(CP_UTF8, 0, character.data(), static_cast<int>(character.size()),
-                                    &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+            const int n = WideCharToMultiByte(CP_UTF8, 0, character.data(),
+                                              static_cast<int>(character.size()), &utf8[0],
+                                              static_cast<int>(utf8.size()), nullptr, nullptr);
             utf8.resize(static_cast<size_t>(n > 0 ? n : 0));
             return "\"" + utf8 + "\" (" + number + ")";
         }
@@ -126,8 +126,8 @@ bool ChooseTextEncodings(JobDescription& job, const PrinterModel& model,
                 const std::string where =
                     object.where + (parts ? ".parts[" + std::to_string(i) + "]" : "");
                 if (!ToOwnCodePage(piece.Text, where + ".text", modelName, error) ||
-                    (piece.IsClock && !ToOwnCodePage(piece.Clock.Format, where + ".clock.format",
-                                                     modelName, error)))
+                    (piece.IsClock &&
+                     !ToOwnCodePage(piece.Clock.Format, where + ".clock.format", modelName, error)))
                     return false;
             }
             text.CodePageSelect = std::to_string(TextEncoding::kOwnCharacterSet);
