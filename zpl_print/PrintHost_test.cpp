@@ -47,6 +47,7 @@ DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring&
                 std::string& output) {
     const std::wstring description = WriteDescription(stem + L".json", text);
     out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+    DeleteFileW(out.c_str());  // an earlier run's (process ids repeat across prefixes)
     const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
     DeleteFileW(description.c_str());
     return code;
