@@ -958,22 +958,12 @@ TEST(PrintHost, ARecallInALaterJobPrintsTheTemplateItNames) {
         EXPECT_NE(std::string::npos, output.find("the RFID data must be")) << output;
         EXPECT_FALSE(testenv::FileExists(out));
 
-        WSADATA winsock;
-        ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &winsock));
-        SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        int length = sizeof(address);
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        closesocket(probe);  // nobody listens there now
-        WSACleanup();
+        const unsigned short nobody = testenv::UnusedLoopbackPort();
         const std::wstring unsent = WriteDescription(
             L"cache_unsent.json", job("FOURTH", 2, objects("FOURTH", "first.pbm")));
-        EXPECT_EQ(1u, RunHost(L"--send 127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) +
-                                  L" \"" + unsent + L"\"",
-                              output))
+        EXPECT_EQ(1u,
+                  RunHost(L"--send 127.0.0.1:" + std::to_wstring(nobody) + L" \"" + unsent + L"\"",
+                          output))
             << output;
         EXPECT_NE(std::string::npos, output.find("the job could not be delivered")) << output;
         DeleteFileW(unsent.c_str());

@@ -31,12 +31,10 @@ import datetime
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fields"))
-from count_pixels import decode_png  # noqa: E402
+from render_support import SKIP, fresh_folder, render_small_label, renderer_folder
 
 MODEL = "QZ Default ZPL"
 # Distinct fonts of the renderer for the font files (its letters A, P and Q look alike: an
@@ -198,11 +196,6 @@ def resolved_zpl(fields, values):
     return "\n".join(lines).encode("latin-1")
 
 
-def render(renderer, zpl, png):
-    subprocess.run(["node", os.path.join(renderer, "render.js"), zpl, png, "50.8", "25.4", "8"],
-                   check=True)
-    return decode_png(png)[2]
-
 
 def show(value):
     name, font, date = value
@@ -214,14 +207,10 @@ def show(value):
 
 def main():
     wine, host, artifacts, fixtures = sys.argv[1:5]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        print("SKIP: the ZPL renderer is not installed (run npm install in %s)" % renderer)
-        return 77
-    folder = os.path.join(artifacts, "printer_memory")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+    renderer = renderer_folder(fixtures)
+    if not renderer:
+        return SKIP
+    folder = fresh_folder(artifacts, "printer_memory")
     failures = 0
     run_id = "%d-%d" % (os.getpid(), int(datetime.datetime.now().timestamp() * 1000))
     for story, jobs in STORIES:
@@ -252,8 +241,9 @@ def main():
                 for suffix, value in (("printed", got), ("asked", values)):
                     with open("%s_%s.zpl" % (base, suffix), "wb") as f:
                         f.write(resolved_zpl(fields, value))
-                printed = render(renderer, base + "_printed.zpl", base + "_printed.png")
-                asked = render(renderer, base + "_asked.zpl", base + "_asked.png")
+                printed = render_small_label(renderer, base + "_printed.zpl",
+                                             base + "_printed.png")[2]
+                asked = render_small_label(renderer, base + "_asked.zpl", base + "_asked.png")[2]
                 if not any(p < 128 for row in printed for p in row):
                     print("  WRONG: label %d draws nothing" % n)
                     failures += 1

@@ -19,12 +19,10 @@ usage: text_render_check.py WINE64 PRINTHOST.exe ARTIFACTS_DIR FIXTURES_DIR
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fields"))
-from count_pixels import decode_png  # noqa: E402
+from render_support import SKIP, fresh_folder, render_small_label, renderer_folder
 
 TEXTS = ["Grüße", "日本", "Ωμέγα"]
 # (model, settings, which texts it can print)
@@ -62,11 +60,6 @@ def label_format(job):
     return None
 
 
-def render(renderer, zpl, png):
-    subprocess.run(["node", os.path.join(renderer, "render.js"), zpl, png, "50.8", "25.4", "8"],
-                   check=True)
-    return decode_png(png)
-
 
 def shape(picture):
     """The inked dots, moved to their own corner."""
@@ -80,21 +73,17 @@ def shape(picture):
 
 def main():
     wine, host, artifacts, fixtures = sys.argv[1:5]
-    renderer = os.path.join(fixtures, "zpl_render")
-    if not shutil.which("node") or not os.path.isdir(
-            os.path.join(renderer, "node_modules", "zpl-renderer-js")):
-        print("SKIP: the ZPL renderer is not installed (run npm install in %s)" % renderer)
-        return 77
-    folder = os.path.join(artifacts, "texts")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+    renderer = renderer_folder(fixtures)
+    if not renderer:
+        return SKIP
+    folder = fresh_folder(artifacts, "texts")
     failures = 0
     for t, text in enumerate(TEXTS):
         reference = os.path.join(folder, "text%d_asked.zpl" % t)
         with open(reference, "wb") as f:
             f.write(b"^XA^CI28^FT10,63^A0N,30,30^FH\\^FD" +
                     b"".join(b"\\%02X" % b for b in text.encode("utf-8")) + b"^FS^XZ")
-        asked = shape(render(renderer, reference, reference[:-4] + ".png"))
+        asked = shape(render_small_label(renderer, reference, reference[:-4] + ".png"))
         for m, (model, settings, prints) in enumerate(MODELS):
             what = model + (" at firmware %d" % settings["Firmware Version"] if settings else "")
             stem = os.path.join(folder, "text%d_model%d" % (t, m))
@@ -123,7 +112,7 @@ def main():
             form = charset + ("^F8" if field and field.group(1) else "")
             with open(stem + "_renderer.zpl", "wb") as f:
                 f.write(escaped_for_renderer(label))
-            drawn = shape(render(renderer, stem + "_renderer.zpl", stem + ".png"))
+            drawn = shape(render_small_label(renderer, stem + "_renderer.zpl", stem + ".png"))
             same = drawn == asked and drawn
             print("%-30s %-6s %-9s %s%s" % (
                 what, text, form, "draws as its characters" if same
