@@ -67,3 +67,14 @@ JobDialect ReadJobDialect(const extmodel& model) {
     dialect.LanguageSwitch = dialect.NativeZpl() && model.NeedsLanguageInitialize();
     return dialect;
 }
+
+TextEncoding ReadTextEncoding(const JobDialect& dialect, const extmodel& model,
+                              int32_t firmwareVersion) {
+    TextEncoding encoding;
+    encoding.TakesCI28 =
+        (dialect.NativeZpl() && firmwareVersion >= TextEncoding::kCI28FirmwareVersion) ||
+        model.SupportsCI28Command();
+    // The module writes an ESC/Label printer's Unicode text as UTF-8 whatever it is asked.
+    encoding.Utf8 = encoding.TakesCI28 || dialect.EscLabel();
+    return encoding;
+}

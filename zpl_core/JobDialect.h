@@ -57,3 +57,17 @@ struct JobDialect {
 
 // The dialect of the model's job.
 JobDialect ReadJobDialect(const extmodel& model);
+
+// How a model's printer takes the characters of a text, for the print module and for those
+// who hand it text: UTF-8 (^CI28; ESC/Label printers under ^CI17 with ^F8), or else only its
+// own character set, Zebra Code Page 850 (^CI13), which every printer of the dialects knows.
+struct TextEncoding {
+    static constexpr int32_t kOwnCharacterSet = 13;      // the ^CI of the printer's own
+    static constexpr uint32_t kOwnCodePage = 850;        // its Windows code page
+    static constexpr int32_t kCI28FirmwareVersion = 14;  // native ZPL firmware that takes ^CI28
+    bool TakesCI28 = false;
+    bool Utf8 = false;  // UTF-8 text ("17;8") prints as written
+};
+// firmwareVersion: the printer's ("Settings:Firmware Version", else the model's default).
+TextEncoding ReadTextEncoding(const JobDialect& dialect, const extmodel& model,
+                              int32_t firmwareVersion);

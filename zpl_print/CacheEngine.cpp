@@ -72,8 +72,8 @@ OString CacheEngine::AllNames(const char* stem, const OString& ext) const {
 }
 
 void CacheEngine::Format_WriteSetup(prtstream& stream) {
-    // A format captured for storing is self-contained: it writes its own ^BY and ^CI, and
-    // what it wrote does not count for the pages after it.
+    // A format captured for storing is self-contained: it writes its own ^CI, ^BY, font
+    // aliases and clock settings, and what it wrote does not count for the pages after it.
     const bool storing = stream.IsCaching();
     if (storing)
         m_device.ForgetWrittenFieldState();

@@ -153,6 +153,68 @@ TEST(CacheEngine, AStoredFormatAndItsGraphicAreRecalledNotSentAgain) {
     EXPECT_EQ(Stored(f), (std::vector<std::string>{"R:KTFMT000.ZPL", "R:KTGFX000.GRF"}));
 }
 
+// A text in a downloaded font, with a clock piece three days on when clock is set.
+PageObject FontText(const std::string& text, const std::string& font, bool clock = false) {
+    PageObject object = Text(text);
+    object.text.FontFile = true;
+    object.text.FilePath = font;
+    if (clock) {
+        TextSubString piece;
+        piece.IsClock = true;
+        piece.Clock.Format = "%d.%m.%Y";
+        piece.Clock.Days = 3;
+        piece.Text = "01.01.2000";
+        object.text.SubStrings.push_back(piece);
+    }
+    return object;
+}
+
+// What the printer is told once and keeps (font aliases, clock mode and offsets, ^CI, ^BY)
+// travels inside every stored format that relies on it, and the formats after a stored or a
+// recalled one say their own again: a stored body is not run when stored, a recalled one sets
+// the printer's memory to what it holds.
+TEST(CacheEngine, AStoredFormatCarriesTheAliasesAndClockSettingsItUsesAndLeavesNoneBehind) {
+    DeviceFixture f;
+    JobDescription job;
+    job.Pages.push_back(Page(prtdev::PageNormal, {FontText("T0", "E:F1.TTF", true)}));
+    job.Pages.push_back(Page(prtdev::PageFormatOnly,
+                             {FontText("T1", "E:F1.TTF", true), FontText("T2", "E:F2.TTF")}));
+    job.Pages.push_back(Page(prtdev::PageNormal, {FontText("T3", "E:F2.TTF", true)}));
+    job.Pages.push_back(Page(prtdev::PageRecall, {}));
+    job.Pages.push_back(Page(prtdev::PageNormal, {FontText("T4", "E:F2.TTF", true)}));
+    std::string error;
+    ASSERT_TRUE(PageRunner::Run(f.device, job, error)) << error;
+    const std::string bytes = f.Bytes();
+    std::vector<std::string> formats;
+    for (size_t at = bytes.find("^XA"); at != std::string::npos; at = bytes.find("^XA", at + 1))
+        formats.push_back(bytes.substr(at, bytes.find("^XZ", at) + 3 - at));
+    std::vector<std::string> labels;  // the formats with fields: no setup block
+    for (const std::string& format : formats)
+        if (format.find("^FT") != std::string::npos || format.find("^XF") != std::string::npos)
+            labels.push_back(format);
+    ASSERT_EQ(5u, labels.size()) << bytes;
+    const std::string clock = "^SLT^SO2,0,3,0,0,0,0";
+    const std::string clockField = "^FC%,$,#^FDT";
+    EXPECT_NE(std::string::npos, labels[0].find("^CWI,E:F1.TTF\r\n^AIN,30,30" + clockField + "0$d"))
+        << labels[0];
+    // The stored body says all of its own.
+    EXPECT_NE(std::string::npos, labels[1].find("^DFR:KTFMT000.ZPL")) << labels[1];
+    EXPECT_NE(std::string::npos, labels[1].find(clock)) << labels[1];
+    EXPECT_NE(std::string::npos, labels[1].find("^CWI,E:F1.TTF\r\n^AIN,30,30" + clockField + "1$d"))
+        << labels[1];
+    EXPECT_NE(std::string::npos, labels[1].find("^CWJ,E:F2.TTF\r\n^AJN,30,30^FDT2")) << labels[1];
+    // The pages after the stored and the recalled format say theirs again.
+    for (size_t i : {2u, 4u}) {
+        const std::string text = i == 2 ? "3" : "4";
+        EXPECT_NE(std::string::npos, labels[i].find(clock)) << labels[i];
+        EXPECT_NE(std::string::npos,
+                  labels[i].find("^CWI,E:F2.TTF\r\n^AIN,30,30" + clockField + text + "$d"))
+            << labels[i];
+        EXPECT_NE(std::string::npos, labels[i].find("^CI0")) << labels[i];
+    }
+    EXPECT_NE(std::string::npos, labels[3].find("^XFR:KTFMT000.ZPL^FS")) << labels[3];
+}
+
 TEST(CacheEngine, ABitmapSeenAgainIsRecalledByName) {
     DeviceFixture f;
     f.device.Config().GraphicsEncoding = 2;

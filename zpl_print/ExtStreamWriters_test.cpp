@@ -45,6 +45,13 @@ TEST(FieldDataWriter, EscapingTable) {
         {"A^B", "", W::kHexEscapeAll, "^FH\\^FDA\\5EB"},
         // 0x08 on a model without ~HexFormat: hex pairs behind the field-hex prefix
         {"41420D", "", W::kHexText, "^FH\\^FD\\41\\42\\0D"},
+        // whatever the rule, a prompt stays in front of the data (its own "\\" escaped under ^FH)
+        {"Hello", ">;", W::kF8, "^F8^FD>;Hello"},
+        {"x^XZ", ">;", W::kF8, "^F8^FH\\^FD>;x\\5EXZ"},
+        {"A\\5CB", ">:", W::kPreEscaped, "^FH\\^FD>:A\\5CB"},
+        {"A\\5CB", "p\\", W::kPreEscaped, "^FH\\^FDp\\5CA\\5CB"},
+        {"A^B", ">;", W::kHexEscapeAll, "^FH\\^FD>;A\\5EB"},
+        {"4142", ">;", W::kHexText, "^FH\\^FD>;\\41\\42"},
         // 0x01: unchanged
         {"Hello", "", W::kUnchanged, "^FDHello"},
         {"A\\B", "", W::kUnchanged, "^FDA\\B"},
@@ -113,6 +120,7 @@ TEST(SerialWriter, Table) {
         {"0^1", "", W::kHexEscapeAll, "^FH\\^SN0\\5E1,5,Y"},
         {"001", "", W::kF8, "^F8^SN001,5,Y"},
         {"0\\5E1", "", W::kPreEscaped, "^FH\\^SN0\\5E1,5,Y"},
+        {"0\\5E1", "p\\", W::kPreEscaped, "^FH\\^SNp\\5C0\\5E1,5,Y"},
         {"0\\1", "", 0, "^FH\\^SN0\\5C1,5,Y"},
         // unchanged data holding a prefix is escaped all the same
         {"0^XZ", "", W::kUnchanged, "^FH\\^SN0\\5EXZ,5,Y"},

@@ -129,27 +129,41 @@ TEST(Graphics, EncodingZeroOnAZb64ModelIsCompressedBase64) {
     EXPECT_NE(bytes.find("~DGR:KTGFX000.GRF,2,2,:Z64:"), std::string::npos) << bytes;
 }
 
+// Rows wider than the hexadecimal writer's buffer: each row's text crosses a buffer's end.
+SBITMAP Wide() {
+    std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(9001));
+    uint32_t seed = 777;
+    for (auto& row : rows)
+        for (auto& b : row)
+            b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    return Bitmap(16, 24, 9001 * 8, rows);
+}
+
 TEST(Graphics, EveryEncodingDecodesToTheBitsDrawn) {
-    const SBITMAP source = Varied();
-    const char* forms[] = {"", "hex", "compressed", ":B64:", ":Z64:", "^GFB"};
-    for (int16_t encoding = 1; encoding <= 5; ++encoding) {
-        DeviceFixture f(kZ64Model);
-        f.device.Config().GraphicsEncoding = encoding;
-        const std::string bytes = RunPages(f, {{Image(source)}});
-        graphicstest::Graphic graphic;
-        std::string error;
-        ASSERT_TRUE(graphicstest::FindGraphic(bytes, graphic, error)) << encoding << ": " << error;
-        std::vector<uint8_t> bits;
-        ASSERT_TRUE(graphicstest::DecodeGraphic(graphic, bits, error)) << encoding << ": " << error;
-        const std::string form = graphic.Inline                         ? "^GFB"
-                                 : graphic.Data.compare(0, 1, ":") == 0 ? graphic.Data.substr(0, 5)
-                                 : graphic.Data.size() == 2 * graphic.Total ? "hex"
-                                                                            : "compressed";
-        EXPECT_EQ(form, forms[encoding]);
-        EXPECT_EQ(graphic.BytesPerRow, source.BytesPerRow()) << encoding;
-        EXPECT_EQ(bits, source.Bits) << "encoding " << encoding;
-        EXPECT_EQ(graphic.X, 16);
-        EXPECT_EQ(graphic.Y, 24);
+    for (const SBITMAP& source : {Varied(), Wide()}) {
+        const char* forms[] = {"", "hex", "compressed", ":B64:", ":Z64:", "^GFB"};
+        for (int16_t encoding = 1; encoding <= 5; ++encoding) {
+            DeviceFixture f(kZ64Model);
+            f.device.Config().GraphicsEncoding = encoding;
+            const std::string bytes = RunPages(f, {{Image(source)}});
+            graphicstest::Graphic graphic;
+            std::string error;
+            ASSERT_TRUE(graphicstest::FindGraphic(bytes, graphic, error))
+                << encoding << ": " << error;
+            std::vector<uint8_t> bits;
+            ASSERT_TRUE(graphicstest::DecodeGraphic(graphic, bits, error))
+                << encoding << ": " << error;
+            const std::string form = graphic.Inline ? "^GFB"
+                                     : graphic.Data.compare(0, 1, ":") == 0
+                                         ? graphic.Data.substr(0, 5)
+                                     : graphic.Data.size() == 2 * graphic.Total ? "hex"
+                                                                                : "compressed";
+            EXPECT_EQ(form, forms[encoding]);
+            EXPECT_EQ(graphic.BytesPerRow, source.BytesPerRow()) << encoding;
+            EXPECT_EQ(bits, source.Bits) << "encoding " << encoding;
+            EXPECT_EQ(graphic.X, 16);
+            EXPECT_EQ(graphic.Y, 24);
+        }
     }
 }
 

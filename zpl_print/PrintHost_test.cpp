@@ -5,6 +5,7 @@
 #include "DriverFactory.h"
 #include "ORegistry.h"
 #include "ZplSettings.h"
+#include "print_test_support.h"
 #include "test_env.h"
 
 #include <winsock2.h>
@@ -46,6 +47,7 @@ DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring&
                 std::string& output) {
     const std::wstring description = WriteDescription(stem + L".json", text);
     out = testenv::ArtifactsDir() + L"\\" + stem + L".zpl";
+    DeleteFileW(out.c_str());  // an earlier run's (process ids repeat across prefixes)
     const DWORD code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
     DeleteFileW(description.c_str());
     return code;
@@ -587,6 +589,179 @@ TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
     DeleteFileW(out.c_str());
 }
 
+std::wstring PrinterKey(const std::wstring& name) {
+    return std::wstring(ORegistry::kDefaultBase) + L"\\" + name;
+}
+
+// A record saved for a printer is taken only when it is the module's: of its registry type
+// and size, and with its own size and version words; anything else ends the job with the
+// printer named, and no file.
+TEST(PrintHost, ASavedRecordIsTakenOnlyWhenItIsTheModulesOwn) {
+    const std::wstring name = testenv::UniqueName(L"RecordPrinter");
+    const std::string printer = OString(name).ToUtf8();
+    printtest::DeviceFixture module;
+    extconfig& own = module.device.Config();
+    own.Framework.PaperWidth = 50800;  // 2 in: ^PW406 shows the record was taken
+    std::string good(reinterpret_cast<const char*>(&own), sizeof(extconfig));
+    good.resize(extconfig::kReportedSize, '\0');
+    std::string random(extconfig::kReportedSize, '\0');
+    uint32_t seed = 2024;
+    for (char& c : random)
+        c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    const struct {
+        const char* what;
+        uint32_t type;  // 0: no value saved
+        std::string bytes;
+        const char* message;  // nullptr: printed
+    } cases[] = {
+        {"missing", 0, "", nullptr},
+        {"short", REG_BINARY, "short", "is 5 bytes of registry type 3"},
+        {"of another type", REG_SZ, good, "of registry type 1"},
+        {"zeros", REG_BINARY, std::string(extconfig::kReportedSize, '\0'),
+         "says size 0 and version 0; the print module's record says size 1060 and version 1"},
+        {"0xFF bytes", REG_BINARY, std::string(extconfig::kReportedSize, '\xFF'),
+         "says size 4294967295 and version 4294967295"},
+        {"random", REG_BINARY, random, "; the print module's record says size 1060"},
+        {"the module's own", REG_BINARY, good, nullptr},
+    };
+    for (const auto& c : cases) {
+        PrinterRegistry registry{OString(name)};
+        registry.DeleteValue(L"Settings:Driver Configuration");
+        if (c.type)
+            ASSERT_TRUE(registry.SetRaw(L"Settings:Driver Configuration", c.type, c.bytes.data(),
+                                        static_cast<uint32_t>(c.bytes.size())));
+        std::wstring out;
+        std::string output;
+        const DWORD code = RunOnText(
+            testenv::UniqueName(L"record"),
+            TextPage("\"text\": \"A\"", "\"printer\": \"" + printer + "\", "), out, output);
+        if (c.message) {
+            EXPECT_EQ(1u, code) << c.what << ": " << output;
+            EXPECT_NE(std::string::npos, output.find("the record saved for printer " + printer))
+                << c.what << ": " << output;
+            EXPECT_NE(std::string::npos, output.find(c.message)) << c.what << ": " << output;
+            EXPECT_FALSE(testenv::FileExists(out)) << c.what;
+            continue;
+        }
+        ASSERT_EQ(0u, code) << c.what << ": " << output;
+        const bool narrow = testenv::ReadFileBytes(out).find("^PW406") != std::string::npos;
+        EXPECT_EQ(c.type != 0, narrow) << c.what;
+        DeleteFileW(out.c_str());
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey(name).c_str());
+}
+
+// A printer's settings and its table of stored formats live in the registry under its name:
+// a name the registry cannot take is refused before the job runs, with no file and nothing
+// stored.
+TEST(PrintHost, APrinterNameTheRegistryCannotTakeIsRefusedBeforeTheJob) {
+    const std::string longest(255, 'P');
+    const struct {
+        std::string name;
+        const char* message;  // nullptr: printed
+    } cases[] = {
+        {std::string(70000, 'P'), "is 70000 characters; a printer name is at most 255"},
+        {std::string(256, 'P'), "is 256 characters"},
+        {"Left\\\\Right", "holds \"\\\", which a registry key's name cannot"},
+        {"Tab\\tName", "holds a control character"},
+        {longest, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::wstring out;
+        std::string output;
+        const std::string page =
+            "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + c.name +
+            "\", \"templateName\": \"NAMED\", \"pages\": [{\"type\": 2, \"objects\": "
+            "[{\"kind\": \"text\", \"text\": \"A\"}]}]}";
+        const DWORD code = RunOnText(testenv::UniqueName(L"name"), page, out, output);
+        const std::string what =
+            c.name.substr(0, 20) + "... (" + std::to_string(c.name.size()) + ")";
+        if (c.message) {
+            EXPECT_EQ(2u, code) << what << ": " << output.substr(0, 400);
+            EXPECT_NE(std::string::npos, output.find(": printer: ")) << what;
+            EXPECT_NE(std::string::npos, output.find(c.message))
+                << what << ": " << output.substr(0, 400);
+            EXPECT_FALSE(testenv::FileExists(out)) << what;
+            continue;
+        }
+        EXPECT_EQ(0u, code) << what << ": " << output;
+        const std::wstring key = PrinterKey(std::wstring(longest.begin(), longest.end()));
+        HKEY table = nullptr;
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\Cache").c_str(), 0,
+                                               KEY_READ, &table))
+            << "the stored format is in the printer's table";
+        if (table)
+            RegCloseKey(table);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+        DeleteFileW(out.c_str());
+    }
+}
+
+// A description's texts are characters: handed to the module in what the printer takes,
+// UTF-8 where it takes UTF-8 (native ZPL from firmware 14, ESC/Label), its own Code Page 850
+// elsewhere, and refused by member and character where that cannot hold them. A code page
+// the description names wins; ASCII text is left as it is.
+TEST(PrintHost, TextsGoInTheEncodingThePrinterTakesOrAreRefusedByCharacter) {
+    const std::string gruesse = "Gr\xC3\xBC\xC3\x9F"
+                                "e";                       // "Grüße" in UTF-8
+    const std::string omega = "\xCE\xA9";                  // "Ω"
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // "日本"
+    const struct {
+        const char* what;
+        std::string description;
+        std::string inJob;    // the text as the job carries it
+        std::string message;  // empty: printed
+    } cases[] = {
+        {"Latin on the default model: Code Page 850", TextPage("\"text\": \"" + gruesse + "\""),
+         "^CI13\r\n^A0N,30,30^FDGr\x81\xE1"
+         "e^FS",
+         ""},
+        {"on a 7-bit line: the same bytes escaped",
+         TextPage("\"text\": \"" + gruesse + "\"",
+                  "\"settings\": {\"Require 7-Bit Compatible Data\": true}, "),
+         "^CI13\r\n^A0N,30,30^FH\\^FDGr\\81\\E1"
+         "e^FS",
+         ""},
+        {"the default model at firmware 15: UTF-8 under ^CI28",
+         TextPage("\"text\": \"" + gruesse + "\"", "\"settings\": {\"Firmware Version\": 15}, "),
+         "^CI28\r\n^A0N,30,30^FD" + gruesse + "^FS", ""},
+        {"Japanese on an ESC/Label model: UTF-8 under ^F8",
+         "{\"model\": \"Epson CW-C4000\", \"pages\": [{\"objects\": [{\"kind\": \"text\", "
+         "\"text\": \"" +
+             nihon + "\"}]}]}",
+         "^F8^FD" + nihon + "^FS", ""},
+        {"Greek on the kiosk model: refused",
+         "{\"model\": \"QZ Kiosk 203\", \"pages\": [{\"objects\": [{\"kind\": \"text\", "
+         "\"text\": \"" +
+             omega + "\"}]}]}",
+         "", "pages[0].objects[0].text: \"" + omega + "\" (U+03A9) is not in code page 850"},
+        {"one part of several: refused by its place",
+         TextPage("\"parts\": [{\"text\": \"a\"}, {\"text\": \"" + nihon + "\"}]"), "",
+         "pages[0].objects[0].parts[1].text: \"\xE6\x97\xA5\" (U+65E5)"},
+        {"a character beyond the 16-bit range", TextPage("\"text\": \"\xF0\x9F\x98\x80\""), "",
+         "\"\xF0\x9F\x98\x80\" (U+1F600) is not in code page 850"},
+        {"an explicit code page wins",
+         TextPage("\"text\": \"" + gruesse + "\", \"codePageSelect\": \"0\""),
+         "^CI0\r\n^A0N,30,30^FD" + gruesse + "^FS", ""},
+        {"ASCII as it is", TextPage("\"text\": \"Plain\""), "^CI0\r\n^A0N,30,30^FDPlain^FS", ""},
+    };
+    for (const auto& c : cases) {
+        std::wstring out;
+        std::string output;
+        const DWORD code = RunOnText(testenv::UniqueName(L"text"), c.description, out, output);
+        if (!c.message.empty()) {
+            EXPECT_EQ(2u, code) << c.what << ": " << output;
+            EXPECT_NE(std::string::npos, output.find(c.message)) << c.what << ": " << output;
+            EXPECT_FALSE(testenv::FileExists(out)) << c.what;
+            continue;
+        }
+        ASSERT_EQ(0u, code) << c.what << ": " << output;
+        const std::string job = testenv::ReadFileBytes(out);
+        EXPECT_NE(std::string::npos, job.find(c.inJob)) << c.what << ":\n" << job;
+        DeleteFileW(out.c_str());
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -770,6 +945,37 @@ TEST(PrintHost, ARecallInALaterJobPrintsTheTemplateItNames) {
         ASSERT_EQ(0u, RunOnText(L"cache_recall_again", job("FIRST", 4, ""), out, output))
             << "a refused recall leaves the table as it was: " << output;
         EXPECT_EQ(recall, Between(testenv::ReadFileBytes(out), "^XF"));
+    }
+    // A job that fails reaches no printer and changes nothing of the table: the names stored
+    // before it stay and its own are never added; so with a printer that never took the job.
+    {
+        std::string failing = job("THIRD", 2, objects("THIRD", "first.pbm"));
+        failing.insert(failing.size() - 2, ", {\"objects\": [{\"kind\": \"rfid\", \"data\": "
+                                           "\"ABC\", \"tagFormat\": \"hex\"}]}");
+        std::wstring out;
+        std::string output;
+        EXPECT_EQ(2u, RunOnText(L"cache_failed_job", failing, out, output)) << output;
+        EXPECT_NE(std::string::npos, output.find("the RFID data must be")) << output;
+        EXPECT_FALSE(testenv::FileExists(out));
+
+        const unsigned short nobody = testenv::UnusedLoopbackPort();
+        const std::wstring unsent = WriteDescription(
+            L"cache_unsent.json", job("FOURTH", 2, objects("FOURTH", "first.pbm")));
+        EXPECT_EQ(1u,
+                  RunHost(L"--send 127.0.0.1:" + std::to_wstring(nobody) + L" \"" + unsent + L"\"",
+                          output))
+            << output;
+        EXPECT_NE(std::string::npos, output.find("the job could not be delivered")) << output;
+        DeleteFileW(unsent.c_str());
+
+        ASSERT_EQ(0u, RunOnText(L"cache_recall_after_failures", job("FIRST", 4, ""), out, output))
+            << output;
+        EXPECT_EQ(recall, Between(testenv::ReadFileBytes(out), "^XF"));
+        for (const char* unstored : {"THIRD", "FOURTH"}) {
+            EXPECT_EQ(2u, RunOnText(L"cache_recall_unstored", job(unstored, 4, ""), out, output));
+            EXPECT_NE(std::string::npos, output.find("the printer was never given a format"))
+                << unstored << ": " << output;
+        }
     }
     // A table that does not read is dropped, never guessed from.
     {

@@ -196,10 +196,7 @@ void extdev::WriteReversedLabel() {
 }
 
 void extdev::ForgetWrittenFieldState() {
-    FieldJobState& job = m_fieldKinds->Job;
-    job.LastBarcodeModuleWidth = 0;
-    job.LastBarcodeRatioTenths = 0;
-    job.CurrentCodePage = FieldJobState::kNoCodePage;
+    m_fieldKinds->Job.ForgetPrinterMemory();
 }
 
 void extdev::DeferredSetup() {

@@ -83,8 +83,8 @@ public:
 
     // The reversed label when the record's option word asks for it (after the page's fields).
     void WriteReversedLabel();
-    // Forgets the ^BY and ^CI the job wrote: a stored format keeps them, or a recalled one
-    // changed them, so the next field writes its own again.
+    // Forgets what the job told the printer once (^CI, ^BY, ^CW, ^SL, ^SO): a stored format
+    // carries its own, or a recalled one changed them, so the next field writes its own again.
     void ForgetWrittenFieldState();
 
     bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }

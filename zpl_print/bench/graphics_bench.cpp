@@ -1,8 +1,9 @@
 // Graphics benchmark: prints, for one label bitmap (a PBM file), each encoding's bytes on the
-// wire and the milliseconds per label of the whole page-to-bytes path (a page object through
-// the print device to a memory sink), beside two references made from the same bits: Base64
-// of zlib level 9, and the simple ZPL run-length scheme (counts G-Y and g-z, "," for a row
-// ending in zeros, ":" for a repeated row). Not a test: it prints figures and the goals.
+// wire and the milliseconds per label (fewest, median and most over the labels) of the whole
+// page-to-bytes path (a page object through the print device to a memory sink), beside two
+// references made from the same bits: Base64 of zlib level 9, and the simple ZPL run-length
+// scheme (counts G-Y and g-z, "," for a row ending in zeros, ":" for a repeated row). Not a
+// test: it prints figures and the goals.
 //   graphics_bench.exe [LABEL.pbm] [LABELS]
 #include "PbmImage.h"
 #include "extdev.h"
@@ -15,6 +16,7 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,6 +28,8 @@ namespace {
 const char kModel[] = "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
                       "\"Features\":{\"~Graphics.Encoding\":\"hex,hexcomp,zb64\"}}}}";
 constexpr double kJavaScriptMsPerLabel = 10.0;  // a plain JavaScript ZPL image encoder
+// Plain hex is the inline bytes written twice as digits: one table look-up per byte more.
+constexpr double kHexOverInlineBar = 3.0;
 
 double Now() {
     LARGE_INTEGER frequency, counter;
@@ -180,17 +184,23 @@ int main(int argc, char** argv) {
 
     const char* names[] = {"", "hex", "compressed hex", ":B64:", ":Z64:", "^GFB inline"};
     size_t payload[6] = {};
-    double ms[6] = {};
+    double ms[6] = {};  // the median label
     std::string jobs[6];
+    std::printf("ms a label over %d labels: min / median / max\n", labels);
     for (int16_t encoding = 1; encoding <= 5; ++encoding) {
         jobs[encoding] = PrintLabel(model, bitmap, encoding);  // warm
-        const double start = Now();
-        for (int i = 0; i < labels; ++i)
+        std::vector<double> each;
+        for (int i = 0; i < labels; ++i) {
+            const double start = Now();
             PrintLabel(model, bitmap, encoding);
-        ms[encoding] = (Now() - start) / labels;
+            each.push_back(Now() - start);
+        }
+        std::sort(each.begin(), each.end());
+        ms[encoding] = each[each.size() / 2];
         payload[encoding] = PayloadOf(jobs[encoding]);
-        std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f ms a label\n", names[encoding],
-                    payload[encoding], jobs[encoding].size(), ms[encoding]);
+        std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f / %6.2f / %6.2f ms\n",
+                    names[encoding], payload[encoding], jobs[encoding].size(), each.front(),
+                    ms[encoding], each.back());
     }
 
     const double z64Over = 100.0 * (double(payload[4]) / double(zlibBytes[9]) - 1.0);
@@ -207,5 +217,9 @@ int main(int argc, char** argv) {
                 ":Z64: %.2f ms (%s)\n",
                 kJavaScriptMsPerLabel, kJavaScriptMsPerLabel / 2, ms[4],
                 ms[4] <= kJavaScriptMsPerLabel / 2 ? "met" : "missed");
+    const double hexOverInline = ms[1] / ms[5];
+    std::printf("goal plain hex within %.0f times the inline path (medians): %.2f times (%s)\n",
+                kHexOverInlineBar, hexOverInline,
+                hexOverInline <= kHexOverInlineBar ? "met" : "missed");
     return 0;
 }

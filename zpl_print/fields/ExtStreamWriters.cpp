@@ -78,29 +78,36 @@ bool IsPromptedPCT(const extstream& stream) {
 void WriteFieldData(extstream& stream, const extmodel& model, const std::string& data,
                     const std::string& prompt, uint16_t flags) {
     const bool unchanged = (flags & kUnchanged) != 0;
+    // Whatever the rule, a prompt (a barcode's invocation codes) stays in front of the data.
     if (flags & kF8) {
         Cmd(stream, "F8");
-        const bool highOn7Bit =
-            std::any_of(data.begin(), data.end(), [&](char c) { return IsHighOn7Bit(stream, c); });
-        if (HoldsCommandPrefix(stream, data) || highOn7Bit) {
+        auto highOn7Bit = [&](const std::string& text) {
+            return std::any_of(text.begin(), text.end(),
+                               [&](char c) { return IsHighOn7Bit(stream, c); });
+        };
+        if (HoldsCommandPrefix(stream, data) || HoldsCommandPrefix(stream, prompt) ||
+            highOn7Bit(data) || highOn7Bit(prompt)) {
             FieldHex(stream);
             Cmd(stream, "FD");
+            WriteUnderFH(stream, prompt, true);
             WriteUnderFH(stream, data, true);
         } else {
             Cmd(stream, "FD");
-            stream << data;
+            stream << prompt << data;
         }
         return;
     }
     if (flags & kPreEscaped) {
         FieldHex(stream);
         Cmd(stream, "FD");
+        WriteUnderFH(stream, prompt, true);  // the prompt carries no escapes of its own
         WriteUnderFH(stream, data, false);
         return;
     }
     if (flags & kHexEscapeAll) {
         FieldHex(stream);
         Cmd(stream, "FD");
+        WriteUnderFH(stream, prompt, true);
         stream.WriteHexData(data);
         return;
     }
@@ -115,6 +122,7 @@ void WriteFieldData(extstream& stream, const extmodel& model, const std::string&
     if ((flags & kHexText) && !unchanged && !model.SupportsHexFormat()) {
         FieldHex(stream);
         Cmd(stream, "FD");
+        WriteUnderFH(stream, prompt, true);
         if (IsHexPairs(data)) {
             for (size_t i = 0; i < data.size(); i += 2) {
                 stream << stream.GetFieldHexPrefix();
@@ -178,7 +186,7 @@ void WriteSerialField(extstream& stream, const std::string& data, const std::str
     } else if (!unchanged && (flags & kPreEscaped)) {
         FieldHex(stream);
         Cmd(stream, "SN");
-        WriteUnderFH(stream, prompt, false);
+        WriteUnderFH(stream, prompt, true);
         WriteUnderFH(stream, data, false);
     } else if (!unchanged && stream.NeedsHexEscape(data)) {
         FieldHex(stream);

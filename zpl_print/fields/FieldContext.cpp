@@ -10,9 +10,6 @@
 namespace {
 const wchar_t kFeatures[] = L"Features";
 const wchar_t kFontByNameKey[] = L"~Command.A@";
-const wchar_t kCI28Key[] = L"~Command.CI28";
-// Native ZPL firmware that takes ^CI28.
-const int32_t kCI28FirmwareVersion = 14;
 const char kClockOffsetChars[] = {'$', '#'};
 const char* const kClockOffsetCommands[] = {"SO2,", "SO3,"};
 }  // namespace
@@ -28,10 +25,7 @@ FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
     options.ColorMode = colorMode;
     options.EscLabel = dialect.EscLabel();
     options.FontByName = model.GetPropertyBool(kFeatures, kFontByNameKey, false);
-    if (dialect.NativeZpl() && stream.GetFirmwareVersion() >= kCI28FirmwareVersion)
-        options.TakesCI28 = true;
-    else
-        options.TakesCI28 = model.GetPropertyBool(kFeatures, kCI28Key, false);
+    options.TakesCI28 = ReadTextEncoding(dialect, model, stream.GetFirmwareVersion()).TakesCI28;
     options.ClockUpdateInterval = model.SupportsClockUpdateInterval();
     ZplSettings settings(model.GetRegistry());
     options.TimeMode = options.EscLabel ? 0 : settings.TimeMode();
@@ -41,9 +35,13 @@ FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
 }
 
 void FieldJobState::Reset() {
+    ForgetPrinterMemory();
+    ClockInUse = false;
+}
+
+void FieldJobState::ForgetPrinterMemory() {
     CurrentCodePage = kNoCodePage;
     ClockSettingsWritten = false;
-    ClockInUse = false;
     LastBarcodeModuleWidth = 0;
     LastBarcodeRatioTenths = 0;
     m_fontAliases.clear();

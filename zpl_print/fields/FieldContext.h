@@ -41,6 +41,12 @@ FieldOptions ReadFieldOptions(const extmodel& model, const extstream& stream,
                               const JobDialect& dialect, int32_t colorMode = 0);
 
 // Per-job state shared by the fields; Reset at job start.
+//
+// Most of it is what the printer was told once and keeps (the ^CI code page, the last ^BY,
+// the ^CW font aliases, the ^SL clock mode and the ^SO offsets), so that later fields need
+// not say it again. A stored format is not run when it is stored, and a recalled one runs
+// what it holds: ForgetPrinterMemory around each stored or recalled format makes the format
+// carry its own and the fields after it write theirs again.
 class FieldJobState {
 public:
     static constexpr int32_t kNoCodePage = -1;
@@ -48,6 +54,7 @@ public:
     static constexpr size_t kFontLetterCount = 34;
 
     void Reset();
+    void ForgetPrinterMemory();
 
     // The ^CW alias of a font; writes ^CW (and an end of line) when the alias is new or reused.
     char AssignFontLetter(extstream& stream, const std::string& fontName);

@@ -10,13 +10,34 @@
 #include "LZ77.h"
 #include "prtdev.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
 namespace {
 
-const char kHexDigits[] = "0123456789ABCDEF";
+// Each byte's two upper-case hexadecimal digits, high nibble first, at twice its value: one
+// copy of two characters per byte.
+struct HexPairTable {
+    char Pairs[512];
+    HexPairTable() {
+        static const char kDigits[] = "0123456789ABCDEF";
+        for (int byte = 0; byte < 256; ++byte) {
+            Pairs[2 * byte] = kDigits[byte >> 4];
+            Pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+        }
+    }
+};
+const HexPairTable kHexPairs;
+
+// The digits of count bytes, written at out (two per byte).
+void ToHexPairs(const char* bytes, size_t count, char* out) {
+    for (size_t i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, &kHexPairs.Pairs[2 * static_cast<uint8_t>(bytes[i])], 2);
+}
+
 // Run counts of compressed hexadecimal: 1-19 and 20-380 in steps of 20; "z" is 400.
 const char kUnitCounts[] = "GGHIJKLMNOPQRSTUVWXY";
 const char kTwentyCounts[] = "gghijklmnopqrstuvwxyz";
@@ -100,15 +121,9 @@ uint32_t field_image::GetDataSize() const {
 }
 
 void field_image::ToHexRows() {
-    std::string hex;
     for (std::string& row : m_rows) {
-        hex.resize(row.size() * 2);
-        hex.reserve(row.size() * 2 + 1);
-        for (size_t i = 0; i < row.size(); ++i) {
-            const uint8_t byte = static_cast<uint8_t>(row[i]);
-            hex[2 * i] = kHexDigits[byte >> 4];
-            hex[2 * i + 1] = kHexDigits[byte & 0x0F];
-        }
+        std::string hex(row.size() * 2, '\0');
+        ToHexPairs(row.data(), row.size(), &hex[0]);
         row.swap(hex);
     }
 }
@@ -123,6 +138,25 @@ void field_image::CompressHexRows() {
     for (size_t r = m_rows.size(); r-- > 1;)
         if (m_rows[r] == m_rows[r - 1])
             m_rows[r].assign(1, kSameRow);
+}
+
+void field_image::WriteHexText(extstream& stream) const {
+    // One pass over the rows into a buffer the stream takes whole when it fills; a row longer
+    // than the buffer goes in pieces.
+    char text[kHexChunkBytes];
+    size_t used = 0;
+    for (const std::string& row : m_rows)
+        for (size_t at = 0; at < row.size();) {
+            const size_t take = std::min(row.size() - at, (sizeof(text) - used) / 2);
+            ToHexPairs(row.data() + at, take, text + used);
+            used += 2 * take;
+            at += take;
+            if (used + 2 > sizeof(text)) {
+                stream.write(text, used);
+                used = 0;
+            }
+        }
+    stream.write(text, used);
 }
 
 OString field_image::GraphicName() const {
@@ -140,10 +174,11 @@ void field_image::WriteDownload(extstream& stream) {
         return;  // the printer holds it: recalled by name
     std::string data;
     try {
-        if (m_encoding == kGraphicHex || m_encoding == kGraphicCompressedHex) {
+        if (m_encoding == kGraphicHex) {
+            // Written below straight from the rows.
+        } else if (m_encoding == kGraphicCompressedHex) {
             ToHexRows();
-            if (m_encoding == kGraphicCompressedHex)
-                CompressHexRows();
+            CompressHexRows();
         } else {
             ByteBuffer joined;
             joined.reserve(GetDataSize());
@@ -169,7 +204,9 @@ void field_image::WriteDownload(extstream& stream) {
     }
     stream.WriteControlCommand("DG");
     stream << GraphicName() << "," << GetDataSize() << "," << m_bytesPerRow << ",";
-    if (data.empty())
+    if (m_encoding == kGraphicHex)
+        WriteHexText(stream);
+    else if (data.empty())
         for (const std::string& row : m_rows)
             stream << row;
     else

@@ -56,7 +56,10 @@ public:
     void WriteField(extstream& stream);
 
 private:
+    static constexpr size_t kHexChunkBytes = 16 * 1024;
     OString GraphicName() const;
+    // The raw rows as plain hexadecimal text, a buffer at a time.
+    void WriteHexText(extstream& stream) const;
 
     extstream& m_stream;
     std::vector<std::string> m_rows;  // raw bytes, later their text forms

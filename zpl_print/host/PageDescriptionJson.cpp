@@ -438,8 +438,10 @@ void ReadText(const Value& v, const std::string& where, TextData& t) {
     t.Vertical = Bool(v, "vertical", where, false);
     t.BaselineDrop = Bool(v, "baselineDrop", where, false);
     t.Options = static_cast<uint32_t>(Int(v, "options", where, 0));
-    // A text with its code page given is handed over in that code page; otherwise as it is.
-    t.WindowsCodePage = static_cast<uint32_t>(Ranged(v, "windowsCodePage", where, 1252, 1, 65535));
+    // A text with its code page given is handed over in that code page; otherwise as the
+    // characters it holds (UTF-8), which the host puts in an encoding the printer takes.
+    t.WindowsCodePage =
+        static_cast<uint32_t>(Ranged(v, "windowsCodePage", where, CP_UTF8, 1, 65535));
     if (Member(v, "windowsCodePage")) {
         if (parts) {
             for (size_t i = 0; i < t.SubStrings.size(); ++i)

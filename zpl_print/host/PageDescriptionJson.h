@@ -9,6 +9,8 @@
 // framework would measure ("ascent", "descent", "fontHeight", "textWidth", "xMagnification",
 // "yMagnification"), "rotation", "reverse", "vertical", "baselineDrop", "options", "color",
 // "background", "windowsCodePage", and "prompted", "numbered", "serialized", "increment".
+// A text without "codePageSelect" and "windowsCodePage" is characters: the host puts it in an
+// encoding the printer takes (HostTextEncoding.h).
 //
 // A barcode object ("barcode", or "barcode2d" for two-dimensional symbologies only) carries
 // "symbology" by number or name, "data" or "parts" (a part may be "external"), "x", "y",

@@ -11,11 +11,15 @@
 // so a failed run never leaves a file that looks like a finished job. A description's
 // "Settings:" values apply to this job only (a scratch copy of the printer's settings)
 // unless it says "storeSettings". A named printer's job starts from the record saved for it
-// ("Settings:Driver Configuration"), as the framework hands it to the module; the
-// description's "record" members change that job only. Formats and graphics that its jobs
-// store are kept in the printer's cache table, so a later job recalls them by name. A description larger than kMaxDescriptionBytes is refused
-// before it is read. Exit codes: 0 done,
-// 1 the job failed, 2 bad arguments or a bad description. One thread.
+// ("Settings:Driver Configuration"), as the framework hands it to the module, when its size
+// and version words are the module's record's; the description's "record" members change
+// that job only. Formats and graphics that its jobs store are kept in the printer's cache
+// table, so a later job recalls them by name. The job is made whole in memory before any of
+// it is written or sent: a job that fails reaches no printer and leaves the printer's table
+// as it was. Texts go in an encoding the printer takes (HostTextEncoding.h). A description
+// larger than kMaxDescriptionBytes is refused before it is read. Exit codes: 0 done, 1 the
+// job failed, 2 bad arguments or a bad description. One thread.
+#include "HostTextEncoding.h"
 #include "PageDescriptionJson.h"
 
 #include "ExtConfigFields.h"
@@ -26,10 +30,13 @@
 #include "PrinterModel.h"
 #include "PrinterStore.h"
 #include "SpoolerInterface.h"
+#include "prtconfig.h"
 #include "prtstream.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,6 +48,9 @@ namespace {
 
 const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
 const ULONGLONG kMaxDescriptionBytes = 64u << 20;
+// A registry key's name holds at most this many characters: a printer's settings and its
+// table of stored formats are kept under its name.
+const size_t kMaxPrinterNameChars = 255;
 
 using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
 using CreatePrinterModelFn = PrinterModel* (*)(const PrinterInfo*);
@@ -131,8 +141,25 @@ bool ApplySettings(const PrinterRegistry& registry,
     return true;
 }
 
+// Empty when the registry and the printer's cache table can keep things under the name.
+std::string CheckPrinterName(const std::string& name) {
+    const std::wstring wide = OString::FromUtf8(name).str();
+    const std::string shown =
+        wide.size() > 40 ? "\"" + Narrow(wide.substr(0, 40)) + "...\"" : "\"" + name + "\"";
+    if (wide.size() > kMaxPrinterNameChars)
+        return shown + " is " + std::to_string(wide.size()) + " characters; a printer name is " +
+               "at most " + std::to_string(kMaxPrinterNameChars) +
+               " (the registry keeps its settings and stored formats under it)";
+    for (const wchar_t c : wide)
+        if (c == L'\\' || c < 0x20 || c == 0x7F)
+            return shown + " holds " + (c == L'\\' ? "\"\\\"" : "a control character") +
+                   ", which a registry key's name cannot";
+    return std::string();
+}
+
 // The record saved for the printer, as the job's record; a printer without one prints with
-// the model's defaults. A saved value of another kind or size is refused, not guessed at.
+// the model's defaults. A saved value of another kind or size, or whose own size and version
+// words are not those of the module's record, is refused, not guessed at.
 bool TakeSavedRecord(prtdev& device, const PrinterRegistry& registry, const std::string& name,
                      std::string& error) {
     const prtconfig_functions* functions = device.GetConfigFunctions();
@@ -145,6 +172,19 @@ bool TakeSavedRecord(prtdev& device, const PrinterRegistry& registry, const std:
                 std::to_string(saved.Bytes.size()) + " bytes of registry type " +
                 std::to_string(saved.Type) + "; the print module's record is " +
                 std::to_string(size) + " binary bytes";
+        return false;
+    }
+    // The record's own size and version words lead it.
+    static_assert(offsetof(prtconfig, Size) == 0 && offsetof(prtconfig, Version) == 4,
+                  "the record's leading words");
+    uint32_t words[2] = {};
+    std::memcpy(words, saved.Bytes.data(), std::min(saved.Bytes.size(), sizeof(words)));
+    const prtconfig* own = device.get_cfg();
+    if (!own || words[0] != own->Size || words[1] != own->Version) {
+        error = "the record saved for printer " + name + " says size " + std::to_string(words[0]) +
+                " and version " + std::to_string(words[1]) +
+                "; the print module's record says size " + std::to_string(own ? own->Size : 0) +
+                " and version " + std::to_string(own ? own->Version : 0);
         return false;
     }
     if (!device.CreateConfiguration(saved.Bytes.data(), saved.Bytes.size())) {
@@ -261,6 +301,32 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std
     return true;
 }
 
+// Writes the job to the file, or sends it to the printer at the address; reached says
+// whether any of it may be on the printer after a failure.
+bool Deliver(const std::string& bytes, const std::wstring& out, SpoolerInterface* printer,
+             const std::wstring& address, bool& reached, std::string& error) {
+    reached = false;
+    if (!printer) {
+        if (!WriteFileAtomically(out, bytes, error))
+            return false;
+        std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
+                    Narrow(out).c_str());
+        return true;
+    }
+    bool ok = printer->StartDocument(OString(L"PrintHost job"));
+    reached = ok;
+    ok = ok && (bytes.empty() || printer->WriteData(bytes.data(), bytes.size()));
+    ok = ok && printer->EndDocument();
+    if (!ok) {
+        if (reached)
+            printer->AbortDocument();
+        error = "the job could not be delivered: " + printer->GetErrorText().ToUtf8();
+        return false;
+    }
+    std::printf("PrintHost: sent the job to %s\n", Narrow(address).c_str());
+    return true;
+}
+
 }  // namespace
 
 // The numeric members of a description and what each takes, one a line:
@@ -314,6 +380,9 @@ int wmain(int argc, wchar_t** argv) {
     };
     if (!ParsePageDescription(text, description, error, readFile))
         return Fail(2, Narrow(input) + ": " + error);
+    const std::string badName = CheckPrinterName(description.Printer);
+    if (!badName.empty())
+        return Fail(2, Narrow(input) + ": printer: " + badName);
 
     // The module stays loaded until the process ends: the objects it made are destroyed first.
     HMODULE library = LoadLibraryW(module.c_str());
@@ -348,6 +417,8 @@ int wmain(int argc, wchar_t** argv) {
                                            exports.DestroyPrinterModel);
     if (!model)
         return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+    if (!ChooseTextEncodings(description.Job, *model, description.Model, error))
+        return Fail(2, Narrow(input) + ": " + error);
     // The printer prints no more copies than its model takes: never fewer than asked, silently.
     const int32_t mostCopies = model->GetMaxExtendedCopies();
     for (const PageDescription& page : description.Job.Pages)
@@ -367,16 +438,15 @@ int wmain(int argc, wchar_t** argv) {
     if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
         return Fail(2, Narrow(input) + ": " + error);
 
-    std::unique_ptr<SpoolerInterface> sink;
-    MemorySpooler* memory = nullptr;  // the sink, when the job goes to a file
-    if (!send.empty())
-        sink.reset(TcpSpooler::FromAddress(OString(send)));
-    else
-        sink.reset(memory = new MemorySpooler());
-    if (!sink)
-        return Fail(2, "bad printer address " + Narrow(send));
+    std::unique_ptr<SpoolerInterface> printerSink;
+    if (!send.empty()) {
+        printerSink.reset(TcpSpooler::FromAddress(OString(send)));
+        if (!printerSink)
+            return Fail(2, "bad printer address " + Narrow(send));
+    }
+    MemorySpooler memory;  // the whole job, before any of it goes out
     prtstream& stream = *device->GetStream();
-    stream.Init(sink.get());
+    stream.Init(&memory);
     OEventLog events;  // what the module logged, printed after the job
     stream.SetEventLog(&events);
     int result = 0;
@@ -385,29 +455,20 @@ int wmain(int argc, wchar_t** argv) {
     if (cache && !description.Printer.empty())
         cache->KeepTableFor(OString::FromUtf8(description.Printer));
     stream.StartJob(OString(L"PrintHost job"));
+    bool reached = false;  // bytes of the job may be on the printer
     if (!PageRunner::Run(*device, description.Job, error)) {
-        stream.AbortJob();
-        if (cache && cache->HasChangedPrinter())
-            cache->DropTable();  // part of the job may have reached the printer
+        stream.AbortJob();  // nothing went out: the table stays as it was
         result = Fail(2, Narrow(input) + ": " + error);
     } else if (!stream.EndJob()) {
-        if (cache)
+        result = Fail(1, "the job could not be made: " + memory.GetErrorText().ToUtf8());
+    } else if (!Deliver(memory.AllBytes(), out, printerSink.get(), send, reached, error)) {
+        // Part of it may have been stored or deleted there: the table is no longer known.
+        if (reached && cache && cache->HasChangedPrinter())
             cache->DropTable();
-        result = Fail(1, "the job could not be delivered: " + sink->GetErrorText().ToUtf8());
+        result = Fail(1, error);
     } else if (cache && !cache->SaveTable()) {
         cache->DropTable();
         result = Fail(1, "the printer's table of stored formats could not be written");
-    } else if (memory) {
-        const std::string bytes = memory->AllBytes();
-        if (!WriteFileAtomically(out, bytes, error)) {
-            if (cache)
-                cache->DropTable();
-            result = Fail(1, error);
-        } else
-            std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
-                        Narrow(out).c_str());
-    } else {
-        std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
     }
     stream.SetEventLog(nullptr);
     stream.Init(nullptr);

@@ -16,8 +16,9 @@
 // forgets them. With a printer named (KeepTableFor) the table of what is stored on it lives
 // in that printer's registry (<base>\<printer>\Cache, one binary value), so every device
 // and job for the printer numbers and recalls alike: a name keeps its number until it is
-// deleted. The framework writes the table back at the end of a job that went out whole and
-// drops it after one that failed (what it stored may not be there). A table that cannot be
+// deleted. The framework writes the table back at the end of a job that went out whole,
+// leaves it after one that failed before any of it went out, and drops it when part of a job
+// that stored or deleted may have reached the printer. A table that cannot be
 // read, or was kept for another model, is dropped, not guessed from. No threads: one engine
 // per device, on the device's thread.
 #pragma once
