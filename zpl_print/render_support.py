@@ -5,8 +5,9 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fields"))
-from count_pixels import decode_png  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "fixtures", "zpl_render"))
+from zpl_render import read_png as decode_png  # noqa: E402
 
 SKIP = 77
 
