@@ -5,6 +5,8 @@
 // scheme (counts G-Y and g-z, "," for a row ending in zeros, ":" for a repeated row). Not a
 // test: it prints figures and the goals.
 //   graphics_bench.exe [LABEL.pbm] [LABELS]
+// Each encoding's labels are timed in a run of the program of its own (wine's heap keeps the
+// leavings of what ran before); the parent prints the figures.
 #include "PbmImage.h"
 #include "extdev.h"
 
@@ -30,6 +32,7 @@ const char kModel[] = "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
 constexpr double kJavaScriptMsPerLabel = 10.0;  // a plain JavaScript ZPL image encoder
 // Plain hex is the inline bytes written twice as digits: one table look-up per byte more.
 constexpr double kHexOverInlineBar = 3.0;
+const char kTimeOneEncoding[] = "--time-encoding";  // LABEL LABELS --time-encoding N
 
 double Now() {
     LARGE_INTEGER frequency, counter;
@@ -38,8 +41,27 @@ double Now() {
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One label through a fresh device (nothing recalled from an earlier label).
-std::string PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding) {
+// The memory sink of the labels: one buffer, kept from label to label, so that a label's
+// figure is its page-to-bytes path and not wine's first touch of fresh heap pages.
+class LabelSink : public SpoolerInterface {
+public:
+    bool StartDocument(const OString&) override {
+        m_bytes.clear();
+        return true;
+    }
+    bool WriteData(const void* data, size_t length) override {
+        m_bytes.append(static_cast<const char*>(data), length);
+        return true;
+    }
+    bool EndDocument() override { return true; }
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// One label through a fresh device (nothing recalled from an earlier label) into the sink.
+void PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding, LabelSink& sink) {
     extdev device(&model);
     device.InitConfigFunctions();
     device.CreateConfiguration();
@@ -47,7 +69,6 @@ std::string PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding)
     record.Framework.PaperWidth = 101600;   // 4 in
     record.Framework.PaperLength = 152400;  // 6 in
     record.GraphicsEncoding = encoding;
-    MemorySpooler sink;
     device.Stream().Init(&sink);
     device.Stream().StartJob(L"bench");
     JobDescription job;
@@ -61,7 +82,74 @@ std::string PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding)
     PageRunner::Run(device, job, error);
     device.Stream().EndJob();
     device.Stream().Init(nullptr);
-    return sink.AllBytes();
+}
+
+struct Times {
+    double Min = 0, Median = 0, Max = 0;
+};
+
+// The fewest, median and most milliseconds of a label in one encoding, after one label
+// unmeasured.
+Times TimeLabels(extmodel& model, const SBITMAP& bitmap, int16_t encoding, int labels) {
+    LabelSink sink;
+    PrintLabel(model, bitmap, encoding, sink);
+    std::vector<double> each;
+    for (int i = 0; i < labels; ++i) {
+        const double start = Now();
+        PrintLabel(model, bitmap, encoding, sink);
+        each.push_back(Now() - start);
+    }
+    std::sort(each.begin(), each.end());
+    Times times;
+    if (!each.empty()) {
+        times.Min = each.front();
+        times.Median = each[each.size() / 2];
+        times.Max = each.back();
+    }
+    return times;
+}
+
+// The labels of one encoding timed by this program again, in a process of its own: wine's
+// heap is fast or slow for a block size by what the process did before, and one encoding's
+// leavings must not fall on the next one's figures.
+bool TimeInProcessOfItsOwn(const char* label, int labels, int16_t encoding, Times& times) {
+    wchar_t self[MAX_PATH];
+    if (!GetModuleFileNameW(nullptr, self, MAX_PATH))
+        return false;
+    const std::string arguments = std::string("\"") + label + "\" " + std::to_string(labels) + " " +
+                                  kTimeOneEncoding + " " + std::to_string(encoding);
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" " + std::wstring(arguments.begin(), arguments.end());
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessW(self, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child) != 0;
+    CloseHandle(writeEnd);
+    std::string output;
+    char buffer[256];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
+        output.append(buffer, got);
+    CloseHandle(readEnd);
+    if (!started)
+        return false;
+    WaitForSingleObject(child.hProcess, INFINITE);  // its output has ended: it is ending
+    DWORD code = 1;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return code == 0 &&
+           std::sscanf(output.c_str(), "%lf %lf %lf", &times.Min, &times.Median, &times.Max) == 3;
 }
 
 // The simple run-length scheme of the same bits.
@@ -157,6 +245,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no model\n");
         return 1;
     }
+    if (argc > 4 && std::string(argv[3]) == kTimeOneEncoding) {
+        const Times times =
+            TimeLabels(model, bitmap, static_cast<int16_t>(std::atoi(argv[4])), labels);
+        std::printf("%f %f %f\n", times.Min, times.Median, times.Max);
+        return 0;
+    }
     const size_t raw = bitmap.Bits.size();
     std::printf("label %s: %d x %d dots, raw %zu bytes, zlib level %d in :Z64:\n", path,
                 bitmap.Width, bitmap.Height, raw, static_cast<int>(LZ77::kLevel));
@@ -186,21 +280,23 @@ int main(int argc, char** argv) {
     size_t payload[6] = {};
     double ms[6] = {};  // the median label
     std::string jobs[6];
-    std::printf("ms a label over %d labels: min / median / max\n", labels);
+    LabelSink sink;
+    std::printf("ms a label over %d labels, each encoding in a process of its own: "
+                "min / median / max\n",
+                labels);
     for (int16_t encoding = 1; encoding <= 5; ++encoding) {
-        jobs[encoding] = PrintLabel(model, bitmap, encoding);  // warm
-        std::vector<double> each;
-        for (int i = 0; i < labels; ++i) {
-            const double start = Now();
-            PrintLabel(model, bitmap, encoding);
-            each.push_back(Now() - start);
-        }
-        std::sort(each.begin(), each.end());
-        ms[encoding] = each[each.size() / 2];
+        PrintLabel(model, bitmap, encoding, sink);
+        jobs[encoding] = sink.Bytes();
         payload[encoding] = PayloadOf(jobs[encoding]);
+        Times times;
+        if (!TimeInProcessOfItsOwn(path, labels, encoding, times)) {
+            std::fprintf(stderr, "the timing of %s did not run\n", names[encoding]);
+            return 1;
+        }
+        ms[encoding] = times.Median;
         std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f / %6.2f / %6.2f ms\n",
-                    names[encoding], payload[encoding], jobs[encoding].size(), each.front(),
-                    ms[encoding], each.back());
+                    names[encoding], payload[encoding], jobs[encoding].size(), times.Min,
+                    times.Median, times.Max);
     }
 
     const double z64Over = 100.0 * (double(payload[4]) / double(zlibBytes[9]) - 1.0);

@@ -32,6 +32,45 @@ struct HexPairTable {
 };
 const HexPairTable kHexPairs;
 
+// Long texts go to the stream a piece at a time: its buffer then never grows past what it
+// hands on at once, and no text of the whole graphic is ever made.
+constexpr size_t kStreamPieceBytes = 16 * 1024;
+
+// Base64 text written as the bytes come, a whole number of three bytes at a time (so the
+// pieces' texts join into the text of the whole), with the CRC of the text written so far.
+class Base64Pieces {
+public:
+    explicit Base64Pieces(extstream& stream) : m_stream(stream) {}
+    void Add(const char* bytes, size_t count) {
+        while (count) {
+            const size_t take = std::min(count, sizeof(m_raw) - m_used);
+            std::memcpy(m_raw + m_used, bytes, take);
+            m_used += take;
+            bytes += take;
+            count -= take;
+            if (m_used == sizeof(m_raw))
+                Flush();
+        }
+    }
+    // Writes the rest (padded) and answers the CRC of the whole text.
+    uint16_t Finish() {
+        Flush();
+        return m_crc;
+    }
+
+private:
+    void Flush() {
+        const std::string text = Base64::Encode(m_raw, m_used);
+        m_crc = CRC16(text.data(), text.size(), m_crc);
+        m_stream.write(text.data(), text.size());
+        m_used = 0;
+    }
+    extstream& m_stream;
+    char m_raw[kStreamPieceBytes / 4 * 3];  // its text is one piece
+    size_t m_used = 0;
+    uint16_t m_crc = 0;
+};
+
 // The digits of count bytes, written at out (two per byte).
 void ToHexPairs(const char* bytes, size_t count, char* out) {
     for (size_t i = 0; i < count; ++i, out += 2)
@@ -143,7 +182,7 @@ void field_image::CompressHexRows() {
 void field_image::WriteHexText(extstream& stream) const {
     // One pass over the rows into a buffer the stream takes whole when it fills; a row longer
     // than the buffer goes in pieces.
-    char text[kHexChunkBytes];
+    char text[kStreamPieceBytes];
     size_t used = 0;
     for (const std::string& row : m_rows)
         for (size_t at = 0; at < row.size();) {
@@ -171,32 +210,21 @@ void field_image::WriteDownload(extstream& stream) {
     m_downloaded = 1;
     CacheRecord_Graphic* record = GetCacheRecord();
     if (!record || record->Downloaded)
-        return;  // the printer holds it: recalled by name
-    std::string data;
+        return;             // the printer holds it: recalled by name
+    ByteBuffer compressed;  // :Z64:'s data
     try {
-        if (m_encoding == kGraphicHex) {
-            // Written below straight from the rows.
-        } else if (m_encoding == kGraphicCompressedHex) {
+        if (m_encoding == kGraphicCompressedHex) {
             ToHexRows();
             CompressHexRows();
-        } else {
-            ByteBuffer joined;
-            joined.reserve(GetDataSize());
+        } else if (m_encoding == kGraphicZ64) {
+            compressed.reserve(GetDataSize());
             for (const std::string& row : m_rows)
-                joined.insert(joined.end(), row.begin(), row.end());
-            const char* tag = ":B64:";
-            if (m_encoding == kGraphicZ64) {
-                tag = ":Z64:";
-                if (!LZ77::Encode(joined)) {
-                    m_valid = 0;
-                    return;
-                }
-                joined.erase(joined.begin(), joined.begin() + LZ77::kHeaderSize);
+                compressed.insert(compressed.end(), row.begin(), row.end());
+            if (!LZ77::Encode(compressed)) {
+                m_valid = 0;
+                return;
             }
-            const std::string text = Base64::Encode(joined.data(), joined.size());
-            char crc[8];
-            std::snprintf(crc, sizeof(crc), "%04X", CRC16(text.data(), text.size(), 0));
-            data = tag + text + ":" + crc;
+            compressed.erase(compressed.begin(), compressed.begin() + LZ77::kHeaderSize);
         }
     } catch (const std::bad_alloc&) {
         m_valid = 0;
@@ -204,13 +232,23 @@ void field_image::WriteDownload(extstream& stream) {
     }
     stream.WriteControlCommand("DG");
     stream << GraphicName() << "," << GetDataSize() << "," << m_bytesPerRow << ",";
-    if (m_encoding == kGraphicHex)
+    if (m_encoding == kGraphicHex) {
         WriteHexText(stream);
-    else if (data.empty())
+    } else if (m_encoding == kGraphicB64 || m_encoding == kGraphicZ64) {
+        stream << (m_encoding == kGraphicZ64 ? ":Z64:" : ":B64:");
+        Base64Pieces text(stream);
+        if (m_encoding == kGraphicZ64)
+            text.Add(reinterpret_cast<const char*>(compressed.data()), compressed.size());
+        else
+            for (const std::string& row : m_rows)
+                text.Add(row.data(), row.size());
+        char crc[8];
+        std::snprintf(crc, sizeof(crc), "%04X", text.Finish());
+        stream << ":" << crc;
+    } else {
         for (const std::string& row : m_rows)
             stream << row;
-    else
-        stream << data;
+    }
     stream << endl;
     record->Downloaded = true;
 }

@@ -56,7 +56,6 @@ public:
     void WriteField(extstream& stream);
 
 private:
-    static constexpr size_t kHexChunkBytes = 16 * 1024;
     OString GraphicName() const;
     // The raw rows as plain hexadecimal text, a buffer at a time.
     void WriteHexText(extstream& stream) const;
