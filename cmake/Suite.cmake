@@ -95,10 +95,10 @@ function(suite_test)
                         "SOURCES;LIBS;ARGS;NETNS_DRIVER;NETNS_SETS;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
-  # Room beyond the longest test under the whole suite's load: a program of the shared prefix
-  # has now and then been waited for minutes after it passed (see docs/platform-notes.md).
+  # Room beyond the longest ordinary test under the suite's load on a busy machine (under
+  # 90 s); programs that start hundreds of wine processes say their own.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    set(T_TIMEOUT 300)
   endif()
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()  # shipping build: compiled and linked only
