@@ -1,6 +1,7 @@
 // XUdpSocket: UDP socket with an event thread; see XUdpSocket.h for the threads.
 #include "XUdpSocket.h"
 
+#include <cstring>
 #include <vector>
 
 #include "XMemory.h"
@@ -13,6 +14,7 @@ const char kCreateName[] = "XUdpSocket::Create";
 const char kSendName[] = "XUdpSocket::Send";
 const char kLoopName[] = "XUdpSocket::UdpThreadLoop";
 const WORD kWinsockVersion = MAKEWORD(1, 1);
+const char kEndMarkerText[] = "XUdpSocket:end";
 
 }  // namespace
 
@@ -161,9 +163,11 @@ int XUdpSocket::ReceiveAll(CQVMQueue& target) {
     return target.GetCount();
 }
 
-void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks) {
+int XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker, int limit) {
     std::vector<BYTE> buffer(DATAGRAM_MAX);
-    while (m_Socket && !m_bStop) {
+    const bool draining = limit >= 0;
+    int handed = 0;
+    for (int read = 0; m_Socket && (draining ? read < limit : !m_bStop); read += draining ? 1 : 0) {
         sockaddr_in from = {};
         int fromLength = sizeof(from);
         int got = recvfrom(m_Socket, reinterpret_cast<char*>(buffer.data()),
@@ -174,12 +178,62 @@ void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks) {
                 continue;  // dropped, the rest still waits
             break;
         }
+        if (marker && got == static_cast<int>(sizeof(marker->bytes)) &&
+            from.sin_addr.s_addr == marker->at.sin_addr.s_addr &&
+            from.sin_port == marker->at.sin_port &&
+            std::memcmp(buffer.data(), marker->bytes, sizeof(marker->bytes)) == 0)
+            break;  // everything that waited before it has been handed over
         if (got == 0)
             continue;
         callbacks.datagram(buffer.data(), got, from.sin_addr.s_addr, ntohs(from.sin_port),
                            callbacks.dataUser, m_nIndex);
+        ++handed;
         XSecureZero(buffer.data(), static_cast<size_t>(got));
     }
+    return handed;
+}
+
+bool XUdpSocket::SendEndMarker(EndMarker& marker) {
+    ZeroMemory(&marker, sizeof(marker));
+    int length = sizeof(marker.at);
+    if (getsockname(m_Socket, reinterpret_cast<sockaddr*>(&marker.at), &length) == SOCKET_ERROR)
+        return false;
+    if (marker.at.sin_addr.s_addr == htonl(INADDR_ANY))
+        marker.at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A text no reply starts with, and this socket's moment: no earlier marker matches.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const XUdpSocket* self = this;
+    static_assert(sizeof(kEndMarkerText) - 1 + sizeof(now) + sizeof(self) <= sizeof(marker.bytes),
+                  "the marker holds its text, the moment and the socket");
+    std::memcpy(marker.bytes, kEndMarkerText, sizeof(kEndMarkerText) - 1);
+    std::memcpy(marker.bytes + 16, &now, sizeof(now));
+    std::memcpy(marker.bytes + 24, &self, sizeof(self));
+    return sendto(m_Socket, marker.bytes, sizeof(marker.bytes), 0,
+                  reinterpret_cast<const sockaddr*>(&marker.at),
+                  sizeof(marker.at)) == static_cast<int>(sizeof(marker.bytes));
+}
+
+int XUdpSocket::CloseAfterQueued() {
+    StopEventThread();
+    const Callbacks callbacks = SnapshotCallbacks();
+    int handed = 0;
+    if (m_Socket && callbacks.datagram) {
+        int buffer = 0;
+        int length = sizeof(buffer);
+        if (getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&buffer),
+                       &length) == SOCKET_ERROR ||
+            buffer < DEFAULT_RECEIVE_BUFFER)
+            buffer = DEFAULT_RECEIVE_BUFFER;
+        EndMarker marker;
+        const bool marked = SendEndMarker(marker);
+        m_bDelivering = true;
+        handed = ReceiveDatagrams(callbacks, marked ? &marker : nullptr,
+                                  buffer / QUEUED_DATAGRAM_MIN_BYTES);
+        m_bDelivering = false;
+    }
+    Close();
+    return handed;
 }
 
 XUdpSocket::Callbacks XUdpSocket::SnapshotCallbacks() {
@@ -223,7 +277,7 @@ void XUdpSocket::UdpThreadLoop() {
             // pending until its callback has returned.
             m_bDelivering = true;
             if (callbacks.datagram) {
-                ReceiveDatagrams(callbacks);
+                ReceiveDatagrams(callbacks, nullptr, -1);
             } else if (callbacks.data || callbacks.indexedData) {
                 CQVMQueue queue;  // wipes its bytes when it goes
                 ReceiveAll(queue);
@@ -256,14 +310,18 @@ void XUdpSocket::CloseSocketOnly() {
     }
 }
 
+void XUdpSocket::StopEventThread() {
+    if (m_bLoopEnded)
+        return;
+    m_bStop = true;
+    if (m_Events[0] != WSA_INVALID_EVENT)
+        WSASetEvent(m_Events[0]);
+    m_UdpThread.Quit();
+    m_UdpThread.Join();
+}
+
 void XUdpSocket::Close() {
-    if (!m_bLoopEnded) {
-        m_bStop = true;
-        if (m_Events[0] != WSA_INVALID_EVENT)
-            WSASetEvent(m_Events[0]);
-        m_UdpThread.Quit();
-        m_UdpThread.Join();
-    }
+    StopEventThread();
     // The event goes only after the thread has left its wait (Join), so no wait ever runs
     // on a closed handle.
     if (m_Events[0] != WSA_INVALID_EVENT) {

@@ -11,7 +11,8 @@
 // before each call, so the owner may change or clear them while the thread runs (a call
 // already under way still finishes). The stop and loop-ended flags are atomics: the owner
 // writes the stop flag, the event thread writes loop-ended. Close joins the thread (unless
-// it is called from a callback, on the event thread itself).
+// it is called from a callback, on the event thread itself). CloseAfterQueued joins it too,
+// then reads what waited on the owner's thread, so the socket has one reader at a time.
 //
 // Addresses are IPv4 in network order (as in in_addr.s_addr); ports in host order.
 #pragma once
@@ -42,6 +43,10 @@ public:
     enum {
         RECEIVE_CHUNK = 1024,  // bytes per recv of ReceiveAll
         DATAGRAM_MAX = 65536,  // bytes per datagram of the datagram callback
+        // No system keeps a datagram in fewer bytes of its receive buffer (Linux counts
+        // several hundred): the most that can wait is the buffer's size over this.
+        QUEUED_DATAGRAM_MIN_BYTES = 16,
+        DEFAULT_RECEIVE_BUFFER = 65536,  // assumed where the system names a smaller one
         RECEIVE_TIMEOUT_MS = 500,
         THREAD_INTERVAL_MS = 10,
     };
@@ -68,6 +73,14 @@ public:
     // Appends every waiting datagram to target; returns target's byte count.
     int ReceiveAll(CQVMQueue& target);
     void Close();
+    // Ends the event thread, hands the datagram callback (on the caller's thread) every
+    // datagram that waited in the socket at that moment, then closes as Close does; returns
+    // the datagrams handed over. An owner that stops listening this way loses nothing that
+    // had arrived while its event thread was behind, and a flood that goes on arriving
+    // cannot hold it: a marker sent to the socket's own endpoint ends the reading, or, should
+    // the system drop the marker, an empty socket or as many datagrams as the receive buffer
+    // can hold. Without a datagram callback it is Close.
+    int CloseAfterQueued();
 
     void SetReadyCallback(XUdpReadyCallback callback);
     void SetIndexedReadyCallback(XUdpIndexedReadyCallback callback);
@@ -99,9 +112,19 @@ private:
         void* readyUser;
         void* dataUser;
     };
+    // The datagram that ends CloseAfterQueued's reading: sent from the socket to itself.
+    struct EndMarker {
+        sockaddr_in at;
+        char bytes[32];
+    };
     Callbacks SnapshotCallbacks();
     void UdpThreadLoop();
-    void ReceiveDatagrams(const Callbacks& callbacks);
+    // Hands each waiting datagram to the datagram callback until the socket is empty; with a
+    // marker, also until the marker (not handed) or limit datagrams, else until the stop
+    // flag. The datagrams handed over.
+    int ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker, int limit);
+    bool SendEndMarker(EndMarker& marker);
+    void StopEventThread();
     void CloseSocketOnly();
 
     std::mutex m_CallbackLock;  // guards m_Callbacks

@@ -1,12 +1,13 @@
 // UDP socket on loopback only: send and receive, the callbacks on the event thread, the
 // sender's address with each datagram, ready callbacks that leave the data, bind failures,
-// and Close joining the event thread.
+// Close joining the event thread, and a close that first hands over what waited.
 #include "XUdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -278,6 +279,75 @@ TEST(UdpSocketTest, CloseEndsAnIdleEventThreadAndStopsCallbacks) {
     pair.sender.Send("late", 4);  // nobody reads any more: the thread has ended
     std::lock_guard<std::mutex> guard(got.lock);
     EXPECT_EQ(std::vector<std::string>{"seen"}, got.blocks);
+}
+
+// A receiver whose event thread has not got to its datagrams yet (never started here, as a
+// starved one would be): what waited when the owner closed reaches the callback on the
+// owner's thread, and what arrives during that reading does not.
+struct LateSender {
+    Received got;
+    XUdpSocket* sender = nullptr;
+    DWORD ownerThread = 0;
+    bool onOwnerThread = true;
+};
+
+void OnDatagramSendingLate(const BYTE* data, int count, uint32_t fromAddress, uint16_t fromPort,
+                           void* user, int index) {
+    auto* late = static_cast<LateSender*>(user);
+    if (GetCurrentThreadId() != late->ownerThread)
+        late->onOwnerThread = false;
+    if (late->got.blocks.empty())
+        late->sender->Send("late", 4);  // queued behind the close's end marker
+    OnDatagram(data, count, fromAddress, fromPort, &late->got, index);
+}
+
+TEST(UdpSocketTest, CloseAfterQueuedHandsOverWhatWaitedAndNothingThatCameLater) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    LateSender late;
+    late.sender = &pair.sender;
+    late.ownerThread = GetCurrentThreadId();
+    pair.receiver.SetIndex(2);
+    pair.receiver.SetDatagramCallback(&OnDatagramSendingLate);
+    pair.receiver.SetDataUser(&late);
+    // A loopback send is queued in the receiver when it returns.
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_EQ(static_cast<int>(strlen(text)),
+                  pair.sender.Send(text, static_cast<int>(strlen(text))));
+
+    EXPECT_EQ(3, pair.receiver.CloseAfterQueued());
+    EXPECT_FALSE(pair.receiver.IsOpen());
+    EXPECT_TRUE(late.onOwnerThread);
+    EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), late.got.blocks);
+    EXPECT_EQ((std::vector<int>{2, 2, 2}), late.got.indexes);
+    EXPECT_EQ(3u, late.got.fromPorts.size());
+    for (uint16_t port : late.got.fromPorts)
+        EXPECT_EQ(pair.sender.GetLocalPort(), port);  // the end marker was not handed over
+}
+
+TEST(UdpSocketTest, CloseAfterQueuedStopsARunningEventThreadAndWithoutDatagramCallbackIsClose) {
+    Pair pair;
+    ASSERT_TRUE(pair.Open());
+    Received got;
+    pair.receiver.SetDatagramCallback(&OnDatagram);
+    pair.receiver.SetDataUser(&got);
+    pair.receiver.StartThread();
+    pair.sender.Send("seen", 4);
+    ASSERT_TRUE(got.WaitFor(1));
+    EXPECT_EQ(0, pair.receiver.CloseAfterQueued());  // the event thread had read it
+    EXPECT_TRUE(pair.receiver.HasLoopEnded());
+    EXPECT_FALSE(pair.receiver.IsOpen());
+
+    Pair plain;
+    ASSERT_TRUE(plain.Open());
+    Received blocks;
+    plain.receiver.SetDataCallback(&OnData);
+    plain.receiver.SetDataUser(&blocks);
+    plain.sender.Send("left", 4);
+    EXPECT_EQ(0, plain.receiver.CloseAfterQueued());
+    EXPECT_FALSE(plain.receiver.IsOpen());
+    std::lock_guard<std::mutex> guard(blocks.lock);
+    EXPECT_TRUE(blocks.blocks.empty());
 }
 
 }  // namespace

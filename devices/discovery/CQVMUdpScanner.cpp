@@ -112,12 +112,12 @@ void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
                             interfaceNumber);
 }
 
-void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
+int CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask, bool hearQueued) {
     if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets)
-        return;
+        return 0;
     std::unique_ptr<XUdpSocket> closing[2];
     if (!XWaitLock(m_hLock, kLockName))
-        return;
+        return 0;
     {
         XReleaseLock release(m_hLock);
         SocketPair& pair = m_pSockets[interfaceNumber];
@@ -126,18 +126,26 @@ void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
             std::unique_ptr<XUdpSocket>& s = *slots[i];
             if (!(mask & (1u << i)) || !s)
                 continue;
-            s->SetDatagramCallback(nullptr);
-            s->SetDataUser(nullptr);
+            if (!hearQueued) {
+                s->SetDatagramCallback(nullptr);
+                s->SetDataUser(nullptr);
+            }
             closing[i] = std::move(s);
         }
     }
-    // The event thread may be storing a reply, which needs m_hLock: join it unlocked.
+    // The event thread may be storing a reply, which needs m_hLock: join it unlocked. What
+    // waits in the socket is read here too, and stored under m_hLock reply by reply.
+    int heard = 0;
     for (std::unique_ptr<XUdpSocket>& s : closing) {
         if (!s)
             continue;
-        s->Close();
+        if (hearQueued)
+            heard += s->CloseAfterQueued();
+        else
+            s->Close();
         s.reset();
     }
+    return heard;
 }
 
 void CQVMUdpScanner::CloseInterfaceSockets(int interfaceNumber, uint32_t mask) {
@@ -194,15 +202,18 @@ int CQVMUdpScanner::Scan() {
             FILETIME at;
             GetSystemTimePreciseAsFileTime(&at);
             m_LastScanEnd = {quiet, now - start,
-                             (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime};
+                             (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime,
+                             0};
             break;
         }
     }
 
-    // The sockets close before the flag clears, so a scan that starts right after this one
-    // never has its fresh sockets closed under it.
+    // Replies that reached a socket in time but that its event thread had not read yet (a
+    // busy machine runs it late) are read as the sockets close. The sockets close before the
+    // flag clears, so a scan that starts right after this one never has its fresh sockets
+    // closed under it.
     for (int i = 0; i < m_nInterfaceCount; ++i)
-        DetachAndClose(i, PROBE_BOTH);
+        m_LastScanEnd.readAtClose += DetachAndClose(i, PROBE_BOTH, true);
     TraceDropCounts();
     int found = m_nFoundCount.load();
     m_bScanning = false;

@@ -5,7 +5,9 @@
 // address, port 48781; B: the register probe from 9000 to port 3337), sends three rounds of
 // both probes, and collects replies for at most 1500 ms, or until 500 ms have passed without
 // a new printer and no reply waits unread in a socket (not only after the first reply: a
-// flood from one host may hold others back).
+// flood from one host may hold others back). When it stops listening it still reads every
+// reply that had reached a socket by then, so a loaded machine that ran the sockets' event
+// threads late loses no reply that came in time.
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -15,7 +17,8 @@
 // costs neither time nor disk; the sockets get a receive buffer that holds a burst.
 //
 // Threads: the caller's thread runs the constructor, Scan, GetFoundIpList and the destructor;
-// each socket's event thread runs OnSocketData/OnReply; the scanner's own thread (XThread)
+// each socket's event thread runs OnSocketData/OnReply, and so does the scanning thread for
+// what still waits in a socket as the scan closes it; the scanner's own thread (XThread)
 // would run Run in background mode, which nothing in this system switches on.
 // m_hLock (Win32 mutex, waits of at most 10000 ms) guards m_pSockets, m_Found,
 // m_FoundAddresses and m_Dropped; the found callback runs with it held. m_bScanning is set and cleared by the scanning thread and read
@@ -88,12 +91,14 @@ public:
     bool OnReply(const uint8_t* data, int count, int interfaceNumber, uint32_t senderAddress);
 
     // How the last scan stopped taking replies: after the quiet time (else on its limit),
-    // how long it had listened, and when (system time, 100 ns units since 1601). Written by
-    // Scan before it closes its sockets; read once Scan has returned.
+    // how long it had listened, when (system time, 100 ns units since 1601), and how many
+    // datagrams that had reached its sockets by then it read as it closed them. Written by
+    // Scan; read once Scan has returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
         ULONGLONG at;
+        int readAtClose;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
 
@@ -125,8 +130,10 @@ private:
 
     std::unique_ptr<XUdpSocket> MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
                                            uint16_t remotePort, int interfaceNumber);
-    // Takes the masked sockets out of their pair under m_hLock; closes them after.
-    void DetachAndClose(int interfaceNumber, uint32_t mask);
+    // Takes the masked sockets out of their pair under m_hLock; closes them after, with
+    // hearQueued first handing the datagrams that wait in them to OnReply. The datagrams
+    // heard that way.
+    int DetachAndClose(int interfaceNumber, uint32_t mask, bool hearQueued = false);
     void SendProbes(uint32_t mask);
     // True while a socket of the scan holds datagrams its event thread has not read yet.
     bool RepliesWaiting();

@@ -359,12 +359,13 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
         } else if (floodOthers > 0) {
             EXPECT_GT(dropped, 0);
         }
-        char line[200];
+        char line[240];
         snprintf(line, sizeof(line),
                  "scan %d: %llu ms (%s), %d found, %d printers late, %d flood replies dropped"
-                 " of %d sent whole, %lld dropped by full buffers\n",
+                 " of %d sent whole, %lld dropped by full buffers, %d read as it closed\n",
                  round, static_cast<unsigned long long>(t.end.listenedMs),
-                 t.end.quiet ? "quiet" : "limit", t.count, late, dropped, flood.whole, bufferDrops);
+                 t.end.quiet ? "quiet" : "limit", t.count, late, dropped, flood.whole, bufferDrops,
+                 t.end.readAtClose);
         figures += line;
     }
     // The library's network search, as the installer runs it.
@@ -373,9 +374,11 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     XStringWList result = GetNetDeviceList(&end);
     std::vector<std::wstring> got = Entries(result);
     ExpectListedWhatArrived(fakes, got, from, end);
-    char line[96];
-    snprintf(line, sizeof(line), "network search: %llu ms, %d addresses\n",
-             static_cast<unsigned long long>(end.listenedMs), result.GetCount());
+    char line[128];
+    snprintf(line, sizeof(line),
+             "network search: %llu ms (%s), %d addresses, %d read as it closed\n",
+             static_cast<unsigned long long>(end.listenedMs), end.quiet ? "quiet" : "limit",
+             result.GetCount(), end.readAtClose);
     figures += line;
     printf("%s", figures.c_str());
     FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");
