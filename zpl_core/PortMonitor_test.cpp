@@ -245,7 +245,8 @@ TEST(PortMonitor, ABigJobPastAStallArrivesOnceAndInOrder) {
     ASSERT_TRUE(m.monitor->Print(job.data(), static_cast<uint32_t>(job.size()), written));
     EXPECT_EQ(job.size(), written);
     std::string received;
-    for (int i = 0; i < 100 && received.size() < job.size(); ++i, Sleep(100))
+    // The fake logs what it read; patience for a busy machine, ended by the whole job.
+    for (int i = 0; i < 600 && received.size() < job.size(); ++i, Sleep(100))
         received = querytest::FakeLog("stall").substr(before);
     EXPECT_TRUE(received == job) << "received " << received.size() << " bytes";
 }

@@ -106,11 +106,16 @@ int CPortInterface::Run() {
 }
 
 void CPortInterface::SleepAfterWrite(int afterWriteSleepMs) {
-    if (afterWriteSleepMs > 0) {
-        Sleep(static_cast<DWORD>(afterWriteSleepMs));
-    } else if (afterWriteSleepMs == 0 && m_nDefaultWriteSleepMs > 0) {
-        Sleep(static_cast<DWORD>(m_nDefaultWriteSleepMs));
-    }
+    int pauseMs = 0;
+    if (afterWriteSleepMs > 0)
+        pauseMs = afterWriteSleepMs;
+    else if (afterWriteSleepMs == 0 && m_nDefaultWriteSleepMs > 0)
+        pauseMs = m_nDefaultWriteSleepMs;
+    if (pauseMs <= 0)
+        return;
+    // Said before the pause, so that a reader knows which pause ran whatever the clock did.
+    XTRACE_DEBUG_ID(m_nPortId, CPortInterface, L"pause %d ms after the write", pauseMs);
+    Sleep(static_cast<DWORD>(pauseMs));
 }
 
 int CPortInterface::Write(const uint8_t* buffer, int length) {

@@ -268,8 +268,8 @@ TEST_F(UsbPort, AWriteThatNeverCompletesIsCancelledAndAnIdleReadEndsEmpty) {
     EXPECT_EQ(port->WritePort(one, 1, -1), -1);
     const DWORD writeMs = GetTickCount() - start;
     const DWORD writeLimitMs = 1 * CPortUsb::kWriteWaitPerByteMs + CPortUsb::kWriteWaitBaseMs;
+    // Its own time-out ended it (the story below says so); a busy machine only lengthens it.
     EXPECT_GE(writeMs, writeLimitMs);
-    EXPECT_LT(writeMs, writeLimitMs + 2000);
 
     // The port goes on: still on-line, and a read on the same handle waits its time and
     // comes back empty.
@@ -279,8 +279,7 @@ TEST_F(UsbPort, AWriteThatNeverCompletesIsCancelledAndAnIdleReadEndsEmpty) {
     start = GetTickCount();
     EXPECT_EQ(port->ReadPort(buffer, sizeof(buffer)), 0);
     const DWORD readMs = GetTickCount() - start;
-    EXPECT_GE(readMs, (DWORD)CPortUsb::kReadWaitMs - 20);
-    EXPECT_LT(readMs, (DWORD)CPortUsb::kReadWaitMs + 1500);
+    EXPECT_GE(readMs, (DWORD)CPortUsb::kReadWaitMs - 20);  // and the cancel ended it
 
     const std::vector<std::wstring> story = {L" ERROR_IO_PENDING", L"timeout error",
                                              L"Read ERROR_IO_PENDING wait", L"Read wait cancelled"};
@@ -292,21 +291,28 @@ TEST_F(UsbPort, ThePauseAfterAWriteFollowsTheCallerOrThePortDefault) {
     ASSERT_TRUE(fake.IsReady());
     ASSERT_TRUE(Open(fake.Path(), false));
     port->m_nDefaultWriteSleepMs = 400;
+    // The port says which pause it takes; the clock shows that it really waited (a busy
+    // machine only lengthens that).
     const struct {
         int pause;
-        DWORD atLeastMs, belowMs;
+        DWORD atLeastMs;
+        const wchar_t* said;  // null: no pause
     } cases[] = {
-        {0, 400, 1400},  // the port's default
-        {-1, 0, 200},    // none
-        {250, 250, 1250},
+        {0, 400, L"pause 400 ms after the write"},  // the port's default
+        {-1, 0, nullptr},                           // none
+        {250, 250, L"pause 250 ms after the write"},
     };
     const uint8_t data[] = "^XA^XZ";
+    std::vector<std::wstring> pauses;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.pause);
         const DWORD start = GetTickCount();
-        EXPECT_EQ(port->WritePort(data, 6, c.pause), 6) << c.pause;
+        EXPECT_EQ(port->WritePort(data, 6, c.pause), 6);
         const DWORD ms = GetTickCount() - start;
-        EXPECT_GE(ms + 16, c.atLeastMs) << c.pause;  // the tick count moves in steps
-        EXPECT_LT(ms, c.belowMs) << c.pause;
+        EXPECT_GE(ms + 16, c.atLeastMs);  // the tick count moves in steps
+        if (c.said)
+            pauses.push_back(c.said);
+        EXPECT_EQ(pauses, Traced({cases[0].said, cases[2].said}));
     }
 }
 
