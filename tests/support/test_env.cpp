@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -132,6 +133,7 @@ bool FileExists(const std::wstring& path) {
 
 unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
                          std::string& output) {
+    const int kStartAttempts = 3;
     // A pipe's write end is inheritable only while its own child starts, so no child of
     // another thread holds it open and each read ends with its own program.
     static std::mutex starting;
@@ -154,9 +156,19 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
     {
         std::lock_guard<std::mutex> one(starting);
         SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                 ProgramDir().c_str(), &si, &pi);
-        startError = started ? 0 : GetLastError();
+        // wine answers ERROR_INTERNAL_ERROR when the new process ended inside wine's own
+        // loader, before a line of the program ran (about once in thousands of starts on a
+        // busy machine): nothing of the program is judged by starting it again, and a
+        // program that fails in its own start still fails with its own exit code.
+        for (int attempt = 1;; ++attempt) {
+            started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                     ProgramDir().c_str(), &si, &pi);
+            startError = started ? 0 : GetLastError();
+            if (started || startError != ERROR_INTERNAL_ERROR || attempt == kStartAttempts)
+                break;
+            std::fprintf(stderr, "RunProgram: wine did not start %ls (error %lu), once more\n",
+                         program.c_str(), startError);
+        }
         CloseHandle(writeEnd);
     }
     char buffer[4096];
