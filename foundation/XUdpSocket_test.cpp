@@ -263,22 +263,36 @@ TEST(UdpSocketTest, BindsTheGivenLocalPort) {
     EXPECT_EQ(port, socket.GetLocalPort());
 }
 
-TEST(UdpSocketTest, CloseEndsAnIdleEventThreadAndStopsCallbacks) {
-    Pair pair;
-    ASSERT_TRUE(pair.Open());
-    Received got;
-    pair.receiver.SetDataCallback(&OnData);
-    pair.receiver.SetDataUser(&got);
-    pair.receiver.StartThread();
-    // One datagram through: the thread is in its loop and goes back to its wait.
-    pair.sender.Send("seen", 4);
-    ASSERT_TRUE(got.WaitFor(1));
-    // The wait has no limit: Close returns only because it wakes the thread.
-    pair.receiver.Close();
-    EXPECT_TRUE(pair.receiver.HasLoopEnded());
-    pair.sender.Send("late", 4);  // nobody reads any more: the thread has ended
-    std::lock_guard<std::mutex> guard(got.lock);
-    EXPECT_EQ(std::vector<std::string>{"seen"}, got.blocks);
+// Either close wakes the event thread's unlimited wait and ends it: nothing is read after.
+TEST(UdpSocketTest, EitherCloseEndsAnIdleEventThreadAndStopsCallbacks) {
+    const struct {
+        const char* what;
+        bool afterQueued;  // CloseAfterQueued with the datagram callback, else Close
+    } cases[] = {{"Close", false}, {"CloseAfterQueued", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair;
+        ASSERT_TRUE(pair.Open());
+        Received got;
+        if (c.afterQueued)
+            pair.receiver.SetDatagramCallback(&OnDatagram);
+        else
+            pair.receiver.SetDataCallback(&OnData);
+        pair.receiver.SetDataUser(&got);
+        pair.receiver.StartThread();
+        // One datagram through: the thread is in its loop and goes back to its wait.
+        pair.sender.Send("seen", 4);
+        ASSERT_TRUE(got.WaitFor(1));
+        if (c.afterQueued)
+            EXPECT_EQ(0, pair.receiver.CloseAfterQueued());  // the event thread had read it
+        else
+            pair.receiver.Close();
+        EXPECT_TRUE(pair.receiver.HasLoopEnded());
+        EXPECT_FALSE(pair.receiver.IsOpen());
+        pair.sender.Send("late", 4);  // nobody reads any more: the thread has ended
+        std::lock_guard<std::mutex> guard(got.lock);
+        EXPECT_EQ(std::vector<std::string>{"seen"}, got.blocks);
+    }
 }
 
 // A receiver whose event thread has not got to its datagrams yet (never started here, as a
@@ -325,19 +339,7 @@ TEST(UdpSocketTest, CloseAfterQueuedHandsOverWhatWaitedAndNothingThatCameLater) 
         EXPECT_EQ(pair.sender.GetLocalPort(), port);  // the end marker was not handed over
 }
 
-TEST(UdpSocketTest, CloseAfterQueuedStopsARunningEventThreadAndWithoutDatagramCallbackIsClose) {
-    Pair pair;
-    ASSERT_TRUE(pair.Open());
-    Received got;
-    pair.receiver.SetDatagramCallback(&OnDatagram);
-    pair.receiver.SetDataUser(&got);
-    pair.receiver.StartThread();
-    pair.sender.Send("seen", 4);
-    ASSERT_TRUE(got.WaitFor(1));
-    EXPECT_EQ(0, pair.receiver.CloseAfterQueued());  // the event thread had read it
-    EXPECT_TRUE(pair.receiver.HasLoopEnded());
-    EXPECT_FALSE(pair.receiver.IsOpen());
-
+TEST(UdpSocketTest, CloseAfterQueuedWithoutADatagramCallbackReadsNothing) {
     Pair plain;
     ASSERT_TRUE(plain.Open());
     Received blocks;
