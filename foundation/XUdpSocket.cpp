@@ -1,6 +1,7 @@
 // XUdpSocket: UDP socket with an event thread; see XUdpSocket.h for the threads.
 #include "XUdpSocket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -101,10 +102,14 @@ int XUdpSocket::SetReceiveBuffer(int bytes) {
         return 0;
     setsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
                sizeof(bytes));
+    return ReceiveBufferSize();
+}
+
+int XUdpSocket::ReceiveBufferSize() const {
     int granted = 0;
     int length = sizeof(granted);
-    if (getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length) ==
-        SOCKET_ERROR)
+    if (!m_Socket || getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted),
+                                &length) == SOCKET_ERROR)
         return 0;
     return granted;
 }
@@ -167,7 +172,7 @@ int XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* ma
     std::vector<BYTE> buffer(DATAGRAM_MAX);
     const bool draining = limit >= 0;
     int handed = 0;
-    for (int read = 0; m_Socket && (draining ? read < limit : !m_bStop); read += draining ? 1 : 0) {
+    for (int read = 0; m_Socket && (draining ? read++ < limit : !m_bStop);) {
         sockaddr_in from = {};
         int fromLength = sizeof(from);
         int got = recvfrom(m_Socket, reinterpret_cast<char*>(buffer.data()),
@@ -206,9 +211,11 @@ bool XUdpSocket::SendEndMarker(EndMarker& marker) {
     const XUdpSocket* self = this;
     static_assert(sizeof(kEndMarkerText) - 1 + sizeof(now) + sizeof(self) <= sizeof(marker.bytes),
                   "the marker holds its text, the moment and the socket");
-    std::memcpy(marker.bytes, kEndMarkerText, sizeof(kEndMarkerText) - 1);
-    std::memcpy(marker.bytes + 16, &now, sizeof(now));
-    std::memcpy(marker.bytes + 24, &self, sizeof(self));
+    char* at = marker.bytes;
+    std::memcpy(at, kEndMarkerText, sizeof(kEndMarkerText) - 1);
+    at += sizeof(kEndMarkerText) - 1;
+    std::memcpy(at, &now, sizeof(now));
+    std::memcpy(at + sizeof(now), &self, sizeof(self));
     return sendto(m_Socket, marker.bytes, sizeof(marker.bytes), 0,
                   reinterpret_cast<const sockaddr*>(&marker.at),
                   sizeof(marker.at)) == static_cast<int>(sizeof(marker.bytes));
@@ -219,12 +226,7 @@ int XUdpSocket::CloseAfterQueued() {
     const Callbacks callbacks = SnapshotCallbacks();
     int handed = 0;
     if (m_Socket && callbacks.datagram) {
-        int buffer = 0;
-        int length = sizeof(buffer);
-        if (getsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&buffer),
-                       &length) == SOCKET_ERROR ||
-            buffer < DEFAULT_RECEIVE_BUFFER)
-            buffer = DEFAULT_RECEIVE_BUFFER;
+        const int buffer = std::max<int>(ReceiveBufferSize(), DEFAULT_RECEIVE_BUFFER);
         EndMarker marker;
         const bool marked = SendEndMarker(marker);
         m_bDelivering = true;

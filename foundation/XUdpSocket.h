@@ -125,6 +125,8 @@ private:
     int ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker, int limit);
     bool SendEndMarker(EndMarker& marker);
     void StopEventThread();
+    // SO_RCVBUF as the system reports it; 0 without socket or on failure.
+    int ReceiveBufferSize() const;
     void CloseSocketOnly();
 
     std::mutex m_CallbackLock;  // guards m_Callbacks
