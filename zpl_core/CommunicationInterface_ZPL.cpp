@@ -495,6 +495,7 @@ void CommunicationInterface_ZPL::QueryExtendedStatus(StatusResponse& status) {
     while (buffer.size() < kHqesBufferBytes) {
         const uint32_t elapsed = GetClock().NowMs() - start;
         if (elapsed >= kReplyWaitMs) {
+            AbandonReply();
             if (!m_extendedStatusAnswered)
                 m_extendedStatusOff = true;
             return;
@@ -520,6 +521,7 @@ void CommunicationInterface_ZPL::QueryExtendedStatus(StatusResponse& status) {
             }
         }
     }
+    AbandonReply();  // a full buffer and still no frame
 }
 
 void CommunicationInterface_ZPL::ParseHqesErrors(std::string_view text, StatusResponse& status) {
@@ -575,6 +577,8 @@ void CommunicationInterface_ZPL::ReadOdometerReply(StatusResponse& status) {
         first = buffer.find('"');
         second = first == std::string::npos ? first : buffer.find('"', first + 1);
     }
+    if (second == std::string::npos)
+        AbandonReply();
     if (second != std::string::npos) {
         const OString quoted = OString::FromLatin1(buffer.substr(first, second - first + 1));
         if (RegEx::Match(quoted, kOdometerCount, 0)) {
@@ -613,6 +617,7 @@ void CommunicationInterface_ZPL::ReadHostListing(StatusResponse& status) {
             return;
         buffer.append(chunk.data(), static_cast<size_t>(n));
     }
+    AbandonReply();
     if (!m_counterAnswered)
         m_counterMethod = CounterNone;
 }

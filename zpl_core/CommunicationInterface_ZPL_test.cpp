@@ -254,6 +254,56 @@ TEST(LabelCounter, ACountOnceReadKeepsTheMethodThroughSilence) {
     EXPECT_EQ(0, b.Status().GetCounterMethod());
 }
 
+// A query of the poll that ends without its whole reply, whether bytes still came at its
+// limit or none did, gives the connection up: the rest may still come and would be read as
+// another request's reply. One answered whole keeps it.
+TEST(StatusQueries, AQueryEndingWithoutItsWholeReplyGivesTheConnectionUp) {
+    const std::string frame = HqesFrame("0 00000000 00000000", "0 00000000 00000000");
+    const std::string listing =
+        "\x02" + std::string(120, ' ') + "\r\n     1,234 LABELS   NONRESET CNTR\r\n\x03";
+    auto blanks = [](size_t n) { return std::vector<std::string>(n, " "); };
+    const struct {
+        const char* what;
+        const wchar_t* model;
+        std::vector<std::string> hqes, counter;
+        uint32_t msPerPiece;
+        const char* givenUpAfter;  // the query whose reply was given up, or none
+    } cases[] = {
+        {"each reply whole", kFullModel, {frame}, {"\"12\""}, 10, nullptr},
+        {"the listing whole", kListingModel, {frame}, {listing}, 10, nullptr},
+        {"~HQES silent", kFullModel, {""}, {"\"12\""}, 10, "~HQES"},
+        {"~HQES blanks still coming at its limit", kFullModel, blanks(600), {}, 10, "~HQES"},
+        {"~HQES blanks filling its buffer", kFullModel, blanks(1100), {}, 1, "~HQES"},
+        {"getvar silent", kFullModel, {frame}, {""}, 10, kGetvar},
+        {"getvar blanks still coming at its limit", kFullModel, {frame}, blanks(100), 60, kGetvar},
+        {"getvar blanks filling its buffer", kFullModel, {frame}, blanks(200), 1, kGetvar},
+        {"listing blanks still coming at its limit",
+         kListingModel,
+         {frame},
+         blanks(600),
+         10,
+         "^XA^HH^XZ"},
+    };
+    for (const auto& c : cases) {
+        Bench b(c.model);
+        b.port.m_msPerPiece = c.msPerPiece;
+        b.port.Answer("~HQES", c.hqes, 1);
+        b.port.Answer(kGetvar, c.counter, 1);
+        b.port.Answer("^XA^HH^XZ", c.counter, 1);
+        b.Poll({HostStatus()});
+        if (!c.givenUpAfter) {
+            EXPECT_TRUE(b.port.m_abandonedAt.empty()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(b.port.m_abandonedAt.empty()) << c.what;
+        const std::string asked = b.port.m_written.substr(0, b.port.m_abandonedAt[0]);
+        const std::string query = c.givenUpAfter;
+        EXPECT_TRUE(asked.size() >= query.size() &&
+                    asked.compare(asked.size() - query.size(), query.size(), query) == 0)
+            << c.what << ": given up after \"" << asked << "\"";
+    }
+}
+
 TEST(LabelCounter, WithoutTheConnectorDriverNeitherQueryIsSent) {
     Bench b(kFullModel, false);
     EXPECT_EQ("1 labels 0", b.Poll({HostStatus()}));

@@ -2,8 +2,9 @@
 // printer's status sessions on loopback (one connection kept across polls): the status
 // codes of each golden reply, the step-down of the extended status and the label counter as
 // the fake's byte log shows it, a reply that comes after its poll gave up, a printer that
-// goes away (refusing, or silent), a 4 MB job past a 6 s stall, the RFID read-back, and the
-// information query whose replies the status object ends at their frames.
+// goes away (refusing, or silent), a late reply after blanks that end before, across or after
+// the poll's limit, a 4 MB job past a 6 s stall, the RFID read-back, and the information
+// query whose replies the status object ends at their frames.
 #include <winsock2.h>
 
 #include "CommunicationInterface_ZPL.h"
@@ -22,8 +23,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 using namespace statustest;
 using CommunicationLayer::PortMonitor;
@@ -127,6 +131,105 @@ private:
     SOCKET m_filler = INVALID_SOCKET;
     std::thread m_thread;
 };
+
+// A printer on 127.0.0.1 that answers its first ~HS late: blanks from fromMs to toMs after
+// the query (bytes at a time, one step every stepUs), then the ready status at readyMs; every
+// later ~HS it answers busy at once. Each connection is served in order, as a printer's one
+// interpreter does; connections are counted. It ends when its monitor has closed.
+class LatePrinter {
+public:
+    struct Schedule {
+        uint32_t fromMs, toMs, readyMs;
+        uint32_t bytes, stepUs;
+    };
+    explicit LatePrinter(const Schedule& schedule) : m_schedule(schedule) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        int len = sizeof(address);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &len);
+        m_port = ntohs(address.sin_port);
+        listen(m_listener, 4);
+        m_acceptor = std::thread([this] { Accept(); });
+    }
+    ~LatePrinter() {
+        m_stop = true;
+        m_acceptor.join();
+        closesocket(m_listener);
+        for (std::thread& t : m_served)
+            t.join();
+        WSACleanup();
+    }
+    OString Port() const { return L"127.0.0.1:" + OString::FromInt(m_port); }
+    int Connections() const { return m_connections; }
+
+private:
+    void Accept() {
+        while (!m_stop) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(m_listener, &set);
+            timeval tv{0, 50000};
+            if (select(0, &set, nullptr, nullptr, &tv) <= 0)
+                continue;
+            const SOCKET c = accept(m_listener, nullptr, nullptr);
+            if (c == INVALID_SOCKET)
+                continue;
+            ++m_connections;
+            m_served.emplace_back([this, c] { Serve(c); });
+        }
+    }
+    void Serve(SOCKET c) {
+        std::string pending;
+        char buffer[256];
+        bool open = true;
+        for (int n; open && (n = recv(c, buffer, sizeof(buffer), 0)) > 0;) {
+            pending.append(buffer, static_cast<size_t>(n));
+            for (size_t at; open && (at = pending.find("~HS")) != std::string::npos;) {
+                pending.erase(0, at + 3);
+                open = m_polls++ == 0 ? AnswerLate(c) : Send(c, HostStatus({{2, 26, '3'}}));
+            }
+        }
+        closesocket(c);
+    }
+    static bool Send(SOCKET c, const std::string& bytes) {
+        return send(c, bytes.data(), static_cast<int>(bytes.size()), 0) ==
+               static_cast<int>(bytes.size());
+    }
+    bool AnswerLate(SOCKET c) {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        auto sinceUs = [&] {
+            return static_cast<uint64_t>(
+                duration_cast<microseconds>(steady_clock::now() - start).count());
+        };
+        const Schedule& s = m_schedule;
+        const uint64_t total = static_cast<uint64_t>(s.toMs - s.fromMs) * 1000 / s.stepUs * s.bytes;
+        uint64_t sent = 0;
+        for (uint64_t now; (now = sinceUs()) < s.readyMs * 1000ull; Sleep(1)) {
+            if (now < s.fromMs * 1000ull || sent >= total)
+                continue;
+            const uint64_t due = std::min(total, (now - s.fromMs * 1000ull) / s.stepUs * s.bytes);
+            if (due > sent && !Send(c, std::string(static_cast<size_t>(due - sent), ' ')))
+                return false;  // the monitor left this connection
+            sent = std::max(sent, due);
+        }
+        return Send(c, HostStatus({}));
+    }
+
+    const Schedule m_schedule;
+    SOCKET m_listener;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_polls{0};
+    std::atomic<int> m_connections{0};
+    std::thread m_acceptor;
+    std::vector<std::thread> m_served;  // the acceptor's, joined once it ended
+};
 }  // namespace
 
 TEST(PortMonitor, EachGoldenHostStatusGivesItsCodes) {
@@ -160,6 +263,63 @@ TEST(PortMonitor, AReplyThatCameAfterItsPollGaveUpIsNotTheNextPollsStatus) {
     EXPECT_EQ("none", m.Poll()) << "poll 0: no reply within the limit";
     EXPECT_EQ("3 labels 3", m.Poll()) << "poll 1: busy, its own reply";
     EXPECT_EQ("3 labels 3", m.Poll()) << "poll 2";
+}
+
+// Poll 0 runs out with the printer's blanks ending before its limit, still arriving at it,
+// or beginning after it; its ready status comes later still. Whatever the bytes did, poll 1
+// asks on a fresh connection and shows its own reply (busy), never poll 0's. The cases run
+// at once, each with its printer and monitor; the table shows what each poll showed.
+TEST(PortMonitor, APollThatRanOutLeavesItsConnectionWhateverItsBytesDid) {
+    RegisterObjects();
+    const uint32_t baud9600Us = 1042;  // one byte's time on a 9600-baud line
+    const struct {
+        const char* what;
+        LatePrinter::Schedule schedule;
+    } cases[] = {
+        {"9600 baud, blanks end before the limit", {3800, 4350, 5600, 1, baud9600Us}},
+        {"9600 baud, blanks across the limit", {4700, 5250, 5600, 1, baud9600Us}},
+        {"9600 baud, blanks after the limit", {5200, 5750, 6100, 1, baud9600Us}},
+        {"8 bytes / 0.25 ms, blanks end before", {3800, 4350, 5600, 8, 250}},
+        {"8 bytes / 0.25 ms, blanks across", {4700, 5250, 5600, 8, 250}},
+        {"8 bytes / 0.25 ms, blanks after", {5200, 5750, 6100, 8, 250}},
+    };
+    const size_t count = sizeof(cases) / sizeof(cases[0]);
+    std::vector<std::unique_ptr<LatePrinter>> printers;
+    std::vector<std::unique_ptr<TestPrinterInfo>> infos;
+    std::vector<std::unique_ptr<PortMonitor>> monitors;
+    for (const auto& c : cases) {
+        printers.push_back(std::make_unique<LatePrinter>(c.schedule));
+        infos.push_back(std::make_unique<TestPrinterInfo>(kPlainModel, true));
+        infos.back()->info.PortName = printers.back()->Port();
+        monitors.push_back(std::make_unique<PortMonitor>(infos.back()->info, L"CONFIG_ZPL"));
+        ASSERT_TRUE(monitors.back()->Open()) << c.what;
+    }
+    std::vector<std::string> shown(count * 3);
+    std::vector<size_t> replyBytes(count);
+    std::vector<std::thread> polls;
+    for (size_t i = 0; i < count; ++i)
+        polls.emplace_back([&, i] {
+            for (int poll = 0; poll < 3; ++poll) {
+                StatusResponse status;
+                std::string reply;
+                shown[i * 3 + poll] = monitors[i]->Poll(status, &reply) ? Describe(status) : "none";
+                if (poll == 0)
+                    replyBytes[i] = reply.size();
+            }
+        });
+    for (std::thread& t : polls)
+        t.join();
+    std::printf("%-40s %-8s %-12s %-12s %s\n", "case", "poll 0", "poll 1", "poll 2", "connections");
+    for (size_t i = 0; i < count; ++i) {
+        monitors[i].reset();
+        const std::string poll0 = shown[i * 3] + " (" + std::to_string(replyBytes[i]) + " B)";
+        std::printf("%-40s %-8s %-12s %-12s %d\n", cases[i].what, poll0.c_str(),
+                    shown[i * 3 + 1].c_str(), shown[i * 3 + 2].c_str(), printers[i]->Connections());
+        EXPECT_EQ("none", shown[i * 3]) << cases[i].what;
+        EXPECT_EQ("3 labels 3", shown[i * 3 + 1]) << cases[i].what << ": poll 1's own reply";
+        EXPECT_EQ("3 labels 3", shown[i * 3 + 2]) << cases[i].what;
+        EXPECT_EQ(2, printers[i]->Connections()) << cases[i].what << ": poll 1 asked afresh";
+    }
 }
 
 TEST(PortMonitor, APrinterThatGoesIsRefusedAtOnceAndWaitedForOnlyWhenSilent) {

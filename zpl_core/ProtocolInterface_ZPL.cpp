@@ -202,8 +202,10 @@ bool ProtocolInterface_ZPL::SendData(const void* data, uint32_t length, uint32_t
             if (!whole && (flags & CommunicationLayer::ReadTimedOut))
                 break;
         }
-        if (!whole || collected.compare(0, readBack.Header.size(), readBack.Header) != 0)
+        if (!whole || collected.compare(0, readBack.Header.size(), readBack.Header) != 0) {
+            AbandonReply();  // the replies still owed would meet the next exchange
             break;
+        }
         Keep(collected);
     }
     return true;

@@ -91,6 +91,7 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
         std::vector<std::string> reply;
         uint32_t wanted;
         std::string stored;
+        bool givenUp = false;  // the connection is not to carry another exchange
     } cases[] = {
         {"a hexadecimal read of 12 bytes: 24 digits",
          "^XA^RFR,H,0,12,2^FN1^FS^HV1,,TID-12:^FS^XZ",
@@ -113,8 +114,14 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
          {"TID-", "12:E2801", "1606000"},
          19,
          "TID-12:E28011606000"},
-        {"never whole", "^XA^HV1,,TID-12:^FS^XZ", {"TID-12:E28", ""}, 19, "TID-3:old"},
-        {"silent", "^XA^HV1,,TID-12:^FS^XZ", {""}, 19, "TID-3:old"},
+        {"never whole", "^XA^HV1,,TID-12:^FS^XZ", {"TID-12:E28", ""}, 19, "TID-3:old", true},
+        {"silent", "^XA^HV1,,TID-12:^FS^XZ", {""}, 19, "TID-3:old", true},
+        {"under another header",
+         "^XA^HV1,,TID-12:^FS^XZ",
+         {"EPC-12:E28011606000"},
+         19,
+         "TID-3:old",
+         true},
     };
     for (const auto& c : cases) {
         Bench b;
@@ -131,6 +138,7 @@ TEST(ReadBack, WaitsForTheHeaderAndItsCountAndKeepsTheReply) {
         EXPECT_EQ(c.stored, b.protocol->GetStoredReply()) << c.what;
         ASSERT_FALSE(b.port.m_readSizes.empty());
         EXPECT_EQ(c.wanted, b.port.m_readSizes[0]) << c.what;
+        EXPECT_EQ(c.givenUp, !b.port.m_abandonedAt.empty()) << c.what;
     }
 }
 

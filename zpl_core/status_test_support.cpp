@@ -98,6 +98,7 @@ int32_t ScriptedPort::Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint
     piece.erase(0, n);
     if (piece.empty())
         m_reads.pop_front();
+    m_clock.m_now += m_msPerPiece;
     return static_cast<int32_t>(n);
 }
 

@@ -24,7 +24,8 @@ public:
 };
 
 // Reads come from a queue of pieces; a read with nothing queued (or at a silence mark)
-// waits out its whole time on the clock and times out. Writes take what the write steps
+// waits out its whole time on the clock and times out, a read of a piece takes
+// m_msPerPiece. Writes take what the write steps
 // allow (all when none are left); a query the port has been told about queues its reply.
 class ScriptedPort : public CommunicationLayer::PortAccess {
 public:
@@ -48,8 +49,11 @@ public:
     int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;
     uint32_t CheckState(uint32_t) override { return m_state; }
     bool IsParallel() const override { return m_parallel; }
+    void AbandonReply() override { m_abandonedAt.push_back(m_written.size()); }
 
     std::string m_written;
+    std::vector<size_t> m_abandonedAt;  // how much had been written at each reply given up
+    uint32_t m_msPerPiece = 0;          // clock time each read of a piece takes
     std::vector<uint32_t> m_readSizes;  // what each read asked for
     uint32_t m_state = 0;
     bool m_parallel = false;

@@ -71,6 +71,11 @@ uint32_t PortUser::CheckState(uint32_t what) {
     return m_port ? m_port->CheckState(what) : ReadPortError;
 }
 
+void PortUser::AbandonReply() {
+    if (m_port)
+        m_port->AbandonReply();
+}
+
 bool PortUser::IsPortParallel() const {
     return m_port && m_port->IsParallel();
 }

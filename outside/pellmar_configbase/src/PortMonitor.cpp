@@ -191,6 +191,11 @@ bool PortMonitor::PrepareExchange(uint32_t waitMs, bool& reconnected) {
     return Connect(waitMs);
 }
 
+void PortMonitor::LeaveSpentPort() {
+    if (m_port && (PortFailed() || m_port->ReplyDue()))
+        DropPort();
+}
+
 bool PortMonitor::PortFailed() const {
     return !m_port || (m_port->CheckState(0) & ReadPortError) != 0;
 }
@@ -265,9 +270,14 @@ bool PortMonitor::Poll(StatusResponse& status, std::string* replyOut) {
         }
     }
     const bool taken = result == ExchangeAnswered;
-    if (!taken)
+    if (!taken) {
+        // Whatever the reader did in time, the rest of this reply may still come.
+        if (m_port)
+            m_port->AbandonReply();
         m_status->OnReadTimeout();
+    }
     m_status->OnPostStatus();
+    LeaveSpentPort();
     if (replyOut)
         *replyOut = reply.Bytes;
     return taken;
@@ -283,6 +293,7 @@ bool PortMonitor::Print(const void* data, uint32_t length, uint32_t& written) {
     m_protocol->OnStartPage();
     bool ok = m_protocol->SendData(data, length, written);
     m_protocol->OnEndPage();
+    LeaveSpentPort();
     return ok;
 }
 

@@ -58,6 +58,7 @@ public:
     PrinterModel* GetModel() const { return m_model; }
     const PrinterInfo& GetPrinterInfo() const { return m_info; }
 
+    using PortUser::AbandonReply;
     using PortUser::CheckState;
     using PortUser::IsPortParallel;
     using PortUser::Read;

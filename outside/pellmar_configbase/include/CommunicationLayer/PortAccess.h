@@ -1,7 +1,9 @@
 // PortAccess: the framework port monitor's open port, as the communication bases reach it.
 // Write takes what the line accepts now: the bytes taken, 0 when it takes nothing yet, -1
-// on a port error. Read waits at most timeoutMs for bytes. The monitor's thread is the only
-// user.
+// on a port error. Read waits at most timeoutMs for bytes. A reader whose exchange ends
+// without its whole reply (its limit came, bytes still arriving or not) says so
+// (AbandonReply): the rest may still come and must never be read as another request's, so
+// the monitor leaves that connection. The monitor's thread is the only user.
 //
 // Clock: where the bases and their drivers take the time and wait (the system tick count
 // and Sleep unless a test hands in its own), so time limits can be shown without waiting.
@@ -36,6 +38,8 @@ public:
     // The port's state for the framework's state code (0: no error).
     virtual uint32_t CheckState(uint32_t what) = 0;
     virtual bool IsParallel() const = 0;
+    // The exchange in progress ended without its whole reply; the port carries no other.
+    virtual void AbandonReply() {}
 };
 
 // The port access both bases share: a port handed in by the monitor (not owned; none:
@@ -57,6 +61,8 @@ protected:
                    uint32_t& flags);
     uint32_t CheckState(uint32_t what);
     bool IsPortParallel() const;
+    // The reply being read will not be taken whole (see PortAccess::AbandonReply).
+    void AbandonReply();
 
 private:
     PortAccess* m_port = nullptr;

@@ -12,8 +12,10 @@
 // protocol object.
 //
 // Every exchange reads only its own replies: before a poll or a job, what arrived unasked is
-// dropped, and a connection on which a read ran out of time (its reply may still come, and
-// would be taken for the next one's) is closed and a fresh one opened. A refused or
+// dropped; a poll, or a query of either object, that ends without its whole reply (its limit
+// came while bytes still arrived or while none did) leaves its connection at once, since the
+// rest may still come and would be taken for the next one's: the next exchange asks on a
+// fresh connection. A refused or
 // unreachable printer fails at once (LastConnectResult says which); only a silent one costs
 // the whole wait.
 //
@@ -33,8 +35,9 @@ namespace CommunicationLayer {
 
 // A port over a TCP connection to "host[:port]" (port 9100 unless given). Write waits up to
 // kWriteWaitMs for room and takes what fits; a closed or failed connection is a port error
-// from then on (CheckState answers ReadPortError). A read that waited and ran out of time
-// leaves a reply due on the connection (ReplyDue), for good.
+// from then on (CheckState answers ReadPortError). A read that waited and ran out of time,
+// or a reader that gave up on its reply (AbandonReply), leaves a reply due on the connection
+// (ReplyDue), for good.
 class PELLMAR_CONFIGBASE_API TcpPortAccess : public PortAccess {
 public:
     enum : uint32_t {
@@ -51,6 +54,7 @@ public:
     int32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs, uint32_t& flags) override;
     uint32_t CheckState(uint32_t what) override;
     bool IsParallel() const override { return false; }
+    void AbandonReply() override { m_replyDue = true; }
     // Drops what has arrived without waiting for more; the bytes dropped, -1 when the
     // connection turns out closed or failed.
     int32_t DropUnread();
@@ -103,6 +107,8 @@ private:
     bool Connect(uint32_t waitMs);
     // The objects let go of the port, and it closes.
     void DropPort();
+    // After an exchange: a port that failed or has a reply still due is left at once.
+    void LeaveSpentPort();
     // A port of this exchange's own: unasked bytes dropped, a failed port or one with a reply
     // still due replaced by a fresh connection (reconnected says so). False when none can be
     // made within waitMs.

@@ -43,6 +43,7 @@ public:
 
     PrinterModel* GetModel() const { return m_model; }
 
+    using PortUser::AbandonReply;
     using PortUser::CheckState;
     using PortUser::IsPortParallel;
     using PortUser::Read;
