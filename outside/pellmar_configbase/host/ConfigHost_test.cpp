@@ -2,7 +2,10 @@
 // by name and by ordinal, and driven against the fake printer's "host" status set on
 // loopback (a paper-out ~HS, the ~HI template, an RFID read-back) with a printer added to
 // the run's spooler on that port. Every object the exports make is gone after its destroy
-// call: the base counts UI objects, models and contexts.
+// call: the base counts UI objects, models and contexts. Device access against printers
+// that refuse, stay silent or close says why each job did not go.
+#include <winsock2.h>
+
 #include "ConfigModuleHost.h"
 
 #include "CommunicationLayer/MonitorEntryPoints.h"
@@ -23,11 +26,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,11 +78,11 @@ std::wstring HostPort() {
     return L"127.0.0.1:" + std::to_wstring(port ? std::atoi(port) : 0);
 }
 
-// A printer of the run's spooler on the fake's port, removed again at the end.
+// A printer of the run's spooler on the fake's port (or another), removed again at the end.
 struct SpooledPrinter {
-    explicit SpooledPrinter(const wchar_t* model)
+    explicit SpooledPrinter(const wchar_t* model, const std::wstring& port = HostPort())
         : name(testenv::UniqueName(L"Host printer")), registry(OString(name)) {
-        EXPECT_EQ(0u, kestrion::InstallPrinter(name, model, HostPort(), false));
+        EXPECT_EQ(0u, kestrion::InstallPrinter(name, model, port, false));
     }
     ~SpooledPrinter() {
         registry.DeletePattern(L"Settings:");
@@ -105,6 +111,66 @@ struct LiveObjects {
         EXPECT_EQ(instanceContexts, PrinterInstanceContextManager::GetInstance().GetContextCount());
     }
 };
+
+// A printer on 127.0.0.1 that takes each connection and, once bytes have come, closes it
+// without reading them (so the system resets it).
+class ClosingPrinter {
+public:
+    ClosingPrinter() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        int len = sizeof(a);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listener, 4);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                if (!Readable(m_listener))
+                    continue;
+                const SOCKET c = accept(m_listener, nullptr, nullptr);
+                for (int i = 0; c != INVALID_SOCKET && i < 40 && !Readable(c); ++i) {
+                }
+                if (c != INVALID_SOCKET)
+                    closesocket(c);
+            }
+        });
+    }
+    ~ClosingPrinter() {
+        m_stop = true;
+        m_thread.join();
+        closesocket(m_listener);
+        WSACleanup();
+    }
+    unsigned short Port() const { return m_port; }
+
+private:
+    static bool Readable(SOCKET s) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        timeval tv{0, 50000};
+        return select(0, &set, nullptr, nullptr, &tv) > 0;
+    }
+    SOCKET m_listener;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The UI object's log lines from the first'th on.
+std::vector<std::wstring> LogFrom(prtui* ui, int first) {
+    OStringArray events;
+    ui->GetPrtUILog()->GetEvents(events);
+    std::vector<std::wstring> lines;
+    for (int i = first; i < events.GetCount(); ++i)
+        lines.push_back(events[i].str());
+    return lines;
+}
 
 prtconfig& Record(prtui* ui) {
     return *static_cast<prtconfig*>(ui->GetConfig());
@@ -487,6 +553,54 @@ TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {
     EXPECT_TRUE(FakeLogGets(label));
     Host().DAL_Printer_Close(ui);
     DeleteFileW(file.c_str());
+}
+
+// A file sent and a job of an action, to a printer that refuses, one that is silent and one
+// that closes on them: each is logged with the port's own reason, and the action is false.
+TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
+    testenv::SilentLoopbackPort silent;
+    ClosingPrinter closing;
+    const struct {
+        const char* what;
+        unsigned short port;
+        const wchar_t* reason;  // in the port's words; none: any but a failed connect
+    } cases[] = {
+        {"refusing", testenv::UnusedLoopbackPort(), L": refused (error 10061)"},
+        {"silent", silent.Port(), L": no answer"},
+        {"closing", closing.Port(), nullptr},
+    };
+    const std::string file10 = "^XA^FD1^XZ";
+    for (const auto& c : cases) {
+        const std::wstring address = L"127.0.0.1:" + std::to_wstring(c.port);
+        SpooledPrinter printer(kPlainModel, address);
+        prtui* ui = printer.Open();
+        ASSERT_NE(nullptr, ui) << c.what;
+        const std::wstring file = testenv::ArtifactsDir() + L"\\" + printer.name + L".zpl";
+        std::ofstream(OString(file).ToUtf8().c_str(), std::ios::binary) << file10;
+        OStringArray events;
+        ui->GetPrtUILog()->GetEvents(events);
+        const int before = events.GetCount();
+        Host().DAL_Printer_SendFile(ui, file.c_str());
+        EXPECT_FALSE(Host().DAL_Printer_Action(ui, 9)) << c.what << ": calibrate was not sent";
+        const std::vector<std::wstring> lines = LogFrom(ui, before);
+        ASSERT_EQ(2u, lines.size()) << c.what;
+        const std::wstring sendFile = L"send file: the printer did not take " + file + L": ";
+        EXPECT_EQ(sendFile, lines[0].substr(0, sendFile.size())) << c.what;
+        const std::wstring action = L"printer action 9 (" + ui->PrinterActionName(9).str() +
+                                    L"): the printer did not take the job \"";
+        EXPECT_EQ(action, lines[1].substr(0, action.size())) << c.what;
+        for (const std::wstring& line : lines) {
+            EXPECT_NE(std::wstring::npos, line.find(address)) << c.what << ": names the printer";
+            if (c.reason)
+                EXPECT_NE(std::wstring::npos, line.find(c.reason)) << OString(line).ToUtf8();
+            else
+                EXPECT_EQ(std::wstring::npos, line.find(L"cannot connect"))
+                    << OString(line).ToUtf8();
+            std::cout << c.what << ": " << OString(line).ToUtf8() << "\n";
+        }
+        Host().DAL_Printer_Close(ui);
+        DeleteFileW(file.c_str());
+    }
 }
 
 TEST(ConfigHost, TheProxyRefusesEveryCommandLineButAQuotedNameAndANumber) {

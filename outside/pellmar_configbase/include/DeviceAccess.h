@@ -14,6 +14,9 @@
 //     window; a dialog the action asks for that is not part of the build makes it false;
 //   - the action flag is the UI object's answer for the action;
 //   - send file sends a file's bytes to the printer as one job;
+//   - an action that sent a job the printer did not take is false; that job, and a query of
+//     an action that got no whole reply, are logged with the port's own reason (refused,
+//     unreachable, no answer, closed or reset after so many bytes);
 //   - the proxy (rundll32's entry form) opens a printer through the driver module that
 //     called it and runs one action with UI; it takes exactly the command line that
 //     ProxyCommand accepts and never starts a process or a shell.

@@ -7,11 +7,14 @@
 // driver has registered it): OnPreQuery before each request, IsResponseComplete after each
 // read. Jobs come from the stream's thread; queries also from the framework's command
 // scripts, so one exchange runs at a time (it lends the sink its judge for that long).
+// A job or a query that fails takes the sink's own reason as this object's error text and
+// is counted, so that a caller can tell which of its exchanges failed and why.
 #pragma once
 #include "pellmar_configbase_api.h"
 
 #include "SpoolerInterface.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -33,6 +36,13 @@ public:
                   uint32_t timeoutMs, std::string& reply, bool& answered) override;
     bool CanTransact() const override;
 
+    // Jobs (a failed start, write or end counts once per job) and queries (unreachable, or
+    // no whole reply) that failed.
+    uint32_t FailedJobs() const { return m_failedJobs; }
+    uint32_t FailedQueries() const { return m_failedQueries; }
+    // The name of the job started last.
+    OString LastJobName() const { return m_jobName; }
+
     // "host[:port]" of a port named by an IPv4 address (an "IP_" in front is dropped);
     // false for any other port name.
     static bool PortAddress(const OString& portName, OString& address);
@@ -43,10 +53,17 @@ public:
 private:
     SpoolerInterface* Sink() const;
     ReplyJudge* Judge();
+    // A failed call of the job: the sink's reason taken, the job counted once.
+    void JobFailed(SpoolerInterface* sink);
+    void TakeReason(SpoolerInterface* sink);
 
     prtui* m_owner;
     mutable std::unique_ptr<SpoolerInterface> m_portSink;  // made at first use
     std::unique_ptr<CommunicationLayer::CommunicationInterface> m_statusObject;
     std::unique_ptr<ReplyJudge> m_judge;  // made at the first query
     std::recursive_mutex m_exchangeLock;  // held over each Transact
+    OString m_jobName;
+    bool m_jobCounted = false;  // the open job's failure is counted already
+    std::atomic<uint32_t> m_failedJobs{0};
+    std::atomic<uint32_t> m_failedQueries{0};
 };

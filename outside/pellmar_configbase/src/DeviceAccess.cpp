@@ -6,6 +6,7 @@
 
 #include "ProxyCommandLine.h"
 #include "SettingsFile.h"
+#include "SpoolerInterface_UI.h"
 #include "prtpage.h"
 #include "prtui.h"
 
@@ -140,7 +141,12 @@ void EnsureInitEx(prtui* ui) {
         ui->InitEx();
 }
 
-// Runs an action on a page; false when it is not offered or a dialog it wanted is missing.
+SpoolerInterface_UI* UiSpooler(prtui* ui) {
+    return dynamic_cast<SpoolerInterface_UI*>(ui->GetSpoolerInterface());
+}
+
+// Runs an action on a page; false when it is not offered, a dialog it wanted is missing or
+// a job it sent was not taken. A job or query that failed is logged with the port's reason.
 bool RunAction(prtui* ui, HWND window, uint32_t action) {
     if (!ui || !ui->GetModel()) {
         Report(ui, OString::Format(L"printer action %u: no printer", action));
@@ -153,8 +159,22 @@ bool RunAction(prtui* ui, HWND window, uint32_t action) {
         return false;
     }
     DialogService::ClearMissingTemplate();
+    SpoolerInterface_UI* spooler = UiSpooler(ui);
+    const uint32_t jobsBefore = spooler ? spooler->FailedJobs() : 0;
+    const uint32_t queriesBefore = spooler ? spooler->FailedQueries() : 0;
     ui->PrinterAction(&page, action);
-    return DialogService::LastMissingTemplate().IsEmpty();
+    const OString what = OString::Format(L"printer action %u (%ls): ", action,
+                                         ui->PrinterActionName(action).c_str());
+    bool taken = true;
+    if (spooler && spooler->FailedJobs() != jobsBefore) {
+        Report(ui, what + L"the printer did not take the job \"" + spooler->LastJobName() +
+                       L"\": " + spooler->GetErrorText());
+        taken = false;
+    } else if (spooler && spooler->FailedQueries() != queriesBefore) {
+        // The action told the user itself; its answer stays the action's.
+        Report(ui, what + L"the printer did not answer: " + spooler->GetErrorText());
+    }
+    return taken && DialogService::LastMissingTemplate().IsEmpty();
 }
 
 }  // namespace
@@ -373,15 +393,23 @@ void _DAL_Printer_SendFile(prtui* ui, const wchar_t* path) {
     bool ok = spooler->StartDocument(name);
     std::vector<char> chunk(kSendChunk);
     DWORD read = 0;
-    while (ok && ReadFile(file, chunk.data(), kSendChunk, &read, nullptr) && read > 0)
+    bool readable = true;
+    while (ok && (readable = ReadFile(file, chunk.data(), kSendChunk, &read, nullptr)) && read > 0)
         ok = spooler->WriteData(chunk.data(), read);
     CloseHandle(file);
+    if (ok && !readable) {
+        // Half a file is no job.
+        spooler->AbortDocument();
+        Report(ui, OString(L"send file: cannot read ") + path);
+        return;
+    }
     if (ok)
         ok = spooler->EndDocument();
     else
         spooler->AbortDocument();
     if (!ok)
-        Report(ui, OString(L"send file: the printer did not take ") + path);
+        Report(ui, OString(L"send file: the printer did not take ") + path + L": " +
+                       spooler->GetErrorText());
 }
 
 // The caller's return address names the driver module whose exports the proxy uses; the

@@ -109,17 +109,41 @@ SpoolerInterface* SpoolerInterface_UI::Sink() const {
     return m_portSink.get();
 }
 
+void SpoolerInterface_UI::TakeReason(SpoolerInterface* sink) {
+    m_lastError = !sink                            ? OString(L"the printer has no port")
+                  : sink->GetErrorText().IsEmpty() ? OString(L"the port gave no reason")
+                                                   : sink->GetErrorText();
+}
+
+void SpoolerInterface_UI::JobFailed(SpoolerInterface* sink) {
+    TakeReason(sink);
+    if (!m_jobCounted)
+        ++m_failedJobs;
+    m_jobCounted = true;
+}
+
 bool SpoolerInterface_UI::StartDocument(const OString& jobName) {
     SpoolerInterface* sink = Sink();
-    return sink && sink->StartDocument(jobName);
+    m_jobName = jobName;
+    m_jobCounted = false;
+    const bool ok = sink && sink->StartDocument(jobName);
+    if (!ok)
+        JobFailed(sink);
+    return ok;
 }
 bool SpoolerInterface_UI::WriteData(const void* data, size_t length) {
     SpoolerInterface* sink = Sink();
-    return sink && sink->WriteData(data, length);
+    const bool ok = sink && sink->WriteData(data, length);
+    if (!ok)
+        JobFailed(sink);
+    return ok;
 }
 bool SpoolerInterface_UI::EndDocument() {
     SpoolerInterface* sink = Sink();
-    return sink && sink->EndDocument();
+    const bool ok = sink && sink->EndDocument();
+    if (!ok)
+        JobFailed(sink);
+    return ok;
 }
 void SpoolerInterface_UI::AbortDocument() {
     if (SpoolerInterface* sink = Sink())
@@ -133,6 +157,8 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
     if (!sink) {
         reply.clear();
         answered = false;
+        TakeReason(sink);
+        ++m_failedQueries;
         return false;
     }
     // The judge and the cancel event are lent for this exchange only: the sink may outlive
@@ -143,6 +169,11 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
     sink->SetCancelEvent(nullptr);
     sink->SetReplyJudge(nullptr);
     m_lastError = sink->GetErrorText();
+    // A reply that never came whole is a query that failed too, for whoever asked.
+    if (!ok || (readReply && !answered)) {
+        TakeReason(sink);
+        ++m_failedQueries;
+    }
     return ok;
 }
 bool SpoolerInterface_UI::CanTransact() const {
