@@ -203,8 +203,12 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
             break;
     }
     FreeAddrInfoW(list);
+    // Silence says how long it was waited for.
+    const OString why = result == ConnectResult::TimedOut
+                            ? OString::Format(L"no answer within %u ms", m_connectTimeoutMs)
+                            : OString(ConnectResultText(result));
     m_lastError = OString::Format(L"cannot connect to %ls:%u: %ls (error %d)", m_host.c_str(),
-                                  m_port, ConnectResultText(result), lastError);
+                                  m_port, why.c_str(), lastError);
     return false;
 }
 
