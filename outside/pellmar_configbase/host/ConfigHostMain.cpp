@@ -222,11 +222,15 @@ bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
     bool ok = ran;
     std::vector<std::wstring> parts = WhatCame(shown, jobs, ok);
     if (!ran) {
+        // Not shown, or shown but its job not taken (the jobs say why).
         const OString missing = DialogService::LastMissingTemplate();
-        parts.insert(parts.begin(),
-                     L"not shown" + (missing.IsEmpty()
-                                         ? std::wstring()
-                                         : L": " + DialogService::MissingPageText(missing).str()));
+        const std::vector<std::wstring> noted = LogSince(ui, logBefore);
+        if (!missing.IsEmpty())
+            parts.insert(parts.begin(),
+                         L"not shown: " + DialogService::MissingPageText(missing).str());
+        else if (parts.empty())
+            parts.push_back(L"not shown" +
+                            (noted.empty() ? std::wstring() : L" (" + noted.back() + L")"));
     } else if (parts.empty()) {
         // Nothing on the screen and nothing sent: what the framework noted, if anything.
         const std::vector<std::wstring> noted = LogSince(ui, logBefore);
