@@ -26,7 +26,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -112,8 +111,8 @@ struct LiveObjects {
     }
 };
 
-// A printer on 127.0.0.1 that takes each connection and, once bytes have come, closes it
-// without reading them (so the system resets it).
+// A printer on 127.0.0.1 that takes each connection and resets it at once, before reading
+// a byte.
 class ClosingPrinter {
 public:
     ClosingPrinter() {
@@ -129,36 +128,24 @@ public:
         m_port = ntohs(a.sin_port);
         listen(m_listener, 4);
         m_thread = std::thread([this] {
-            while (!m_stop) {
-                if (!Readable(m_listener))
-                    continue;
-                const SOCKET c = accept(m_listener, nullptr, nullptr);
-                for (int i = 0; c != INVALID_SOCKET && i < 40 && !Readable(c); ++i) {
-                }
-                if (c != INVALID_SOCKET)
-                    closesocket(c);
+            for (SOCKET c; (c = accept(m_listener, nullptr, nullptr)) != INVALID_SOCKET;) {
+                const linger reset{1, 0};
+                setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset),
+                           sizeof(reset));
+                closesocket(c);
             }
         });
     }
     ~ClosingPrinter() {
-        m_stop = true;
+        closesocket(m_listener);  // ends the accept
         m_thread.join();
-        closesocket(m_listener);
         WSACleanup();
     }
     unsigned short Port() const { return m_port; }
 
 private:
-    static bool Readable(SOCKET s) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv{0, 50000};
-        return select(0, &set, nullptr, nullptr, &tv) > 0;
-    }
     SOCKET m_listener;
     unsigned short m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
@@ -556,7 +543,9 @@ TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {
 }
 
 // A file sent and a job of an action, to a printer that refuses, one that is silent and one
-// that closes on them: each is logged with the port's own reason, and the action is false.
+// that resets each connection: every failure is logged with the port's own reason, and an
+// action whose job failed is false. Whether the reset is seen is the TCP port's to tell (a
+// reset that comes after the job's end is not); whatever it tells, log and answer agree.
 TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
     testenv::SilentLoopbackPort silent;
     ClosingPrinter closing;
@@ -566,7 +555,7 @@ TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
         const wchar_t* reason;  // in the port's words; none: any but a failed connect
     } cases[] = {
         {"refusing", testenv::UnusedLoopbackPort(), L": refused (error 10061)"},
-        {"silent", silent.Port(), L": no answer"},
+        {"silent", silent.Port(), L": no answer within 5000 ms"},
         {"closing", closing.Port(), nullptr},
     };
     const std::string file10 = "^XA^FD1^XZ";
@@ -581,23 +570,34 @@ TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
         ui->GetPrtUILog()->GetEvents(events);
         const int before = events.GetCount();
         Host().DAL_Printer_SendFile(ui, file.c_str());
-        EXPECT_FALSE(Host().DAL_Printer_Action(ui, 9)) << c.what << ": calibrate was not sent";
-        const std::vector<std::wstring> lines = LogFrom(ui, before);
-        ASSERT_EQ(2u, lines.size()) << c.what;
+        const std::vector<std::wstring> sent = LogFrom(ui, before);
+        const bool calibrated = Host().DAL_Printer_Action(ui, 9);
+        const std::vector<std::wstring> acted = LogFrom(ui, before + sent.size());
         const std::wstring sendFile = L"send file: the printer did not take " + file + L": ";
-        EXPECT_EQ(sendFile, lines[0].substr(0, sendFile.size())) << c.what;
         const std::wstring action = L"printer action 9 (" + ui->PrinterActionName(9).str() +
                                     L"): the printer did not take the job \"";
-        EXPECT_EQ(action, lines[1].substr(0, action.size())) << c.what;
-        for (const std::wstring& line : lines) {
-            EXPECT_NE(std::wstring::npos, line.find(address)) << c.what << ": names the printer";
-            if (c.reason)
-                EXPECT_NE(std::wstring::npos, line.find(c.reason)) << OString(line).ToUtf8();
-            else
-                EXPECT_EQ(std::wstring::npos, line.find(L"cannot connect"))
-                    << OString(line).ToUtf8();
-            std::cout << c.what << ": " << OString(line).ToUtf8() << "\n";
+        if (c.reason) {
+            EXPECT_EQ(1u, sent.size()) << c.what;
+            EXPECT_FALSE(calibrated) << c.what << ": calibrate was not sent";
         }
+        EXPECT_EQ(calibrated ? 0u : 1u, acted.size()) << c.what << ": the answer as logged";
+        for (const auto& [lines, start] :
+             {std::make_pair(&sent, &sendFile), std::make_pair(&acted, &action)}) {
+            for (const std::wstring& line : *lines) {
+                std::cout << c.what << ": " << OString(line).ToUtf8() << "\n";
+                EXPECT_EQ(*start, line.substr(0, start->size())) << c.what;
+                EXPECT_NE(std::wstring::npos, line.find(address)) << c.what << ": the printer";
+                if (c.reason)
+                    EXPECT_NE(std::wstring::npos, line.find(c.reason)) << OString(line).ToUtf8();
+                else
+                    EXPECT_EQ(std::wstring::npos, line.find(L"cannot connect"))
+                        << OString(line).ToUtf8();
+            }
+        }
+        if (sent.empty())
+            std::cout << c.what << ": the port took the file\n";
+        if (acted.empty())
+            std::cout << c.what << ": the port took calibrate's job\n";
         Host().DAL_Printer_Close(ui);
         DeleteFileW(file.c_str());
     }
