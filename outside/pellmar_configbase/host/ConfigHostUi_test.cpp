@@ -256,9 +256,10 @@ TEST(ConfigHostUi, DeviceAccessAndTheProxyShowFilledListsAndCommitAChoiceAtOk) {
         size_t lists;
         int moved;
         const wchar_t* key;
+        bool jobAtOk;  // OK sends a job, which the refusing port does not take
     } dialogs[] = {
-        {1016, L"Printer Options", 5, 1254, L"Settings:Firmware Version"},  // the firmware list
-        {17, L"Configure Printer", 2, 1109, L"Settings:Media Feed (Power Up)"},  // power up
+        {1016, L"Printer Options", 5, 1254, L"Settings:Firmware Version", false},      // firmware
+        {17, L"Configure Printer", 2, 1109, L"Settings:Media Feed (Power Up)", true},  // power up
     };
     const std::wstring port = L"127.0.0.1:" + std::to_wstring(testenv::UnusedLoopbackPort());
     for (const bool proxy : {false, true}) {
@@ -281,7 +282,15 @@ TEST(ConfigHostUi, DeviceAccessAndTheProxyShowFilledListsAndCommitAChoiceAtOk) {
                     info.PrinterName = name;
                     prtui* ui = Host().DAL_Printer_Open(&info);
                     ASSERT_NE(nullptr, ui);
-                    EXPECT_TRUE(Host().DAL_Printer_ActionUI(ui, nullptr, d.action)) << what;
+                    OStringArray events;
+                    ui->GetPrtUILog()->GetEvents(events);
+                    const int logged = events.GetCount();
+                    EXPECT_EQ(!d.jobAtOk, Host().DAL_Printer_ActionUI(ui, nullptr, d.action))
+                        << what;
+                    ui->GetPrtUILog()->GetEvents(events);
+                    EXPECT_EQ(logged + (d.jobAtOk ? 1 : 0), events.GetCount()) << what;
+                    if (d.jobAtOk && events.GetCount() > logged)
+                        EXPECT_NE(-1, events[logged].Find(L"refused")) << events[logged].ToUtf8();
                     Host().DAL_Printer_Close(ui);
                 }
             }
