@@ -15,9 +15,8 @@
 // dropped; a poll, or a query of either object, that ends without its whole reply (its limit
 // came while bytes still arrived or while none did) leaves its connection at once, since the
 // rest may still come and would be taken for the next one's: the next exchange asks on a
-// fresh connection. A refused or
-// unreachable printer fails at once (LastConnectResult says which); only a silent one costs
-// the whole wait.
+// fresh connection. A refused or unreachable printer fails at once (LastConnectResult says
+// which); only a silent one costs the whole wait.
 //
 // One thread (the monitor's) uses a monitor and its objects; nothing here locks.
 #pragma once
