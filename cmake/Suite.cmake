@@ -9,11 +9,13 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 # A compiler cache where the machine has one: worktrees of one clone share what they compiled
-# (paths inside the source tree count relative to it).
+# (paths inside the source tree count relative to it). The compiler is given the very text the
+# cache hashed: a source edited while it compiled would otherwise be stored under its old text
+# and handed to every other worktree that still has that text.
 find_program(SUITE_CCACHE ccache)
 if(SUITE_CCACHE AND NOT DEFINED ENV{SUITE_NO_CCACHE})
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-               ${SUITE_CCACHE})
+               CCACHE_NOCPP2=1 ${SUITE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
