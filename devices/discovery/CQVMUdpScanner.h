@@ -49,6 +49,9 @@ public:
     enum : uint32_t { PROBE_FIND = 1, PROBE_REGISTER = 2, PROBE_BOTH = 3 };
     enum : int { SCAN_ROUNDS = 3 };
     enum : DWORD { SCAN_LIMIT_MS = 1500, AFTER_FIRST_REPLY_MS = 500, POLL_MS = 10 };
+    // The most the close spends reading what waited in the scan's sockets (behind a flood
+    // that goes on, the buffers' worth of datagrams may take longer to read).
+    enum : DWORD { CLOSE_READ_MS = 500 };
     // Why a datagram was not stored.
     enum DropKind : int {
         DROP_FOREIGN_ADDRESS,  // its body names another address than its sender's
@@ -92,13 +95,20 @@ public:
 
     // How the last scan stopped taking replies: after the quiet time (else on its limit),
     // how long it had listened, when (system time, 100 ns units since 1601), and how many
-    // datagrams that had reached its sockets by then it read as it closed them. Written by
-    // Scan; read once Scan has returned.
+    // datagrams that had reached its sockets by then it read as it closed them: at most the
+    // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
+    // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
+    // tells the sockets whose reading the time ended, closeMarked those read to their end
+    // marker. Written by Scan; read once Scan has returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
         ULONGLONG at;
         int readAtClose;
+        int closeLimit;
+        ULONGLONG closeMs;
+        int closeLate;
+        int closeMarked;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
 
@@ -131,9 +141,13 @@ private:
     std::unique_ptr<XUdpSocket> MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
                                            uint16_t remotePort, int interfaceNumber);
     // Takes the masked sockets out of their pair under m_hLock; closes them after, with
-    // hearQueued first handing the datagrams that wait in them to OnReply. The datagrams
-    // heard that way.
-    int DetachAndClose(int interfaceNumber, uint32_t mask, bool hearQueued = false);
+    // hear (when given) first handing the datagrams that wait in them, within its bound, to
+    // OnReply; adds what was read so to end. Of the time left until the bound's deadline,
+    // each socket gets its share among the socketsLeft still to close (this one among them),
+    // so that a flood on one socket leaves the others their turn.
+    void DetachAndClose(int interfaceNumber, uint32_t mask,
+                        const XUdpSocket::QueuedBound* hear = nullptr, ScanEnd* end = nullptr,
+                        int socketsLeft = 1);
     void SendProbes(uint32_t mask);
     // True while a socket of the scan holds datagrams its event thread has not read yet.
     bool RepliesWaiting();
