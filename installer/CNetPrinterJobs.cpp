@@ -19,7 +19,8 @@
 namespace {
 
 const wchar_t kNotInstalled[] = L"Not Installed";
-// The driver column of a model whose driver no printer uses any more: Uninstall stays offered.
+// The driver column of a model whose driver no printer uses any more: Uninstall is offered
+// beside Install.
 const wchar_t kDriverOnly[] = L"%@ (driver only)";
 const wchar_t kCmdProgram[] = L"cmd.exe";
 const int kMaxPrinterNumber = 1023;
@@ -90,10 +91,14 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("SearchPrinter");
     XTrace::Info(fn, __LINE__, L"Searching printers");
     CSpooler spooler = MakeSpooler(view);
-    XStringWList found = m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
+    // Values from the scanner's reply on: the text that names the port, the row and the
+    // commands is the address's own.
+    const std::vector<IPv4Address> found =
+        m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
     std::vector<XStringW> addresses;
-    for (int i = 0; i < found.GetCount(); ++i)
-        addresses.push_back(found.GetAt(i));
+    for (const IPv4Address& address : found)
+        if (address.IsValid())
+            addresses.push_back(address.Text());
     // All queries at once; rows, records and trace lines then follow in discovery order.
     CModelQueries queries(view.SupportedModels(), m_options.queryPort);
     const std::vector<CPrinterQuery::ModelReply> replies =
@@ -120,9 +125,8 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
                 driverColumn = kNotInstalled;
                 record.name = model;
                 // A driver left behind with no printer of it: the row offers its removal.
-                if (spooler.FindDriver(model) == CSpooler::Listed::Yes &&
-                    spooler.GetPortsOfDriver(model)->GetCount() == 0)
-                    driverColumn.Format(kDriverOnly, &model);
+                record.driverLeft = spooler.FindDriver(model) == CSpooler::Listed::Yes &&
+                                    spooler.GetPortsOfDriver(model)->GetCount() == 0;
             } else {
                 driverColumn = connection;
                 record.name = connection;
@@ -136,6 +140,8 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
         record.address = address;
         record.mark = (driverColumn == kNotInstalled) ? PrinterRecord::Mark::NotInstalled
                                                       : PrinterRecord::Mark::Installed;
+        if (record.driverLeft)
+            driverColumn.Format(kDriverOnly, &model);
         view.AddPrinter(model, driverColumn, record);
     }
     for (const PrinterRecord& r : view.Records()) {
@@ -330,14 +336,14 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
     std::vector<PrinterRecord> records = view.SelectedRecords();
     int total = 0;
     for (const PrinterRecord& r : records)
-        if (r.IsInstalled())
+        if (r.HasSomethingToRemove())
             ++total;
     SetCounter(view, 0, total);
     m_jobRows.clear();
     m_failedDrivers.clear();
     int k = 0;
     for (const PrinterRecord& r : records) {
-        if (r.IsNotInstalled())
+        if (!r.HasSomethingToRemove())
             continue;
         JobRow row;
         row.address = r.address;
@@ -427,7 +433,7 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
     const XStringA fn = Fn("DeleteNetPort");
     XTrace::Info(fn, __LINE__, L"DeleteNetPort Start");
     for (const PrinterRecord& r : view.SelectedRecords()) {
-        if (r.IsNotInstalled())
+        if (!r.HasSomethingToRemove())
             continue;
         if (spooler.CountPrintersOnPort(r.address) >= 1) {
             const XStringW shown = XTrace::OutsideText(r.address);

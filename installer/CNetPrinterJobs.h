@@ -14,7 +14,9 @@
 #pragma once
 
 #include "CPrinterJobs.h"
+#include "CPrinterQuery.h"
 #include "CSpooler.h"
+#include "IPv4Address.h"
 #include "XStringW.h"
 #include "XStringWList.h"
 
@@ -24,10 +26,10 @@
 class CNetPrinterJobs : public CPrinterJobs {
 public:
     struct Options {
-        // TCP port of the model query (9100; tests use their own).
-        int queryPort = 9100;
+        // TCP port of the model query (the printer's raw port; tests use their own).
+        int queryPort = CPrinterQuery::kDefaultTcpPort;
         // The addresses to query; empty: the device library's network search.
-        std::function<XStringWList()> findAddresses;
+        std::function<std::vector<IPv4Address>()> findAddresses;
         // How long a job waits for each run of the installation tool.
         DWORD toolWaitMs = CSpooler::kToolWaitMs;
     };

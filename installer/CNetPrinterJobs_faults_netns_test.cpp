@@ -413,9 +413,12 @@ TEST_F(FaultsUninstall, AFailingDriverRemovalAfterTheRemovedPrinterIsReported) {
 
     ASSERT_TRUE(Step(run, "uninstall, the driver removal fails (exit 1603)", kUninstall, {kFirst},
                      L"remove /driver:"));
-    // The driver left behind keeps its row offering Uninstall.
-    ExpectLeft(run, kFirst, L"QZ RV100", {true, false, false, true});
+    // The driver left behind keeps its row offering Uninstall (beside Install).
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
     EXPECT_EQ(L"QZ RV100 (driver only)", run.Cell(RowOf(run, kFirst), 2));
+    Select(run, {kFirst});
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kUninstall))) << "the driver's removal is not offered";
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kInstall))) << "the printer's install is not offered";
     ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
                {L"Uninstallation printer was successful",
                 L"Uninstall driver command failed : exit code 1603",
@@ -443,9 +446,9 @@ TEST_F(FaultsUninstall, RemovalsThatExitZeroHavingDoneNothingAreNotTakenAsDone) 
 
     ASSERT_TRUE(Step(run, "uninstall, the driver removal exits 0 having done nothing", kUninstall,
                      {kFirst}, nullptr, nullptr, L"remove /driver:"));
-    ExpectLeft(run, kFirst, L"QZ RV100", {true, false, false, true});
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
     EXPECT_EQ(L"QZ RV100 (driver only)", run.Cell(RowOf(run, kFirst), 2));
-    EXPECT_TRUE(IsWindowEnabled(run.Item(kUninstall))) << "the driver's removal is not offered";
+    // The next step selects the row and finds Uninstall offered.
     ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
                {L"Uninstallation printer was successful",
                 L"Driver QZ RV100 is still there after its removal"},

@@ -12,7 +12,6 @@
 namespace {
 
 const char kLockName[] = "CQVMUdpScanner";
-const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
 const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
     L"refused: the body names another address",
     L"dropped: the address is listed under another MAC",
@@ -21,11 +20,7 @@ const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
 const wchar_t kOtherSenders[] = L"other senders";
 
 XStringW AddressText(uint32_t address) {
-    uint8_t b[4];
-    std::memcpy(b, &address, sizeof(b));
-    XStringW text;
-    text.Format(kAddressFormat, b[0], b[1], b[2], b[3]);
-    return text;
+    return IPv4Address::FromNetworkOrder(address).Text();
 }
 
 }  // namespace
@@ -306,10 +301,10 @@ void CQVMUdpScanner::TraceDropCounts() {
     }
 }
 
-XStringWList* CQVMUdpScanner::GetFoundIpList() {
-    std::unique_ptr<XStringWList> list(new XStringWList);
+std::vector<IPv4Address> CQVMUdpScanner::GetFoundAddresses() {
+    std::vector<IPv4Address> addresses;
     if (!XWaitLock(m_hLock, kLockName))
-        return list.release();
+        return addresses;
     XReleaseLock release(m_hLock);
     for (POSITION pos = m_Found.GetStartPosition(); pos;) {
         CString key;
@@ -317,10 +312,16 @@ XStringWList* CQVMUdpScanner::GetFoundIpList() {
         m_Found.GetNextAssoc(pos, key, record);
         if (record.replyKind != kDiscoveryKindFind && record.replyKind != kDiscoveryKindRegister)
             continue;
-        XStringW text;
-        text.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2], record.ip[3]);
-        list->Add(text);
+        addresses.push_back(
+            IPv4Address::FromBytes(record.ip[0], record.ip[1], record.ip[2], record.ip[3]));
     }
+    return addresses;
+}
+
+XStringWList* CQVMUdpScanner::GetFoundIpList() {
+    std::unique_ptr<XStringWList> list(new XStringWList);
+    for (const IPv4Address& address : GetFoundAddresses())
+        list->Add(address.Text());
     return list.release();  // the caller's
 }
 
@@ -429,13 +430,10 @@ void CQVMUdpScanner::StopBackgroundScan() {
     m_bBackgroundActive = false;
 }
 
-XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end) {
-    XStringWList result;
+std::vector<IPv4Address> GetNetDeviceList(CQVMUdpScanner::ScanEnd* end) {
     CQVMUdpScanner scanner;
     scanner.Scan();
     if (end)
         *end = scanner.GetLastScanEnd();
-    const std::unique_ptr<XStringWList> found(scanner.GetFoundIpList());
-    found->Copy(result);
-    return result;
+    return scanner.GetFoundAddresses();
 }

@@ -7,7 +7,8 @@
 // a new printer and no reply waits unread in a socket (not only after the first reply: a
 // flood from one host may hold others back). When it stops listening it still reads every
 // reply that had reached a socket by then, so a loaded machine that ran the sockets' event
-// threads late loses no reply that came in time.
+// threads late loses no reply that came in time; a flood that goes on past the limit is read
+// no further than the sockets' buffers could hold, and for no longer than CLOSE_READ_MS.
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -35,9 +36,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "CNetHelper.h"
 #include "DiscoveryProtocol.h"
+#include "IPv4Address.h"
 #include "XStringWList.h"
 #include "XThread.h"
 #include "XUdpSocket.h"
@@ -75,6 +78,8 @@ public:
 
     // One discovery; the number of devices found, or 0 at once while another scan runs.
     int Scan();
+    // The address of every found record, in map order.
+    std::vector<IPv4Address> GetFoundAddresses();
     // New list (caller deletes) of "%d.%d.%d.%d" of every found record, in map order.
     XStringWList* GetFoundIpList();
     void ClearFoundDevices();
@@ -178,7 +183,7 @@ private:
     int m_nInterfaceCount;
 };
 
-// The device library's network search: the addresses ("%d.%d.%d.%d") of the printers that
-// answered one scan, in the found map's order. Takes one scan's time; end, when given,
-// gets how that scan ended.
-XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end = nullptr);
+// The device library's network search: the addresses of the printers that answered one
+// scan, in the found map's order. Takes one scan's time; end, when given, gets how that
+// scan ended.
+std::vector<IPv4Address> GetNetDeviceList(CQVMUdpScanner::ScanEnd* end = nullptr);

@@ -33,6 +33,13 @@ bool InScenario(const char* name) {
             << "refusing to broadcast outside the test namespaces";                                \
     } while (0)
 
+std::vector<std::wstring> Entries(const std::vector<IPv4Address>& addresses) {
+    std::vector<std::wstring> out;
+    for (const IPv4Address& address : addresses)
+        out.push_back(address.Text().GetBuffer());
+    return out;
+}
+
 std::vector<std::wstring> Entries(const XStringWList& list) {
     std::vector<std::wstring> out;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -182,8 +189,8 @@ TEST(NetnsNoPrinter, EmptyListAfterTheFullWait) {
     delete list;
 
     ULONGLONG start = GetTickCount64();
-    XStringWList result = GetNetDeviceList();
-    EXPECT_EQ(0, result.GetCount());
+    const std::vector<IPv4Address> result = GetNetDeviceList();
+    EXPECT_TRUE(result.empty());
     EXPECT_GE(GetTickCount64() - start, 1500u);
 }
 
@@ -231,7 +238,7 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
 
 TEST(NetnsOnePrinter, NetworkSearchListsTheAddress) {
     NETNS_SCENARIO("one");
-    XStringWList result = GetNetDeviceList();
+    const std::vector<IPv4Address> result = GetNetDeviceList();
     EXPECT_EQ(std::vector<std::wstring>{L"10.231.7.2"}, Entries(result));
 }
 
@@ -306,7 +313,7 @@ TEST(NetnsSpoofed, ReplyNamingAnotherAddressIsRefused) {
     // 10.231.7.2 answers for 10.231.7.99; 10.231.7.3 answers honestly.
     const ULONGLONG from = SystemNow();
     CQVMUdpScanner::ScanEnd end;
-    XStringWList result = GetNetDeviceList(&end);
+    const std::vector<IPv4Address> result = GetNetDeviceList(&end);
     ExpectListedWhatArrived({{"p2", L"10.231.7.3"}}, Entries(result), from, end);
     EXPECT_FALSE(SentWithin("p1", from, end.at).first == 0 &&
                  SentWithin("p2", from, end.at).first == 0)
@@ -371,14 +378,14 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     // The library's network search, as the installer runs it.
     const ULONGLONG from = SystemNow();
     CQVMUdpScanner::ScanEnd end;
-    XStringWList result = GetNetDeviceList(&end);
+    const std::vector<IPv4Address> result = GetNetDeviceList(&end);
     std::vector<std::wstring> got = Entries(result);
     ExpectListedWhatArrived(fakes, got, from, end);
     char line[128];
     snprintf(line, sizeof(line),
              "network search: %llu ms (%s), %d addresses, %d read as it closed\n",
              static_cast<unsigned long long>(end.listenedMs), end.quiet ? "quiet" : "limit",
-             result.GetCount(), end.readAtClose);
+             static_cast<int>(result.size()), end.readAtClose);
     figures += line;
     printf("%s", figures.c_str());
     FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");
