@@ -168,34 +168,51 @@ int XUdpSocket::ReceiveAll(CQVMQueue& target) {
     return target.GetCount();
 }
 
-int XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker, int limit) {
+void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker,
+                                  const QueuedBound* bound, QueuedRead& read) {
     std::vector<BYTE> buffer(DATAGRAM_MAX);
-    const bool draining = limit >= 0;
-    int handed = 0;
-    for (int read = 0; m_Socket && (draining ? read++ < limit : !m_bStop);) {
+    // Bytes of receive buffer the datagrams read so far took at the least.
+    long long budget = bound ? static_cast<long long>(read.limit) * bound->smallestDatagram : 0;
+    for (;;) {
+        if (!m_Socket || (!bound && m_bStop))
+            break;
+        if (bound && budget <= 0) {
+            read.spent = true;
+            break;
+        }
+        if (bound && bound->deadline && GetTickCount64() >= bound->deadline) {
+            read.late = true;
+            break;
+        }
         sockaddr_in from = {};
         int fromLength = sizeof(from);
         int got = recvfrom(m_Socket, reinterpret_cast<char*>(buffer.data()),
                            static_cast<int>(buffer.size()), 0, reinterpret_cast<sockaddr*>(&from),
                            &fromLength);
         if (got == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEMSGSIZE)
+            if (WSAGetLastError() == WSAEMSGSIZE) {
+                budget -= DATAGRAM_MAX;
                 continue;  // dropped, the rest still waits
+            }
+            read.empty = true;
             break;
         }
+        if (bound)
+            budget -= std::max(got, bound->smallestDatagram);
         if (marker && got == static_cast<int>(sizeof(marker->bytes)) &&
             from.sin_addr.s_addr == marker->at.sin_addr.s_addr &&
             from.sin_port == marker->at.sin_port &&
-            std::memcmp(buffer.data(), marker->bytes, sizeof(marker->bytes)) == 0)
+            std::memcmp(buffer.data(), marker->bytes, sizeof(marker->bytes)) == 0) {
+            read.marker = true;
             break;  // everything that waited before it has been handed over
+        }
         if (got == 0)
             continue;
         callbacks.datagram(buffer.data(), got, from.sin_addr.s_addr, ntohs(from.sin_port),
                            callbacks.dataUser, m_nIndex);
-        ++handed;
+        ++read.handed;
         XSecureZero(buffer.data(), static_cast<size_t>(got));
     }
-    return handed;
 }
 
 bool XUdpSocket::SendEndMarker(EndMarker& marker) {
@@ -222,20 +239,30 @@ bool XUdpSocket::SendEndMarker(EndMarker& marker) {
 }
 
 int XUdpSocket::CloseAfterQueued() {
+    return CloseAfterQueued(QueuedBound());
+}
+
+int XUdpSocket::CloseAfterQueued(const QueuedBound& bound, QueuedRead* result) {
     StopEventThread();
     const Callbacks callbacks = SnapshotCallbacks();
-    int handed = 0;
+    QueuedRead read;
     if (m_Socket && callbacks.datagram) {
+        QueuedBound used = bound;
+        used.smallestDatagram = std::max<int>(bound.smallestDatagram, 1);
+        // What the system says the buffer holds is what could have waited: a flood that
+        // drops the marker, and goes on arriving while this reads, is read no further.
         const int buffer = std::max<int>(ReceiveBufferSize(), DEFAULT_RECEIVE_BUFFER);
+        read.limit = buffer / used.smallestDatagram;
         EndMarker marker;
         const bool marked = SendEndMarker(marker);
         m_bDelivering = true;
-        handed = ReceiveDatagrams(callbacks, marked ? &marker : nullptr,
-                                  buffer / QUEUED_DATAGRAM_MIN_BYTES);
+        ReceiveDatagrams(callbacks, marked ? &marker : nullptr, &used, read);
         m_bDelivering = false;
     }
     Close();
-    return handed;
+    if (result)
+        *result = read;
+    return read.handed;
 }
 
 XUdpSocket::Callbacks XUdpSocket::SnapshotCallbacks() {
@@ -279,7 +306,8 @@ void XUdpSocket::UdpThreadLoop() {
             // pending until its callback has returned.
             m_bDelivering = true;
             if (callbacks.datagram) {
-                ReceiveDatagrams(callbacks, nullptr, -1);
+                QueuedRead read;
+                ReceiveDatagrams(callbacks, nullptr, nullptr, read);
             } else if (callbacks.data || callbacks.indexedData) {
                 CQVMQueue queue;  // wipes its bytes when it goes
                 ReceiveAll(queue);

@@ -73,14 +73,32 @@ public:
     // Appends every waiting datagram to target; returns target's byte count.
     int ReceiveAll(CQVMQueue& target);
     void Close();
+    // How far CloseAfterQueued may read: the datagrams a receive buffer can hold, counting
+    // each at no fewer bytes than smallestDatagram (the smallest the owner listens for), and
+    // no later than deadline (GetTickCount64; 0: no time bound).
+    struct QueuedBound {
+        int smallestDatagram = QUEUED_DATAGRAM_MIN_BYTES;
+        ULONGLONG deadline = 0;
+    };
+    // What CloseAfterQueued read and why it stopped.
+    struct QueuedRead {
+        int handed = 0;       // datagrams handed to the callback
+        int limit = 0;        // datagrams the buffer could hold at smallestDatagram each
+        bool marker = false;  // the end marker came: everything that waited was read
+        bool empty = false;   // the socket had nothing more
+        bool spent = false;   // the buffer's worth was read
+        bool late = false;    // the deadline passed
+    };
     // Ends the event thread, hands the datagram callback (on the caller's thread) every
     // datagram that waited in the socket at that moment, then closes as Close does; returns
     // the datagrams handed over. An owner that stops listening this way loses nothing that
     // had arrived while its event thread was behind, and a flood that goes on arriving
-    // cannot hold it: a marker sent to the socket's own endpoint ends the reading, or, should
-    // the system drop the marker, an empty socket or as many datagrams as the receive buffer
-    // can hold. Without a datagram callback it is Close.
+    // cannot hold it: a marker sent to the socket's own endpoint ends the reading; should
+    // the system drop the marker (a full buffer does), no more is read than the buffer could
+    // have held when listening stopped, and nothing past the bound's deadline. Without a
+    // datagram callback it is Close.
     int CloseAfterQueued();
+    int CloseAfterQueued(const QueuedBound& bound, QueuedRead* read = nullptr);
 
     void SetReadyCallback(XUdpReadyCallback callback);
     void SetIndexedReadyCallback(XUdpIndexedReadyCallback callback);
@@ -119,10 +137,11 @@ private:
     };
     Callbacks SnapshotCallbacks();
     void UdpThreadLoop();
-    // Hands each waiting datagram to the datagram callback until the socket is empty; with a
-    // marker, also until the marker (not handed) or limit datagrams, else until the stop
-    // flag. The datagrams handed over.
-    int ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker, int limit);
+    // Hands each waiting datagram to the datagram callback until the socket is empty or the
+    // stop flag is set (bound null: the event thread), or, closing, until the marker (not
+    // handed), the bound's bytes or its deadline.
+    void ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker,
+                          const QueuedBound* bound, QueuedRead& read);
     bool SendEndMarker(EndMarker& marker);
     void StopEventThread();
     // SO_RCVBUF as the system reports it; 0 without socket or on failure.

@@ -339,6 +339,71 @@ TEST(UdpSocketTest, CloseAfterQueuedHandsOverWhatWaitedAndNothingThatCameLater) 
         EXPECT_EQ(pair.sender.GetLocalPort(), port);  // the end marker was not handed over
 }
 
+// A flood that goes on while the close reads: every datagram handed over brings another,
+// and the buffer was full when the close began, so the end marker was dropped and the
+// socket never empties. The close reads no more than the buffer could hold at the owner's
+// smallest datagram, or stops at its deadline.
+struct EndlessFlood {
+    XUdpSocket* sender = nullptr;
+    int handed = 0;
+};
+
+void OnDatagramSendingMore(const BYTE* data, int count, uint32_t fromAddress, uint16_t fromPort,
+                           void* user, int index) {
+    (void)data, (void)count, (void)fromAddress, (void)fromPort, (void)index;
+    auto* flood = static_cast<EndlessFlood*>(user);
+    ++flood->handed;
+    char bytes[100] = {};
+    flood->sender->Send(bytes, 40);
+    flood->sender->Send(bytes, 40);
+}
+
+TEST(UdpSocketTest, CloseAfterQueuedUnderAnEndlessFloodReadsNoMoreThanItsBound) {
+    const struct {
+        const char* what;
+        int smallest;  // the owner's smallest datagram
+        bool pastDue;  // a deadline that has passed already
+    } cases[] = {{"buffer's worth", 100, false}, {"deadline", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair;
+        ASSERT_TRUE(pair.Open());
+        const int buffer = pair.receiver.SetReceiveBuffer(8192);
+        EndlessFlood flood;
+        flood.sender = &pair.sender;
+        pair.receiver.SetDatagramCallback(&OnDatagramSendingMore);
+        pair.receiver.SetDataUser(&flood);
+        // Far more than the buffer holds: the system drops the rest, and then the marker.
+        char bytes[40] = {};
+        for (int i = 0; i < 4000; ++i)
+            pair.sender.Send(bytes, sizeof(bytes));
+        XUdpSocket::QueuedBound bound;
+        bound.smallestDatagram = c.smallest;
+        bound.deadline = c.pastDue ? GetTickCount64() : 0;
+        XUdpSocket::QueuedRead read;
+        const int handed = pair.receiver.CloseAfterQueued(bound, &read);
+        std::printf("%s: buffer %d bytes, limit %d datagrams, %d handed\n", c.what, buffer,
+                    read.limit, handed);
+        EXPECT_FALSE(pair.receiver.IsOpen());
+        EXPECT_EQ(handed, read.handed);
+        EXPECT_EQ(handed, flood.handed);
+        EXPECT_FALSE(read.marker) << "the full buffer took the marker";
+        EXPECT_FALSE(read.empty) << "the flood let the socket empty";
+        EXPECT_EQ(std::max(buffer, static_cast<int>(XUdpSocket::DEFAULT_RECEIVE_BUFFER)) /
+                      c.smallest,
+                  read.limit);
+        if (c.pastDue) {
+            EXPECT_TRUE(read.late);
+            EXPECT_EQ(0, handed);
+        } else {
+            EXPECT_TRUE(read.spent);
+            EXPECT_GT(handed, 0);
+            // 40-byte datagrams counted at 100 bytes each: the buffer's worth of them.
+            EXPECT_LE(handed, read.limit);
+        }
+    }
+}
+
 TEST(UdpSocketTest, CloseAfterQueuedWithoutADatagramCallbackReadsNothing) {
     Pair plain;
     ASSERT_TRUE(plain.Open());

@@ -3,6 +3,8 @@
 
 #include <cwchar>
 
+#include "IPv4Address.h"
+
 namespace {
 
 const wchar_t kInstallFormat[] = L"cmd /c %@ install /name:\"%@\" /model:\"%@\" /port:\"%@\"";
@@ -16,30 +18,7 @@ const int kMaxValueLength = 220;
 const wchar_t CCommandCheck::kToolName[] = L"Kestrion.exe";
 
 bool CCommandCheck::IsDottedIPv4(const XStringW& text) {
-    const wchar_t* p = text.GetBuffer();
-    if (!p)
-        return false;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (*p != L'.')
-                return false;
-            ++p;
-        }
-        int digits = 0;
-        int value = 0;
-        const wchar_t* start = p;
-        while (*p >= L'0' && *p <= L'9') {
-            value = value * 10 + (*p - L'0');
-            ++p;
-            if (++digits > 3)
-                return false;
-        }
-        if (digits == 0 || value > 255)
-            return false;
-        if (digits > 1 && *start == L'0')
-            return false;
-    }
-    return *p == 0;
+    return IPv4Address::Parse(text).IsValid();
 }
 
 bool CCommandCheck::IsSafeValue(const XStringW& text) {

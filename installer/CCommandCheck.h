@@ -9,8 +9,9 @@ class CCommandCheck {
 public:
     static const wchar_t kToolName[];
 
-    // Four decimal parts 0..255 joined by ".", nothing else (no ":" that could name
-    // another port, no leading zeros that some parsers read as octal).
+    // The one address rule (IPv4Address.h): four decimal parts 0..255 joined by ".",
+    // nothing else (no ":" that could name another port, no leading zeros that some parsers
+    // read as octal).
     static bool IsDottedIPv4(const XStringW& text);
     // Not empty, at most 220 characters, printable, and none of the characters that the
     // command processor or the quoting gives a meaning: " % ^ & | < > ( ) ! ` and control

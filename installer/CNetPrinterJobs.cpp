@@ -19,6 +19,9 @@
 namespace {
 
 const wchar_t kNotInstalled[] = L"Not Installed";
+// The driver column of a model whose driver no printer uses any more: Uninstall is offered
+// beside Install.
+const wchar_t kDriverOnly[] = L"%@ (driver only)";
 const wchar_t kCmdProgram[] = L"cmd.exe";
 const int kMaxPrinterNumber = 1023;
 
@@ -88,10 +91,14 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("SearchPrinter");
     XTrace::Info(fn, __LINE__, L"Searching printers");
     CSpooler spooler = MakeSpooler(view);
-    XStringWList found = m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
+    // Values from the scanner's reply on: the text that names the port, the row and the
+    // commands is the address's own.
+    const std::vector<IPv4Address> found =
+        m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
     std::vector<XStringW> addresses;
-    for (int i = 0; i < found.GetCount(); ++i)
-        addresses.push_back(found.GetAt(i));
+    for (const IPv4Address& address : found)
+        if (address.IsValid())
+            addresses.push_back(address.Text());
     // All queries at once; rows, records and trace lines then follow in discovery order.
     CModelQueries queries(view.SupportedModels(), m_options.queryPort);
     const std::vector<CPrinterQuery::ModelReply> replies =
@@ -117,6 +124,9 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
             if (!connection.HasText()) {
                 driverColumn = kNotInstalled;
                 record.name = model;
+                // A driver left behind with no printer of it: the row offers its removal.
+                record.driverLeft = spooler.FindDriver(model) == CSpooler::Listed::Yes &&
+                                    spooler.GetPortsOfDriver(model)->GetCount() == 0;
             } else {
                 driverColumn = connection;
                 record.name = connection;
@@ -130,6 +140,8 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
         record.address = address;
         record.mark = (driverColumn == kNotInstalled) ? PrinterRecord::Mark::NotInstalled
                                                       : PrinterRecord::Mark::Installed;
+        if (record.driverLeft)
+            driverColumn.Format(kDriverOnly, &model);
         view.AddPrinter(model, driverColumn, record);
     }
     for (const PrinterRecord& r : view.Records()) {
@@ -229,13 +241,26 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
             added = &p;
     if (!added)
         return PortFate::Untouched;  // not of this job's click: not ours to judge
+    // What is so now: another job may have removed the port meanwhile.
+    const bool there = CPortMonitor::PortKeyExists(address);
     if (added->existed) {
+        if (!there) {
+            XTrace::Info(fn, __LINE__,
+                         L"Port %@ gone: it was there before the installation and is no more",
+                         &shown);
+            return PortFate::Gone;
+        }
         XTrace::Info(fn, __LINE__, L"Port %@ kept: it was there before the installation", &shown);
         return PortFate::KeptExisting;
     }
     if (!added->created) {
         XTrace::Info(fn, __LINE__, L"Port %@ was not added", &shown);
         return PortFate::NotAdded;
+    }
+    if (!there) {
+        XTrace::Info(fn, __LINE__, L"Port %@ gone: it was removed before the job settled it",
+                     &shown);
+        return PortFate::Gone;
     }
     const int users = spooler.CountPrintersOnPort(address);
     if (users > 0) {
@@ -266,6 +291,9 @@ void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
             break;
         case PortFate::NotRemoved:
             text += L" (port not removed)";
+            break;
+        case PortFate::Gone:
+            text += L" (port gone)";
             break;
         case PortFate::NotAdded:
             text += L" (no port)";
@@ -308,18 +336,17 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
     std::vector<PrinterRecord> records = view.SelectedRecords();
     int total = 0;
     for (const PrinterRecord& r : records)
-        if (r.IsInstalled())
+        if (r.HasSomethingToRemove())
             ++total;
     SetCounter(view, 0, total);
     m_jobRows.clear();
     m_failedDrivers.clear();
     int k = 0;
     for (const PrinterRecord& r : records) {
-        if (r.IsNotInstalled())
+        if (!r.HasSomethingToRemove())
             continue;
         JobRow row;
         row.address = r.address;
-        m_jobRows.push_back(row);
         XStringW driverName = r.name;
         const int count = spooler.GetPortsOfDriver(r.name)->GetCount();
         XTrace::Info(fn, __LINE__, L"dwPortNum : %d", count);
@@ -331,43 +358,65 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
         }
         const XStringW shownName = XTrace::OutsideText(printerName);
         XTrace::Info(fn, __LINE__, L"printerName : %@", &shownName);
+        row.printer = printerName;
+        m_jobRows.push_back(row);
+        // A row of a driver that no printer uses any more goes straight to the driver.
+        const bool printerThere = spooler.HasPrinter(printerName);
         XStringW command;
-        if (!CCommandCheck::BuildRemovePrinterCommand(printerName, command)) {
+        if (!printerThere) {
+            XTrace::Info(fn, __LINE__, L"Printer %@ is not there : no printer to remove",
+                         &shownName);
+        } else if (!CCommandCheck::BuildRemovePrinterCommand(printerName, command)) {
             const XStringW shown = XTrace::OutsideText(r.address);
             XTrace::Error(fn, __LINE__, L"Uninstall printer command refused : %@", &shown);
             continue;
         }
-        const XStringW shownCommand = XTrace::OutsideText(command);
-        XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &shownCommand);
-        const CSpooler::RunResult run =
-            RunTool(fn, kRemovePrinterCommand, command, m_options.toolWaitMs, [&]() {
-                ++k;
-                XStringW status;
-                status.Format(kStatusUninstalling, &printerName, &r.address);
-                view.SetStatus(status.GetBuffer());
-                SetCounter(view, k, total);
-            });
-        if (!run.started) {
-            XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
-            continue;
+        if (printerThere) {
+            const XStringW shownCommand = XTrace::OutsideText(command);
+            XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &shownCommand);
+            const CSpooler::RunResult run =
+                RunTool(fn, kRemovePrinterCommand, command, m_options.toolWaitMs, [&]() {
+                    ++k;
+                    XStringW status;
+                    status.Format(kStatusUninstalling, &printerName, &r.address);
+                    view.SetStatus(status.GetBuffer());
+                    SetCounter(view, k, total);
+                });
+            if (!run.started) {
+                XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
+                continue;
+            }
+            // A port stays while a printer uses it, so this is safe after a failed removal too.
+            DeleteNetPort(view, spooler);
+            // Whatever the tool answered, the spooler says whether the printer is gone.
+            if (spooler.HasPrinter(printerName))
+                XTrace::Info(fn, __LINE__, L"Printer %@ is still there after its removal",
+                             &shownName);
+            else
+                XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
+        } else {
+            ++k;
+            SetCounter(view, k, total);
+            if (CPortMonitor::PortKeyExists(r.address))
+                DeleteNetPort(view, spooler);
         }
-        // A port stays while a printer uses it, so this is safe after a failed removal too.
-        DeleteNetPort(view, spooler);
-        if (run.Succeeded())
-            XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
         if (count - 1 <= 0) {
             if (printerName.Find(L"\\") >= 0)
                 driverName = GetUninstallDriverName(printerName);
-            if (!UnInstallLabelWindowsDriver(view, driverName) && driverName.HasText())
+            if (!UnInstallLabelWindowsDriver(view, spooler, driverName) && driverName.HasText())
                 m_failedDrivers.push_back(driverName);
         }
     }
 }
 
 void CNetPrinterJobs::UninstallSearched(IPrinterListView& view) {
+    // What is left is what the spooler shows: a row whose printer is gone is not named for
+    // its driver's sake (the driver is named on its own).
+    CSpooler spooler = MakeSpooler(view);
     std::vector<XStringW> left;
-    for (const JobRow& row : JobRows(view, true))
-        left.push_back(row.address);
+    for (const JobRow& row : m_jobRows)
+        if (spooler.HasPrinter(row.printer))
+            left.push_back(row.address);
     for (const XStringW& driver : m_failedDrivers)
         left.push_back(XStringW(L"driver ") + driver);
     XStringW status;
@@ -384,7 +433,7 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
     const XStringA fn = Fn("DeleteNetPort");
     XTrace::Info(fn, __LINE__, L"DeleteNetPort Start");
     for (const PrinterRecord& r : view.SelectedRecords()) {
-        if (r.IsNotInstalled())
+        if (!r.HasSomethingToRemove())
             continue;
         if (spooler.CountPrintersOnPort(r.address) >= 1) {
             const XStringW shown = XTrace::OutsideText(r.address);
@@ -423,12 +472,16 @@ int CNetPrinterJobs::RemovePort(IPrinterListView& view, CSpooler& spooler,
     return deleted;
 }
 
-bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
+bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view, CSpooler& spooler,
                                                   const XStringW& driverName) {
     const XStringA fn = Fn("UnInstallLabelWindowsDriver");
     const XStringW shownDriver = XTrace::OutsideText(driverName);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall driver start", &shownDriver);
     view.SetCounter(kCounterOne);
+    if (spooler.FindDriver(driverName) == CSpooler::Listed::No) {
+        XTrace::Info(fn, __LINE__, L"Driver %@ is not there : no driver to remove", &shownDriver);
+        return true;
+    }
     XStringW command;
     if (!CCommandCheck::BuildRemoveDriverCommand(driverName, command)) {
         XTrace::Error(fn, __LINE__, L"Uninstall driver command refused");
@@ -447,8 +500,11 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
         XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
         return false;
     }
-    if (!run.Succeeded())
+    // Whatever the tool answered, the spooler says whether the driver is gone.
+    if (spooler.HasDriver(driverName)) {
+        XTrace::Info(fn, __LINE__, L"Driver %@ is still there after its removal", &shownDriver);
         return false;
+    }
     view.SetStatus(kStatusDriverDone);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &shownDriver);
     return true;

@@ -6,13 +6,17 @@
 // search.
 //
 // An install that does not end with its printer made takes back the port that its own click
-// added, when no printer uses it; a port that was there before the click stays as it was. A
-// tool run counts as done only when the tool ended within its wait with exit code 0: the
-// trace and the status call a step successful only then.
+// added, when no printer uses it; a port that was there before the click stays as it was,
+// and a port that is gone when the job settles it is reported gone. A step counts as done
+// only when the spooler shows its outcome (the printer there after an install, the printer
+// or the driver gone after a removal), whatever the tool answered: the trace and the status
+// call a step successful only then.
 #pragma once
 
 #include "CPrinterJobs.h"
+#include "CPrinterQuery.h"
 #include "CSpooler.h"
+#include "IPv4Address.h"
 #include "XStringW.h"
 #include "XStringWList.h"
 
@@ -22,10 +26,10 @@
 class CNetPrinterJobs : public CPrinterJobs {
 public:
     struct Options {
-        // TCP port of the model query (9100; tests use their own).
-        int queryPort = 9100;
+        // TCP port of the model query (the printer's raw port; tests use their own).
+        int queryPort = CPrinterQuery::kDefaultTcpPort;
         // The addresses to query; empty: the device library's network search.
-        std::function<XStringWList()> findAddresses;
+        std::function<std::vector<IPv4Address>()> findAddresses;
         // How long a job waits for each run of the installation tool.
         DWORD toolWaitMs = CSpooler::kToolWaitMs;
     };
@@ -47,11 +51,14 @@ public:
 
 private:
     // What an install job did with the port of a row whose printer it did not make.
-    enum class PortFate { Untouched, Removed, KeptExisting, KeptInUse, NotRemoved, NotAdded };
-    // A row of the job: its address and, for the install job, its port's fate.
+    // Gone: the port is no more when the job settles it (another job removed it).
+    enum class PortFate { Untouched, Removed, KeptExisting, KeptInUse, NotRemoved, NotAdded, Gone };
+    // A row of the job: its address, for the install job its port's fate, for the uninstall
+    // job the printer it removes.
     struct JobRow {
         XStringW address;
         PortFate port = PortFate::Untouched;
+        XStringW printer;
     };
     // The port of a row of the Install click: whether its key was there before the click,
     // and whether the click made it.
@@ -68,8 +75,9 @@ private:
     // After the tool left no printer on address: removes the port when the Install click made
     // it and no printer uses it, else keeps it; traces which.
     PortFate SettlePort(IPrinterListView& view, CSpooler& spooler, const XStringW& address);
-    // True when the tool removed the driver.
-    bool UnInstallLabelWindowsDriver(IPrinterListView& view, const XStringW& driverName);
+    // True when the spooler shows the driver gone (or it was not there).
+    bool UnInstallLabelWindowsDriver(IPrinterListView& view, CSpooler& spooler,
+                                     const XStringW& driverName);
     // The job's rows whose record reads installed (installed) or does not (!installed)
     // after the closing search.
     std::vector<JobRow> JobRows(IPrinterListView& view, bool installed);

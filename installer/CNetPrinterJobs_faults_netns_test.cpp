@@ -1,8 +1,8 @@
 // Install and uninstall runs that go wrong, through the real dialog and the real network
 // search inside the namespaces of netns-run: two fake printers of the printer namespace
 // (10.231.7.2 QZ RV100, 10.231.7.3 QZ RV303), the test port monitor, and the installation
-// tool stand-in told to fail (KESTRION_FAIL) or to hang until the test releases it
-// (KESTRION_HANG). After each run the port keys, printers and drivers of the prefix, the
+// tool stand-in told to fail (KESTRION_FAIL), to do nothing and end with 0 (KESTRION_IDLE)
+// or to hang until the test releases it (KESTRION_HANG). After each run the port keys, printers and drivers of the prefix, the
 // rows, the status and the job's trace lines are printed as one block of a table. The
 // namespace driver runs this program once per set ("install" and "uninstall").
 #include "InstallTestSupport.h"
@@ -108,12 +108,16 @@ protected:
         RemoveTestPrinters();
     }
     void TearDown() override {
+        if (m_releaseB)
+            SetEvent(m_releaseB);
         // A held tool run ends, having done nothing, before the next test starts.
         if (m_release) {
             SetEvent(m_release);
             EXPECT_TRUE(WaitFor([this] { return Holding() == 0; })) << ReadFile(m_toolLog);
             CloseHandle(m_release);
         }
+        if (m_releaseB)
+            CloseHandle(m_releaseB);
         Faults(nullptr, nullptr);
         RemoveTestPrinters();
         XTrace::SetHomeFolder(XStringW());
@@ -121,9 +125,10 @@ protected:
     }
 
     // The tool stand-in's faults for the runs to come (null: none).
-    static void Faults(const wchar_t* fail, const wchar_t* hang) {
+    static void Faults(const wchar_t* fail, const wchar_t* hang, const wchar_t* idle = nullptr) {
         SetEnvironmentVariableW(L"KESTRION_FAIL", fail);
         SetEnvironmentVariableW(L"KESTRION_HANG", hang);
+        SetEnvironmentVariableW(L"KESTRION_IDLE", idle);
     }
     // Tool runs that are held: "-> holding" lines without their "-> 1223".
     int Holding() const {
@@ -158,7 +163,19 @@ protected:
     // clicks the job's button (which the selection enabled) and waits for the job's end;
     // keeps the trace lines of the job's own functions and prints the run's block.
     bool Step(DialogThread& run, const char* what, int button, std::vector<const wchar_t*> rows,
-              const wchar_t* fail = nullptr, const wchar_t* hang = nullptr) {
+              const wchar_t* fail = nullptr, const wchar_t* hang = nullptr,
+              const wchar_t* idle = nullptr) {
+        Select(run, rows);
+        EXPECT_TRUE(IsWindowEnabled(run.Item(button))) << what;
+        Faults(fail, hang, idle);
+        const size_t mark = AppTraceLines(m_home).size();
+        const bool ended = run.RunJob(button, button == kInstall ? run.Dlg().m_bInstallIdle
+                                                                 : run.Dlg().m_bUnInstallIdle);
+        KeepJobTrace(mark);
+        Show(run, what);
+        return ended;
+    }
+    static void Select(DialogThread& run, const std::vector<const wchar_t*>& rows) {
         HWND list = run.Item(IDC_LIST_SEARCHED_PRINTER);
         LVITEMW item = {};
         item.stateMask = LVIS_SELECTED;
@@ -168,11 +185,9 @@ protected:
         for (const wchar_t* address : rows)
             SendMessageW(list, LVM_SETITEMSTATE, RowOf(run, address),
                          reinterpret_cast<LPARAM>(&item));
-        EXPECT_TRUE(IsWindowEnabled(run.Item(button))) << what;
-        Faults(fail, hang);
-        const size_t mark = AppTraceLines(m_home).size();
-        const bool ended = run.RunJob(button, button == kInstall ? run.Dlg().m_bInstallIdle
-                                                                 : run.Dlg().m_bUnInstallIdle);
+    }
+    // The job's own trace lines since mark (a count of lines).
+    void KeepJobTrace(size_t mark) {
         m_jobTrace.clear();
         const std::vector<std::wstring> lines = AppTraceLines(m_home);
         for (size_t i = mark; i < lines.size(); ++i)
@@ -184,8 +199,6 @@ protected:
                                                                   : lines[i].substr(at + 2));
                     break;
                 }
-        Show(run, what);
-        return ended;
     }
 
     bool Traced(const std::wstring& part) const {
@@ -238,6 +251,7 @@ protected:
 
     std::wstring m_home;
     HANDLE m_release = nullptr;
+    HANDLE m_releaseB = nullptr;  // a second dialog's held run
     std::vector<std::wstring> m_jobTrace;
 };
 
@@ -278,6 +292,51 @@ TEST_F(FaultsInstall, APortThatWasThereBeforeTheJobIsKept) {
                {L"Install command failed : exit code 1603",
                 L"Port 10.231.7.2 kept: it was there before the installation"},
                {L"success"});
+}
+
+TEST_F(FaultsInstall, TwoDialogsOnOneAddressReportThePortAsItIsWhenTheySettleIt) {
+    NETNS_SET("install");
+    CNetPrinterJobs jobsA, jobsB;
+    DialogThread a(&jobsA);
+    ASSERT_TRUE(Listed(a)) << "A: the two namespace printers were not listed";
+    DialogThread b(&jobsB);
+    ASSERT_TRUE(Listed(b)) << "B: the two namespace printers were not listed";
+    const std::wstring releaseB = testenv::UniqueName(L"kestrion_release_b");
+    m_releaseB = CreateEventW(nullptr, TRUE, FALSE, releaseB.c_str());
+    ASSERT_NE(nullptr, m_releaseB);
+    auto click = [](DialogThread& run) {
+        SendMessageW(run.Dlg().m_hWnd, WM_COMMAND, MAKEWPARAM(kInstall, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(run.Item(kInstall)));
+    };
+    const size_t mark = AppTraceLines(m_home).size();
+    // A's click makes the port, and its tool is held; B's click finds the port there, and
+    // its tool is held by an event of its own.
+    Faults(nullptr, L"install");
+    Select(a, {kFirst});
+    click(a);
+    ASSERT_TRUE(WaitFor([this] { return Holding() == 1; })) << ReadFile(m_toolLog);
+    SetEnvironmentVariableW(L"KESTRION_RELEASE", releaseB.c_str());
+    Select(b, {kFirst});
+    click(b);
+    ASSERT_TRUE(WaitFor([this] { return Holding() == 2; })) << ReadFile(m_toolLog);
+    // A's tool ends having done nothing: A takes back the port its click made.
+    SetEvent(m_release);
+    ASSERT_TRUE(WaitFor([&a] { return a.Dlg().m_bInstallIdle.load(); }, 180000));
+    KeepJobTrace(mark);
+    Show(a, "dialog A: install, the tool ends having done nothing, B's run still held");
+    ExpectLeft(a, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(a, L"Installation failed: 10.231.7.2 (port removed)",
+               {L"Port 10.231.7.2 removed: no printer uses it"}, {L"success"});
+    // B's tool ends the same way: the port B found is gone, and B says so.
+    const size_t markB = AppTraceLines(m_home).size();
+    SetEvent(m_releaseB);
+    ASSERT_TRUE(WaitFor([&b] { return b.Dlg().m_bInstallIdle.load(); }, 180000));
+    KeepJobTrace(markB);
+    Show(b, "dialog B: install after A's, its port found there before and gone since");
+    ExpectLeft(b, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(b, L"Installation failed: 10.231.7.2 (port gone)",
+               {L"Port 10.231.7.2 gone: it was there before the installation and is no more"},
+               {L"kept", L"success"});
 }
 
 TEST_F(FaultsInstall, AToolThatHangsPastItsWaitLeavesNoPortOfTheJob) {
@@ -354,11 +413,54 @@ TEST_F(FaultsUninstall, AFailingDriverRemovalAfterTheRemovedPrinterIsReported) {
 
     ASSERT_TRUE(Step(run, "uninstall, the driver removal fails (exit 1603)", kUninstall, {kFirst},
                      L"remove /driver:"));
+    // The driver left behind keeps its row offering Uninstall (beside Install).
     ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    EXPECT_EQ(L"QZ RV100 (driver only)", run.Cell(RowOf(run, kFirst), 2));
+    Select(run, {kFirst});
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kUninstall))) << "the driver's removal is not offered";
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kInstall))) << "the printer's install is not offered";
     ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
                {L"Uninstallation printer was successful",
-                L"Uninstall driver command failed : exit code 1603"},
+                L"Uninstall driver command failed : exit code 1603",
+                L"Driver QZ RV100 is still there after its removal"},
                {L"Uninstall Driver success"});
+}
+
+// The tool's word is not taken: removals that end with 0 having done nothing are failures,
+// and what is left is named.
+TEST_F(FaultsUninstall, RemovalsThatExitZeroHavingDoneNothingAreNotTakenAsDone) {
+    NETNS_SET("uninstall");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+
+    ASSERT_TRUE(Step(run, "uninstall, both removals exit 0 having done nothing", kUninstall,
+                     {kFirst}, nullptr, nullptr, L"remove"));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run, L"Uninstallation failed: 10.231.7.2, driver QZ RV100",
+               {L"Printer QZ RV100 is still there after its removal",
+                L"Driver QZ RV100 is still there after its removal"},
+               {L"successful", L"success", L"failed : exit code"});
+
+    ASSERT_TRUE(Step(run, "uninstall, the driver removal exits 0 having done nothing", kUninstall,
+                     {kFirst}, nullptr, nullptr, L"remove /driver:"));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    EXPECT_EQ(L"QZ RV100 (driver only)", run.Cell(RowOf(run, kFirst), 2));
+    // The next step selects the row and finds Uninstall offered.
+    ExpectSaid(run, L"Uninstallation failed: driver QZ RV100",
+               {L"Uninstallation printer was successful",
+                L"Driver QZ RV100 is still there after its removal"},
+               {L"Uninstall Driver success"});
+
+    ASSERT_TRUE(
+        Step(run, "uninstall of the driver left behind, the tool works", kUninstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectSaid(run, L"Uninstallation was successful",
+               {L"Printer QZ RV100 is not there : no printer to remove",
+                L"QZ RV100 Uninstall Driver success"},
+               {L"failed", L"Uninstall printer command"});
 }
 
 }  // namespace

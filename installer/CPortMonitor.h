@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CPrinterQuery.h"
 #include "XStringW.h"
 
 // The port monitor's port description, level 1 (964 bytes; mingw's headers lack it).
@@ -40,7 +41,7 @@ static_assert(offsetof(PORT_DATA_1, dwSNMPDevIndex) == 960, "PORT_DATA_1 layout"
 
 class CPortMonitor {
 public:
-    static const uint32_t kRawPort = 9100;
+    static const uint32_t kRawPort = CPrinterQuery::kDefaultTcpPort;
     static const wchar_t kPortsKey[];
 
     // The description of a raw port 9100 named after address; false for a text that is not

@@ -6,6 +6,7 @@
 
 #include "CCommandCheck.h"
 #include "CPortFacade.h"
+#include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMQueue.h"
 #include "XTrace.h"
@@ -19,8 +20,6 @@ const BYTE kQueryStatus[] = {0x5E, 0x63, 0x70, 0x0D, 0x0A};
 // "^PI0" CR LF: ours answers with its model, e.g. "RV100" CR LF.
 const BYTE kQueryModel[] = {0x5E, 0x50, 0x49, 0x30, 0x0D, 0x0A};
 const wchar_t kModelPrefix[] = L"QZ ";
-const int kPortTypeNetwork = 2;
-const int kPortTypeWireless = 1;
 const int kQueueSize = 64;
 
 const XStringA kFunction = XTrace::FunctionName("CTrellmontDlg", "GetModelName");
@@ -37,9 +36,9 @@ public:
             m_facade.Close();
     }
     bool Open(const XStringW& portName) {
-        if (m_facade.Open(kPortTypeNetwork, portName))
+        if (m_facade.Open(PORTTYPE_NETWORK, portName))
             return true;
-        return m_facade.Open(kPortTypeWireless, portName);
+        return m_facade.Open(PORTTYPE_WIRELESS, portName);
     }
     bool Send(const BYTE* bytes, int count) {
         CQVMQueue queue;

@@ -9,6 +9,7 @@
 
 class CPrinterQuery {
 public:
+    // The printer's raw TCP port: the model query's, and the Standard TCP/IP port's.
     static const int kDefaultTcpPort = 9100;
     static const int kReadLength = 100;
     static const int kReadTimeoutMs = 1500;

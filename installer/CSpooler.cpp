@@ -115,7 +115,7 @@ void CSpooler::DoStopSpooler() {
     Sleep(kSpoolerPauseMs);
 }
 
-void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
+bool CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
                          std::vector<Printer>& out) {
     out.clear();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -143,10 +143,10 @@ void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
                 p.driver = info[i].pDriverName ? info[i].pDriverName : L"";
                 out.push_back(p);
             }
-            return;
+            return true;
         }
         if (error != kSpoolerUnavailable || attempt > 0)
-            return;
+            return false;
         if (traceRestart) {
             XTrace::Info(Fn(function), __LINE__,
                          L"Spooler service is stopped : Start spooler service");
@@ -154,6 +154,7 @@ void CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
         }
         DoStartSpooler();
     }
+    return false;
 }
 
 bool CSpooler::PortListHasAddress(const XStringW& portList, const XStringW& address) {
@@ -245,4 +246,40 @@ int CSpooler::CountPrintersOnPort(const XStringW& address) {
         if (PortListHasAddress(p.port, address))
             ++count;
     return count;
+}
+
+bool CSpooler::HasPrinter(const XStringW& name) {
+    std::vector<Printer> printers;
+    if (!Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "HasPrinter", printers))
+        return true;
+    for (const Printer& p : printers)
+        if (p.name == name)
+            return true;
+    return false;
+}
+
+CSpooler::Listed CSpooler::FindDriver(const XStringW& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD needed = 0;
+        DWORD returned = 0;
+        if (EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &returned))
+            return Listed::No;  // no driver at all
+        DWORD error = GetLastError();
+        if (error == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+            std::vector<BYTE> buffer(needed);
+            if (EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed,
+                                    &returned)) {
+                const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+                for (DWORD i = 0; i < returned; ++i)
+                    if (info[i].pName && _wcsicmp(info[i].pName, name.GetBuffer()) == 0)
+                        return Listed::Yes;
+                return Listed::No;
+            }
+            error = GetLastError();
+        }
+        if (error != kSpoolerUnavailable || attempt > 0)
+            return Listed::Unknown;
+        DoStartSpooler();
+    }
+    return Listed::Unknown;
 }

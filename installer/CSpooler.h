@@ -30,6 +30,16 @@ public:
     std::unique_ptr<XStringWList> GetPortsOfDriver(const XStringW& text);
     // Local printers with address as one of their ports.
     int CountPrintersOnPort(const XStringW& address);
+    // True when a local printer or a printer connection has exactly this name: what a
+    // removal is judged by, whatever the tool answered. A list that cannot be read counts
+    // as holding it: nothing is gone until the spooler shows it gone.
+    bool HasPrinter(const XStringW& name);
+    // Whether the spooler lists a printer driver of this name (without regard to case, as
+    // the spooler names drivers), or cannot list its drivers.
+    enum class Listed { Yes, No, Unknown };
+    Listed FindDriver(const XStringW& name);
+    // True unless the spooler shows no driver of this name.
+    bool HasDriver(const XStringW& name) { return FindDriver(name) != Listed::No; }
 
     void DoStartSpooler();
     void DoStopSpooler();
@@ -65,7 +75,8 @@ private:
         XStringW driver;
     };
     // Enumerates at level 2 with flags; starts the spooler once when it does not answer.
-    void Enumerate(DWORD flags, bool traceRestart, const char* function, std::vector<Printer>& out);
+    // False when no list could be read (out is then empty).
+    bool Enumerate(DWORD flags, bool traceRestart, const char* function, std::vector<Printer>& out);
     void SetStatus(const wchar_t* text) {
         if (m_status)
             m_status(text);

@@ -184,9 +184,9 @@ void CTrellmontDlg::ButtonChange() {
     bool anyInstalled = false;
     bool anyNotInstalled = false;
     for (const PrinterRecord& r : SelectedRecords()) {
-        if (r.IsInstalled())
+        if (r.HasSomethingToRemove())
             anyInstalled = true;
-        else if (r.IsNotInstalled())
+        if (r.IsNotInstalled())
             anyNotInstalled = true;
     }
     m_btnInstall.EnableWindow(anyNotInstalled);
@@ -202,6 +202,14 @@ void CTrellmontDlg::AddPrinter(const XStringW& model, const XStringW& driverColu
     m_ListCtrlSearchedPrinter.SetItemText(row, 1, model.GetBuffer());
     m_ListCtrlSearchedPrinter.SetItemText(row, 2, driverColumn.GetBuffer());
     m_ListCtrlSearchedPrinter.SetItemText(row, 3, record.address.GetBuffer());
+    AppendRecord(record);
+}
+
+void CTrellmontDlg::AppendRecord(const PrinterRecord& record) {
+    {
+        std::lock_guard<std::mutex> guard(m_RecordsLock);
+        m_Records.push_back(record);
+    }
     m_PrinterList.Add(record.Format());
 }
 
@@ -214,28 +222,16 @@ std::vector<PrinterRecord> CTrellmontDlg::SelectedRecords() {
         if (item < 0)
             break;
         // During a search a row exists for a moment before its record.
-        if (item >= m_PrinterList.GetCount())
-            continue;
-        try {
-            records.push_back(PrinterRecord::Parse(m_PrinterList.GetAt(item)));
-        } catch (CInvalidArgException* e) {
-            e->Delete();
-        }
+        std::lock_guard<std::mutex> guard(m_RecordsLock);
+        if (static_cast<size_t>(item) < m_Records.size())
+            records.push_back(m_Records[item]);
     }
     return records;
 }
 
 std::vector<PrinterRecord> CTrellmontDlg::Records() {
-    std::vector<PrinterRecord> records;
-    const int count = m_PrinterList.GetCount();
-    for (int i = 0; i < count; ++i) {
-        try {
-            records.push_back(PrinterRecord::Parse(m_PrinterList.GetAt(i)));
-        } catch (CInvalidArgException* e) {
-            e->Delete();
-        }
-    }
-    return records;
+    std::lock_guard<std::mutex> guard(m_RecordsLock);
+    return m_Records;
 }
 
 void CTrellmontDlg::DisableButtons() {
@@ -282,6 +278,10 @@ void CTrellmontDlg::SearchPrinter() {
     DisableButtons();
     SetStatus(kStatusSearching);
 
+    {
+        std::lock_guard<std::mutex> guard(m_RecordsLock);
+        m_Records.clear();
+    }
     m_PrinterList.RemoveAll();
     m_ListCtrlSearchedPrinter.DeleteAllItems();
 

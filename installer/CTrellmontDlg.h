@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class CTrellmontDlg : public CQVMDialog, public IPrinterListView {
 public:
@@ -55,6 +57,8 @@ public:
     void DisableButtons() override;
     // True while the start-up search, the install or the uninstall job runs.
     bool IsWorkerRunning() const;
+    // Appends a record (the value and its text) for the next row without one.
+    void AppendRecord(const PrinterRecord& record);
 
     HICON m_hIcon;
     CListCtrl m_ListCtrlSearchedPrinter;
@@ -64,7 +68,7 @@ public:
     CButtonST m_btnClose;
     CStatic m_StaticStatus;
     CProgressCtrl m_ProgressCtrl;
-    XStringWList m_PrinterList;  // one record per list row, same index
+    XStringWList m_PrinterList;  // one record per list row, same index (its text)
     XThread m_InstallThread;
     XThread m_UnInstallThread;
     XThread m_SearchThread;
@@ -99,6 +103,10 @@ protected:
 private:
     void StartWorker(XThread& thread, const wchar_t* name, XThreadRoutine routine);
 
+    // The records as values beside the rows, same index: what the selection and the jobs
+    // read, never parsed back from m_PrinterList's texts. Under m_RecordsLock.
+    std::vector<PrinterRecord> m_Records;
+    std::mutex m_RecordsLock;
     std::unique_ptr<CPrinterJobs> m_pOwnJobs;  // the program's own, when none was given
     CPrinterJobs* m_pJobs;                     // set at construction
 

@@ -103,7 +103,7 @@ public:
         searchGate.Pass();
         for (const FakePrinter* p : later) {
             std::wstring record = std::wstring(p->model) + L":" + p->address + L":N";
-            dialog->m_PrinterList.Add(record.c_str());
+            dialog->AppendRecord(PrinterRecord::Parse(XStringW(record.c_str())));
         }
         // As the real search: the last of its model queries answered.
         const int total = static_cast<int>(printers.size());

@@ -203,12 +203,10 @@ TEST_F(SearchEightPrinters, EightPrintersAreListedInDiscoveryOrderInAboutTheTime
     std::atomic<bool> onlyFirst{true};
     CNetPrinterJobs::Options options;
     options.findAddresses = [&onlyFirst] {
-        XStringWList all = GetNetDeviceList();
-        if (!onlyFirst || all.GetCount() == 0)
-            return all;
-        XStringWList first;
-        first.Add(all.GetAt(0));
-        return first;
+        std::vector<IPv4Address> all = GetNetDeviceList();
+        if (onlyFirst && all.size() > 1)
+            all.resize(1);
+        return all;
     };
     CNetPrinterJobs jobs(options);
     DialogThread run(&jobs);

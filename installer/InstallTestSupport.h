@@ -256,9 +256,7 @@ inline CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
     CNetPrinterJobs::Options options;
     options.queryPort = printer.Port();
     options.findAddresses = [] {
-        XStringWList list;
-        list.Add(L"127.0.0.1");
-        return list;
+        return std::vector<IPv4Address>{IPv4Address::FromBytes(127, 0, 0, 1)};
     };
     return options;
 }

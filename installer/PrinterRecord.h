@@ -12,9 +12,14 @@ struct PrinterRecord {
     XStringW name;  // the model, or the printer connection's name
     XStringW address;
     Mark mark = Mark::None;
+    // Not installed, but the model's driver is there with no printer using it: the row
+    // offers its removal beside the install. A value of the row, not part of the text.
+    bool driverLeft = false;
 
     bool IsInstalled() const { return mark == Mark::Installed; }
     bool IsNotInstalled() const { return mark == Mark::NotInstalled; }
+    // Something of it the uninstall job can remove: its printer, or its driver left behind.
+    bool HasSomethingToRemove() const { return IsInstalled() || driverLeft; }
 
     XStringW Format() const;
     // Fields split at ":" (runs count as one); a missing or unknown mark reads as None.

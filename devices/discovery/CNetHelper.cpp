@@ -1,6 +1,6 @@
 // Interface list and address texts; see CNetHelper.h.
 //
-// Address texts are converted from their four checked parts, not by the platform's dotted
+// Address texts are read by the one rule of IPv4Address, not by the platform's dotted
 // parser: that one reads "010" as octal and returns all bits set both for failure and for
 // 255.255.255.255.
 #include "CNetHelper.h"
@@ -10,44 +10,11 @@
 
 #include <vector>
 
-#include "XStringWList.h"
 #include "XTrace.h"
 
 namespace {
 
 const int kInterfaceListBytes = 4864;
-const wchar_t kAddressDelimiters[] = L".";
-
-// Value of a part of decimal digits only, or -1.
-int PartValue(const XStringW& part) {
-    int length = part.GetLength();
-    if (length == 0)
-        return -1;
-    const wchar_t* text = part.GetBuffer();
-    int value = 0;
-    for (int i = 0; i < length; ++i) {
-        if (text[i] < L'0' || text[i] > L'9')
-            return -1;
-        value = value * 10 + (text[i] - L'0');
-        if (value > 255)
-            return -1;
-    }
-    return value;
-}
-
-// The four part values, or false.
-bool SplitAddress(const XStringW& text, int parts[4]) {
-    XStringWList list;
-    text.Split(list, kAddressDelimiters, true);
-    if (list.GetCount() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        parts[i] = PartValue(list.GetAt(i));
-        if (parts[i] < 0)
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -99,17 +66,14 @@ int CNetHelper::GetNetworkInterfaceList(NetInterfaceRecord** records, int capaci
 }
 
 bool CNetHelper::IsValidIpAddress(const XStringW& text) {
-    int parts[4];
-    return SplitAddress(text, parts);
+    return IPv4Address::Parse(text).IsValid();
 }
 
 bool CNetHelper::GetIpAddress(const XStringW& text, uint32_t& address) {
-    int parts[4];
-    if (!SplitAddress(text, parts))
+    const IPv4Address parsed = IPv4Address::Parse(text);
+    if (!parsed.IsValid())
         return false;
-    uint32_t host = (uint32_t(parts[0]) << 24) | (uint32_t(parts[1]) << 16) |
-                    (uint32_t(parts[2]) << 8) | uint32_t(parts[3]);
-    address = htonl(host);
+    address = parsed.NetworkOrder();
     return true;
 }
 

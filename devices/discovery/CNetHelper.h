@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "IPv4Address.h"
 #include "XStringW.h"
 
 // One usable interface; addresses in network order.
@@ -26,7 +27,7 @@ public:
     enum : int { kMaxInterfaces = 64 };
     static int GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity = kMaxInterfaces);
 
-    // Exactly four parts between "." (empty parts skipped), each a decimal number 0..255.
+    // The text follows the one address rule (IPv4Address.h).
     static bool IsValidIpAddress(const XStringW& text);
     // The address in network order, or INVALID_ADDRESS for an invalid text (which is also
     // what 255.255.255.255 gives: use the two-argument form where that matters).

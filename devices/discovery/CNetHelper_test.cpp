@@ -1,5 +1,5 @@
-// Address texts: which are valid and what they convert to; the interface list as far as a
-// machine without a known network can show it.
+// Address texts: what they convert to; the interface list as far as a machine without a
+// known network can show it.
 #include "CNetHelper.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +12,12 @@ uint32_t Net(int a, int b, int c, int d) {
     return htonl((uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d));
 }
 
-TEST(CNetHelper, ChecksFourDecimalPartsUpTo255) {
-    struct Case {
-        const wchar_t* text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {L"10.0.0.1", true},        {L"0.0.0.0", true},
-        {L"255.255.255.255", true}, {L"10..0.0.1", true},  // empty parts are skipped
-        {L".10.0.0.1.", true},      {L"192.168.0.256", false},
-        {L"10.0.0", false},         {L"10.0.0.1:9100", false},
-        {L"10.0.0.1.5", false},     {L"10.0.0.-1", false},
-        {L"10.0.0.a", false},       {L"10.0.0.1 ", false},
-        {L"10.0.0.0x1", false},     {L"", false},
-        {L"....", false},           {L"4294967306.0.0.1", false},  // wraps to 10 in 32 bits
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.valid, CNetHelper::IsValidIpAddress(c.text)) << c.text;
-}
-
 TEST(CNetHelper, ConvertsPartsAsDecimalInNetworkOrder) {
     EXPECT_EQ(Net(10, 0, 0, 1), CNetHelper::GetIpAddress(L"10.0.0.1"));
     EXPECT_EQ(Net(10, 231, 7, 2), CNetHelper::GetIpAddress(L"10.231.7.2"));
-    // Leading zeros are decimal, not octal.
-    EXPECT_EQ(Net(10, 8, 9, 1), CNetHelper::GetIpAddress(L"010.008.009.001"));
-    EXPECT_EQ(Net(10, 0, 0, 1), CNetHelper::GetIpAddress(L"10..0.0.1"));
+    // Which texts are addresses is the one rule's table (IPv4Address_test.cpp).
+    EXPECT_EQ(CNetHelper::INVALID_ADDRESS, CNetHelper::GetIpAddress(L"010.008.009.001"));
+    EXPECT_EQ(CNetHelper::INVALID_ADDRESS, CNetHelper::GetIpAddress(L"10..0.0.1"));
     EXPECT_EQ(CNetHelper::INVALID_ADDRESS, CNetHelper::GetIpAddress(L"192.168.0.256"));
     EXPECT_EQ(CNetHelper::INVALID_ADDRESS, CNetHelper::GetIpAddress(L"10.0.0.1:9100"));
 

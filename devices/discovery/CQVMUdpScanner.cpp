@@ -3,6 +3,7 @@
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "XReleaseLock.h"
@@ -11,7 +12,6 @@
 namespace {
 
 const char kLockName[] = "CQVMUdpScanner";
-const wchar_t kAddressFormat[] = L"%d.%d.%d.%d";
 const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
     L"refused: the body names another address",
     L"dropped: the address is listed under another MAC",
@@ -20,11 +20,7 @@ const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
 const wchar_t kOtherSenders[] = L"other senders";
 
 XStringW AddressText(uint32_t address) {
-    uint8_t b[4];
-    std::memcpy(b, &address, sizeof(b));
-    XStringW text;
-    text.Format(kAddressFormat, b[0], b[1], b[2], b[3]);
-    return text;
+    return IPv4Address::FromNetworkOrder(address).Text();
 }
 
 }  // namespace
@@ -112,12 +108,14 @@ void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
                             interfaceNumber);
 }
 
-int CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask, bool hearQueued) {
+void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask,
+                                    const XUdpSocket::QueuedBound* hear, ScanEnd* end,
+                                    int socketsLeft) {
     if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets)
-        return 0;
+        return;
     std::unique_ptr<XUdpSocket> closing[2];
     if (!XWaitLock(m_hLock, kLockName))
-        return 0;
+        return;
     {
         XReleaseLock release(m_hLock);
         SocketPair& pair = m_pSockets[interfaceNumber];
@@ -126,7 +124,7 @@ int CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask, bool hear
             std::unique_ptr<XUdpSocket>& s = *slots[i];
             if (!(mask & (1u << i)) || !s)
                 continue;
-            if (!hearQueued) {
+            if (!hear) {
                 s->SetDatagramCallback(nullptr);
                 s->SetDataUser(nullptr);
             }
@@ -135,17 +133,28 @@ int CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask, bool hear
     }
     // The event thread may be storing a reply, which needs m_hLock: join it unlocked. What
     // waits in the socket is read here too, and stored under m_hLock reply by reply.
-    int heard = 0;
     for (std::unique_ptr<XUdpSocket>& s : closing) {
         if (!s)
             continue;
-        if (hearQueued)
-            heard += s->CloseAfterQueued();
-        else
+        if (hear) {
+            XUdpSocket::QueuedBound share = *hear;
+            const ULONGLONG now = GetTickCount64();
+            if (hear->deadline > now)
+                share.deadline = now + (hear->deadline - now) / std::max(socketsLeft, 1);
+            --socketsLeft;
+            XUdpSocket::QueuedRead read;
+            s->CloseAfterQueued(share, &read);
+            if (end) {
+                end->readAtClose += read.handed;
+                end->closeLimit += read.limit;
+                end->closeLate += read.late;
+                end->closeMarked += read.marker;
+            }
+        } else {
             s->Close();
+        }
         s.reset();
     }
-    return heard;
 }
 
 void CQVMUdpScanner::CloseInterfaceSockets(int interfaceNumber, uint32_t mask) {
@@ -201,9 +210,10 @@ int CQVMUdpScanner::Scan() {
         if (quiet || now - start > SCAN_LIMIT_MS) {
             FILETIME at;
             GetSystemTimePreciseAsFileTime(&at);
-            m_LastScanEnd = {quiet, now - start,
-                             (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime,
-                             0};
+            m_LastScanEnd = ScanEnd();
+            m_LastScanEnd.quiet = quiet;
+            m_LastScanEnd.listenedMs = now - start;
+            m_LastScanEnd.at = (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime;
             break;
         }
     }
@@ -211,9 +221,15 @@ int CQVMUdpScanner::Scan() {
     // Replies that reached a socket in time but that its event thread had not read yet (a
     // busy machine runs it late) are read as the sockets close. The sockets close before the
     // flag clears, so a scan that starts right after this one never has its fresh sockets
-    // closed under it.
+    // closed under it. A flood that goes on cannot hold the close: each socket reads no
+    // more than its buffer held, and all of them together no longer than CLOSE_READ_MS.
+    const ULONGLONG closeStart = GetTickCount64();
+    XUdpSocket::QueuedBound hear;
+    hear.smallestDatagram = kDiscoveryKind1ShortLength;  // the shortest reply
+    hear.deadline = closeStart + CLOSE_READ_MS;
     for (int i = 0; i < m_nInterfaceCount; ++i)
-        m_LastScanEnd.readAtClose += DetachAndClose(i, PROBE_BOTH, true);
+        DetachAndClose(i, PROBE_BOTH, &hear, &m_LastScanEnd, 2 * (m_nInterfaceCount - i));
+    m_LastScanEnd.closeMs = GetTickCount64() - closeStart;
     TraceDropCounts();
     int found = m_nFoundCount.load();
     m_bScanning = false;
@@ -285,10 +301,10 @@ void CQVMUdpScanner::TraceDropCounts() {
     }
 }
 
-XStringWList* CQVMUdpScanner::GetFoundIpList() {
-    std::unique_ptr<XStringWList> list(new XStringWList);
+std::vector<IPv4Address> CQVMUdpScanner::GetFoundAddresses() {
+    std::vector<IPv4Address> addresses;
     if (!XWaitLock(m_hLock, kLockName))
-        return list.release();
+        return addresses;
     XReleaseLock release(m_hLock);
     for (POSITION pos = m_Found.GetStartPosition(); pos;) {
         CString key;
@@ -296,10 +312,16 @@ XStringWList* CQVMUdpScanner::GetFoundIpList() {
         m_Found.GetNextAssoc(pos, key, record);
         if (record.replyKind != kDiscoveryKindFind && record.replyKind != kDiscoveryKindRegister)
             continue;
-        XStringW text;
-        text.Format(kAddressFormat, record.ip[0], record.ip[1], record.ip[2], record.ip[3]);
-        list->Add(text);
+        addresses.push_back(
+            IPv4Address::FromBytes(record.ip[0], record.ip[1], record.ip[2], record.ip[3]));
     }
+    return addresses;
+}
+
+XStringWList* CQVMUdpScanner::GetFoundIpList() {
+    std::unique_ptr<XStringWList> list(new XStringWList);
+    for (const IPv4Address& address : GetFoundAddresses())
+        list->Add(address.Text());
     return list.release();  // the caller's
 }
 
@@ -408,13 +430,10 @@ void CQVMUdpScanner::StopBackgroundScan() {
     m_bBackgroundActive = false;
 }
 
-XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end) {
-    XStringWList result;
+std::vector<IPv4Address> GetNetDeviceList(CQVMUdpScanner::ScanEnd* end) {
     CQVMUdpScanner scanner;
     scanner.Scan();
     if (end)
         *end = scanner.GetLastScanEnd();
-    const std::unique_ptr<XStringWList> found(scanner.GetFoundIpList());
-    found->Copy(result);
-    return result;
+    return scanner.GetFoundAddresses();
 }

@@ -7,7 +7,8 @@
 // a new printer and no reply waits unread in a socket (not only after the first reply: a
 // flood from one host may hold others back). When it stops listening it still reads every
 // reply that had reached a socket by then, so a loaded machine that ran the sockets' event
-// threads late loses no reply that came in time.
+// threads late loses no reply that came in time; a flood that goes on past the limit is read
+// no further than the sockets' buffers could hold, and for no longer than CLOSE_READ_MS.
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -35,9 +36,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "CNetHelper.h"
 #include "DiscoveryProtocol.h"
+#include "IPv4Address.h"
 #include "XStringWList.h"
 #include "XThread.h"
 #include "XUdpSocket.h"
@@ -49,6 +52,9 @@ public:
     enum : uint32_t { PROBE_FIND = 1, PROBE_REGISTER = 2, PROBE_BOTH = 3 };
     enum : int { SCAN_ROUNDS = 3 };
     enum : DWORD { SCAN_LIMIT_MS = 1500, AFTER_FIRST_REPLY_MS = 500, POLL_MS = 10 };
+    // The most the close spends reading what waited in the scan's sockets (behind a flood
+    // that goes on, the buffers' worth of datagrams may take longer to read).
+    enum : DWORD { CLOSE_READ_MS = 500 };
     // Why a datagram was not stored.
     enum DropKind : int {
         DROP_FOREIGN_ADDRESS,  // its body names another address than its sender's
@@ -72,6 +78,8 @@ public:
 
     // One discovery; the number of devices found, or 0 at once while another scan runs.
     int Scan();
+    // The address of every found record, in map order.
+    std::vector<IPv4Address> GetFoundAddresses();
     // New list (caller deletes) of "%d.%d.%d.%d" of every found record, in map order.
     XStringWList* GetFoundIpList();
     void ClearFoundDevices();
@@ -92,13 +100,20 @@ public:
 
     // How the last scan stopped taking replies: after the quiet time (else on its limit),
     // how long it had listened, when (system time, 100 ns units since 1601), and how many
-    // datagrams that had reached its sockets by then it read as it closed them. Written by
-    // Scan; read once Scan has returned.
+    // datagrams that had reached its sockets by then it read as it closed them: at most the
+    // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
+    // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
+    // tells the sockets whose reading the time ended, closeMarked those read to their end
+    // marker. Written by Scan; read once Scan has returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
         ULONGLONG at;
         int readAtClose;
+        int closeLimit;
+        ULONGLONG closeMs;
+        int closeLate;
+        int closeMarked;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
 
@@ -131,9 +146,13 @@ private:
     std::unique_ptr<XUdpSocket> MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
                                            uint16_t remotePort, int interfaceNumber);
     // Takes the masked sockets out of their pair under m_hLock; closes them after, with
-    // hearQueued first handing the datagrams that wait in them to OnReply. The datagrams
-    // heard that way.
-    int DetachAndClose(int interfaceNumber, uint32_t mask, bool hearQueued = false);
+    // hear (when given) first handing the datagrams that wait in them, within its bound, to
+    // OnReply; adds what was read so to end. Of the time left until the bound's deadline,
+    // each socket gets its share among the socketsLeft still to close (this one among them),
+    // so that a flood on one socket leaves the others their turn.
+    void DetachAndClose(int interfaceNumber, uint32_t mask,
+                        const XUdpSocket::QueuedBound* hear = nullptr, ScanEnd* end = nullptr,
+                        int socketsLeft = 1);
     void SendProbes(uint32_t mask);
     // True while a socket of the scan holds datagrams its event thread has not read yet.
     bool RepliesWaiting();
@@ -164,7 +183,7 @@ private:
     int m_nInterfaceCount;
 };
 
-// The device library's network search: the addresses ("%d.%d.%d.%d") of the printers that
-// answered one scan, in the found map's order. Takes one scan's time; end, when given,
-// gets how that scan ended.
-XStringWList GetNetDeviceList(CQVMUdpScanner::ScanEnd* end = nullptr);
+// The device library's network search: the addresses of the printers that answered one
+// scan, in the found map's order. Takes one scan's time; end, when given, gets how that
+// scan ended.
+std::vector<IPv4Address> GetNetDeviceList(CQVMUdpScanner::ScanEnd* end = nullptr);

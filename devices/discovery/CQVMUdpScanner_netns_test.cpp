@@ -33,6 +33,13 @@ bool InScenario(const char* name) {
             << "refusing to broadcast outside the test namespaces";                                \
     } while (0)
 
+std::vector<std::wstring> Entries(const std::vector<IPv4Address>& addresses) {
+    std::vector<std::wstring> out;
+    for (const IPv4Address& address : addresses)
+        out.push_back(address.Text().GetBuffer());
+    return out;
+}
+
 std::vector<std::wstring> Entries(const XStringWList& list) {
     std::vector<std::wstring> out;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -182,8 +189,8 @@ TEST(NetnsNoPrinter, EmptyListAfterTheFullWait) {
     delete list;
 
     ULONGLONG start = GetTickCount64();
-    XStringWList result = GetNetDeviceList();
-    EXPECT_EQ(0, result.GetCount());
+    const std::vector<IPv4Address> result = GetNetDeviceList();
+    EXPECT_TRUE(result.empty());
     EXPECT_GE(GetTickCount64() - start, 1500u);
 }
 
@@ -231,7 +238,7 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
 
 TEST(NetnsOnePrinter, NetworkSearchListsTheAddress) {
     NETNS_SCENARIO("one");
-    XStringWList result = GetNetDeviceList();
+    const std::vector<IPv4Address> result = GetNetDeviceList();
     EXPECT_EQ(std::vector<std::wstring>{L"10.231.7.2"}, Entries(result));
 }
 
@@ -306,7 +313,7 @@ TEST(NetnsSpoofed, ReplyNamingAnotherAddressIsRefused) {
     // 10.231.7.2 answers for 10.231.7.99; 10.231.7.3 answers honestly.
     const ULONGLONG from = SystemNow();
     CQVMUdpScanner::ScanEnd end;
-    XStringWList result = GetNetDeviceList(&end);
+    const std::vector<IPv4Address> result = GetNetDeviceList(&end);
     ExpectListedWhatArrived({{"p2", L"10.231.7.3"}}, Entries(result), from, end);
     EXPECT_FALSE(SentWithin("p1", from, end.at).first == 0 &&
                  SentWithin("p2", from, end.at).first == 0)
@@ -371,14 +378,14 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
     // The library's network search, as the installer runs it.
     const ULONGLONG from = SystemNow();
     CQVMUdpScanner::ScanEnd end;
-    XStringWList result = GetNetDeviceList(&end);
+    const std::vector<IPv4Address> result = GetNetDeviceList(&end);
     std::vector<std::wstring> got = Entries(result);
     ExpectListedWhatArrived(fakes, got, from, end);
     char line[128];
     snprintf(line, sizeof(line),
              "network search: %llu ms (%s), %d addresses, %d read as it closed\n",
              static_cast<unsigned long long>(end.listenedMs), end.quiet ? "quiet" : "limit",
-             result.GetCount(), end.readAtClose);
+             static_cast<int>(result.size()), end.readAtClose);
     figures += line;
     printf("%s", figures.c_str());
     FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");
@@ -386,6 +393,85 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
         fputs(figures.c_str(), out);
         fclose(out);
     }
+}
+
+// The flooding host's log (udp_flood.py): when its floods began and ended (system time).
+struct FloodLog {
+    std::vector<ULONGLONG> starts, ends;
+    std::vector<long long> sent;
+};
+
+FloodLog ReadFloodLog(const char* name) {
+    FloodLog log;
+    const char* work = std::getenv("DISCOVERY_WORK");
+    if (!work)
+        return log;
+    std::ifstream in(testenv::FromUnixPath(std::string(work) + "/" + name + ".flood").c_str());
+    for (std::string word; in >> word;) {
+        double seconds = 0;
+        in >> seconds;
+        if (word == "start") {
+            log.starts.push_back(FromUnixSeconds(seconds));
+        } else {
+            long long sent = 0;
+            in >> sent;
+            log.ends.push_back(FromUnixSeconds(seconds));
+            log.sent.push_back(sent);
+        }
+    }
+    return log;
+}
+
+TEST(NetnsFloodPastLimit, AFloodThatGoesOnEndsTheScanWithinItsBoundedRead) {
+    const bool both = InScenario("flood_20");
+    if (!InScenario("flood_10") && !both)
+        GTEST_SKIP() << "runs in scenarios flood_10 and flood_20";
+    ASSERT_TRUE(testenv::OnlyTestNetworks()) << "refusing to broadcast outside the test namespaces";
+    // 10.231.7.2 answers at once; 10.231.7.6 floods the FIND socket (flood_20: both
+    // sockets) from the first probe on, for 10 s (20 s) of random bytes, replies naming
+    // other addresses and forged end markers. Without a bound the close read until the
+    // flood stopped; now it reads at most what its buffers held, for at most its time.
+    const std::vector<Fake> fakes = {{"p1", L"10.231.7.2"}};
+    CQVMUdpScanner scanner;
+    const long long buffersBefore = UdpBufferDrops();
+    Timed t = TimedScan(scanner);
+    const ULONGLONG returned = SystemNow();
+    const long long bufferDrops = buffersBefore < 0 ? -1 : UdpBufferDrops() - buffersBefore;
+    const FloodLog flood = ReadFloodLog("f1");
+    XStringWList* list = scanner.GetFoundIpList();
+    const std::vector<std::wstring> got = Entries(*list);
+    delete list;
+    char line[400];
+    snprintf(line, sizeof(line),
+             "%s: scan %llu ms (listened %llu ms, %s; close %llu ms), %d read at the close of"
+             " at most %d (%d sockets ended by the time, %d by their marker), %d found, %lld"
+             " dropped by full buffers, flood %s\n",
+             both ? "flood 20 s, both sockets" : "flood 10 s, FIND socket",
+             static_cast<unsigned long long>(t.ms),
+             static_cast<unsigned long long>(t.end.listenedMs), t.end.quiet ? "quiet" : "limit",
+             static_cast<unsigned long long>(t.end.closeMs), t.end.readAtClose, t.end.closeLimit,
+             t.end.closeLate, t.end.closeMarked, t.count, bufferDrops,
+             flood.ends.empty() ? "still running" : "ended");
+    printf("%s", line);
+    FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood_past_limit.txt").c_str(),
+                        both ? L"ab" : L"wb");
+    if (out) {
+        fputs(line, out);
+        fclose(out);
+    }
+
+    ASSERT_FALSE(flood.starts.empty()) << "the flood never began: nothing was tried";
+    // The scan returned while the flood still ran: the flood did not hold it.
+    EXPECT_TRUE(flood.ends.empty() || flood.ends.front() > returned)
+        << "the scan returned only after the flood had ended";
+    // It stopped listening on its limit (a flood is never quiet), and read no more at the
+    // close than the buffers could have held.
+    EXPECT_FALSE(t.end.quiet);
+    EXPECT_GT(t.end.closeLimit, 0);
+    EXPECT_LE(t.end.readAtClose, t.end.closeLimit);
+    // The printer whose reply came in time is listed, and nothing else.
+    ExpectListedWhatArrived(fakes, got, t.from, t.end);
+    EXPECT_NE(0, SentWithin("p1", t.from, t.end.at).first) << "the printer never answered in time";
 }
 
 }  // namespace

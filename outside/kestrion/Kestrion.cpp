@@ -5,10 +5,11 @@
 // Exit code 0 or the Win32 error. With KESTRION_LOG set, appends "<arguments> -> <code>"
 // to that file, so tests see every run.
 //
-// Faults for tests, as rules separated by ";" in two variables. A rule is a command word,
+// Faults for tests, as rules separated by ";" in three variables. A rule is a command word,
 // optionally followed by a space and the start of one of the run's arguments (without case):
 // "install", "install /port:10.231.7.3", "remove /driver:".
 //   KESTRION_FAIL  a matching run does nothing and ends with 1603 (ERROR_INSTALL_FAILURE)
+//   KESTRION_IDLE  a matching run does nothing and ends with 0, as if it had done its work
 //   KESTRION_HANG  a matching run logs "-> holding", does nothing until the manual-reset
 //                  event named by KESTRION_RELEASE is set (at most ten minutes), then ends
 //                  with 1223 (ERROR_CANCELLED)
@@ -133,6 +134,8 @@ int main() {
         code = Hold(argc, argv);
     else if (argc >= 2 && Faulted(L"KESTRION_FAIL", argc, argv))
         code = kFailCode;
+    else if (argc >= 2 && Faulted(L"KESTRION_IDLE", argc, argv))
+        code = 0;
     else
         code = Run(argc, argv);
     LogCode(argc, argv, code);
