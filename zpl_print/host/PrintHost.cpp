@@ -343,7 +343,10 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot create " + Shown(temp) + ": " + WhyNotRead(temp, GetLastError());
+        const DWORD why = GetLastError();
+        error = "cannot create " + Shown(temp) + ": " +
+                (why == ERROR_PATH_NOT_FOUND ? std::string("its folder does not exist")
+                                             : WhyNotRead(temp, why));
         return false;
     }
     DWORD written = 0;
