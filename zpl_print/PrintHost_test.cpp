@@ -265,8 +265,7 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         const char* message;
     } cases[] = {
         {"{\"model\": \"QZ Default ZPL\",\n \"pages\": [}", "line 2, column 12: not valid JSON"},
-        {"{\"model\": \"No Such Model\"}",
-         "model: unknown model \"No Such Model\" (known: QZ Default ZPL, "},
+        {"{\"model\": \"No Such Model\"}", "model: unknown model \"No Such Model\" (known: "},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": []}", "pages: a job needs at least one page"},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"circle\"}]}]}",
          "pages[0].objects[0].kind: unknown object kind \"circle\""},
@@ -432,7 +431,11 @@ TEST(PrintHost, MessagesNameTheUsersOwnPathsAndWhyAFileCouldNotBeRead) {
         {folder, 2, "cannot read " + unixFolder + "/" + Utf8(folder) + ": it is a folder"},
         {L"bad_path.json", 2, unixFolder + "/bad_path.json: line 1, column 2: not valid JSON"},
         {L"good_path.json", 0, "wrote "},
+        // The known models follow the one asked for.
+        {L"unknown_model.json", 2, "(known: "},
+        {L"unknown_model.json", 2, "QZ Default ZPL"},
     };
+    WriteDescription(L"unknown_model.json", "{\"model\": \"No Such Model\"}");
     WriteDescription(L"bad_path.json", "{");
     WriteDescription(L"good_path.json", "{\"model\": \"QZ Default ZPL\"}");
     for (const Case& c : cases) {
