@@ -293,7 +293,8 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = CannotRead(path, Shown(path), GetLastError());
+        const DWORD why = GetLastError();  // before anything else can set it
+        error = CannotRead(path, Shown(path), why);
         return false;
     }
     LARGE_INTEGER size{};
