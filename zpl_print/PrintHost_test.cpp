@@ -447,8 +447,9 @@ TEST(PrintHost, MessagesNameTheUsersOwnPathsAndWhyAFileCouldNotBeRead) {
             << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_EQ(output.find("Z:\\"), std::string::npos) << output;
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_NE(output.find(" bytes to " + unixOut + "\n"), std::string::npos) << output;
+        }
     }
     RemoveDirectoryW((testenv::ArtifactsDir() + L"\\" + folder).c_str());
     DeleteFileW(out.c_str());
