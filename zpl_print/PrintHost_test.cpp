@@ -448,7 +448,12 @@ TEST(PrintHost, MessagesNameTheUsersOwnPathsAndWhyAFileCouldNotBeRead) {
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_EQ(output.find("Z:\\"), std::string::npos) << output;
         if (c.code == 0) {
-            EXPECT_NE(output.find(" bytes to " + unixOut + "\n"), std::string::npos) << output;
+            // The whole path, up to the line's end.
+            const size_t at = output.find(" bytes to " + unixOut);
+            ASSERT_NE(at, std::string::npos) << output;
+            const size_t end = at + std::string(" bytes to ").size() + unixOut.size();
+            EXPECT_TRUE(end < output.size() && (output[end] == '\r' || output[end] == '\n'))
+                << output;
         }
     }
     RemoveDirectoryW((testenv::ArtifactsDir() + L"\\" + folder).c_str());
