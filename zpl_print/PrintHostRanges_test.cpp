@@ -78,6 +78,11 @@ std::vector<MemberRange> ListedRanges(std::string& listing) {
     std::vector<MemberRange> all;
     std::istringstream lines(output);
     std::string line;
+    // The header names the columns.
+    std::getline(lines, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    EXPECT_EQ(line, "scope\tmember\tlow\thigh\tscale\tcommand field");
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

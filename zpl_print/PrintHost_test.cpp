@@ -265,7 +265,8 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
         const char* message;
     } cases[] = {
         {"{\"model\": \"QZ Default ZPL\",\n \"pages\": [}", "line 2, column 12: not valid JSON"},
-        {"{\"model\": \"No Such Model\"}", "model: unknown model \"No Such Model\""},
+        {"{\"model\": \"No Such Model\"}", "model: unknown model \"No Such Model\" (known: "},
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": []}", "pages: a job needs at least one page"},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"circle\"}]}]}",
          "pages[0].objects[0].kind: unknown object kind \"circle\""},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"copies\": \"two\"}]}",
@@ -409,6 +410,54 @@ std::string TextPage(const std::string& object, const std::string& page = "") {
            "\"pages\": [{\"objects\": [{\"kind\": "
            "\"text\", " +
            object + "}]}]}";
+}
+
+// The host speaks of the paths its user gave, under wine their Unix names, and says why a
+// description could not be read.
+TEST(PrintHost, MessagesNameTheUsersOwnPathsAndWhyAFileCouldNotBeRead) {
+    const char* artifacts = std::getenv("SUITE_ARTIFACTS");
+    ASSERT_NE(artifacts, nullptr);
+    const std::string unixFolder = artifacts;
+    const std::wstring folder = testenv::UniqueName(L"folder");
+    CreateDirectoryW((testenv::ArtifactsDir() + L"\\" + folder).c_str(), nullptr);
+    const std::wstring out = testenv::ArtifactsDir() + L"\\paths.zpl";
+    const std::string unixOut = unixFolder + "/paths.zpl";
+    struct Case {
+        std::wstring description;
+        DWORD code;
+        std::string message;
+    } cases[] = {
+        {L"nothere.json", 2, "cannot read " + unixFolder + "/nothere.json: no such file"},
+        {folder, 2, "cannot read " + unixFolder + "/" + Utf8(folder) + ": it is a folder"},
+        {L"bad_path.json", 2, unixFolder + "/bad_path.json: line 1, column 2: not valid JSON"},
+        {L"good_path.json", 0, "wrote "},
+        // The known models follow the one asked for.
+        {L"unknown_model.json", 2, "(known: "},
+        {L"unknown_model.json", 2, "QZ Default ZPL"},
+    };
+    WriteDescription(L"unknown_model.json", "{\"model\": \"No Such Model\"}");
+    WriteDescription(L"bad_path.json", "{");
+    WriteDescription(L"good_path.json", "{\"model\": \"QZ Default ZPL\"}");
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(RunHost(L"--out \"" + out + L"\" \"" + testenv::ArtifactsDir() + L"\\" +
+                              c.description + L"\"",
+                          output),
+                  c.code)
+            << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(output.find("Z:\\"), std::string::npos) << output;
+        if (c.code == 0) {
+            // The whole path, up to the line's end.
+            const size_t at = output.find(" bytes to " + unixOut);
+            ASSERT_NE(at, std::string::npos) << output;
+            const size_t end = at + std::string(" bytes to ").size() + unixOut.size();
+            EXPECT_TRUE(end < output.size() && (output[end] == '\r' || output[end] == '\n'))
+                << output;
+        }
+    }
+    RemoveDirectoryW((testenv::ArtifactsDir() + L"\\" + folder).c_str());
+    DeleteFileW(out.c_str());
 }
 
 TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {

@@ -989,6 +989,9 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
                 d.Job.Pages.push_back(
                     ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]", readFile));
+            // A job without a page would be a job header and nothing a printer prints.
+            if (d.Job.Pages.empty())
+                Fail("pages", "a job needs at least one page");
         } else {
             d.Job.Pages.push_back(ReadPage(doc, kTopPage, readFile));
         }

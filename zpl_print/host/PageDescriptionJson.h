@@ -1,5 +1,6 @@
 // Reads a label page description (JSON) for the print host: the model, "Settings:" values
-// of the printer, overrides of the driver record, and the job's pages with their objects.
+// of the printer, overrides of the driver record, and the job's pages with their objects (a
+// "pages" list holds at least one; without it the description is its one page).
 // Every error names the place in the description ("pages[0].objects[2].x") or, for text
 // that is not JSON, its line and column.
 //

@@ -25,6 +25,7 @@
 #include "ExtConfigFields.h"
 
 #include "CacheEngineBase.h"
+#include "ModelDatabase.h"
 #include "OEventLog.h"
 #include "PageRunner.h"
 #include "PrinterModel.h"
@@ -39,6 +40,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -83,6 +85,62 @@ int Fail(int code, const std::string& message) {
 
 std::string Narrow(const std::wstring& text) {
     return OString(text).ToUtf8();
+}
+
+// A path as its user knows it: under wine the Unix name behind a drive path (the run tools
+// hand the host Z:\ paths for the user's own), elsewhere the path as given.
+std::string Shown(const std::wstring& path) {
+    using UnixNameFn = char* (*)(const wchar_t*);
+    static const UnixNameFn unixName = [] {
+        UnixNameFn function = nullptr;
+        const FARPROC address =
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+        std::memcpy(&function, &address, sizeof(function));
+        return function;
+    }();
+    const bool drivePath = path.size() >= 3 && path[1] == L':' &&
+                           (path[2] == L'\\' || path[2] == L'/') && iswalpha(path[0]);
+    if (!unixName || !drivePath)
+        return Narrow(path);
+    char* name = unixName(path.c_str());
+    if (!name)
+        return Narrow(path);
+    const std::string shown = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return shown;
+}
+
+// Why a file could not be opened, from the error and what is at the path.
+std::string WhyNotRead(const std::wstring& path, DWORD error) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "it is a folder, not a file";
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return "no such file";
+    case ERROR_ACCESS_DENIED:
+        return "no access (permission denied)";
+    case ERROR_SHARING_VIOLATION:
+        return "another program holds it open";
+    default:
+        return "error " + std::to_string(error);
+    }
+}
+
+std::string CannotRead(const std::wstring& path, const std::string& shown, DWORD error) {
+    return "cannot read " + shown + ": " + WhyNotRead(path, error);
+}
+
+// The models of the database the module's models come from, for a message.
+std::string KnownModels() {
+    OStringArray names;
+    ModelDatabase::Shipped()->GetModelNames(names);
+    std::string known;
+    for (const OString& name : names)
+        known += (known.empty() ? "" : ", ") + name.ToUtf8();
+    return known;
 }
 
 // Record fields by their names in the record's field table.
@@ -235,14 +293,15 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot read " + Narrow(path);
+        const DWORD why = GetLastError();  // before anything else can set it
+        error = CannotRead(path, Shown(path), why);
         return false;
     }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) != 0;
     if (ok && static_cast<ULONGLONG>(size.QuadPart) > kMaxDescriptionBytes) {
         CloseHandle(file);
-        error = Narrow(path) + ": larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
+        error = Shown(path) + ": larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
         return false;
     }
     text.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
@@ -250,9 +309,10 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
     ok = ok && (text.empty() ||
                 (ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr) &&
                  got == text.size()));
+    const DWORD why = GetLastError();
     CloseHandle(file);
     if (!ok)
-        error = "cannot read " + Narrow(path);
+        error = CannotRead(path, Shown(path), why);
     return ok;
 }
 
@@ -284,7 +344,10 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot create " + Narrow(temp);
+        const DWORD why = GetLastError();
+        error = "cannot create " + Shown(temp) + ": " +
+                (why == ERROR_PATH_NOT_FOUND ? std::string("its folder does not exist")
+                                             : WhyNotRead(temp, why));
         return false;
     }
     DWORD written = 0;
@@ -295,7 +358,7 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std
     const bool closed = CloseHandle(file) != 0;
     if (!ok || !closed || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temp.c_str());
-        error = "cannot write " + Narrow(path);
+        error = "cannot write " + Shown(path);
         return false;
     }
     return true;
@@ -310,7 +373,7 @@ bool Deliver(const std::string& bytes, const std::wstring& out, SpoolerInterface
         if (!WriteFileAtomically(out, bytes, error))
             return false;
         std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
-                    Narrow(out).c_str());
+                    Shown(out).c_str());
         return true;
     }
     bool ok = printer->StartDocument(OString(L"PrintHost job"));
@@ -329,9 +392,10 @@ bool Deliver(const std::string& bytes, const std::wstring& out, SpoolerInterface
 
 }  // namespace
 
-// The numeric members of a description and what each takes, one a line:
+// The numeric members of a description and what each takes, one a line after a header line:
 // scope, member, low, high, scale, then the command field (tab-separated).
 int ListRanges() {
+    std::printf("scope\tmember\tlow\thigh\tscale\tcommand field\n");
     for (const DescriptionMemberRange& r : DescriptionMemberRanges())
         std::printf("%s\t%s\t%lld\t%lld\t%d\t%s%s%s\n", r.Scope.c_str(), r.Name.c_str(),
                     static_cast<long long>(r.Low), static_cast<long long>(r.High), r.Scale,
@@ -359,6 +423,7 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(
             2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
 
+    const std::string shownInput = Shown(input);
     std::string text, error;
     if (!ReadDescription(input, text, error))
         return Fail(2, error);
@@ -370,7 +435,13 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring path = folder + OString::FromUtf8(name).str();
         std::ifstream file(path.c_str(), std::ios::binary);
         if (!file) {
-            why = "cannot read " + name;
+            // Opened again for the reason: the stream keeps none.
+            HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_READ_FAULT;
+            if (probe != INVALID_HANDLE_VALUE)
+                CloseHandle(probe);
+            why = CannotRead(path, name, error);
             return false;
         }
         std::stringstream content;
@@ -379,15 +450,15 @@ int wmain(int argc, wchar_t** argv) {
         return true;
     };
     if (!ParsePageDescription(text, description, error, readFile))
-        return Fail(2, Narrow(input) + ": " + error);
+        return Fail(2, shownInput + ": " + error);
     const std::string badName = CheckPrinterName(description.Printer);
     if (!badName.empty())
-        return Fail(2, Narrow(input) + ": printer: " + badName);
+        return Fail(2, shownInput + ": printer: " + badName);
 
     // The module stays loaded until the process ends: the objects it made are destroyed first.
     HMODULE library = LoadLibraryW(module.c_str());
     if (!library)
-        return Fail(2, "cannot load the print module " + Narrow(module));
+        return Fail(2, "cannot load the print module " + Shown(module));
     ModuleExports exports;
     exports.GetDriverConfigDependencies =
         Export<GetDriverConfigDependenciesFn>(library, "GetDriverConfigDependencies");
@@ -397,7 +468,7 @@ int wmain(int argc, wchar_t** argv) {
     exports.DestroyPrtDev = Export<DestroyPrtDevFn>(library, "DestroyPrtDev");
     if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel ||
         !exports.DestroyPrinterModel || !exports.CreatePrtDev || !exports.DestroyPrtDev)
-        return Fail(2, Narrow(module) + " lacks the print module's exports");
+        return Fail(2, Shown(module) + " lacks the print module's exports");
 
     std::wstring printer = OString::FromUtf8(description.Printer).str();
     ScratchSettings scratch;
@@ -408,7 +479,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!printer.empty() &&
         !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
-        return Fail(2, Narrow(input) + ": " + error);
+        return Fail(2, shownInput + ": " + error);
 
     PrinterInfo info;
     info.PrinterName = OString(printer);
@@ -416,14 +487,15 @@ int wmain(int argc, wchar_t** argv) {
     const ModuleObject<PrinterModel> model(exports.CreatePrinterModel(&info),
                                            exports.DestroyPrinterModel);
     if (!model)
-        return Fail(2, Narrow(input) + ": model: unknown model \"" + description.Model + "\"");
+        return Fail(2, shownInput + ": model: unknown model \"" + description.Model +
+                           "\" (known: " + KnownModels() + ")");
     if (!ChooseTextEncodings(description.Job, *model, description.Model, error))
-        return Fail(2, Narrow(input) + ": " + error);
+        return Fail(2, shownInput + ": " + error);
     // The printer prints no more copies than its model takes: never fewer than asked, silently.
     const int32_t mostCopies = model->GetMaxExtendedCopies();
     for (const PageDescription& page : description.Job.Pages)
         if (page.Copies > mostCopies)
-            return Fail(2, Narrow(input) + ": " + page.where + ".copies: expected 1 to " +
+            return Fail(2, shownInput + ": " + page.where + ".copies: expected 1 to " +
                                std::to_string(mostCopies) + " (the most copies of " +
                                description.Model + ")");
     const ModuleObject<prtdev> device(exports.CreatePrtDev(model.get()), exports.DestroyPrtDev);
@@ -436,7 +508,7 @@ int wmain(int argc, wchar_t** argv) {
         !TakeSavedRecord(*device, PrinterRegistry(OString(printer)), description.Printer, error))
         return Fail(1, error);
     if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
-        return Fail(2, Narrow(input) + ": " + error);
+        return Fail(2, shownInput + ": " + error);
 
     std::unique_ptr<SpoolerInterface> printerSink;
     if (!send.empty()) {
@@ -458,7 +530,7 @@ int wmain(int argc, wchar_t** argv) {
     bool reached = false;  // bytes of the job may be on the printer
     if (!PageRunner::Run(*device, description.Job, error)) {
         stream.AbortJob();  // nothing went out: the table stays as it was
-        result = Fail(2, Narrow(input) + ": " + error);
+        result = Fail(2, shownInput + ": " + error);
     } else if (!stream.EndJob()) {
         result = Fail(1, "the job could not be made: " + memory.GetErrorText().ToUtf8());
     } else if (!Deliver(memory.AllBytes(), out, printerSink.get(), send, reached, error)) {

@@ -105,7 +105,25 @@ void AskTheFrameworksQuestions(prtui& ui) {
     }
 }
 
-bool ParseOptions(int argc, wchar_t** argv, Options& options) {
+bool KnownAction(unsigned long number) {
+    for (printer_action action : kPrinterActions)
+        if (number == static_cast<unsigned long>(action))
+            return true;
+    return false;
+}
+
+// An --action value that is no action of the framework's table: the message names them all.
+std::wstring UnknownAction(const wchar_t* value) {
+    std::wstring known;
+    for (printer_action action : kPrinterActions)
+        known += (known.empty() ? L"" : L" ") + std::to_wstring(static_cast<unsigned>(action));
+    return L"action " + std::wstring(value) + L": unknown (known: " + known +
+           L"; --list names them)";
+}
+
+// False on a malformed command line; unknownAction is then the message for an --action value
+// that names no action, empty for any other fault (the usage line).
+bool ParseOptions(int argc, wchar_t** argv, Options& options, std::wstring& unknownAction) {
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -122,10 +140,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         else if (arg == L"--list")
             options.list = true;
         else if (arg == L"--action" && hasValue) {
+            const wchar_t* value = argv[++i];
             wchar_t* end = nullptr;
-            const unsigned long action = std::wcstoul(argv[++i], &end, 10);
-            if (!end || *end || action > 0xFFFF)
+            const unsigned long action = std::wcstoul(value, &end, 10);
+            const bool digits = *value && std::wcsspn(value, L"0123456789") == std::wcslen(value);
+            if (!digits || !end || *end || !KnownAction(action)) {
+                unknownAction = UnknownAction(value);
                 return false;
+            }
             options.actions.push_back(static_cast<uint32_t>(action));
         } else
             return false;
@@ -246,7 +268,12 @@ bool ReportAction(const std::wstring& title, bool ran, prtui& ui, int logBefore,
 
 int wmain(int argc, wchar_t** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    std::wstring unknownAction;
+    if (!ParseOptions(argc, argv, options, unknownAction)) {
+        if (!unknownAction.empty()) {
+            std::fprintf(stderr, "ConfigHost: %s\n", OString(unknownAction).ToUtf8().c_str());
+            return 2;
+        }
         std::fprintf(stderr, "usage: ConfigHost [--module DLL] [--model NAME] [--port HOST:PORT] "
                              "[--no-sheet] [--action N]... [--shots FOLDER] [--list]\n");
         return 2;
