@@ -604,6 +604,50 @@ TEST(PrintHost, AJobThePrinterCutIsAFailureAndItsTableIsForgotten) {
                    (std::wstring(ORegistry::kDefaultBase) + L"\\" + printer).c_str());
 }
 
+// A format this host deleted from the printer to make room is refused by a later recall with
+// that reason, not as one the printer was never given.
+TEST(PrintHost, ARecallOfAFormatRemovedToMakeRoomSaysSo) {
+    const std::wstring printer = testenv::UniqueName(L"RoomPrinter");
+    const std::string name = OString(printer).ToUtf8();
+    // Three 4x6 graphics of 124 KB each: the third does not fit beside the other two.
+    const char* templates[] = {"ROOM_A", "ROOM_B", "ROOM_C"};
+    for (int i = 0; i < 3; ++i) {
+        std::string pbm = "P4\n812 1218\n";
+        for (size_t b = 0; b < 102u * 1218u; ++b)
+            pbm += static_cast<char>((b * (i + 3)) >> 3);
+        std::ofstream((testenv::ArtifactsDir() + L"\\room" + std::to_wstring(i) + L".pbm").c_str(),
+                      std::ios::binary)
+            << pbm;
+    }
+    auto job = [&](int i, int type) {
+        return "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + name +
+               "\", \"templateName\": \"" + templates[i] +
+               "\", \"record\": {\"PaperWidth\": 101600, \"PaperLength\": 152400}, "
+               "\"pages\": [{\"type\": " +
+               std::to_string(type) + ", \"objects\": [" +
+               (type == 4 ? std::string()
+                          : "{\"kind\": \"image\", \"x\": 0, \"y\": 0, \"file\": \"room" +
+                                std::to_string(i) + ".pbm\"}") +
+               "]}]}";
+    };
+    std::wstring out;
+    std::string output;
+    std::string third;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0u, RunOnText(L"room_store", job(i, 2), out, output)) << output;
+        third = testenv::ReadFileBytes(out);
+    }
+    EXPECT_NE(std::string::npos, third.find("^IDR:KTFMT000.ZPL")) << "ROOM_A made room";
+    EXPECT_EQ(2u, RunOnText(L"room_recall", job(0, 4), out, output));
+    EXPECT_NE(std::string::npos,
+              output.find("recall of template \"ROOM_A\": this host removed that format from "
+                          "the printer to make room"))
+        << output;
+    ASSERT_EQ(0u, RunOnText(L"room_recall", job(2, 4), out, output)) << output;
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   (std::wstring(ORegistry::kDefaultBase) + L"\\" + printer).c_str());
+}
+
 // "Settings:" values of a description hold for its job only; storing them is asked for.
 TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
     const std::wstring name = testenv::UniqueName(L"NamedPrinter");
