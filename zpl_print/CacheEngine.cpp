@@ -2,12 +2,16 @@
 // the device's stream with its prefixes; the framework's stream argument is that stream.
 #include "CacheEngine.h"
 
+#include "ExtStreamWriters.h"
 #include "FieldWriters.h"
-#include "extdev.h"
+#include "extconfig.h"
+#include "extmodel.h"
+#include "extstream.h"
 
 #include "MathUtility.h"
+#include "prtfield.h"
 
-CacheEngine::CacheEngine(extdev& device) : m_device(device) {
+CacheEngine::CacheEngine(CacheEngineDevice& device) : m_device(device) {
     m_budget = kBudget;
 }
 
@@ -78,10 +82,10 @@ void CacheEngine::Format_WriteSetup(prtstream& stream) {
     if (storing)
         m_device.ForgetWrittenFieldState();
     m_device.Config().Framework.print_user(m_device.Stream(), 2);
-    m_device.Phase(PhaseNumbering, 0);
-    m_device.Phase(PhaseBeforeFields, 0);
-    m_device.Phase(PhaseWrite, 0);
-    m_device.Phase(PhaseAfterFields, 0);
+    m_device.WriteFieldPhase(PhaseNumbering);
+    m_device.WriteFieldPhase(PhaseBeforeFields);
+    m_device.WriteFieldPhase(PhaseWrite);
+    m_device.WriteFieldPhase(PhaseAfterFields);
     m_device.WriteReversedLabel();
     if (storing)
         m_device.ForgetWrittenFieldState();
@@ -108,7 +112,7 @@ void CacheEngine::Format_Recall(prtstream& /*stream*/, CacheRecord_Format& recor
     }
     if (!NameAllowed(record))
         return;
-    m_device.Phase(PhaseNumbering, 0);  // the prompted values take the stored numbers
+    m_device.WriteFieldPhase(PhaseNumbering);  // the prompted values take the stored numbers
     out.WriteFormatCommand("XF");
     out << WrittenName(record);
     out.EndField();

@@ -8,8 +8,25 @@
 
 #include <cstdint>
 
-class extdev;
+class extconfig;
 class extmodel;
+class extstream;
+
+// The engine's view of its device (extdev): the model, the job's stream and record, and the
+// page's writes that a stored format's body is made of.
+class CacheEngineDevice {
+public:
+    virtual const extmodel& Model() const = 0;
+    virtual extstream& Stream() = 0;
+    virtual extconfig& Config() = 0;
+    // One of the framework's field phases over the page's fields (prtfield.h).
+    virtual void WriteFieldPhase(int phase) = 0;
+    virtual void WriteReversedLabel() = 0;
+    virtual void ForgetWrittenFieldState() = 0;
+
+protected:
+    ~CacheEngineDevice() = default;
+};
 
 class CacheEngine : public CacheEngineBase {
 public:
@@ -20,7 +37,7 @@ public:
     static constexpr const char* kGraphicStem = "KTGFX";
     static constexpr const wchar_t* kPromptedDrive = L"e:";
 
-    explicit CacheEngine(extdev& device);
+    explicit CacheEngine(CacheEngineDevice& device);
     ~CacheEngine() override;
 
     void Reset(const PrinterModel* model) override;
@@ -51,7 +68,7 @@ private:
     OString AllNames(const char* stem, const OString& ext) const;
     OString OwnName(const CacheRecord& record, const char* stem, const OString& ext) const;
 
-    extdev& m_device;
+    CacheEngineDevice& m_device;
     OString m_graphicExtension = L".GRF";
     OString m_formatExtension = L".ZPL";
 };

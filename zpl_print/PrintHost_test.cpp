@@ -57,7 +57,7 @@ DWORD RunOnText(const std::wstring& stem, const std::string& text, std::wstring&
 // printer stops reading after the first bytes, an early-closing one closes after them.
 class LoopbackListener {
 public:
-    enum Behaviour { ReadsAll, Stalls, ClosesEarly };
+    enum Behaviour { ReadsAll, Stalls, ClosesEarly, ClosesLater };
     explicit LoopbackListener(Behaviour behaviour = ReadsAll) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
@@ -83,7 +83,9 @@ public:
             }
             if (behaviour == Stalls)
                 WaitForSingleObject(m_release, INFINITE);  // holds the connection, reads nothing
-            closesocket(peer);
+            if (behaviour == ClosesLater)
+                Sleep(1000);    // the sender has sent all by then and waits for the close
+            closesocket(peer);  // with bytes unread: a reset
         });
     }
     ~LoopbackListener() {
@@ -599,6 +601,102 @@ TEST(PrintHost, SendFailsOnAStalledOrClosingPrinterAndDeliversALargeJobWhole) {
     DeleteFileW(description.c_str());
 }
 
+// A printer that resets the connection before it took the whole job, at once or while the
+// host waits for its close, fails the job with its address and the bytes it was given; the
+// table of what it stores is then forgotten, and a recall says so. One that takes the job
+// keeps what it stored.
+TEST(PrintHost, AJobThePrinterCutIsAFailureAndItsTableIsForgotten) {
+    const std::wstring printer = testenv::UniqueName(L"CutPrinter");
+    const std::string name = OString(printer).ToUtf8();
+    auto job = [&](const char* templateName, int type, const std::string& text) {
+        return "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + name +
+               "\", \"templateName\": \"" + templateName +
+               "\", \"pages\": [{\"type\": " + std::to_string(type) +
+               ", \"objects\": [{\"kind\": \"text\", \"text\": \"" + text + "\"}]}]}";
+    };
+    std::wstring out;
+    std::string output;
+    ASSERT_EQ(0u, RunOnText(L"cut_kept", job("KEPT", 2, "kept"), out, output)) << output;
+    for (const auto behaviour : {LoopbackListener::ClosesEarly, LoopbackListener::ClosesLater}) {
+        LoopbackListener cutting(behaviour);
+        const std::string address = "127.0.0.1:" + std::to_string(cutting.Port());
+        const std::wstring description = WriteDescription(
+            testenv::UniqueName(L"cut") + L".json", job("CUT", 2, Repeat("0123456789", 20000)));
+        EXPECT_EQ(1u, RunHost(L"--send " + std::wstring(address.begin(), address.end()) + L" \"" +
+                                  description + L"\"",
+                              output))
+            << output;
+        DeleteFileW(description.c_str());
+        EXPECT_NE(std::string::npos,
+                  output.find("the printer at " + address + " reset the connection after "))
+            << output;
+        for (const char* recalled : {"CUT", "KEPT"}) {
+            EXPECT_EQ(2u, RunOnText(L"cut_recall", job(recalled, 4, ""), out, output));
+            EXPECT_NE(std::string::npos,
+                      output.find(std::string("recall of template \"") + recalled +
+                                  "\": the printer's table was forgotten after a send that failed"))
+                << output;
+        }
+    }
+    LoopbackListener taking;
+    const std::wstring description =
+        WriteDescription(testenv::UniqueName(L"cut") + L".json", job("TAKEN", 2, "taken"));
+    ASSERT_EQ(0u, RunHost(L"--send 127.0.0.1:" + std::to_wstring(taking.Port()) + L" \"" +
+                              description + L"\"",
+                          output))
+        << output;
+    DeleteFileW(description.c_str());
+    EXPECT_NE(std::string::npos, taking.Bytes().find("^DFR:KTFMT000.ZPL"));
+    ASSERT_EQ(0u, RunOnText(L"cut_recall_taken", job("TAKEN", 4, ""), out, output)) << output;
+    EXPECT_NE(std::string::npos, testenv::ReadFileBytes(out).find("^XFR:KTFMT000.ZPL"));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   (std::wstring(ORegistry::kDefaultBase) + L"\\" + printer).c_str());
+}
+
+// A format this host deleted from the printer to make room is refused by a later recall with
+// that reason, not as one the printer was never given.
+TEST(PrintHost, ARecallOfAFormatRemovedToMakeRoomSaysSo) {
+    const std::wstring printer = testenv::UniqueName(L"RoomPrinter");
+    const std::string name = OString(printer).ToUtf8();
+    // Three 4x6 graphics of 124 KB each: the third does not fit beside the other two.
+    const char* templates[] = {"ROOM_A", "ROOM_B", "ROOM_C"};
+    for (int i = 0; i < 3; ++i) {
+        std::string pbm = "P4\n812 1218\n";
+        for (size_t b = 0; b < 102u * 1218u; ++b)
+            pbm += static_cast<char>((b * (i + 3)) >> 3);
+        std::ofstream((testenv::ArtifactsDir() + L"\\room" + std::to_wstring(i) + L".pbm").c_str(),
+                      std::ios::binary)
+            << pbm;
+    }
+    auto job = [&](int i, int type) {
+        return "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + name +
+               "\", \"templateName\": \"" + templates[i] +
+               "\", \"record\": {\"PaperWidth\": 101600, \"PaperLength\": 152400}, "
+               "\"pages\": [{\"type\": " +
+               std::to_string(type) + ", \"objects\": [" +
+               (type == 4 ? std::string()
+                          : "{\"kind\": \"image\", \"x\": 0, \"y\": 0, \"file\": \"room" +
+                                std::to_string(i) + ".pbm\"}") +
+               "]}]}";
+    };
+    std::wstring out;
+    std::string output;
+    std::string third;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0u, RunOnText(L"room_store", job(i, 2), out, output)) << output;
+        third = testenv::ReadFileBytes(out);
+    }
+    EXPECT_NE(std::string::npos, third.find("^IDR:KTFMT000.ZPL")) << "ROOM_A made room";
+    EXPECT_EQ(2u, RunOnText(L"room_recall", job(0, 4), out, output));
+    EXPECT_NE(std::string::npos,
+              output.find("recall of template \"ROOM_A\": this host removed that format from "
+                          "the printer to make room"))
+        << output;
+    ASSERT_EQ(0u, RunOnText(L"room_recall", job(2, 4), out, output)) << output;
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   (std::wstring(ORegistry::kDefaultBase) + L"\\" + printer).c_str());
+}
+
 // "Settings:" values of a description hold for its job only; storing them is asked for.
 TEST(PrintHost, ANamedPrintersSettingsStayAsTheyWereAfterAJobThatSetSome) {
     const std::wstring name = testenv::UniqueName(L"NamedPrinter");
@@ -704,16 +802,14 @@ TEST(PrintHost, ASavedRecordIsTakenOnlyWhenItIsTheModulesOwn) {
 // a name the registry cannot take is refused before the job runs, with no file and nothing
 // stored.
 TEST(PrintHost, APrinterNameTheRegistryCannotTakeIsRefusedBeforeTheJob) {
-    const std::string longest(255, 'P');
     const struct {
         std::string name;
-        const char* message;  // nullptr: printed
+        const char* message;
     } cases[] = {
         {std::string(70000, 'P'), "is 70000 characters; a printer name is at most 255"},
         {std::string(256, 'P'), "is 256 characters"},
         {"Left\\\\Right", "holds \"\\\", which a registry key's name cannot"},
         {"Tab\\tName", "holds a control character"},
-        {longest, nullptr},
     };
     for (const auto& c : cases) {
         std::wstring out;
@@ -725,23 +821,48 @@ TEST(PrintHost, APrinterNameTheRegistryCannotTakeIsRefusedBeforeTheJob) {
         const DWORD code = RunOnText(testenv::UniqueName(L"name"), page, out, output);
         const std::string what =
             c.name.substr(0, 20) + "... (" + std::to_string(c.name.size()) + ")";
-        if (c.message) {
-            EXPECT_EQ(2u, code) << what << ": " << output.substr(0, 400);
-            EXPECT_NE(std::string::npos, output.find(": printer: ")) << what;
-            EXPECT_NE(std::string::npos, output.find(c.message))
-                << what << ": " << output.substr(0, 400);
-            EXPECT_FALSE(testenv::FileExists(out)) << what;
-            continue;
-        }
-        EXPECT_EQ(0u, code) << what << ": " << output;
-        const std::wstring key = PrinterKey(std::wstring(longest.begin(), longest.end()));
-        HKEY table = nullptr;
-        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\Cache").c_str(), 0,
-                                               KEY_READ, &table))
-            << "the stored format is in the printer's table";
-        if (table)
-            RegCloseKey(table);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+        EXPECT_EQ(2u, code) << what << ": " << output.substr(0, 400);
+        EXPECT_NE(std::string::npos, output.find(": printer: ")) << what;
+        EXPECT_NE(std::string::npos, output.find(c.message))
+            << what << ": " << output.substr(0, 400);
+        EXPECT_FALSE(testenv::FileExists(out)) << what;
+    }
+}
+
+// A name the check passes is one every store keeps: its stored settings, its saved record and
+// its table of stored formats are found again under it ("/" is an ordinary character there).
+TEST(PrintHost, APrinterNameTheCheckPassesIsKeptByEveryStore) {
+    const std::string unique = OString(testenv::UniqueName(L"")).ToUtf8();
+    const std::string names[] = {"Shop/1" + unique, "a/b/c" + unique, "B\xC3\xBCro 2" + unique,
+                                 std::string(255 - unique.size(), 'P') + unique};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 20));
+        const std::wstring wide = OString::FromUtf8(name).str();
+        auto job = [&](int type, const std::string& extra) {
+            return "{\"model\": \"QZ Default ZPL\", \"printer\": \"" + name +
+                   "\", \"templateName\": \"NAMED\", " + extra +
+                   "\"pages\": [{\"type\": " + std::to_string(type) +
+                   ", \"objects\": [{\"kind\": \"text\", \"text\": \"A\"}]}]}";
+        };
+        std::wstring out;
+        std::string output;
+        ASSERT_EQ(0u, RunOnText(L"kept_store",
+                                job(2, "\"storeSettings\": true, \"settings\": "
+                                       "{\"Format Instruction Prefix\": 36}, "),
+                                out, output))
+            << output;
+        EXPECT_EQ(0u, testenv::ReadFileBytes(out).rfind("$XA", 0)) << "the stored prefix is used";
+        PrinterRegistry registry{OString(wide)};
+        EXPECT_EQ(36, registry.GetByte(L"Settings:Format Instruction Prefix", 0));
+        // A later job finds the setting and the stored format under the name.
+        ASSERT_EQ(0u, RunOnText(L"kept_recall", job(4, ""), out, output)) << output;
+        const std::string recalled = testenv::ReadFileBytes(out);
+        EXPECT_NE(std::string::npos, recalled.find("$XFR:KTFMT000.ZPL")) << recalled;
+        // A saved record that is not the module's is refused under the name, as under any.
+        ASSERT_TRUE(registry.SetBinary(L"Settings:Driver Configuration", "bad", 3));
+        EXPECT_EQ(1u, RunOnText(L"kept_record", job(0, ""), out, output)) << output;
+        EXPECT_NE(std::string::npos, output.find("the record saved for printer " + name)) << output;
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey(wide).c_str());
         DeleteFileW(out.c_str());
     }
 }

@@ -23,7 +23,7 @@
 
 class FontDownload;
 
-class extdev : public prtdev, public FieldNumbering {
+class extdev : public prtdev, public FieldNumbering, public CacheEngineDevice {
 public:
     static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
     static constexpr int32_t kMicronsPerInch = 25400;
@@ -70,8 +70,9 @@ public:
     bool DownloadFontData(const void* bytes, uint32_t count) override;
     bool DownloadFontCharacter(const FontCharacterData& character) override;
 
-    extstream& Stream() { return m_stream; }
-    extconfig& Config();  // the job's record (a zeroed stand-in before the framework made one)
+    extstream& Stream() override { return m_stream; }
+    // The job's record (a zeroed stand-in before the framework made one).
+    extconfig& Config() override;
     const extmodel& Model() const override { return *m_model; }
     CacheEngine& Cache() { return m_cacheEngine; }
 
@@ -82,10 +83,11 @@ public:
     int32_t GetFieldNumberCounter() const { return m_fieldNumberCounter; }
 
     // The reversed label when the record's option word asks for it (after the page's fields).
-    void WriteReversedLabel();
+    void WriteReversedLabel() override;
     // Forgets what the job told the printer once (^CI, ^BY, ^CW, ^SL, ^SO): a stored format
     // carries its own, or a recalled one changed them, so the next field writes its own again.
-    void ForgetWrittenFieldState();
+    void ForgetWrittenFieldState() override;
+    void WriteFieldPhase(int phase) override { Phase(phase, 0); }
 
     bool GetLabelDesignCompatibility() const { return m_labelDesignCompat != 0; }
     int32_t GetLastLabelLength() const { return m_lastLabelLength; }

@@ -47,6 +47,7 @@ std::string Join(const std::string& where, const char* name) {
 // The members each object of the description was asked for while it was read: any other
 // member of it is one the host does not know.
 std::map<const Value*, std::set<std::string>>* g_asked = nullptr;
+std::map<std::string, ImageFile>* g_imageFiles = nullptr;  // of the description being read
 
 const Value* Member(const Value& object, const char* name) {
     if (g_asked)
@@ -733,6 +734,10 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
     // A size given beside the dots cuts or pads every row and the row count with white.
     Resize(b, Ranged(v, "image", "width", where, b.Width),
            Ranged(v, "image", "height", where, b.Height));
+    if (!file.empty() && g_imageFiles) {
+        (*g_imageFiles)[where] = ImageFile{file, b.Width, b.Height};
+        std::vector<uint8_t>().swap(b.Bits);  // read again with its page
+    }
 }
 
 // A number given by one of its names, or as the number itself.
@@ -948,6 +953,22 @@ std::vector<DescriptionMemberRange> DescriptionMemberRanges() {
     return all;
 }
 
+bool ReadImageFile(const ImageFile& image, const DescriptionFileReader& readFile, SBITMAP& bitmap,
+                   std::string& error) {
+    std::string bytes;
+    if (!readFile || !readFile(image.File, bytes, error))
+        return false;
+    const int32_t x = bitmap.X, y = bitmap.Y;
+    if (!ParsePbm(bytes, bitmap, error)) {
+        error = image.File + ": " + error;
+        return false;
+    }
+    bitmap.X = x;
+    bitmap.Y = y;
+    Resize(bitmap, image.Width, image.Height);
+    return true;
+}
+
 bool ParsePageDescription(const std::string& text, HostDescription& out, std::string& error,
                           const DescriptionFileReader& readFile) {
     size_t line, column;
@@ -970,6 +991,8 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
     }
     std::map<const Value*, std::set<std::string>> asked;
     g_asked = &asked;
+    std::map<std::string, ImageFile> imageFiles;
+    g_imageFiles = &imageFiles;
     try {
         if (!doc.IsObject())
             Fail("the description", "expected an object");
@@ -997,10 +1020,13 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         }
         RefuseUnknownMembers(doc, "");
         g_asked = nullptr;
+        g_imageFiles = nullptr;
+        d.ImageFiles = std::move(imageFiles);
         out = std::move(d);
         return true;
     } catch (const DescriptionError& e) {
         g_asked = nullptr;
+        g_imageFiles = nullptr;
         error = e.what();
         return false;
     }

@@ -46,6 +46,7 @@
 #include "PageRunner.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,13 @@ struct SettingValue {
     std::string stringValue;
 };
 
+// An image object's bitmap from a file: read again when its page is drawn, so that a job
+// holds the bitmaps of one page at a time (the parser reads it once to check it).
+struct ImageFile {
+    std::string File;               // as named in the description
+    int32_t Width = 0, Height = 0;  // the size the object asks for
+};
+
 struct HostDescription {
     std::string Model;
     std::string Printer;  // empty: the host makes a scratch printer when settings are given
@@ -66,6 +74,8 @@ struct HostDescription {
     std::vector<std::pair<std::string, SettingValue>> Settings;  // "Settings:" + name
     std::vector<std::pair<std::string, SettingValue>> Record;    // record field -> value
     JobDescription Job;
+    // The image objects whose bitmaps are left out of Job, by the object's place ("where").
+    std::map<std::string, ImageFile> ImageFiles;
 };
 
 // A numeric member the host checks and what it takes: the scope is "page", an object kind,
@@ -81,6 +91,11 @@ std::vector<DescriptionMemberRange> DescriptionMemberRanges();
 // Reads a file that the description names (relative to it); false with a message.
 using DescriptionFileReader =
     std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;
+
+// The bitmap of an image file as an image object takes it (its dots cut or padded to the
+// object's size); false with a message.
+bool ReadImageFile(const ImageFile& image, const DescriptionFileReader& readFile, SBITMAP& bitmap,
+                   std::string& error);
 
 // False with a message when the text is not a valid description. Without a reader, a
 // description that names a file is refused.

@@ -14,11 +14,15 @@
 // ("Settings:Driver Configuration"), as the framework hands it to the module, when its size
 // and version words are the module's record's; the description's "record" members change
 // that job only. Formats and graphics that its jobs store are kept in the printer's cache
-// table, so a later job recalls them by name. The job is made whole in memory before any of
-// it is written or sent: a job that fails reaches no printer and leaves the printer's table
-// as it was. Texts go in an encoding the printer takes (HostTextEncoding.h). A description
-// larger than kMaxDescriptionBytes is refused before it is read. Exit codes: 0 done, 1 the
-// job failed, 2 bad arguments or a bad description. One thread.
+// table, so a later job recalls them by name. The job is made whole before any of it goes out
+// (into the temporary file beside the output, or into memory for a printer, held once): a job
+// that fails reaches no printer and leaves the printer's table as it was; a job the printer
+// did not take whole (a reset, an error) is a failure, and the table is then forgotten. A
+// page's bitmaps from files are read when the page is drawn and let go after it. A job that
+// cannot get its memory ends with the page it had reached. Texts go in an encoding the
+// printer takes (HostTextEncoding.h). A description larger than kMaxDescriptionBytes is
+// refused before it is read. Exit codes: 0 done, 1 the job failed, 2 bad arguments or a bad
+// description. One thread.
 #include "HostTextEncoding.h"
 #include "PageDescriptionJson.h"
 
@@ -35,6 +39,7 @@
 #include "prtstream.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -43,16 +48,15 @@
 #include <cwctype>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 const wchar_t kDefaultModule[] = L"Pellmar_PrintModule_ZPL.dll";
 const ULONGLONG kMaxDescriptionBytes = 64u << 20;
-// A registry key's name holds at most this many characters: a printer's settings and its
-// table of stored formats are kept under its name.
-const size_t kMaxPrinterNameChars = 255;
 
 using GetDriverConfigDependenciesFn = void (*)(DriverConfigFunctions*);
 using CreatePrinterModelFn = PrinterModel* (*)(const PrinterInfo*);
@@ -199,20 +203,25 @@ bool ApplySettings(const PrinterRegistry& registry,
     return true;
 }
 
-// Empty when the registry and the printer's cache table can keep things under the name.
+// Empty when every store keeps things under the name (the registry layer's one rule).
 std::string CheckPrinterName(const std::string& name) {
     const std::wstring wide = OString::FromUtf8(name).str();
     const std::string shown =
         wide.size() > 40 ? "\"" + Narrow(wide.substr(0, 40)) + "...\"" : "\"" + name + "\"";
-    if (wide.size() > kMaxPrinterNameChars)
+    switch (ORegistry::CheckPrinterName(OString(wide))) {
+    case ORegistry::NameKept:
+    case ORegistry::NameEmpty:  // no printer named
+        return std::string();
+    case ORegistry::NameTooLong:
         return shown + " is " + std::to_string(wide.size()) + " characters; a printer name is " +
-               "at most " + std::to_string(kMaxPrinterNameChars) +
+               "at most " + std::to_string(ORegistry::kMaxPrinterNameChars) +
                " (the registry keeps its settings and stored formats under it)";
-    for (const wchar_t c : wide)
-        if (c == L'\\' || c < 0x20 || c == 0x7F)
-            return shown + " holds " + (c == L'\\' ? "\"\\\"" : "a control character") +
-                   ", which a registry key's name cannot";
-    return std::string();
+    case ORegistry::NameBackslash:
+        return shown + " holds \"\\\", which a registry key's name cannot";
+    case ORegistry::NameControl:
+        break;
+    }
+    return shown + " holds a control character, which a registry key's name cannot";
 }
 
 // The record saved for the printer, as the job's record; a printer without one prints with
@@ -339,55 +348,125 @@ private:
     DestroyFn m_destroy;
 };
 
-bool WriteFileAtomically(const std::wstring& path, const std::string& bytes, std::string& error) {
-    const std::wstring temp = path + L".part-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD why = GetLastError();
-        error = "cannot create " + Shown(temp) + ": " +
-                (why == ERROR_PATH_NOT_FOUND ? std::string("its folder does not exist")
-                                             : WhyNotRead(temp, why));
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok =
-        bytes.empty() ||
-        (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size());
-    const bool closed = CloseHandle(file) != 0;
-    if (!ok || !closed || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        error = "cannot write " + Shown(path);
-        return false;
-    }
-    return true;
-}
-
-// Writes the job to the file, or sends it to the printer at the address; reached says
-// whether any of it may be on the printer after a failure.
-bool Deliver(const std::string& bytes, const std::wstring& out, SpoolerInterface* printer,
-             const std::wstring& address, bool& reached, std::string& error) {
-    reached = false;
-    if (!printer) {
-        if (!WriteFileAtomically(out, bytes, error))
-            return false;
-        std::printf("PrintHost: wrote %u bytes to %s\n", static_cast<unsigned>(bytes.size()),
-                    Shown(out).c_str());
+// The job as it is made, held once: in pieces that are never moved or copied (a buffer that
+// grows by reallocation holds it twice while it grows), and sent from them.
+class JobBuffer : public SpoolerInterface {
+public:
+    static const size_t kPieceBytes = 1u << 20;
+    bool StartDocument(const OString& /*jobName*/) override {
+        m_pieces.clear();
+        m_size = 0;
+        m_open = true;
         return true;
     }
-    bool ok = printer->StartDocument(OString(L"PrintHost job"));
-    reached = ok;
-    ok = ok && (bytes.empty() || printer->WriteData(bytes.data(), bytes.size()));
-    ok = ok && printer->EndDocument();
-    if (!ok) {
-        if (reached)
-            printer->AbortDocument();
-        error = "the job could not be delivered: " + printer->GetErrorText().ToUtf8();
-        return false;
+    bool WriteData(const void* data, size_t length) override {
+        if (!m_open)
+            return false;
+        const char* p = static_cast<const char*>(data);
+        while (length > 0) {
+            if (m_pieces.empty() || m_pieces.back().size() == kPieceBytes) {
+                m_pieces.emplace_back();
+                m_pieces.back().reserve(kPieceBytes);
+            }
+            std::string& piece = m_pieces.back();
+            const size_t take = std::min(length, kPieceBytes - piece.size());
+            piece.append(p, take);
+            p += take;
+            length -= take;
+            m_size += take;
+        }
+        return true;
     }
-    std::printf("PrintHost: sent the job to %s\n", Narrow(address).c_str());
-    return true;
+    bool EndDocument() override {
+        const bool ok = m_open;
+        m_open = false;
+        return ok;
+    }
+    void AbortDocument() override {
+        m_open = false;
+        m_pieces.clear();
+        m_size = 0;
+    }
+    uint64_t Size() const { return m_size; }
+    // Sends the job to the printer; reached says whether any of it may be there after a
+    // failure.
+    bool SendTo(TcpSpooler& printer, bool& reached, std::string& error) const {
+        bool ok = printer.StartDocument(OString(L"PrintHost job"));
+        reached = ok;
+        printer.SetJobBytes(m_size);
+        for (size_t i = 0; ok && i < m_pieces.size(); ++i)
+            ok = printer.WriteData(m_pieces[i].data(), m_pieces[i].size());
+        ok = ok && printer.EndDocument();
+        if (!ok) {
+            if (reached)
+                printer.AbortDocument();
+            error = "the job could not be delivered: " + printer.GetErrorText().ToUtf8();
+        }
+        return ok;
+    }
+
+private:
+    std::vector<std::string> m_pieces;
+    uint64_t m_size = 0;
+    bool m_open = false;
+};
+
+// The output file, written as the job is made under a temporary name beside it: renamed when
+// the job is whole, removed when it is not, so a failed run never leaves a file that looks
+// like a finished job.
+class OutputFile {
+public:
+    explicit OutputFile(const std::wstring& path)
+        : m_path(path), m_temp(path + L".part-" + std::to_wstring(GetCurrentProcessId())),
+          m_sink(OString(m_temp), false) {}
+    ~OutputFile() {
+        if (!m_done) {
+            m_sink.AbortDocument();
+            DeleteFileW(m_temp.c_str());
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // The temporary file, empty (a job with no bytes is an empty file).
+    bool Create(std::string& error) {
+        HANDLE file = CreateFileW(m_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD why = GetLastError();
+            error = "cannot create " + Shown(m_temp) + ": " +
+                    (why == ERROR_PATH_NOT_FOUND ? std::string("its folder does not exist")
+                                                 : WhyNotRead(m_temp, why));
+            return false;
+        }
+        CloseHandle(file);
+        return true;
+    }
+    SpoolerInterface& Sink() { return m_sink; }
+    bool Finish(std::string& error) {
+        if (!MoveFileExW(m_temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            error = "cannot write " + Shown(m_path);
+            return false;
+        }
+        m_done = true;
+        return true;
+    }
+
+private:
+    std::wstring m_path, m_temp;
+    FileSpooler m_sink;
+    bool m_done = false;
+};
+
+// The process's peak memory, printed at the end when PRINTHOST_REPORT_MEMORY is set (for the
+// memory benchmark).
+void ReportMemory() {
+    if (!GetEnvironmentVariableW(L"PRINTHOST_REPORT_MEMORY", nullptr, 0))
+        return;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        std::fprintf(stderr, "PrintHost: peak working set %llu bytes\n",
+                     static_cast<unsigned long long>(counters.PeakWorkingSetSize));
 }
 
 }  // namespace
@@ -510,15 +589,24 @@ int wmain(int argc, wchar_t** argv) {
     if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
         return Fail(2, shownInput + ": " + error);
 
-    std::unique_ptr<SpoolerInterface> printerSink;
+    std::unique_ptr<TcpSpooler> printerSink;
     if (!send.empty()) {
         printerSink.reset(TcpSpooler::FromAddress(OString(send)));
         if (!printerSink)
             return Fail(2, "bad printer address " + Narrow(send));
     }
-    MemorySpooler memory;  // the whole job, before any of it goes out
+    // The job is whole before any of it goes out: made into the temporary file beside the
+    // output, or into memory for a printer.
+    std::unique_ptr<OutputFile> file;
+    JobBuffer memory;
+    if (!printerSink) {
+        file.reset(new OutputFile(out));
+        if (!file->Create(error))
+            return Fail(1, error);
+    }
+    SpoolerInterface& sink = file ? file->Sink() : memory;
     prtstream& stream = *device->GetStream();
-    stream.Init(&memory);
+    stream.Init(&sink);
     OEventLog events;  // what the module logged, printed after the job
     stream.SetEventLog(&events);
     int result = 0;
@@ -528,19 +616,68 @@ int wmain(int argc, wchar_t** argv) {
         cache->KeepTableFor(OString::FromUtf8(description.Printer));
     stream.StartJob(OString(L"PrintHost job"));
     bool reached = false;  // bytes of the job may be on the printer
-    if (!PageRunner::Run(*device, description.Job, error)) {
-        stream.AbortJob();  // nothing went out: the table stays as it was
-        result = Fail(2, shownInput + ": " + error);
-    } else if (!stream.EndJob()) {
-        result = Fail(1, "the job could not be made: " + memory.GetErrorText().ToUtf8());
-    } else if (!Deliver(memory.AllBytes(), out, printerSink.get(), send, reached, error)) {
-        // Part of it may have been stored or deleted there: the table is no longer known.
-        if (reached && cache && cache->HasChangedPrinter())
-            cache->DropTable();
-        result = Fail(1, error);
-    } else if (cache && !cache->SaveTable()) {
-        cache->DropTable();
-        result = Fail(1, "the printer's table of stored formats could not be written");
+    // A page's bitmaps from files are read when it is drawn and let go after it; the last one
+    // read is kept for the next object that names the same.
+    std::string lastImageKey;
+    SBITMAP lastImage;
+    size_t pageReached = 0;
+    const PageRunner::PageHook readPage = [&](size_t index, PageDescription& page,
+                                              std::string& why) {
+        pageReached = index;
+        for (PageObject& object : page.Objects) {
+            const auto found = description.ImageFiles.find(object.where);
+            if (object.kind != PageObject::Image || found == description.ImageFiles.end())
+                continue;
+            const ImageFile& image = found->second;
+            const std::string key = image.File + "\n" + std::to_string(image.Width) + "x" +
+                                    std::to_string(image.Height);
+            if (key != lastImageKey) {
+                lastImageKey.clear();
+                if (!ReadImageFile(image, readFile, lastImage, why)) {
+                    why = object.where + ".file: " + why;
+                    return false;
+                }
+                lastImageKey = key;
+            }
+            const int32_t x = object.image.X, y = object.image.Y;
+            object.image = lastImage;
+            object.image.X = x;
+            object.image.Y = y;
+        }
+        return true;
+    };
+    try {
+        if (!PageRunner::Run(*device, description.Job, error, readPage)) {
+            stream.AbortJob();  // nothing went out: the table stays as it was
+            result = Fail(2, shownInput + ": " + error);
+        } else if (!stream.EndJob()) {
+            result =
+                file ? Fail(1, "cannot write " + Shown(out) + ": " + sink.GetErrorText().ToUtf8())
+                     : Fail(1, "the job could not be made: " + sink.GetErrorText().ToUtf8());
+        } else if (file ? !file->Finish(error) : !memory.SendTo(*printerSink, reached, error)) {
+            // Part of it may have been stored or deleted there: the table is no longer known.
+            if (reached && cache && cache->HasChangedPrinter())
+                cache->DropTable();
+            result = Fail(1, error);
+        } else {
+            if (file)
+                std::printf("PrintHost: wrote %llu bytes to %s\n",
+                            static_cast<unsigned long long>(stream.GetBytesDelivered()),
+                            Shown(out).c_str());
+            else
+                std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
+            if (cache && !cache->SaveTable()) {
+                cache->DropTable();
+                result = Fail(1, "the printer's table of stored formats could not be written");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing of the job went out: the table stays as it was, the file goes.
+        stream.AbortJob();
+        memory.AbortDocument();
+        result = Fail(1, "pages[" + std::to_string(pageReached) + "] of " +
+                             std::to_string(description.Job.Pages.size()) +
+                             ": out of memory: the job is larger than this process can hold");
     }
     stream.SetEventLog(nullptr);
     stream.Init(nullptr);
@@ -548,5 +685,6 @@ int wmain(int argc, wchar_t** argv) {
     events.GetEvents(logged);
     for (int i = 0; i < logged.GetCount(); ++i)
         std::fprintf(stderr, "PrintHost: logged: %s\n", logged[i].ToUtf8().c_str());
+    ReportMemory();
     return result;
 }

@@ -13,7 +13,7 @@
 // Value kinds: bool, byte, int, long and DWORD are REG_DWORD (a REG_SZ holding a decimal
 // number is read too; a byte outside 0..255 reads as the default); texts are REG_SZ; raw bytes
 // REG_BINARY. A registry without a store (default constructed, or "Settings:"/"UserSettings:"
-// without a printer name) answers every read with its default and every write with false.
+// without a printer name, or with one CheckPrinterName refuses) answers every read with its default and every write with false.
 // Copies are cheap and independent: keys are opened per call.
 #pragma once
 
@@ -24,6 +24,14 @@
 class PELLMAR_CORE_API ORegistry {
 public:
     static const wchar_t* const kDefaultBase;  // L"SOFTWARE\\Pellmar\\Printers"
+
+    // The one rule for printer names, kept by every store under a printer's name (its settings,
+    // its saved record, the print module's table of stored formats): a registry key's name, so
+    // at most kMaxPrinterNameChars characters, none of them "\\" or a control character ("/"
+    // is an ordinary character there). A name this refuses has no store.
+    enum : size_t { kMaxPrinterNameChars = 255 };
+    enum NameFault { NameKept, NameEmpty, NameTooLong, NameBackslash, NameControl };
+    static NameFault CheckPrinterName(const OString& printerName);
 
     ORegistry() = default;  // no store
     explicit ORegistry(const OString& printerName, const OString& basePath = OString());

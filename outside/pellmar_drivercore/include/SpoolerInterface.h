@@ -132,17 +132,25 @@ public:
     // kMaxReplyBytes is dropped: no reply.
     enum : size_t { kMaxReplyBytes = 16u << 20 };
     void SetReplyIdleMs(uint32_t ms) { m_idleMs = ms; }
+    // The size of the job that StartDocument opened, when the caller knows it before writing
+    // it in parts (for a failure's text, "after N of M bytes"); otherwise M is the bytes given.
+    void SetJobBytes(uint64_t bytes) { m_jobBytes = bytes; }
 
 private:
     bool Connect(uintptr_t& sock);
     // Sends all bytes; false with m_lastError naming the address when the printer stalls,
     // closes or fails.
     bool Send(uintptr_t sock, const char* data, size_t length);
+    // m_lastError for a failed send or close: a reset names the bytes the printer was given.
+    void SetFailure(int error);
     OString m_host;
     uint16_t m_port;
     uint32_t m_connectTimeoutMs;
     uint32_t m_idleMs = 500;
-    uintptr_t m_sock;  // SOCKET of the open job, INVALID_SOCKET otherwise
+    uintptr_t m_sock;           // SOCKET of the open job, INVALID_SOCKET otherwise
+    uint64_t m_jobBytes = 0;    // the job's announced size (0: not announced)
+    uint64_t m_givenBytes = 0;  // bytes handed to WriteData in this job
+    uint64_t m_sentBytes = 0;   // bytes the socket took
 };
 
 // The Windows spooler in RAW mode (OpenPrinter, StartDocPrinter, WritePrinter).

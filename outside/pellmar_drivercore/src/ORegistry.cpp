@@ -53,6 +53,21 @@ std::wstring JoinPath(const std::wstring& a, const std::wstring& b) {
 }
 }  // namespace
 
+ORegistry::NameFault ORegistry::CheckPrinterName(const OString& printerName) {
+    const std::wstring& name = printerName.str();
+    if (name.empty())
+        return NameEmpty;
+    if (name.size() > kMaxPrinterNameChars)
+        return NameTooLong;
+    for (const wchar_t c : name) {
+        if (c == L'\\')
+            return NameBackslash;
+        if (c < 0x20 || c == 0x7F)
+            return NameControl;
+    }
+    return NameKept;
+}
+
 ORegistry::ORegistry(const OString& printerName, const OString& basePath)
     : m_printerName(printerName), m_base(basePath.IsEmpty() ? OString(kDefaultBase) : basePath),
       m_hasStore(true) {}
@@ -77,7 +92,7 @@ static bool Resolve(const OString& printerName, const OString& base, bool hasSto
 
     std::wstring root;
     if (section == OString(kSettings) || section == OString(kUserSettings)) {
-        if (printerName.IsEmpty() || printerName.Find(L'\\') >= 0 || printerName.Find(L'/') >= 0)
+        if (ORegistry::CheckPrinterName(printerName) != ORegistry::NameKept)
             return false;
         loc.hive = section == OString(kSettings) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
         root = JoinPath(JoinPath(base.str(), printerName.str()), section.str());

@@ -1,20 +1,25 @@
 // TcpSpooler: raw TCP to a printer. A job is one connection: opened by StartDocument (with a
-// connect time-out), written by WriteData, half-closed by EndDocument, which then waits briefly
-// for the printer to close so that no unread reply turns the close into a reset that would
-// drop the job's last bytes. A query is one connection of its own. The socket stays
-// non-blocking after the connect: a printer that stops reading, or that closes early, fails
-// the write once no byte has gone out for the write time-out, instead of blocking the caller.
+// connect time-out), written by WriteData, half-closed by EndDocument, which then waits, within
+// the close limit, for the printer's own close: only that close says the printer took the job.
+// A reset or an error before it fails the job with the bytes the printer had been given; a
+// printer that stays open and silent past the limit is taken to have the job. A query is one
+// connection of its own. The socket stays non-blocking after the connect: a printer that stops
+// reading, or that closes early, fails the write once no byte has gone out for the write
+// time-out, instead of blocking the caller.
 #include "SpoolerInterface.h"
 #include "TcpConnect.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
-const uint32_t kCloseWaitMs = 2000;
+const uint32_t kCloseWaitMs = 5000;     // longest wait for the printer's close after a job
+const uint32_t kQueryQuietMs = 100;     // a query's connection ends at the first quiet after it
 const size_t kReadChunkBytes = 64 * 1024;
 
 bool StartWinsock() {
@@ -81,14 +86,15 @@ bool WaitWritable(SOCKET s, uint32_t ms) {
 enum class SendResult { Sent, Stalled, Failed };
 
 // Sends everything on a non-blocking socket; Stalled when the peer took nothing for the
-// write time-out, Failed on an error (error holds it).
-SendResult SendAll(SOCKET s, const char* p, size_t length, int& error) {
+// write time-out, Failed on an error (error holds it). sent counts the bytes the socket took.
+SendResult SendAll(SOCKET s, const char* p, size_t length, int& error, uint64_t& sent) {
     while (length > 0) {
         int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
         int n = send(s, p, chunk, 0);
         if (n > 0) {
             p += n;
             length -= static_cast<size_t>(n);
+            sent += static_cast<uint64_t>(n);
             continue;
         }
         error = WSAGetLastError();
@@ -110,24 +116,138 @@ SendResult SendAll(SOCKET s, const char* p, size_t length, int& error) {
     return SendResult::Sent;
 }
 
-// Half-closes and waits for the peer's close, discarding what it still sends; false when
-// the peer reset the connection (it closed without reading all of the job).
-bool FinishConnection(uintptr_t& sock) {
+bool IsReset(int error) {
+    return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAENETRESET;
+}
+
+// The socket's pending error (0: none).
+int PendingError(SOCKET s) {
+    int soError = 0;
+    int len = sizeof(soError);
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
+    return soError;
+}
+
+// The two ends of a connection, taken while it is up.
+struct Ends {
+    sockaddr_storage local{}, peer{};
+    bool known = false;
+};
+
+Ends EndsOf(SOCKET s) {
+    Ends e;
+    int a = sizeof(e.local), b = sizeof(e.peer);
+    e.known = getsockname(s, reinterpret_cast<sockaddr*>(&e.local), &a) == 0 &&
+              getpeername(s, reinterpret_cast<sockaddr*>(&e.peer), &b) == 0 &&
+              e.local.ss_family == e.peer.ss_family;
+    return e;
+}
+
+enum class TableState { Listed, Unlisted, Unknown };
+
+template <class Table, class Row>
+TableState FindRow(ULONG family, bool (*matches)(const Row&, const Ends&), const Ends& ends) {
+    DWORD size = 0;
+    std::vector<char> table;
+    DWORD rc = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < 4 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        table.resize(size + 16 * sizeof(Row));
+        size = static_cast<DWORD>(table.size());
+        rc = GetExtendedTcpTable(table.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_ALL, 0);
+    }
+    if (rc != NO_ERROR)
+        return TableState::Unknown;
+    const Table* t = reinterpret_cast<const Table*>(table.data());
+    for (DWORD i = 0; i < t->dwNumEntries; ++i)
+        if (matches(t->table[i], ends))
+            return t->table[i].dwState == MIB_TCP_STATE_CLOSED ? TableState::Unlisted
+                                                               : TableState::Listed;
+    return TableState::Unlisted;
+}
+
+bool Matches4(const MIB_TCPROW_OWNER_PID& row, const Ends& e) {
+    const auto& l = reinterpret_cast<const sockaddr_in&>(e.local);
+    const auto& p = reinterpret_cast<const sockaddr_in&>(e.peer);
+    return row.dwLocalAddr == l.sin_addr.s_addr && row.dwLocalPort == l.sin_port &&
+           row.dwRemoteAddr == p.sin_addr.s_addr && row.dwRemotePort == p.sin_port;
+}
+
+bool Matches6(const MIB_TCP6ROW_OWNER_PID& row, const Ends& e) {
+    const auto& l = reinterpret_cast<const sockaddr_in6&>(e.local);
+    const auto& p = reinterpret_cast<const sockaddr_in6&>(e.peer);
+    return std::memcmp(row.ucLocalAddr, &l.sin6_addr, 16) == 0 && row.dwLocalPort == l.sin6_port &&
+           std::memcmp(row.ucRemoteAddr, &p.sin6_addr, 16) == 0 && row.dwRemotePort == p.sin6_port;
+}
+
+// Whether the system still lists the connection after the peer's close: an orderly close
+// leaves it in TIME_WAIT (or on its way there), a reset removes it. wine reports a reset that
+// comes after our shutdown as an orderly close (recv 0, no error anywhere); the table tells.
+TableState ConnectionListed(const Ends& e) {
+    if (!e.known)
+        return TableState::Unknown;
+    if (e.local.ss_family == AF_INET)
+        return FindRow<MIB_TCPTABLE_OWNER_PID, MIB_TCPROW_OWNER_PID>(AF_INET, Matches4, e);
+    if (e.local.ss_family == AF_INET6)
+        return FindRow<MIB_TCP6TABLE_OWNER_PID, MIB_TCP6ROW_OWNER_PID>(AF_INET6, Matches6, e);
+    return TableState::Unknown;
+}
+
+enum class CloseResult { Closed, Silent, Failed };
+
+// Half-closes and waits up to limitMs for the peer's close, discarding what it still sends.
+// Closed: the peer closed in order; Silent: it did neither within the limit (or, with
+// quietMs, was quiet that long); Failed: a reset or an error (error holds it) - the peer
+// closed without reading all of what it was sent.
+CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs, int& error) {
+    error = 0;
     SOCKET s = static_cast<SOCKET>(sock);
     if (s == INVALID_SOCKET)
-        return false;
-    bool ok = shutdown(s, SD_SEND) == 0;
-    char scratch[512];
-    DWORD start = GetTickCount();
-    while (ok && GetTickCount() - start < kCloseWaitMs && WaitReadable(s, 100)) {
-        const int n = recv(s, scratch, sizeof(scratch), 0);
-        if (n < 0)
-            ok = WSAGetLastError() == WSAEWOULDBLOCK;
-        else if (n == 0)
+        return CloseResult::Failed;
+    CloseResult result = CloseResult::Silent;
+    const Ends ends = EndsOf(s);
+    if (shutdown(s, SD_SEND) != 0) {
+        error = WSAGetLastError();
+        result = CloseResult::Failed;
+    }
+    char scratch[4096];
+    const DWORD start = GetTickCount();
+    while (result == CloseResult::Silent) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limitMs)
             break;
+        uint32_t wait = limitMs - elapsed;
+        if (quietMs && wait > quietMs)
+            wait = quietMs;
+        if (!WaitReadable(s, wait)) {
+            if ((error = PendingError(s)) != 0)
+                result = CloseResult::Failed;
+            else if (quietMs)
+                break;
+            continue;
+        }
+        const int n = recv(s, scratch, sizeof(scratch), 0);
+        if (n > 0)
+            continue;
+        if (n < 0) {
+            error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK)
+                result = CloseResult::Failed;
+            continue;
+        }
+        // The peer closed: in order only when no reset came with or behind its close.
+        result = CloseResult::Closed;
+        if ((error = PendingError(s)) != 0 || (recv(s, scratch, sizeof(scratch), 0) < 0 &&
+                                               (error = WSAGetLastError()) != WSAEWOULDBLOCK)) {
+            result = CloseResult::Failed;
+        } else if (ConnectionListed(ends) == TableState::Unlisted) {
+            error = WSAECONNRESET;
+            result = CloseResult::Failed;
+        } else {
+            error = 0;
+        }
     }
     CloseSocket(sock);
-    return ok;
+    return result;
 }
 }  // namespace
 
@@ -214,12 +334,13 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
 
 bool TcpSpooler::StartDocument(const OString& /*jobName*/) {
     CloseSocket(m_sock);
+    m_jobBytes = m_givenBytes = m_sentBytes = 0;
     return Connect(m_sock);
 }
 
 bool TcpSpooler::Send(uintptr_t sock, const char* data, size_t length) {
     int error = 0;
-    switch (SendAll(static_cast<SOCKET>(sock), data, length, error)) {
+    switch (SendAll(static_cast<SOCKET>(sock), data, length, error, m_sentBytes)) {
     case SendResult::Sent:
         return true;
     case SendResult::Stalled:
@@ -229,14 +350,26 @@ bool TcpSpooler::Send(uintptr_t sock, const char* data, size_t length) {
     case SendResult::Failed:
         break;
     }
-    m_lastError =
-        OString::Format(L"sending to %ls:%u failed (error %d)", m_host.c_str(), m_port, error);
+    SetFailure(error);
     return false;
+}
+
+void TcpSpooler::SetFailure(int error) {
+    const unsigned long long total = m_jobBytes > m_givenBytes ? m_jobBytes : m_givenBytes;
+    if (IsReset(error))
+        m_lastError = OString::Format(
+            L"the printer at %ls:%u reset the connection after %llu of %llu bytes", m_host.c_str(),
+            m_port, static_cast<unsigned long long>(m_sentBytes), total);
+    else
+        m_lastError = OString::Format(
+            L"sending to %ls:%u failed (error %d) after %llu of %llu bytes", m_host.c_str(), m_port,
+            error, static_cast<unsigned long long>(m_sentBytes), total);
 }
 
 bool TcpSpooler::WriteData(const void* data, size_t length) {
     if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
         return false;
+    m_givenBytes += length;
     if (!Send(m_sock, static_cast<const char*>(data), length)) {
         CloseSocket(m_sock);
         return false;
@@ -247,9 +380,9 @@ bool TcpSpooler::WriteData(const void* data, size_t length) {
 bool TcpSpooler::EndDocument() {
     if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
         return false;
-    if (!FinishConnection(m_sock)) {
-        m_lastError = OString::Format(L"the printer at %ls:%u closed before taking the whole job",
-                                      m_host.c_str(), m_port);
+    int error = 0;
+    if (FinishConnection(m_sock, kCloseWaitMs, 0, error) == CloseResult::Failed) {
+        SetFailure(error ? error : WSAECONNRESET);
         return false;
     }
     return true;
@@ -272,14 +405,17 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     uintptr_t sock;
     if (!Connect(sock))
         return false;
+    m_jobBytes = m_givenBytes = m_sentBytes = 0;
+    m_givenBytes = request.size();
     SOCKET s = static_cast<SOCKET>(sock);
     if (!Send(sock, request.data(), request.size())) {
         CloseSocket(sock);
         return false;
     }
+    int closeError = 0;
     if (!readReply) {
         answered = true;
-        FinishConnection(sock);
+        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, closeError);
         return true;
     }
     // Without an end text the reply ends once the printer has been quiet for the idle time
@@ -352,6 +488,6 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     if (oversized)
         CloseSocket(sock);
     else
-        FinishConnection(sock);
+        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, closeError);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -218,6 +219,76 @@ TEST(PrtStream, LoopbackPrinterReceivesTheJobExactly) {
     s.write(binary.data(), binary.size());
     ASSERT_TRUE(s.EndJob());
     EXPECT_EQ(expected, printer.Received());
+}
+
+// A printer that reads part of a job and then closes, at once or while the sender waits for
+// its close, fails the job with the bytes it was given; only its orderly close, or silence
+// past the close limit, ends the job as sent.
+TEST(PrtStream, AJobIsSentOnlyWhenThePrinterClosesInOrderAfterIt) {
+    std::string job(720606, '\0');
+    for (size_t i = 0; i < job.size(); ++i)
+        job[i] = static_cast<char>(i * 13);
+    const struct {
+        const char* what;
+        size_t reads;   // bytes read before it closes (0: all)
+        DWORD closeMs;  // wait before the close (INFINITE: until the sender has closed)
+        bool sent;
+    } cases[] = {
+        {"reads part and closes at once", 100000, 0, false},
+        {"reads part and closes 0.2 s later", 100000, 200, false},
+        {"reads part and closes 1 s later", 100000, 1000, false},
+        {"reads part and closes 3 s later", 100000, 3000, false},
+        {"reads all and closes", 0, 0, true},
+        {"reads all and stays open and silent", 0, INFINITE, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        int len = sizeof(a);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        listen(listener, 1);
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::string received;
+        std::thread printer([&] {
+            SOCKET peer = accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            int n;
+            while ((c.reads == 0 || received.size() < c.reads) &&
+                   (n = recv(peer, buffer,
+                             c.reads ? static_cast<int>(std::min<size_t>(sizeof(buffer),
+                                                                         c.reads - received.size()))
+                                     : static_cast<int>(sizeof(buffer)),
+                             0)) > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            WaitForSingleObject(done, c.closeMs);
+            closesocket(peer);  // with unread bytes: a reset
+        });
+        TcpSpooler sink(L"127.0.0.1", ntohs(a.sin_port), 2000);
+        ASSERT_TRUE(sink.StartDocument(L"job"));
+        const bool sent = sink.WriteData(job.data(), job.size()) && sink.EndDocument();
+        SetEvent(done);
+        printer.join();
+        closesocket(listener);
+        CloseHandle(done);
+        std::printf("%s: %s\n", c.what, sent ? "sent" : sink.GetErrorText().ToUtf8().c_str());
+        EXPECT_EQ(c.sent, sent) << sink.GetErrorText().ToUtf8();
+        if (c.sent) {
+            EXPECT_TRUE(received == job) << received.size() << " bytes arrived";
+        } else {
+            const std::string text = sink.GetErrorText().ToUtf8();
+            EXPECT_NE(std::string::npos,
+                      text.find("the printer at 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) +
+                                " reset the connection after "))
+                << text;
+            EXPECT_NE(std::string::npos, text.find(" of 720606 bytes")) << text;
+        }
+    }
 }
 
 TEST(PrtStream, AddressTexts) {

@@ -27,6 +27,7 @@
 #include "OString.h"
 #include "prtcachegfx.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ public:
     // model is known.
     void KeepTableFor(const OString& printerName);
     // Writes the table to the printer's registry; false when it could not be written (true
-    // when no printer is named). DropTable forgets every record and removes the kept table.
+    // when no printer is named). DropTable forgets every record; the kept table then holds
+    // only the names it forgot, so that a recall of one says why it is refused.
     bool SaveTable() const;
     void DropTable();
     // Whether a store or delete was written since the table was taken (KeepTableFor): a job
@@ -167,6 +169,7 @@ private:
     void Forget(const CacheRecord* record);
     void LoadTable();
     std::string SerialiseTable() const;
+    bool WriteTable(const std::string& text) const;
     bool ParseTable(const std::string& text);
 
     prtdev* m_device = nullptr;
@@ -181,4 +184,7 @@ private:
     std::string m_refusal;
     OString m_tablePrinter;
     bool m_changedPrinter = false;
+    // Templates no longer on the printer as far as the table knows, by name, and why.
+    enum Gone { RemovedForRoom, ForgottenAfterFailure };
+    std::map<std::string, Gone> m_gone;
 };

@@ -8,6 +8,7 @@
 #include "PellmarPrintBaseApi.h"
 #include "prtdev.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     // device's page error says why, when it set one); the job is then left unfinished (the
     // caller aborts it).
     static bool Run(prtdev& device, const JobDescription& job, std::string& error);
+    // Told before each page is drawn (its index in the job); may fill in the page's objects,
+    // which the runner lets go once the page is written, so a job holds one page's objects
+    // (its bitmaps) at a time. False from it ends the job with its error.
+    using PageHook = std::function<bool(size_t index, PageDescription& page, std::string& error)>;
+    static bool Run(prtdev& device, JobDescription& job, std::string& error,
+                    const PageHook& beforePage);
     static const char* KindName(PageObject::Kind kind);
     // Page geometry from the device's record (paper size and resolution).
     static void SetPageGeometry(prtdev& device, const PageDescription& page);

@@ -88,15 +88,19 @@ void CacheEngineBase::Reset(const PrinterModel* model) {
     m_currentRecord = nullptr;
     m_formats.clear();
     m_graphics.clear();
+    m_gone.clear();
     LoadTable();
 }
 
 void CacheEngineBase::KeepTableFor(const OString& printerName) {
-    m_tablePrinter = printerName;
+    // Kept under the name by the registry's rule, as the printer's settings are, or not at all.
+    m_tablePrinter =
+        ORegistry::CheckPrinterName(printerName) == ORegistry::NameKept ? printerName : OString();
     m_changedPrinter = false;
     m_currentRecord = nullptr;
     m_formats.clear();
     m_graphics.clear();
+    m_gone.clear();
     LoadTable();
 }
 
@@ -120,6 +124,9 @@ std::string CacheEngineBase::SerialiseTable() const {
                 links += (links.empty() ? "" : ",") + std::to_string(g->Number);
         out << (links.empty() ? "-" : links) << "\n";
     }
+    for (const auto& gone : m_gone)
+        out << (gone.second == RemovedForRoom ? "R " : "X ") << Hex(OString::FromUtf8(gone.first))
+            << "\n";
     return out.str();
 }
 
@@ -133,6 +140,7 @@ bool CacheEngineBase::ParseTable(const std::string& text) {
     std::vector<std::unique_ptr<CacheRecord_Graphic>> graphics;
     std::set<int32_t> formatNumbers, graphicNumbers;
     std::set<std::string> names;
+    std::map<std::string, Gone> gone;
     uint64_t clock = 0;
     bool modelSeen = false;
     while (std::getline(in, line)) {
@@ -185,6 +193,12 @@ bool CacheEngineBase::ParseTable(const std::string& text) {
                 }
             }
             formats.push_back(std::move(f));
+        } else if (kind == "R" || kind == "X") {
+            std::string hex;
+            OString name;
+            if (!(fields >> hex) || !FromHex(hex, name))
+                return false;
+            gone[name.ToUtf8()] = kind == "R" ? RemovedForRoom : ForgottenAfterFailure;
         } else {
             return false;
         }
@@ -194,8 +208,11 @@ bool CacheEngineBase::ParseTable(const std::string& text) {
     }
     if (!modelSeen)
         return false;
+    for (const std::string& name : names)
+        gone.erase(name);  // stored again since
     m_formats = std::move(formats);
     m_graphics = std::move(graphics);
+    m_gone = std::move(gone);
     m_clock = std::max(m_clock, clock);
     return true;
 }
@@ -223,13 +240,17 @@ void CacheEngineBase::LoadTable() {
         // Kept for another model or unreadable: nothing of it is trusted.
         m_formats.clear();
         m_graphics.clear();
+        m_gone.clear();
     }
 }
 
 bool CacheEngineBase::SaveTable() const {
     if (m_tablePrinter.IsEmpty())
         return true;
-    const std::string text = SerialiseTable();
+    return WriteTable(SerialiseTable());
+}
+
+bool CacheEngineBase::WriteTable(const std::string& text) const {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, TableKey(m_tablePrinter).c_str(), 0, nullptr, 0,
                         KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -242,10 +263,15 @@ bool CacheEngineBase::SaveTable() const {
 }
 
 void CacheEngineBase::DropTable() {
+    // Every name the table knew is forgotten; only the names stay, to say so.
+    for (const auto& f : m_formats)
+        m_gone[f->TemplateName.ToUtf8()] = ForgottenAfterFailure;
+    for (auto& gone : m_gone)
+        gone.second = ForgottenAfterFailure;
     m_currentRecord = nullptr;
     m_formats.clear();
     m_graphics.clear();
-    if (!m_tablePrinter.IsEmpty())
+    if (!m_tablePrinter.IsEmpty() && !WriteTable(SerialiseTable()))
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, TableKey(m_tablePrinter).c_str());
 }
 
@@ -351,6 +377,7 @@ bool CacheEngineBase::DeleteOldest(prtstream& stream, const CacheRecord* keep, b
     if (oldest->RecordKind == CacheRecord::Format) {
         auto& format = static_cast<CacheRecord_Format&>(*oldest);
         Format_Delete(stream, format);
+        m_gone[format.TemplateName.ToUtf8()] = RemovedForRoom;
         format.Number = -1;  // kept: a later recall in this job sends it inline
         format.Stored = false;
         format.Graphics.clear();
@@ -398,8 +425,10 @@ void CacheEngineBase::OutputFormat(prtstream& stream) {
     const uint32_t size = static_cast<uint32_t>(record.Content.size());
     if (!MakeRoom(stream, size, &record)) {
         m_changedPrinter = m_changedPrinter || record.Number >= 0;
-        if (record.Number >= 0)
+        if (record.Number >= 0) {
             Format_Delete(stream, record);  // the old body must not be recalled for the new
+            m_gone[record.TemplateName.ToUtf8()] = RemovedForRoom;
+        }
         record.Number = -1;
         record.Stored = false;
         record.Size = size;
@@ -413,6 +442,8 @@ void CacheEngineBase::OutputFormat(prtstream& stream) {
         m_changedPrinter = true;
         Format_Store(stream, record);
         record.Stored = m_refusal.empty();
+        if (record.Stored)
+            m_gone.erase(record.TemplateName.ToUtf8());
     }
 }
 
@@ -444,8 +475,15 @@ bool CacheEngineBase::CanRecall(const OString& templateName, std::string& why) c
     const TemplateParameters* parameters = m_device ? m_device->GetTemplateParameters() : nullptr;
     if (FindFormat(templateName) || (parameters && parameters->Mode == 1))
         return true;
-    why = "recall of template \"" + templateName.ToUtf8() +
-          "\": the printer was never given a format of that name";
+    const auto gone = m_gone.find(templateName.ToUtf8());
+    why = "recall of template \"" + templateName.ToUtf8() + "\": ";
+    if (gone == m_gone.end())
+        why += "the printer was never given a format of that name";
+    else if (gone->second == RemovedForRoom)
+        why += "this host removed that format from the printer to make room";
+    else
+        why += "the printer's table was forgotten after a send that failed, so what it holds "
+               "under that name is not known";
     return false;
 }
 

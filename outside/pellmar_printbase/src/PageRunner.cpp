@@ -93,7 +93,10 @@ void PageRunner::SetPageGeometry(prtdev& device, const PageDescription& page) {
     facts.HeightDots = Dots(length, dpiY);
 }
 
-bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& error) {
+namespace {
+// The job's order over its pages; before and after are told of each page (index, page).
+template <class Job, class Before, class After>
+bool RunPages(prtdev& device, Job& job, std::string& error, Before before, After after) {
     device.GetCodePageMapper().SetPreferredEncoding(job.Encoding);
     device.SetPrintSystem(job.PrintSystem);
     if (!job.TemplateName.IsEmpty())
@@ -103,14 +106,17 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
     device.SetTemplateParameters(parameters);
     device.SetColorMode(job.ColorMode);
     if (!job.Pages.empty())
-        SetPageGeometry(device, job.Pages.front());
+        PageRunner::SetPageGeometry(device, job.Pages.front());
 
     device.ResetJobState();
     device.BeginJob();
     device.InitDoc();
     device.StartDoc();
-    for (const PageDescription& page : job.Pages) {
-        SetPageGeometry(device, page);
+    for (size_t index = 0; index < job.Pages.size(); ++index) {
+        auto& page = job.Pages[index];
+        if (!before(index, page, error))
+            return false;
+        PageRunner::SetPageGeometry(device, page);
         CacheEngineBase* engine = device.GetCacheEngine();
         if (engine)
             engine->BeginPage();
@@ -119,11 +125,12 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
             device.SetPageError(std::string());
             if (!DrawObject(device, object)) {
                 // A device that refuses one object of a kind it takes says why.
-                error = object.where + ": " +
-                        (device.GetPageError().empty()
-                             ? "objects of kind \"" + std::string(KindName(object.kind)) +
-                                   "\" are not supported by this print module"
-                             : device.GetPageError());
+                error =
+                    object.where + ": " +
+                    (device.GetPageError().empty()
+                         ? "objects of kind \"" + std::string(PageRunner::KindName(object.kind)) +
+                               "\" are not supported by this print module"
+                         : device.GetPageError());
                 device.ClearFields();
                 return false;
             }
@@ -140,7 +147,25 @@ bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& err
             error = page.where + ": " + engine->GetRefusal();
             return false;
         }
+        after(page);
     }
     device.EndDoc();
     return true;
+}
+}  // namespace
+
+bool PageRunner::Run(prtdev& device, const JobDescription& job, std::string& error) {
+    return RunPages(
+        device, job, error, [](size_t, const PageDescription&, std::string&) { return true; },
+        [](const PageDescription&) {});
+}
+
+bool PageRunner::Run(prtdev& device, JobDescription& job, std::string& error,
+                     const PageHook& beforePage) {
+    return RunPages(
+        device, job, error,
+        [&beforePage](size_t index, PageDescription& page, std::string& why) {
+            return !beforePage || beforePage(index, page, why);
+        },
+        [](PageDescription& page) { std::vector<PageObject>().swap(page.Objects); });
 }
