@@ -39,9 +39,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -256,6 +254,26 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
     return ok;
 }
 
+// A file's bytes read straight into the text, once (a page's bitmap file is read for every
+// page that names it).
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0;
+    bytes.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 30));
+        DWORD got = 0;
+        ok = ReadFile(file, &bytes[at], want, &got, nullptr) && got == want;
+        at += got;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
 // An object the print module made, destroyed through the module's own export (the device
 // before its model: declare the model first).
 template <class T>
@@ -367,15 +385,10 @@ int wmain(int argc, wchar_t** argv) {
     const size_t slash = input.find_last_of(L"/\\");
     const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
     auto readFile = [&folder](const std::string& name, std::string& bytes, std::string& why) {
-        const std::wstring path = folder + OString::FromUtf8(name).str();
-        std::ifstream file(path.c_str(), std::ios::binary);
-        if (!file) {
+        if (!ReadWholeFile(folder + OString::FromUtf8(name).str(), bytes)) {
             why = "cannot read " + name;
             return false;
         }
-        std::stringstream content;
-        content << file.rdbuf();
-        bytes = content.str();
         return true;
     };
     if (!ParsePageDescription(text, description, error, readFile))
