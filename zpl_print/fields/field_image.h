@@ -44,11 +44,10 @@ public:
 
     bool IsValid() const { return m_valid != 0; }
     int16_t GetEncoding() const { return m_encoding; }
-    // The rows as text, in place: hexadecimal, then ZPL compressed hexadecimal (row ends in
-    // "," or "!", counts G-Y and g-z, ":" for a row equal to the one above).
-    void ToHexRows();
-    void CompressHexRows();
-    const std::vector<std::string>& Rows() const { return m_rows; }
+    // The rows as text: hexadecimal, and ZPL compressed hexadecimal (row ends in "," or "!",
+    // counts G-Y and g-z, ":" for a row equal to the one above), as the download writes them.
+    std::vector<std::string> HexRowTexts() const;
+    std::vector<std::string> CompressedHexRowTexts() const;
 
     // Writes the download of the graphic (nothing for inline graphics).
     void WriteDownload(extstream& stream);
@@ -57,11 +56,12 @@ public:
 
 private:
     OString GraphicName() const;
+    const uint8_t* Row(int32_t row) const;
     // The raw rows as plain hexadecimal text, a buffer at a time.
     void WriteHexText(extstream& stream) const;
 
     extstream& m_stream;
-    std::vector<std::string> m_rows;  // raw bytes, later their text forms
+    std::vector<uint8_t> m_bits;  // the raw rows, one after another
     uint8_t m_valid = 0;
     int32_t m_x, m_y;
     int16_t m_encoding;
