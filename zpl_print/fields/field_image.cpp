@@ -280,12 +280,7 @@ field_image::field_image(extstream& stream, int32_t x, int32_t y, int16_t encodi
                          const prtcachegfx& bitmap)
     : m_stream(stream), m_x(x), m_y(y), m_encoding(encoding), m_rowCount(bitmap.GetRows()),
       m_bytesPerRow(bitmap.GetBytesPerRow()) {
-    Bounds bounds;
-    bounds.Left = x;
-    bounds.Top = y;
-    bounds.Right = x + m_bytesPerRow * 8 - 1;
-    bounds.Bottom = y + m_rowCount - 1;
-    SetBounds(bounds);
+    Place();
     if (!bitmap.HasAllRows())
         return;
     try {
@@ -296,6 +291,27 @@ field_image::field_image(extstream& stream, int32_t x, int32_t y, int16_t encodi
     }
     m_checksum = CRC32(m_bits.data(), m_bits.size(), 0);  // the rows' CRCs chained
     m_valid = 1;
+}
+
+field_image::field_image(extstream& stream, int32_t x, int32_t y, int16_t encoding,
+                         std::vector<uint8_t>&& bits, int32_t rows, int32_t bytesPerRow)
+    : m_stream(stream), m_bits(std::move(bits)), m_x(x), m_y(y), m_encoding(encoding),
+      m_rowCount(rows), m_bytesPerRow(bytesPerRow) {
+    Place();
+    if (rows <= 0 || bytesPerRow <= 0 || m_bits.size() < GetDataSize())
+        return;
+    m_bits.resize(GetDataSize());
+    m_checksum = CRC32(m_bits.data(), m_bits.size(), 0);
+    m_valid = 1;
+}
+
+void field_image::Place() {
+    Bounds bounds;
+    bounds.Left = m_x;
+    bounds.Top = m_y;
+    bounds.Right = m_x + m_bytesPerRow * 8 - 1;
+    bounds.Bottom = m_y + m_rowCount - 1;
+    SetBounds(bounds);
 }
 
 field_image::~field_image() = default;
@@ -434,8 +450,15 @@ void field_cache_image::Take(prtdev& device, SBITMAP& bitmap) {
         return;
     m_x = placed->GetX(0);
     m_y = placed->GetY(0);
-    SetBits(bitmap.StealData(), bitmap.Height, bitmap.BytesPerRow());
-    m_valid = HasAllRows() ? 1 : 0;  // short data is no bitmap: nothing reads past it
+    m_bits = bitmap.StealData();
+    m_rows = bitmap.Height;
+    m_bytesPerRow = bitmap.BytesPerRow();
+    // Short data is no bitmap: nothing reads past it.
+    m_valid =
+        m_rows > 0 && m_bytesPerRow > 0 &&
+                m_bits.size() >= static_cast<size_t>(m_rows) * static_cast<size_t>(m_bytesPerRow)
+            ? 1
+            : 0;
     if (m_valid)
         m_caching = device.GetGraphicCaching();
 }
@@ -443,8 +466,10 @@ void field_cache_image::Take(prtdev& device, SBITMAP& bitmap) {
 void field_cache_image::Send(prtdev& device, int32_t x, int32_t y) {
     if (!m_valid)
         return;
-    std::unique_ptr<field_image> image(new field_image(
-        m_stream, x, y, ResolveGraphicEncoding(m_recordEncoding, m_modelTakesZ64), *this));
+    m_valid = 0;  // sent: the rows go with the field
+    std::unique_ptr<field_image> image(
+        new field_image(m_stream, x, y, ResolveGraphicEncoding(m_recordEncoding, m_modelTakesZ64),
+                        std::move(m_bits), m_rows, m_bytesPerRow));
     if (!image->IsValid())
         return;
     if (CacheEngineBase* engine = device.GetCacheEngine())
