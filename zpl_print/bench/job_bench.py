@@ -96,15 +96,19 @@ def write_jobs(work, labels, encodings, bitmap):
 
 
 def run_host(wine, bin_dir, description, out):
+    """Wall seconds and CPU seconds (user + system of the host's process) of one command."""
     start = time.monotonic()
-    done = subprocess.run([wine, os.path.join(bin_dir, "PrintHost.exe"), "--out", winpath(out),
-                           winpath(description)], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE)
+    child = subprocess.Popen([wine, os.path.join(bin_dir, "PrintHost.exe"), "--out", winpath(out),
+                              winpath(description)], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    errors = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
     seconds = time.monotonic() - start
-    if done.returncode != 0:
-        sys.exit("PrintHost of %s failed (%d): %s" % (bin_dir, done.returncode,
-                                                      done.stderr.decode(errors="replace")))
-    return seconds
+    if child.returncode != 0:
+        sys.exit("PrintHost of %s failed (%d): %s" % (bin_dir, child.returncode,
+                                                      errors.decode(errors="replace")))
+    return seconds, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -124,42 +128,49 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     jobs = write_jobs(args.work, labels, encodings, args.bitmap)
 
-    best = {}  # (build, job, n) -> fewest seconds
+    best = {}  # (build, job, n) -> fewest wall seconds, fewest CPU seconds
     sizes = {}
     for _ in range(args.repeats):
         for kind, n, path in jobs:
             for name, bin_dir in builds:
                 out = os.path.join(args.work, "%s_%s.zpl" % (name, os.path.basename(path)))
-                seconds = run_host(wine, bin_dir, path, out)
+                wall, cpu = run_host(wine, bin_dir, path, out)
                 key = (name, kind, n)
-                best[key] = min(best.get(key, seconds), seconds)
+                was = best.get(key, (wall, cpu))
+                best[key] = (min(was[0], wall), min(was[1], cpu))
                 sizes[key] = os.path.getsize(out)
 
-    print("ms for each further label = (t(N) - t(1)) / (N - 1); t: the fewest seconds of the "
-          "whole PrintHost command over %d runs, builds alternating" % args.repeats)
+    print("ms for each further label = (t(N) - t(1)) / (N - 1), t the fewest seconds over %d "
+          "runs of the whole PrintHost command (wall: as the user waits; CPU: user and system "
+          "time of the host's process), builds alternating" % args.repeats)
+
+    def further(name, kind, n, which):
+        return 1000.0 * (best[(name, kind, n)][which] - best[(name, kind, 1)][which]) / (n - 1)
+
     kinds = []
     for kind, _, _ in jobs:
         if kind not in kinds:
             kinds.append(kind)
     for kind in kinds:
         print("\n%s" % kind)
-        print("  %-12s %6s %10s %12s %18s" % ("build", "N", "t (s)", "job bytes",
-                                              "ms further label"))
+        print("  %-8s %6s %9s %9s %11s %13s %13s" % ("build", "N", "wall (s)", "CPU (s)",
+                                                   "job bytes", "ms/label wall",
+                                                   "ms/label CPU"))
         for n in labels:
             for name, _ in builds:
-                t = best[(name, kind, n)]
-                further = ("%18.3f" % (1000.0 * (t - best[(name, kind, 1)]) / (n - 1))
-                           if n > 1 else "%18s" % "-")
-                print("  %-12s %6d %10.3f %12d %s" % (name, n, t, sizes[(name, kind, n)],
-                                                      further))
+                wall, cpu = best[(name, kind, n)]
+                per = ("%13.3f %13.3f" % (further(name, kind, n, 0), further(name, kind, n, 1))
+                       if n > 1 else "%13s %13s" % ("-", "-"))
+                print("  %-8s %6d %9.3f %9.3f %11d %s" % (name, n, wall, cpu,
+                                                        sizes[(name, kind, n)], per))
         if len(builds) > 1:
             n = labels[-1]
             first = builds[0][0]
-            base = 1000.0 * (best[(first, kind, n)] - best[(first, kind, 1)]) / (n - 1)
             for name, _ in builds[1:]:
-                mine = 1000.0 * (best[(name, kind, n)] - best[(name, kind, 1)]) / (n - 1)
-                print("  at N = %d a further label on %s costs %.2f times that on %s" %
-                      (n, name, mine / base if base else float("nan"), first))
+                print("  at N = %d a further label costs on %s %.2f times (wall) and %.2f times "
+                      "(CPU) what it costs on %s" %
+                      (n, name, further(name, kind, n, 0) / further(first, kind, n, 0),
+                       further(name, kind, n, 1) / further(first, kind, n, 1), first))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -60,8 +61,8 @@ const Value* Member(const Value& object, const char* name) {
 
 bool WasAsked(const Value& object, const char* name, size_t length) {
     for (const auto& entry : *g_asked)
-        if (entry.first == &object && std::strlen(entry.second) == length &&
-            std::memcmp(entry.second, name, length) == 0)
+        if (entry.first == &object && entry.second[0] == name[0] &&
+            std::strlen(entry.second) == length && std::memcmp(entry.second, name, length) == 0)
             return true;
     return false;
 }
@@ -229,16 +230,26 @@ const MemberRangeEntry kMemberRanges[] = {
     {"barcode:databar-composite", "narrowBar", Own("narrow bar in dots", 1, kMaxDots), 1},
 };
 
-// The scope's own entry, else its kind's ("barcode:qrcode", then "barcode").
+// The scope's own entry, else its kind's ("barcode:qrcode", then "barcode"). The entries of
+// a name are looked up once per name as the readers spell it (a literal): one description
+// asks for the same few names many thousand times.
 const MemberRangeEntry& RangeOf(const std::string& scope, const char* name) {
+    static std::unordered_map<const char*, std::vector<const MemberRangeEntry*>> byName;
+    auto named = byName.find(name);
+    if (named == byName.end()) {
+        std::vector<const MemberRangeEntry*> entries;
+        for (const MemberRangeEntry& entry : kMemberRanges)
+            if (std::strcmp(entry.Name, name) == 0)
+                entries.push_back(&entry);
+        named = byName.emplace(name, std::move(entries)).first;
+    }
     const size_t colon = scope.find(':');
     const size_t lengths[] = {scope.size(), colon == std::string::npos ? scope.size() : colon};
     for (const size_t length : lengths)
-        for (const MemberRangeEntry& entry : kMemberRanges)
-            if (std::strlen(entry.Scope) == length &&
-                std::memcmp(entry.Scope, scope.data(), length) == 0 &&
-                std::strcmp(entry.Name, name) == 0)
-                return entry;
+        for (const MemberRangeEntry* entry : named->second)
+            if (std::strlen(entry->Scope) == length &&
+                std::memcmp(entry->Scope, scope.data(), length) == 0)
+                return *entry;
     throw std::logic_error("no range for " + scope + "." + name);
 }
 
