@@ -149,6 +149,13 @@ size_t CompressRow(const char* hex, size_t n, char* out) {
     for (size_t i = 0; i < n;) {
         const char digit = hex[i];
         size_t j = i + 1;
+        // Long runs (white and black areas) are passed eight digits at a time.
+        const uint64_t eight = 0x0101010101010101ull * static_cast<uint8_t>(digit);
+        for (uint64_t word; j + 8 <= n; j += 8) {
+            std::memcpy(&word, hex + j, 8);
+            if (word != eight)
+                break;
+        }
         while (j < n && hex[j] == digit)
             ++j;
         const size_t run = j - i;
