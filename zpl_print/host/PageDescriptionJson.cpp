@@ -691,10 +691,18 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     }
 }
 
+// The buffer a page's file is read into, kept from file to file: memory the process has had
+// before is reused, where fresh memory for every page's file costs more than decoding it.
+std::string& FileBytes() {
+    thread_local std::string bytes;
+    return bytes;
+}
+
 void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
                  Path_Image& picture) {
     const std::string file = RequiredString(v, "file", where);
-    std::string bytes, error;
+    std::string& bytes = FileBytes();
+    std::string error;
     if (!readFile)
         Fail(Join(where, "file"), "files cannot be read here");
     if (!readFile(file, bytes, error))
@@ -732,7 +740,8 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
     if (!file.empty()) {
         if (rows)
             Fail(Join(where, "rows"), "give either file or rows");
-        std::string bytes, error;
+        std::string& bytes = FileBytes();
+        std::string error;
         if (!readFile)
             Fail(Join(where, "file"), "files cannot be read here");
         if (!readFile(file, bytes, error))
