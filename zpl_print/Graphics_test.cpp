@@ -5,7 +5,9 @@
 #include "graphics_test_decoders.h"
 #include "print_test_support.h"
 
+#include "Base64.h"
 #include "CRC.h"
+#include "LZ77.h"
 #include "PageRunner.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,39 @@ TEST(Graphics, EveryEncodingDecodesToTheBitsDrawn) {
             EXPECT_EQ(bits, source.Bits) << "encoding " << encoding;
             EXPECT_EQ(graphic.X, 16);
             EXPECT_EQ(graphic.Y, 24);
+        }
+    }
+}
+
+// The Base64 encodings carry exactly the framework's forms of the bits, however many pieces
+// the module writes them in: :B64: the bits' Base64, :Z64: that of LZ77::Encode's stream
+// without its header (several pieces of compressor output for the random rows).
+TEST(Graphics, Base64EncodingsAreTheFrameworksFormsOfTheBits) {
+    SBITMAP label;  // a label's size: 812 x 1218, text-like runs with random spots
+    label.Width = 812;
+    label.Height = 1218;
+    label.Bits.assign(size_t(label.BytesPerRow()) * label.Height, 0);
+    uint32_t seed = 4242;
+    for (size_t i = 0; i < label.Bits.size(); ++i)
+        if ((i / 102) % 7 < 3 && (seed = seed * 1103515245 + 12345) % 5 == 0)
+            label.Bits[i] = static_cast<uint8_t>(seed >> 16);
+    for (const SBITMAP& source : {Varied(), Wide(), label}) {
+        ByteBuffer packed(source.Bits.begin(), source.Bits.end());
+        ASSERT_TRUE(LZ77::Encode(packed));
+        const std::string z64 =
+            Base64::Encode(packed.data() + LZ77::kHeaderSize, packed.size() - LZ77::kHeaderSize);
+        const std::string b64 = Base64::Encode(source.Bits.data(), source.Bits.size());
+        for (int16_t encoding : {int16_t(3), int16_t(4)}) {
+            DeviceFixture f(kZ64Model);
+            f.device.Config().GraphicsEncoding = encoding;
+            graphicstest::Graphic graphic;
+            std::string error;
+            ASSERT_TRUE(graphicstest::FindGraphic(RunPages(f, {{Image(source)}}), graphic, error))
+                << error;
+            const std::string& text = encoding == 4 ? z64 : b64;
+            EXPECT_EQ(graphic.Data,
+                      std::string(encoding == 4 ? ":Z64:" : ":B64:") + text + ":" + Crc(text))
+                << "encoding " << encoding << ", " << source.Bits.size() << " bytes";
         }
     }
 }

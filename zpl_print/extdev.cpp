@@ -18,12 +18,54 @@
 #include <cstring>
 #include <memory>
 
+// What a page setup block is made of besides the model, the job's stream settings and the
+// printer's settings read for the job: the record and the page's geometry.
+struct SetupMakings {
+    extconfig Record;
+    int32_t PageWidth, Length, PrintableWidth, DotsPerInch, PageHeight;
+    bool operator==(const SetupMakings& other) const {
+        return PageWidth == other.PageWidth && Length == other.Length &&
+               PrintableWidth == other.PrintableWidth && DotsPerInch == other.DotsPerInch &&
+               PageHeight == other.PageHeight &&
+               std::memcmp(&Record, &other.Record, sizeof(Record)) == 0;
+    }
+};
+
 struct extdev::PageFieldKinds {
     FieldOptions Options;
     FieldJobState Job;
     BarcodeModelAnswers Barcodes;
     std::unique_ptr<FontDownload> Fonts;  // made per job: its options follow the model
+    // The record as last validated in this job: a page whose record is still that one needs
+    // no new check (validation gives a valid record back unchanged).
+    bool HasValidated = false;
+    extconfig Validated{};
+    // The ZPL setup commands of the last setup block of this job and what they were made of:
+    // a block of the same makings is the same text, and the setup sets the cutter-mode flag
+    // or leaves it.
+    bool HasSetup = false;
+    SetupMakings Makings{};
+    std::string SetupText;
+    bool SetupSetsCutterMode = false;
+
+    void ForgetJob() {
+        HasValidated = false;
+        HasSetup = false;
+        SetupText.clear();
+    }
 };
+
+namespace {
+
+void Validate(extconfig& record, const extmodel& model, bool& hasValidated, extconfig& validated) {
+    if (hasValidated && std::memcmp(&record, &validated, sizeof(record)) == 0)
+        return;
+    record.Validate(model);
+    validated = record;
+    hasValidated = true;
+}
+
+}  // namespace
 
 extdev::extdev(PrinterModel* model)
     : prtdev(model), m_cacheEngine(*this), m_fieldKinds(std::make_unique<PageFieldKinds>()) {
@@ -94,6 +136,7 @@ int extdev::BeginJob() {
     m_fieldKinds->Options = ReadFieldOptions(*m_model, m_stream, m_dialect, GetColorMode());
     m_fieldKinds->Barcodes = ReadBarcodeModelAnswers(*m_model);
     m_fieldKinds->Job.Reset();
+    m_fieldKinds->ForgetJob();
     m_fieldKinds->Fonts =
         std::make_unique<FontDownload>(ReadFontDownloadOptions(*m_model, m_dialect));
     SetLabelDesignCompatibility();
@@ -114,7 +157,8 @@ int extdev::BeginJob() {
 }
 
 bool extdev::StartDoc() {
-    Config().Validate(*m_model);
+    m_fieldKinds->ForgetJob();
+    Validate(Config(), *m_model, m_fieldKinds->HasValidated, m_fieldKinds->Validated);
     m_templateImageStored = 0;
     m_lastLabelLength = 0;
     m_pageSetupDeferred = 0;
@@ -130,7 +174,7 @@ bool extdev::StartDoc() {
 }
 
 bool extdev::StartPage() {
-    Config().Validate(*m_model);
+    Validate(Config(), *m_model, m_fieldKinds->HasValidated, m_fieldKinds->Validated);
     if (IsVariablePageLength())
         m_pageSetupDeferred = 1;
     else
@@ -169,23 +213,52 @@ void extdev::WritePageSetup() {
     } else {
         const int32_t length =
             IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
-        record.WriteZPLSetup(m_stream, *m_model, m_dialect, GetPrinterPageWidth(), length);
+        WriteZplSetupAndHome(length, dpi);
         m_lastLabelLength = length;
-        m_stream.WriteFormatCommand("LH");
-        if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
-            m_stream << "0,0";
-        } else {
-            const long long offset =
-                (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) /
-                    kMicronsPerInch -
-                GetPrinterPageWidth();
-            m_stream << offset << ",0";
-        }
     }
     m_stream.WriteFormatCommand("LRN");
     m_stream << endl;
     m_stream.EndFormat();
     Monitor_EndPage();
+}
+
+void extdev::WriteZplSetupAndHome(int32_t length, int32_t dpi) {
+    PageFieldKinds& kinds = *m_fieldKinds;
+    const SetupMakings makings{Config(), GetPrinterPageWidth(), length, GetPrintableWidth(),
+                               dpi,      GetPageHeightDots()};
+    const bool capture = !m_stream.IsCaching();  // a format being captured is not ours to use
+    if (capture && kinds.HasSetup && kinds.Makings == makings) {
+        m_stream.write(kinds.SetupText.data(), kinds.SetupText.size());
+        if (kinds.SetupSetsCutterMode)
+            m_stream.m_cutterMode = true;
+        return;
+    }
+    const bool cutterMode = m_stream.m_cutterMode;
+    if (capture) {
+        m_stream.m_cutterMode = false;
+        m_stream.CacheStart();
+    }
+    Config().WriteZPLSetup(m_stream, *m_model, m_dialect, GetPrinterPageWidth(), length);
+    m_stream.WriteFormatCommand("LH");
+    if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
+        m_stream << "0,0";
+    } else {
+        const long long offset =
+            (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) /
+                kMicronsPerInch -
+            GetPrinterPageWidth();
+        m_stream << offset << ",0";
+    }
+    if (!capture)
+        return;
+    m_stream.CacheStop();
+    const ByteBuffer text = m_stream.GetCachedMemory();
+    kinds.SetupText.assign(text.begin(), text.end());
+    kinds.SetupSetsCutterMode = m_stream.m_cutterMode;
+    kinds.Makings = makings;
+    kinds.HasSetup = true;
+    m_stream.m_cutterMode = cutterMode || kinds.SetupSetsCutterMode;
+    m_stream.write(kinds.SetupText.data(), kinds.SetupText.size());
 }
 
 void extdev::WriteReversedLabel() {

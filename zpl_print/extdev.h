@@ -94,6 +94,9 @@ public:
 
 private:
     void WritePageSetup();
+    // The ZPL setup commands and ^LH of a page setup block (the last block's text again when
+    // it was made of the same record and geometry).
+    void WriteZplSetupAndHome(int32_t length, int32_t dotsPerInch);
     void DeferredSetup();
     void Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool templateFile, bool serial,
                  bool maxQuantity);

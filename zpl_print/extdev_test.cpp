@@ -266,6 +266,45 @@ TEST(ExtDev, CuttingPagesSwitchCutterModeAndPauseOverride) {
     }
 }
 
+// Every page writes the setup block of its own record and size, page after page: the same
+// block again for an unchanged record, a new one after any change, and the cutter mode that
+// the block switches on each time, so that each trailer switches it off again.
+TEST(ExtDev, EachPageWritesTheSetupOfItsOwnRecord) {
+    DeviceFixture f(kCutter);
+    StartJob(f);
+    extconfig& record = f.device.Config();
+    auto page = [&f](int32_t paperWidth) {
+        f.device.Config().Framework.PaperWidth = paperWidth;
+        PageRunner::SetPageGeometry(f.device, PageDescription());
+        f.device.StartPage();
+        f.AddData("Hello");
+        f.device.PrepareFormatCaching();
+        f.device.EndPage();
+    };
+    const std::string label = "^XA\r\n" + kField + "^PQ1,0,1,Y\r\n^XZ\r\n";
+    const std::string cutLabel = "^XA\r\n" + kField + "^MMT^JSB\r\n^PQ1,0,1,Y\r\n^XZ\r\n";
+    auto setup = [](const std::string& printer) {
+        return "^XA\r\n^SZ2^JMA\r\n^MCY^PMN\r\n" + printer + "^JZY\r\n^LH0,0^LRN\r\n^XZ\r\n";
+    };
+    std::string expected;
+    page(101600);
+    page(101600);
+    expected += setup("^PW812\r\n^MMT\r\n") + label + setup("^PW812\r\n^MMT\r\n") + label;
+    record.Flags |= extconfig::kFlagOwnDarkness;
+    record.DarknessLevelRelative = 7;
+    page(101600);
+    expected += setup("^PW812\r\n^MMT\r\n^MD7\r\n") + label;
+    record.Flags = 0;
+    record.FeedMode = extconfig::kFeedCut;
+    record.CutPause = 2;
+    page(101600);
+    page(101600);
+    expected += setup("^PW812\r\n^MMC\r\n") + cutLabel + setup("^PW812\r\n^MMC\r\n") + cutLabel;
+    page(50800);  // 2 in wide
+    expected += setup("^PW406\r\n^MMC\r\n") + cutLabel;
+    EXPECT_EQ(f.Bytes(), expected);
+}
+
 TEST(ExtDev, JobEndPausesAndUserTexts) {
     DeviceFixture f;
     extconfig& record = f.device.Config();

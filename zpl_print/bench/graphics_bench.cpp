@@ -1,9 +1,10 @@
 // Graphics benchmark: prints, for one label bitmap (a PBM file), each encoding's bytes on the
 // wire and the milliseconds per label (fewest, median and most over the labels) of the whole
-// page-to-bytes path (a page object through the print device to a memory sink), beside two
-// references made from the same bits: Base64 of zlib level 9, and the simple ZPL run-length
-// scheme (counts G-Y and g-z, "," for a row ending in zeros, ":" for a repeated row). Not a
-// test: it prints figures and the goals.
+// page-to-bytes path (a page of the framework through the print device to a memory sink),
+// beside references made from the same bits: Base64 of zlib by level, zlib alone at the
+// level of :Z64: (timed between the :Z64: labels), and the simple ZPL run-length scheme
+// (counts G-Y and g-z, "," for a row ending in zeros, ":" for a repeated row). Not a test:
+// it prints figures and the goals.
 //   graphics_bench.exe [LABEL.pbm] [LABELS]
 // Each encoding's labels are timed in a run of the program of its own (wine's heap keeps the
 // leavings of what ran before); the parent prints the figures.
@@ -32,6 +33,10 @@ const char kModel[] = "{\"format\":1,\"models\":{\"M\":{\"Model\":{},"
 constexpr double kJavaScriptMsPerLabel = 10.0;  // a plain JavaScript ZPL image encoder
 // Plain hex is the inline bytes written twice as digits: one table look-up per byte more.
 constexpr double kHexOverInlineBar = 3.0;
+// The whole :Z64: label against zlib compressing its rows: the rest of the path is small.
+constexpr double kZ64OverZlibBar = 1.3;
+// The "encoding" of a child that times zlib alone, in a process of its own.
+constexpr int16_t kZlibAlone = 0;
 const char kTimeOneEncoding[] = "--time-encoding";  // LABEL LABELS --time-encoding N
 
 double Now() {
@@ -60,8 +65,20 @@ private:
     std::string m_bytes;
 };
 
+// The page of one label: the bitmap as the only object.
+JobDescription LabelJob(const SBITMAP& bitmap) {
+    JobDescription job;
+    PageDescription page;
+    PageObject object;
+    object.kind = PageObject::Image;
+    object.image = bitmap;
+    page.Objects.push_back(object);
+    job.Pages.push_back(page);
+    return job;
+}
+
 // One label through a fresh device (nothing recalled from an earlier label) into the sink.
-void PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding, LabelSink& sink) {
+void PrintLabel(extmodel& model, const JobDescription& job, int16_t encoding, LabelSink& sink) {
     extdev device(&model);
     device.InitConfigFunctions();
     device.CreateConfiguration();
@@ -71,13 +88,6 @@ void PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding, LabelS
     record.GraphicsEncoding = encoding;
     device.Stream().Init(&sink);
     device.Stream().StartJob(L"bench");
-    JobDescription job;
-    PageDescription page;
-    PageObject object;
-    object.kind = PageObject::Image;
-    object.image = bitmap;
-    page.Objects.push_back(object);
-    job.Pages.push_back(page);
     std::string error;
     PageRunner::Run(device, job, error);
     device.Stream().EndJob();
@@ -86,19 +96,10 @@ void PrintLabel(extmodel& model, const SBITMAP& bitmap, int16_t encoding, LabelS
 
 struct Times {
     double Min = 0, Median = 0, Max = 0;
+    double ZlibMedian = 0;  // zlib alone on the label's rows, timed between the labels
 };
 
-// The fewest, median and most milliseconds of a label in one encoding, after one label
-// unmeasured.
-Times TimeLabels(extmodel& model, const SBITMAP& bitmap, int16_t encoding, int labels) {
-    LabelSink sink;
-    PrintLabel(model, bitmap, encoding, sink);
-    std::vector<double> each;
-    for (int i = 0; i < labels; ++i) {
-        const double start = Now();
-        PrintLabel(model, bitmap, encoding, sink);
-        each.push_back(Now() - start);
-    }
+Times Spread(std::vector<double> each) {
     std::sort(each.begin(), each.end());
     Times times;
     if (!each.empty()) {
@@ -106,6 +107,67 @@ Times TimeLabels(extmodel& model, const SBITMAP& bitmap, int16_t encoding, int l
         times.Median = each[each.size() / 2];
         times.Max = each.back();
     }
+    return times;
+}
+
+// zlib's own compression of the rows at the level :Z64: uses (compress2: its set-up, the
+// deflate call and its end), the yardstick of the :Z64: label.
+double TimeZlib(const SBITMAP& bitmap, std::vector<uint8_t>& out) {
+    out.resize(compressBound(static_cast<uLong>(bitmap.Bits.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    const double start = Now();
+    compress2(out.data(), &size, bitmap.Bits.data(), static_cast<uLong>(bitmap.Bits.size()),
+              LZ77::kLevel);
+    return Now() - start;
+}
+
+// zlib's deflate alone on a kept state (deflateReset, one deflate call into a buffer made
+// once): the compression itself, without the allocations compress2 makes every time.
+double TimeDeflateKept(const SBITMAP& bitmap, z_stream& z, std::vector<uint8_t>& out) {
+    out.resize(compressBound(static_cast<uLong>(bitmap.Bits.size())));
+    const double start = Now();
+    deflateReset(&z);
+    z.next_in = const_cast<Bytef*>(bitmap.Bits.data());
+    z.avail_in = static_cast<uInt>(bitmap.Bits.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    return Now() - start;
+}
+
+// The fewest, median and most milliseconds of a label in one encoding, after one label
+// unmeasured; with :Z64:, zlib alone is timed after each label.
+Times TimeLabels(extmodel& model, const SBITMAP& bitmap, int16_t encoding, int labels) {
+    if (encoding == kZlibAlone) {  // compress2, and in ZlibMedian deflate on a kept state
+        std::vector<double> each, kept;
+        std::vector<uint8_t> packed;
+        z_stream z{};
+        deflateInit(&z, LZ77::kLevel);
+        TimeZlib(bitmap, packed);
+        TimeDeflateKept(bitmap, z, packed);
+        for (int i = 0; i < labels; ++i) {
+            each.push_back(TimeZlib(bitmap, packed));
+            kept.push_back(TimeDeflateKept(bitmap, z, packed));
+        }
+        deflateEnd(&z);
+        Times times = Spread(each);
+        times.ZlibMedian = Spread(kept).Median;
+        return times;
+    }
+    LabelSink sink;
+    const JobDescription job = LabelJob(bitmap);
+    PrintLabel(model, job, encoding, sink);
+    std::vector<double> each, zlib;
+    std::vector<uint8_t> packed;
+    for (int i = 0; i < labels; ++i) {
+        const double start = Now();
+        PrintLabel(model, job, encoding, sink);
+        each.push_back(Now() - start);
+        if (encoding == 4)
+            zlib.push_back(TimeZlib(bitmap, packed));
+    }
+    Times times = Spread(each);
+    times.ZlibMedian = Spread(zlib).Median;
     return times;
 }
 
@@ -148,8 +210,8 @@ bool TimeInProcessOfItsOwn(const char* label, int labels, int16_t encoding, Time
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
-    return code == 0 &&
-           std::sscanf(output.c_str(), "%lf %lf %lf", &times.Min, &times.Median, &times.Max) == 3;
+    return code == 0 && std::sscanf(output.c_str(), "%lf %lf %lf %lf", &times.Min, &times.Median,
+                                    &times.Max, &times.ZlibMedian) == 4;
 }
 
 // The simple run-length scheme of the same bits.
@@ -248,7 +310,7 @@ int main(int argc, char** argv) {
     if (argc > 4 && std::string(argv[3]) == kTimeOneEncoding) {
         const Times times =
             TimeLabels(model, bitmap, static_cast<int16_t>(std::atoi(argv[4])), labels);
-        std::printf("%f %f %f\n", times.Min, times.Median, times.Max);
+        std::printf("%f %f %f %f\n", times.Min, times.Median, times.Max, times.ZlibMedian);
         return 0;
     }
     const size_t raw = bitmap.Bits.size();
@@ -279,13 +341,23 @@ int main(int argc, char** argv) {
     const char* names[] = {"", "hex", "compressed hex", ":B64:", ":Z64:", "^GFB inline"};
     size_t payload[6] = {};
     double ms[6] = {};  // the median label
+    double zlibAlone = 0;
     std::string jobs[6];
     LabelSink sink;
+    Times zlibOwn;
+    if (!TimeInProcessOfItsOwn(path, labels, kZlibAlone, zlibOwn)) {
+        std::fprintf(stderr, "the timing of zlib alone did not run\n");
+        return 1;
+    }
+    std::printf("zlib alone at level %d on the rows, in a process of its own: compress2 %.2f / "
+                "%.2f / %.2f ms; deflate on a kept state %.2f ms (median)\n",
+                static_cast<int>(LZ77::kLevel), zlibOwn.Min, zlibOwn.Median, zlibOwn.Max,
+                zlibOwn.ZlibMedian);
     std::printf("ms a label over %d labels, each encoding in a process of its own: "
                 "min / median / max\n",
                 labels);
     for (int16_t encoding = 1; encoding <= 5; ++encoding) {
-        PrintLabel(model, bitmap, encoding, sink);
+        PrintLabel(model, LabelJob(bitmap), encoding, sink);
         jobs[encoding] = sink.Bytes();
         payload[encoding] = PayloadOf(jobs[encoding]);
         Times times;
@@ -294,9 +366,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         ms[encoding] = times.Median;
-        std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f / %6.2f / %6.2f ms\n",
+        std::printf("%-15s data %7zu bytes, job %7zu bytes, %6.2f / %6.2f / %6.2f ms",
                     names[encoding], payload[encoding], jobs[encoding].size(), times.Min,
                     times.Median, times.Max);
+        if (encoding == 4) {
+            zlibAlone = times.ZlibMedian;
+            std::printf("; zlib alone %.2f ms (median, between the same labels)", zlibAlone);
+        }
+        std::printf("\n");
     }
 
     const double z64Over = 100.0 * (double(payload[4]) / double(zlibBytes[9]) - 1.0);
@@ -313,6 +390,13 @@ int main(int argc, char** argv) {
                 ":Z64: %.2f ms (%s)\n",
                 kJavaScriptMsPerLabel, kJavaScriptMsPerLabel / 2, ms[4],
                 ms[4] <= kJavaScriptMsPerLabel / 2 ? "met" : "missed");
+    // zlib itself is compress2, as LZ77::Encode and the references above call it.
+    std::printf("goal :Z64: label within %.1f times zlib alone on its rows (medians; compress2 "
+                "in a process of its own): %.2f times (%s); beside deflate on a kept state %.2f "
+                "times, beside compress2 between the labels %.2f times\n",
+                kZ64OverZlibBar, ms[4] / zlibOwn.Median,
+                ms[4] <= kZ64OverZlibBar * zlibOwn.Median ? "met" : "missed",
+                ms[4] / zlibOwn.ZlibMedian, ms[4] / zlibAlone);
     const double hexOverInline = ms[1] / ms[5];
     std::printf("goal plain hex within %.0f times the inline path (medians): %.2f times (%s)\n",
                 kHexOverInlineBar, hexOverInline,

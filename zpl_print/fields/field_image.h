@@ -35,6 +35,9 @@ public:
     // Copies the rows of the cached bitmap; IsValid is false when a row could not be had.
     field_image(extstream& stream, int32_t x, int32_t y, int16_t encoding,
                 const prtcachegfx& bitmap);
+    // Takes the rows (rows x bytesPerRow bytes, one row after another, all there).
+    field_image(extstream& stream, int32_t x, int32_t y, int16_t encoding,
+                std::vector<uint8_t>&& bits, int32_t rows, int32_t bytesPerRow);
     ~field_image() override;
 
     void Phase(prtstream& stream, int phase) override;
@@ -44,11 +47,10 @@ public:
 
     bool IsValid() const { return m_valid != 0; }
     int16_t GetEncoding() const { return m_encoding; }
-    // The rows as text, in place: hexadecimal, then ZPL compressed hexadecimal (row ends in
-    // "," or "!", counts G-Y and g-z, ":" for a row equal to the one above).
-    void ToHexRows();
-    void CompressHexRows();
-    const std::vector<std::string>& Rows() const { return m_rows; }
+    // The rows as text: hexadecimal, and ZPL compressed hexadecimal (row ends in "," or "!",
+    // counts G-Y and g-z, ":" for a row equal to the one above), as the download writes them.
+    std::vector<std::string> HexRowTexts() const;
+    std::vector<std::string> CompressedHexRowTexts() const;
 
     // Writes the download of the graphic (nothing for inline graphics).
     void WriteDownload(extstream& stream);
@@ -56,12 +58,14 @@ public:
     void WriteField(extstream& stream);
 
 private:
+    void Place();
     OString GraphicName() const;
+    const uint8_t* Row(int32_t row) const;
     // The raw rows as plain hexadecimal text, a buffer at a time.
     void WriteHexText(extstream& stream) const;
 
     extstream& m_stream;
-    std::vector<std::string> m_rows;  // raw bytes, later their text forms
+    std::vector<uint8_t> m_bits;  // the raw rows, one after another
     uint8_t m_valid = 0;
     int32_t m_x, m_y;
     int16_t m_encoding;
@@ -85,11 +89,16 @@ public:
     int32_t GetCaching() const { return m_caching; }
 
     // Builds the image field at x, y, registers it with the cache engine and adds it to the
-    // device's page (a field that could not be built is dropped).
+    // device's page (a field that could not be built is dropped). A cached bitmap is sent
+    // once (at once, or from the engine's list, which then drops it): its rows move into the
+    // field, and a second Send does nothing.
     void Send(prtdev& device, int32_t x, int32_t y) override;
 
 private:
     extstream& m_stream;
+    // The drawn rows, kept here rather than in the base: they move on into the field.
+    std::vector<uint8_t> m_bits;
+    int32_t m_rows = 0, m_bytesPerRow = 0;
     int16_t m_recordEncoding;
     bool m_modelTakesZ64;
     int32_t m_x = 0, m_y = 0;

@@ -28,9 +28,7 @@ std::vector<std::string> Compressed(const std::vector<std::vector<uint8_t>>& row
     Bitmap bitmap(rows);
     field_image image(stream, 0, 0, kGraphicCompressedHex, bitmap);
     EXPECT_TRUE(image.IsValid());
-    image.ToHexRows();
-    image.CompressHexRows();
-    return image.Rows();
+    return image.CompressedHexRowTexts();
 }
 
 std::vector<uint8_t> Bytes(size_t count, uint8_t value) {
@@ -41,8 +39,7 @@ TEST(FieldImage, HexRowsAreTwoUpperCaseDigitsPerByteHighNibbleFirst) {
     extstream stream;
     Bitmap bitmap({{0x00, 0x01, 0xAB, 0xF0, 0x9C}});
     field_image image(stream, 0, 0, kGraphicHex, bitmap);
-    image.ToHexRows();
-    EXPECT_EQ(image.Rows(), std::vector<std::string>{"0001ABF09C"});
+    EXPECT_EQ(image.HexRowTexts(), std::vector<std::string>{"0001ABF09C"});
 }
 
 TEST(FieldImage, CompressedRowsFollowTheRunRules) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -44,16 +45,27 @@ std::string Join(const std::string& where, const char* name) {
     throw DescriptionError(where + ": " + what);
 }
 
-// The members each object of the description was asked for while it was read: any other
-// member of it is one the host does not know.
-std::map<const Value*, std::set<std::string>>* g_asked = nullptr;
+// The members asked of each object while it is read, in the order asked (names are the
+// readers' literals). Every other member of it is one the host does not know. An object's
+// entries go when its members are checked, so the list holds only the objects being read:
+// a member is one look-up and no allocation, whatever the size of the description.
+using AskedMembers = std::vector<std::pair<const Value*, const char*>>;
+AskedMembers* g_asked = nullptr;
 std::map<std::string, ImageFile>* g_imageFiles = nullptr;  // of the description being read
 
 const Value* Member(const Value& object, const char* name) {
     if (g_asked)
-        (*g_asked)[&object].insert(name);
+        g_asked->emplace_back(&object, name);
     auto it = object.FindMember(name);
     return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+bool WasAsked(const Value& object, const char* name, size_t length) {
+    for (const auto& entry : *g_asked)
+        if (entry.first == &object && entry.second[0] == name[0] &&
+            std::strlen(entry.second) == length && std::memcmp(entry.second, name, length) == 0)
+            return true;
+    return false;
 }
 
 // Refuses a member of the object that its reader never asked for (a misspelt one, or one
@@ -61,16 +73,24 @@ const Value* Member(const Value& object, const char* name) {
 void RefuseUnknownMembers(const Value& object, const std::string& where) {
     if (!g_asked || !object.IsObject())
         return;
-    const std::set<std::string>& known = (*g_asked)[&object];
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-        const std::string name(it->name.GetString(), it->name.GetStringLength());
-        if (known.count(name))
+        if (WasAsked(object, it->name.GetString(), it->name.GetStringLength()))
             continue;
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        std::set<std::string> known;
+        for (const auto& entry : *g_asked)
+            if (entry.first == &object)
+                known.insert(entry.second);
         std::string list;
         for (const std::string& k : known)
             list += (list.empty() ? "" : ", ") + k;
         Fail(Join(where, name.substr(0, 64).c_str()), "unknown member (known here: " + list + ")");
     }
+    g_asked->erase(std::remove_if(g_asked->begin(), g_asked->end(),
+                                  [&object](const AskedMembers::value_type& entry) {
+                                      return entry.first == &object;
+                                  }),
+                   g_asked->end());
 }
 
 int32_t Int(const Value& object, const char* name, const std::string& where, int32_t fallback) {
@@ -211,12 +231,26 @@ const MemberRangeEntry kMemberRanges[] = {
     {"barcode:databar-composite", "narrowBar", Own("narrow bar in dots", 1, kMaxDots), 1},
 };
 
+// The scope's own entry, else its kind's ("barcode:qrcode", then "barcode"). The entries of
+// a name are looked up once per name as the readers spell it (a literal): one description
+// asks for the same few names many thousand times.
 const MemberRangeEntry& RangeOf(const std::string& scope, const char* name) {
-    const std::string symbolic = scope.substr(0, scope.find(':'));
-    for (const std::string& s : {scope, symbolic})
+    static std::unordered_map<const char*, std::vector<const MemberRangeEntry*>> byName;
+    auto named = byName.find(name);
+    if (named == byName.end()) {
+        std::vector<const MemberRangeEntry*> entries;
         for (const MemberRangeEntry& entry : kMemberRanges)
-            if (s == entry.Scope && std::strcmp(entry.Name, name) == 0)
-                return entry;
+            if (std::strcmp(entry.Name, name) == 0)
+                entries.push_back(&entry);
+        named = byName.emplace(name, std::move(entries)).first;
+    }
+    const size_t colon = scope.find(':');
+    const size_t lengths[] = {scope.size(), colon == std::string::npos ? scope.size() : colon};
+    for (const size_t length : lengths)
+        for (const MemberRangeEntry* entry : named->second)
+            if (std::strlen(entry->Scope) == length &&
+                std::memcmp(entry->Scope, scope.data(), length) == 0)
+                return *entry;
     throw std::logic_error("no range for " + scope + "." + name);
 }
 
@@ -658,10 +692,18 @@ void ReadBarcode(const Value& v, const std::string& where, bool only2D, PageObje
     }
 }
 
+// The buffer a page's file is read into, kept from file to file: memory the process has had
+// before is reused, where fresh memory for every page's file costs more than decoding it.
+std::string& FileBytes() {
+    thread_local std::string bytes;
+    return bytes;
+}
+
 void ReadPicture(const Value& v, const std::string& where, const DescriptionFileReader& readFile,
                  Path_Image& picture) {
     const std::string file = RequiredString(v, "file", where);
-    std::string bytes, error;
+    std::string& bytes = FileBytes();
+    std::string error;
     if (!readFile)
         Fail(Join(where, "file"), "files cannot be read here");
     if (!readFile(file, bytes, error))
@@ -699,7 +741,8 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
     if (!file.empty()) {
         if (rows)
             Fail(Join(where, "rows"), "give either file or rows");
-        std::string bytes, error;
+        std::string& bytes = FileBytes();
+        std::string error;
         if (!readFile)
             Fail(Join(where, "file"), "files cannot be read here");
         if (!readFile(file, bytes, error))
@@ -807,10 +850,10 @@ void ReadRfid(const Value& v, const std::string& where, RFIDData& r) {
             if (found == std::end(kBanks))
                 Fail(Join(at, bank.c_str()),
                      "unknown bank (known: epc, user, tid, accessPassword, killPassword)");
-            s.EPCGen2_SetAccess(
-                static_cast<int32_t>(found - std::begin(kBanks)),
-                static_cast<uint32_t>(Named(*access, bank.c_str(), at, 0, kAccess)));
+            s.EPCGen2_SetAccess(static_cast<int32_t>(found - std::begin(kBanks)),
+                                static_cast<uint32_t>(Named(*access, *found, at, 0, kAccess)));
         }
+        RefuseUnknownMembers(*access, at);  // every bank was asked: the check lets them go
     }
     s.EPCGen2_SetLockPassword(String(v, "lockPassword", where, std::string()));
     s.EPCGen2_SetUnlockPassword(String(v, "unlockPassword", where, std::string()));
@@ -895,6 +938,7 @@ PageDescription ReadPage(const Value& v, const std::string& where,
     page.UserOffsetY = Ranged(v, "page", "userOffsetY", where, 0);
     if (const Value* objects = Member(v, "objects")) {
         List(*objects, where + ".objects", "");
+        page.Objects.reserve(objects->Size());
         for (rapidjson::SizeType i = 0; i < objects->Size(); ++i)
             page.Objects.push_back(
                 ReadObject((*objects)[i], where + ".objects[" + std::to_string(i) + "]", readFile));
@@ -989,7 +1033,7 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
                 ": not valid JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")";
         return false;
     }
-    std::map<const Value*, std::set<std::string>> asked;
+    AskedMembers asked;
     g_asked = &asked;
     std::map<std::string, ImageFile> imageFiles;
     g_imageFiles = &imageFiles;
@@ -1009,6 +1053,7 @@ bool ParsePageDescription(const std::string& text, HostDescription& out, std::st
         d.Job.ColorMode = Int(doc, "colorMode", "", prtdev::kColorModeMonochrome);
         if (const Value* pages = Member(doc, "pages")) {
             List(*pages, "pages", "");
+            d.Job.Pages.reserve(pages->Size());
             for (rapidjson::SizeType i = 0; i < pages->Size(); ++i)
                 d.Job.Pages.push_back(
                     ReadPage((*pages)[i], "pages[" + std::to_string(i) + "]", readFile));

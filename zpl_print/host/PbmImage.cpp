@@ -67,7 +67,9 @@ bool ParsePbm(const std::string& bytes, SBITMAP& out, std::string& error) {
             error = "PBM rows end early";
             return false;
         }
-        b.Bits.assign(bytes.begin() + r.at, bytes.begin() + r.at + total);
+        // Byte pointers: one block copy, not a conversion byte by byte.
+        const uint8_t* rows = reinterpret_cast<const uint8_t*>(bytes.data()) + r.at;
+        b.Bits.assign(rows, rows + total);
         // Padding bits are no dots.
         if (width % 8 != 0)
             for (size_t row = 0; row < static_cast<size_t>(height); ++row)

@@ -46,10 +46,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -325,6 +323,26 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
     return ok;
 }
 
+// A file's bytes read straight into the text, once (a page's bitmap file is read for every
+// page that names it).
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0;
+    bytes.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 30));
+        DWORD got = 0;
+        ok = ReadFile(file, &bytes[at], want, &got, nullptr) && got == want;
+        at += got;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
 // An object the print module made, destroyed through the module's own export (the device
 // before its model: declare the model first).
 template <class T>
@@ -512,20 +530,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
     auto readFile = [&folder](const std::string& name, std::string& bytes, std::string& why) {
         const std::wstring path = folder + OString::FromUtf8(name).str();
-        std::ifstream file(path.c_str(), std::ios::binary);
-        if (!file) {
-            // Opened again for the reason: the stream keeps none.
-            HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_READ_FAULT;
-            if (probe != INVALID_HANDLE_VALUE)
-                CloseHandle(probe);
-            why = CannotRead(path, name, error);
+        if (!ReadWholeFile(path, bytes)) {
+            const DWORD error = GetLastError();  // before anything else can set it
+            why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
             return false;
         }
-        std::stringstream content;
-        content << file.rdbuf();
-        bytes = content.str();
         return true;
     };
     if (!ParsePageDescription(text, description, error, readFile))

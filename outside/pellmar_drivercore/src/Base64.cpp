@@ -19,30 +19,39 @@ int Value(uint8_t c) {
 }
 }  // namespace
 
-std::string Base64::Encode(const void* data, size_t length) {
+size_t Base64::Encode(const void* data, size_t length, char* out) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    std::string out;
-    out.reserve((length + 2) / 3 * 4);
+    char* const begin = out;
     size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        uint32_t v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+    for (; i + 3 <= length; i += 3, out += 4) {
+        const uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = kAlphabet[(v >> 6) & 63];
+        out[3] = kAlphabet[v & 63];
     }
     if (length - i == 1) {
-        uint32_t v = p[i] << 16;
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
+        const uint32_t v = uint32_t(p[i]) << 16;
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = '=';
+        out[3] = '=';
+        out += 4;
     } else if (length - i == 2) {
-        uint32_t v = (p[i] << 16) | (p[i + 1] << 8);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
+        const uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8);
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = kAlphabet[(v >> 6) & 63];
+        out[3] = '=';
+        out += 4;
     }
+    return static_cast<size_t>(out - begin);
+}
+
+std::string Base64::Encode(const void* data, size_t length) {
+    std::string out((length + 2) / 3 * 4, '\0');
+    if (!out.empty())
+        Encode(data, length, &out[0]);
     return out;
 }
 
