@@ -38,11 +38,6 @@ std::shared_ptr<const ModelDatabase> Database() {
     return db;
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 TestPrinter::TestPrinter(const wchar_t* model, const OString& port, SpoolerInterface* sink) {
