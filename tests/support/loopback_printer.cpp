@@ -45,8 +45,8 @@ void LoopbackPrinter::SetReply(const std::string& query, const std::string& repl
     SetReplyInPieces(query, {reply}, 0);
 }
 
-void LoopbackPrinter::SetReplyInPieces(const std::string& query, const std::vector<std::string>& pieces,
-                                   DWORD pauseMs) {
+void LoopbackPrinter::SetReplyInPieces(const std::string& query,
+                                       const std::vector<std::string>& pieces, DWORD pauseMs) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_replies.assign(1, Reply{query, pieces, pauseMs});
 }
