@@ -8,6 +8,7 @@
 
 #include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
+#include "extstream.h"
 #include "prtui.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 class Configuration;
 struct extconfig;
 class extmodel;
-class extstream;
 
 class PageServices {
 public:

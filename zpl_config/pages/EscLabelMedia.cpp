@@ -1,6 +1,8 @@
 // The ESC/Label media configuration reply and the dialog's media types.
 #include "EscLabelMedia.h"
 
+#include "extconfig.h"
+
 #include "FrameworkStrings.h"
 
 #include <cstdlib>

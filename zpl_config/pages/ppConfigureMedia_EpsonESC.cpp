@@ -5,6 +5,7 @@
 #include "EscLabelMedia.h"
 #include "MediaLists.h"
 #include "PageTable.h"
+#include "extconfig.h"
 #include "extmodel.h"
 #include "PageServices.h"
 

@@ -69,8 +69,8 @@ void ppConfigurePrinter::Apply() {
         if (m_controls->HeadClose)
             m_controls->HeadClose->Commit();
         // The job sends the options the two controls now hold.
-        if (PageServices* ui = PageServicesOf(GetOwner()))
-            ui->SendMediaFeedConfiguration();
+        if (PageServicesOf(GetOwner()))
+            GetOwner()->SendMediaFeedConfiguration();
     }
     prtpage::Apply();
 }
