@@ -19,8 +19,8 @@ class extstream;
 
 // The encodings of a graphic (the record's GraphicsEncoding).
 enum GraphicEncoding : int16_t {
-    kGraphicByModel = extconfig::
-        kGraphicsByModel,  // compressed Base64 where the model takes it, else compressed hex
+    // compressed Base64 where the model takes it, else compressed hex
+    kGraphicByModel = extconfig::kGraphicsByModel,
     kGraphicHex = extconfig::kGraphicsHex,
     kGraphicCompressedHex = extconfig::kGraphicsCompressedHex,
     kGraphicB64 = extconfig::kGraphicsB64,
