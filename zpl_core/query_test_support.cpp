@@ -68,9 +68,9 @@ std::string FakeLog(const char* replySet) {
 }
 
 std::string Template(const char* replySet, const char* name) {
-    return ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" +
-                         OString::FromUtf8(replySet).str() + L"\\" + OString::FromUtf8(name).str() +
-                         L".bin");
+    return testenv::ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" +
+                                  OString::FromUtf8(replySet).str() + L"\\" +
+                                  OString::FromUtf8(name).str() + L".bin");
 }
 
 GuardedBlock::GuardedBlock(const std::string& bytes) : m_size(bytes.size()) {
