@@ -96,7 +96,7 @@ function(suite_test)
   cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
                         "SOURCES;LIBS;ARGS;NETNS_DRIVER;NETNS_SETS;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_test_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock test_support_main)
   # Room beyond the longest ordinary test under the suite's load on a busy machine (under
   # 90 s); programs that start hundreds of wine processes say their own.
   if(NOT T_TIMEOUT)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "poll.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -41,20 +43,11 @@ const wchar_t kPortsKey[] =
 
 template <class Pred>
 inline bool WaitFor(Pred pred, DWORD ms = kWaitMs) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(50);
-    }
-    return true;
+    return testsupport::WaitUntil(pred, ms);
 }
 
 inline std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testenv::ReadFileBytes(path);
 }
 
 // The 964-byte port description from its rules: fields at their offsets, zero elsewhere.

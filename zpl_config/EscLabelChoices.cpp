@@ -19,21 +19,6 @@ const int32_t kCoatingP1 = 0x5031;
 const int32_t kCoatingT1 = 0x5431;
 const int32_t kCoatingWB1 = 0x574231;
 
-// Print qualities (PrintQuality) and colour-correction modes (ColorCorrectionMode).
-enum Quality : int32_t {
-    kQualityAutomatic = 0,
-    kQualityMaxSpeed = 1,
-    kQualitySpeed = 2,
-    kQualityNormal = 3,
-    kQualityQuality = 4,
-    kQualityMaxQuality = 5
-};
-enum Correction : int32_t {
-    kCorrectionAdjustment = 0,  // the six colour adjustments
-    kCorrectionProfiles = 1,    // ICC profiles and intent
-    kCorrectionNone = 2,
-    kCorrectionColorMode = 3  // CW-C4000: by the coating's colour mode
-};
 // ColorCorrection of other ESC/Label models.
 const int32_t kCorrectionOff = 0, kCorrectionOn = 1;
 
@@ -54,15 +39,15 @@ bool IsWristbandCoating(int32_t packedCoating) {
 }
 
 std::vector<TextChoice> PrintQualityChoices(int32_t packedCoating, bool colorModeOnly) {
-    std::vector<TextChoice> candidates = {{kQualityAutomatic, IDS_QUALITY_AUTOMATIC},
-                                          {kQualityNormal, IDS_QUALITY_NORMAL}};
+    std::vector<TextChoice> candidates = {{extconfig::kQualityAutomatic, IDS_QUALITY_AUTOMATIC},
+                                          {extconfig::kQualityNormal, IDS_QUALITY_NORMAL}};
     if (!IsWristbandCoating(packedCoating))
-        candidates.push_back({kQualityQuality, IDS_QUALITY_QUALITY});
+        candidates.push_back({extconfig::kQualityQuality, IDS_QUALITY_QUALITY});
     if (IsSpeedQualityCoating(packedCoating)) {
-        candidates.push_back({kQualitySpeed, IDS_QUALITY_SPEED});
-        candidates.push_back({kQualityMaxSpeed, IDS_QUALITY_MAX_SPEED});
+        candidates.push_back({extconfig::kQualitySpeed, IDS_QUALITY_SPEED});
+        candidates.push_back({extconfig::kQualityMaxSpeed, IDS_QUALITY_MAX_SPEED});
     } else {
-        candidates.push_back({kQualityMaxQuality, IDS_QUALITY_MAX_QUALITY});
+        candidates.push_back({extconfig::kQualityMaxQuality, IDS_QUALITY_MAX_QUALITY});
     }
     std::vector<TextChoice> offered;
     for (const TextChoice& candidate : candidates) {
@@ -77,15 +62,15 @@ TextChoices ColorCorrectionChoices(const extmodel& model, extconfig& record) {
         return TextChoices{
             {{kCorrectionOn, IDS_CORRECTION_VIVID}, {kCorrectionOff, IDS_CORRECTION_STANDARD}},
             record.ColorCorrection};
-    TextChoices choices{{{kCorrectionAdjustment, IDS_CORRECTION_ADJUSTMENT}}, 0};
+    TextChoices choices{{{extconfig::kCorrectionAdjustments, IDS_CORRECTION_ADJUSTMENT}}, 0};
     if (model.IsCWC4xxxModel()) {
         if (MatchColorModeCode(record.MediaCoatingCode, record.PrintQuality))
-            choices.items.push_back({kCorrectionColorMode, IDS_CORRECTION_VIVID});
-        else if (record.ColorCorrectionMode == kCorrectionColorMode)
-            record.ColorCorrectionMode = kCorrectionAdjustment;
+            choices.items.push_back({extconfig::kCorrectionColorMode, IDS_CORRECTION_VIVID});
+        else if (record.ColorCorrectionMode == extconfig::kCorrectionColorMode)
+            record.ColorCorrectionMode = extconfig::kCorrectionAdjustments;
     }
-    choices.items.push_back({kCorrectionProfiles, IDS_CORRECTION_ICM});
-    choices.items.push_back({kCorrectionNone, IDS_CORRECTION_NONE});
+    choices.items.push_back({extconfig::kCorrectionProfiles, IDS_CORRECTION_ICM});
+    choices.items.push_back({extconfig::kCorrectionNone, IDS_CORRECTION_NONE});
     choices.selected = record.ColorCorrectionMode;
     return choices;
 }

@@ -43,17 +43,30 @@ extui::~extui() {
     CloseHandle(m_stopEvent);
 }
 
-extui::StreamGuard::StreamGuard(extui& ui) : m_lock(ui.m_streamLock) {
+void extui::LockStream() {
     // A mutex abandoned by an ended thread is owned all the same.
-    WaitForSingleObject(m_lock, INFINITE);
+    WaitForSingleObject(m_streamLock, INFINITE);
 }
 
-extui::StreamGuard::~StreamGuard() {
-    ReleaseMutex(m_lock);
+void extui::UnlockStream() {
+    ReleaseMutex(m_streamLock);
 }
 
 extmodel* extui::GetExtModel() const {
     return dynamic_cast<extmodel*>(m_model);
+}
+
+extconfig* extui::GetRecord() const {
+    return static_cast<extconfig*>(GetConfig());
+}
+
+bool extui::RunStreamJob(const OString& jobName, const std::function<void(extstream&)>& build) {
+    StreamGuard guard(*this);
+    m_stream.SetModel(GetModel());
+    m_stream.LoadSettings();
+    m_stream.StartJob(jobName, 0);
+    build(m_stream);
+    return m_stream.EndJob();
 }
 
 void extui::InitEx() {

@@ -13,10 +13,12 @@
 //   - m_stopEvent: set by the destructor; the thread's waits and its query end on it.
 //   - m_streamLock (a Win32 mutex, so it may be taken again by its holder): held by the
 //     thread over its whole query, and by the UI thread over every job and query of its own
-//     (StreamGuard). Pages that write to the stream take a StreamGuard likewise. The UI
+//     (StreamGuard). Pages that write to the stream take a StreamGuard likewise (they see
+//     the module only through PageServices). The UI
 //     thread waits for it without limit: the thread's query ends within its time limit.
 #pragma once
 
+#include "PageServices.h"
 #include "PrintTicketDialogPage.h"
 #include "PropertyControlList.h"
 #include "extstream.h"
@@ -31,7 +33,7 @@
 class Configuration;
 class extmodel;
 
-class extui : public prtui {
+class extui : public prtui, public PageServices {
 public:
     // Longest wait of the destructor for the ink-model thread.
     static constexpr DWORD kInkThreadWaitMs = 10000;
@@ -76,7 +78,7 @@ public:
     // "! U1 setvar ..." on native ZPL models that ask for language initialisation.
     void SendLanguageSetvar();
     // A cache action of kind kCacheActionClearDrive with the code (a drive letter).
-    void SendCacheAction(uint32_t code);
+    void SendCacheAction(uint32_t code) override;
     // Picks the default optional font for the user's region; false when none is picked.
     bool SelectDefaultOptionalFont(OptionalFontInfo& info);
     // The longest file name of a downloaded font: 20 on Korrand ZPL, else 8.
@@ -84,28 +86,22 @@ public:
     // Display text id of a memory location letter ("A", "B", "E", any other).
     static uint32_t MemoryLocationTextId(wchar_t letter);
 
-    // Holds the command stream's lock while it lives.
-    class StreamGuard {
-    public:
-        explicit StreamGuard(extui& ui);
-        ~StreamGuard();
-        StreamGuard(const StreamGuard&) = delete;
-        StreamGuard& operator=(const StreamGuard&) = delete;
-
-    private:
-        HANDLE m_lock;
-    };
-
-    extstream& GetCommandStream() { return m_stream; }
-    PropertyControlBlock& GetControls() { return m_controls; }
-    PrintTicketDialogPage& GetTicketDialogPage() { return m_ticketDialogPage; }
-    PrintPropertyControl_DriverObjects& GetDriverObjects() { return m_driverObjects; }
-    Configuration* GetConfiguration() const { return m_configuration.get(); }
-    extmodel* GetExtModel() const;
+    // --- PageServices ------------------------------------------------------------------
+    extstream& GetCommandStream() override { return m_stream; }
+    PropertyControlBlock& GetControls() override { return m_controls; }
+    PrintTicketDialogPage& GetTicketDialogPage() override { return m_ticketDialogPage; }
+    PrintPropertyControl_DriverObjects& GetDriverObjects() override { return m_driverObjects; }
+    Configuration* GetConfiguration() const override { return m_configuration.get(); }
+    extmodel* GetExtModel() const override;
+    extconfig* GetRecord() const override;
+    bool RunStreamJob(const OString& jobName,
+                      const std::function<void(extstream&)>& build) override;
     // Whether the ink-model thread is still at work (tests and the destructor).
     bool IsInkThreadRunning() const { return m_inkThreadRunning.load(); }
 
 private:
+    void LockStream() override;
+    void UnlockStream() override;
     static unsigned __stdcall CheckFirmwareInkModelThread(void* self);
     // The ink-model query on the command stream; false when the printer gives no usable reply.
     bool QueryInkModel(uint8_t& inkModel);

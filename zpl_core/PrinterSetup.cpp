@@ -5,6 +5,7 @@
 #include "extconfig.h"
 
 #include "CommandRanges.h"
+#include "Dots.h"
 
 #include "JobDialect.h"
 #include "ZplSettings.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const int32_t kMicronsPerInch = 25400;
 const int32_t kEscLabelLeftMarginMicrons = 2000;  // ColorWorks series print from here
 const int32_t kEscLabelMinimumOffset = 24;        // dots, the plain models' narrowest offset
 const int32_t kSignedTearOffFrom = 100;           // "~TearOff.Max" from which ~TA takes a sign
@@ -39,10 +39,6 @@ const char* Pick(const Letter (&table)[N], int32_t value, const char* otherwise)
         if (entry.Value == value)
             return entry.Text;
     return otherwise;
-}
-
-int32_t InDots(int32_t microns, int32_t dpi) {
-    return MulDiv(microns, dpi, kMicronsPerInch);
 }
 
 void Format(extstream& stream, const char* text) {
@@ -120,9 +116,10 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
     namespace R = CommandRanges;
     Format(stream, "PW");
     stream << R::PrintWidth.Clamp(printerPageWidth);
-    if (model.SupportsDirectThermal() && model.SupportsThermalTransfer() && PrintMethod != -1) {
+    if (model.SupportsDirectThermal() && model.SupportsThermalTransfer() &&
+        PrintMethod != kPrintMethodPrinter) {
         Format(stream, "MT");
-        stream << (PrintMethod == 0 ? "D" : "T");
+        stream << (PrintMethod == kPrintDirectThermal ? "D" : "T");
     }
     stream << endl;
 
@@ -169,11 +166,11 @@ void extconfig::WriteZPLSetup(extstream& stream, const extmodel& model, const Jo
 
     if (Flags & kFlagSetTopAdjustment) {
         Format(stream, "LT");
-        stream << R::LabelTop.Clamp(InDots(TopAdjustmentValue, dpi)) << endl;
+        stream << R::LabelTop.Clamp(MicronsToDots(TopAdjustmentValue, dpi)) << endl;
     }
 
     if ((Flags & kFlagSetRestPosition) && RestPositionApplies(model, dialect, FeedMode)) {
-        const int32_t rest = InDots(RestPositionAdjustmentValue, dpi);
+        const int32_t rest = MicronsToDots(RestPositionAdjustmentValue, dpi);
         if (argox && (FeedMode == kFeedPeel || Cuts(FeedMode))) {
             WriteArgoxEscape(stream, "KI;");
             stream << rest;
@@ -268,8 +265,8 @@ void extconfig::WriteBackfeedCommand(extstream& stream, const extmodel& model,
         stream.WriteFormatCommand("JS");
     else
         stream.WriteControlCommand("JS");
-    static const Letter kBackfeed[] = {{1, "B"}, {2, "A"}, {3, "O"}};
-    const int32_t kBackfeedPercentage = 4;
+    static const Letter kBackfeed[] = {
+        {kBackfeedBefore, "B"}, {kBackfeedAfter, "A"}, {kBackfeedNone, "O"}};
     if (BackFeed == kBackfeedPercentage)
         stream << BackfeedPercentage;
     else
@@ -372,12 +369,15 @@ void extconfig::WriteESCLabelSetup(extstream& stream, const extmodel& model,
         qualityAndMode = false;
     }
     if (qualityAndMode) {
-        static const Letter kQuality[] = {{1, "D"}, {2, "S"}, {4, "Q"}, {5, "M"}};
+        static const Letter kQuality[] = {{kQualityMaxSpeed, "D"},
+                                          {kQualitySpeed, "S"},
+                                          {kQualityQuality, "Q"},
+                                          {kQualityMaxQuality, "M"}};
         Format(stream, "S(CPC,Q,");
         stream << Pick(kQuality, QualityOf(*this), "N") << endl;
-        if (ColorCorrectionMode == 0) {
+        if (ColorCorrectionMode == kCorrectionAdjustments) {
             WriteColorAdjustments(stream);
-        } else if (ColorCorrectionMode == 3) {
+        } else if (ColorCorrectionMode == kCorrectionColorMode) {
             WriteColorCorrectionOff(stream);
         } else {
             Format(stream, "S(CPC,C,D");
@@ -425,7 +425,7 @@ void extconfig::WriteESCLabelSetup(extstream& stream, const extmodel& model,
             stream.m_cutterMode = true;
     }
 
-    const int32_t rest = InDots(RestPositionAdjustmentValue, dpi);
+    const int32_t rest = MicronsToDots(RestPositionAdjustmentValue, dpi);
     if (series) {
         Format(stream, (Flags & kFlagBidirectional) ? "S(CMP,D,B" : "S(CMP,D,U");
         stream << endl;
@@ -497,8 +497,9 @@ void extconfig::WriteESCLabelMediaSetup(extstream& stream, const extmodel& model
     stream << length << endl;
     if (series) {
         Format(stream, "S(CLS,C,");
-        stream << InDots(GapHeight, model.GetYResolution()) << endl;
-        stream.m_horizontalOffset = InDots(kEscLabelLeftMarginMicrons, model.GetXResolution());
+        stream << MicronsToDots(GapHeight, model.GetYResolution()) << endl;
+        stream.m_horizontalOffset =
+            MicronsToDots(kEscLabelLeftMarginMicrons, model.GetXResolution());
         if (dialect.ColorWorks == JobDialect::kCWC4) {
             static const Letter kGap[] = {{2, "48"}, {3, "48"}, {9, "48"}, {10, "48"},
                                           {7, "0"},  {8, "0"},  {11, "0"}};
@@ -516,7 +517,7 @@ void extconfig::WriteESCLabelMediaSetup(extstream& stream, const extmodel& model
     const char* margins[] = {"S(CLW,T,", "S(CLW,B,", "S(CLW,L,", "S(CLW,R,"};
     for (int i = 0; i < 4; ++i) {
         Format(stream, margins[i]);
-        stream << InDots(BorderMargins[i], stream.GetDotsPerInch()) << endl;
+        stream << MicronsToDots(BorderMargins[i], stream.GetDotsPerInch()) << endl;
     }
     Format(stream, (Flags & kFlagFeatherEdges) ? "S(CPC,E,E" : "S(CPC,E,D");
     stream << endl;

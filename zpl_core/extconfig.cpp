@@ -3,6 +3,7 @@
 #include "extconfig.h"
 
 #include "CommandRanges.h"
+#include "Dots.h"
 
 #include "MathUtility.h"
 #include "MemoryUtility.h"
@@ -29,7 +30,6 @@ const wchar_t kPerSecond[] = L"/sec";
 const wchar_t kInputProfileDefault[] = L"sRGB Color Space Profile.icm";
 const wchar_t kPrinterProfileDefault[] = L"Automatic Selection";
 
-const int32_t kMicronsPerInch = 25400;
 const int32_t kGapHeightDefault = 3045;
 const int32_t kGapHeightCWC = 3002;
 const int32_t kBorderMarginDots = 35;
@@ -54,23 +54,21 @@ int32_t SpeedFromText(const OString& text) {
 // No printer of these languages prints finer than this (a model may name a finer one).
 const int32_t kMaxRecordDpi = 600;
 
-int32_t DotsToMicrons(int32_t dots, int32_t yResolution) {
-    return MathUtility::MulDivS(dots, kMicronsPerInch, yResolution);
-}
-
 void ClampMicrons(int32_t& value, int32_t minDots, int32_t maxDots, int32_t yResolution) {
     prtconfig::validate_range(value, DotsToMicrons(minDots, yResolution),
                               DotsToMicrons(maxDots, yResolution));
 }
 
-// A length whose dots at the resolution (computed wide) lie within what the command takes:
-// the least microns that reach its low end, the most that stay within its high end.
+// A page size whose dots at the resolution lie within what the command takes: the least
+// microns that reach its low end, the most that stay within its high end. The framework
+// makes the page's dots from the record by whole dots (it truncates), so this does too.
 void ClampToCommand(int32_t& microns, int32_t dpi, const CommandRange& range) {
-    const int64_t dots = static_cast<int64_t>(microns) * dpi / kMicronsPerInch;
+    const int64_t perInch = Measurement::kMicronsPerInch;
+    const int64_t dots = static_cast<int64_t>(microns) * dpi / perInch;
     if (dots < range.Low)
-        microns = static_cast<int32_t>((range.Low * kMicronsPerInch + dpi - 1) / dpi);
+        microns = static_cast<int32_t>((range.Low * perInch + dpi - 1) / dpi);
     else if (dots > range.High)
-        microns = static_cast<int32_t>(range.High * kMicronsPerInch / dpi);
+        microns = static_cast<int32_t>(range.High * perInch / dpi);
 }
 
 template <size_t N>
@@ -101,13 +99,13 @@ void extconfig::Reset(const PrinterModel& model) {
     Framework.DriverWord = kFrameworkWordValue;
 
     if (model.IsInkjetPrinter())
-        PrintMethod = 3;
+        PrintMethod = kPrintInkjet;
     else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"DT"))
-        PrintMethod = 0;
+        PrintMethod = kPrintDirectThermal;
     else if (model.GetPropertyFlag(kModel, kPrintMethodDefault, L"TT"))
-        PrintMethod = 2;
+        PrintMethod = kPrintThermalTransfer;
     else
-        PrintMethod = -1;
+        PrintMethod = kPrintMethodPrinter;
 
     FeedMode = static_cast<int16_t>(em.GetDefaultPostPrintAction());
     MediaType = static_cast<int16_t>(em.GetDefaultMediaType());
@@ -115,7 +113,7 @@ void extconfig::Reset(const PrinterModel& model) {
     // offers and keeps; the mark-sensor code of gap would be lost to the printer's setting.
     if (MediaType == kMediaGap && !em.SupportsMarkSensor())
         MediaType = kMediaNonContinuousNoMark;
-    BackFeed = 0;
+    BackFeed = kBackfeedDefault;
 
     if (!em.IsCWCModel())
         SpeedPrint = SpeedSlew = SpeedBackfeed = em.GetDefaultPrintSpeed();
@@ -128,14 +126,14 @@ void extconfig::Reset(const PrinterModel& model) {
 
     Flags &= ~(kFlagPauseAfterCut | kFlagSetTopAdjustment);
     TopAdjustmentValue = 0;
-    CutPause = 1;
-    NonCutPause = 0;
+    CutPause = kPauseEachLabel;
+    NonCutPause = kPauseNone;
 
     Flags &= ~(kFlagSetRestPosition | kFlagOwnSpeeds | kFlagOwnDarkness | kFlagDarknessAbsolute);
     if (model.GetPropertyBool(kModel, kRestDefaultEnable, false))
         Flags |= kFlagSetRestPosition;
 
-    GraphicsEncoding = em.IsGprinterZPLLanguage() ? kGraphicsInlineBinary : 0;
+    GraphicsEncoding = em.IsGprinterZPLLanguage() ? kGraphicsInlineBinary : kGraphicsByModel;
     Flags &= ~kFlagDoubleHeatMask;
 
     CurrentPage = 0;
@@ -167,7 +165,7 @@ void extconfig::ResetESCLabelSettings(const PrinterModel& model) {
     SetCode(MediaSourceCode, "RI");
     EpsonFlags &= ~kEpsonDefaultCmy;
     LeftAdjust = 0;
-    MaintenanceMode = 2;
+    MaintenanceMode = kMaintenanceManual;
     ColorCorrection = 1;
     BlackToCMYRatio = 0;
     BarWidth = 0;
@@ -175,14 +173,14 @@ void extconfig::ResetESCLabelSettings(const PrinterModel& model) {
 
     Flags = (Flags & 0x08FF) | kFlagEscLabel | kFlagBidirectional | kFlagAutoSuction;
 
-    ColorCorrectionMode = 0;
+    ColorCorrectionMode = kCorrectionAdjustments;
     Brightness = Contrast = Saturation = Cyan = Magenta = Yellow = 0;
     Intent = 0;
     BorderMargins[1] = BorderMargins[2] = BorderMargins[3] = 0;
     PaperFeedAdjustment = 0;
-    PrintQuality = 0;
+    PrintQuality = kQualityAutomatic;
     InkDryingTime = 0;
-    SuctionStrength = 10;
+    SuctionStrength = kSuctionStrengthMax;
 
     if (em.IsCWCModel())
         GapHeight = kGapHeightCWC;
@@ -257,19 +255,32 @@ void extconfig::Validate(const PrinterModel& model) {
     Framework.Validate(model);
     ExtModelView view(model);
     const extmodel& em = *view;
-    const int32_t yres = model.GetYResolution();
-    const bool cwc = em.IsCWCModel();
-    const bool escLabel = em.IsESCLabelLanguage();
+    ValidateFeedMode(em);
+    ValidateMediaType(em);
+    ValidateRestPosition(model, em);
+    ValidateSizesAndDarkness(model, em);
+    ValidateSpeeds(em);
+    ValidatePrintMethod(model, em);
+    ValidateGraphicsEncoding(em);
+    if (em.IsESCLabelLanguage())
+        ValidateEscLabel(model, em);
+    else
+        ValidateGapHeight(model);
+    if (model.GetPropertyBool(kFeatures, kInkDryTime, false))
+        prtconfig::validate_range(InkDryingTime, 0, kInkDryingTimeMax);
+}
 
-    // Feed mode and cutter.
+// Feed mode and cutter.
+void extconfig::ValidateFeedMode(const extmodel& em) {
+    const bool cwc = em.IsCWCModel();
     if (em.HasCutter()) {
         if (FeedMode == kFeedPartialCut && !em.SupportsPartialCut())
             FeedMode = kFeedCut;
         if (cwc && FeedMode == kFeedFurther)
             FeedMode = kFeedPrinter;
     } else {
-        if (CutPause != 0)
-            CutPause = 1;
+        if (CutPause != kPauseNone)
+            CutPause = kPauseEachLabel;
         if (FeedMode == kFeedCut || FeedMode == kFeedPartialCut)
             FeedMode = cwc ? kFeedPrinter : kFeedTear;
         if (cwc && FeedMode == kFeedTear)
@@ -278,55 +289,60 @@ void extconfig::Validate(const PrinterModel& model) {
     }
     if (!em.SupportsRewindMode() && FeedMode == kFeedRewind)
         FeedMode = kFeedPrinter;
+}
 
-    // Media type.
-    if (em.SupportsMarkSensor()) {
-        const bool cwc4 = em.IsCWC4xxxModel();
-        switch (MediaType) {
-        case -1:
-        case 0:
-        case 3:
-            break;
-        case 1:
-        case 7:
-            if (!escLabel)
-                MediaType = -1;
-            break;
-        case 2:
-            if (!em.SupportsNonContinuousWeb())
-                MediaType = -1;
-            break;
-        case 4:
-            if (!em.HasEdgeNotch())
-                MediaType = -1;
-            break;
-        case 5:
-            if (!em.HasCenterNotch())
-                MediaType = -1;
-            break;
-        case 6:
-            if (!em.SupportsMultiColumnMedia())
-                MediaType = -1;
-            break;
-        case 8:
-            if (!cwc4)
-                MediaType = escLabel ? 3 : -1;
-            break;
-        case 9:
-        case 10:
-        case 11:
-            if (!cwc4)
-                MediaType = -1;
-            break;
-        default:
-            MediaType = -1;
-            break;
-        }
-    } else if (MediaType != -1 && MediaType != 0 && MediaType != 1) {
-        MediaType = -1;
+// Media type: the codes the model's sensors and dialect take.
+void extconfig::ValidateMediaType(const extmodel& em) {
+    if (!em.SupportsMarkSensor()) {
+        if (MediaType != kMediaPrinter && MediaType != kMediaContinuous &&
+            MediaType != kMediaNonContinuousNoMark)
+            MediaType = kMediaPrinter;
+        return;
     }
+    const bool escLabel = em.IsESCLabelLanguage();
+    const bool cwc4 = em.IsCWC4xxxModel();
+    bool kept = true;
+    switch (MediaType) {
+    case kMediaPrinter:
+    case kMediaContinuous:
+    case kMediaMark:
+        break;
+    case kMediaNonContinuousNoMark:
+    case kMediaEscBlackMark:
+        kept = escLabel;
+        break;
+    case kMediaGap:
+        kept = em.SupportsNonContinuousWeb();
+        break;
+    case kMediaEdgeNotch:
+        kept = em.HasEdgeNotch();
+        break;
+    case kMediaCenterNotch:
+        kept = em.HasCenterNotch();
+        break;
+    case kMediaMultiColumn:
+        kept = em.SupportsMultiColumnMedia();
+        break;
+    case kMediaEscContinuousMark:
+        if (!cwc4)
+            MediaType = escLabel ? kMediaMark : kMediaPrinter;
+        break;
+    case kMediaEscDieCutMark:
+    case kMediaEscContinuousPaper:
+    case kMediaEscWristband:
+        kept = cwc4;
+        break;
+    default:
+        kept = false;
+        break;
+    }
+    if (!kept)
+        MediaType = kMediaPrinter;
+}
 
-    // Rest position (model limits are dots).
+// Rest position (model limits are dots).
+void extconfig::ValidateRestPosition(const PrinterModel& model, const extmodel& em) {
+    const int32_t yres = model.GetYResolution();
     if (em.IsArgoxPPLZ()) {
         if (FeedMode == kFeedTear)
             ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
@@ -338,10 +354,14 @@ void extconfig::Validate(const PrinterModel& model) {
     } else if (em.IsCPLZLanguage() || em.SupportsTearOff() || em.HasCutter()) {
         ClampMicrons(RestPositionAdjustmentValue, em.GetTearOffMin(), em.GetTearOffMax(), yres);
     }
+}
 
-    prtconfig::validate_range(Interval, 0, 9999);
-    if ((FeedMode == kFeedCut || FeedMode == kFeedPartialCut) && CutPause == 0)
-        CutPause = 1;
+// Interval and pauses, label top, resolution and label size, darkness, backfeed.
+void extconfig::ValidateSizesAndDarkness(const PrinterModel& model, const extmodel& em) {
+    const int32_t yres = model.GetYResolution();
+    prtconfig::validate_range(Interval, 0, kIntervalMax);
+    if ((FeedMode == kFeedCut || FeedMode == kFeedPartialCut) && CutPause == kPauseNone)
+        CutPause = kPauseEachLabel;
 
     ClampMicrons(TopAdjustmentValue, em.GetLabelTopMin(), em.GetLabelTopMax(), yres);
     // The record's resolution and label size in dots as ^PW and ^LL take them.
@@ -358,81 +378,91 @@ void extconfig::Validate(const PrinterModel& model) {
         Flags &= ~kFlagDarknessAbsolute;
 
     if (em.SupportsBackfeedPercentage()) {
-        prtconfig::validate_range(BackfeedPercentage, 0, 100);
-    } else if (BackFeed > 3) {
-        BackFeed = 0;
+        prtconfig::validate_range(BackfeedPercentage, 0, kBackfeedPercentageMax);
+    } else if (BackFeed > kBackfeedNone) {
+        BackFeed = kBackfeedDefault;
         BackfeedPercentage = 0;
     }
+}
 
-    // Speeds.
-    if (!cwc) {
-        SpeedRules speeds;
-        em.GetPrintSpeeds(speeds.list);
-        speeds.fallback = em.GetDefaultPrintSpeed();
-        speeds.limit = 0;
-        for (auto it = speeds.list.rbegin(); it != speeds.list.rend(); ++it)
-            if (*it != 0) {
-                speeds.limit = *it;
-                break;
-            }
-        prtconfig::validate_range(SpeedPrint, 0, speeds.limit);
-        prtconfig::validate_range(SpeedSlew, 0, speeds.limit);
-        prtconfig::validate_range(SpeedBackfeed, 0, speeds.limit);
-        auto settle = [&](int32_t& speed, bool nearest) {
-            if (speed == 0)
-                speed = speeds.fallback;
-            else if (nearest)
-                speed = FindNearestValue(speeds.list, speed, speeds.fallback);
-        };
-        settle(SpeedPrint, true);
-        settle(SpeedSlew, em.SupportsSlewSpeed());
-        settle(SpeedBackfeed, em.SupportsBackfeedSpeed());
-    } else {
-        if (PrintQuality > 5)
-            PrintQuality = 0;
-        if (SuctionStrength < 1 || SuctionStrength > 10)
-            SuctionStrength = 10;
+// Speeds from the model's list; ColorWorks models have print quality and suction instead.
+void extconfig::ValidateSpeeds(const extmodel& em) {
+    if (em.IsCWCModel()) {
+        if (PrintQuality > kQualityMaxQuality)
+            PrintQuality = kQualityAutomatic;
+        if (SuctionStrength < kSuctionStrengthMin || SuctionStrength > kSuctionStrengthMax)
+            SuctionStrength = kSuctionStrengthMax;
+        return;
     }
-
-    // Print method.
-    if (model.IsInkjetPrinter()) {
-        PrintMethod = 3;
-    } else {
-        const bool tt = em.SupportsThermalTransfer(), dt = em.SupportsDirectThermal();
-        if (tt && !dt && PrintMethod == 0)
-            PrintMethod = 2;
-        if (dt && !tt && PrintMethod == 2)
-            PrintMethod = 0;
-    }
-
-    if (GraphicsEncoding < 0 || GraphicsEncoding > 5)
-        GraphicsEncoding = 0;
-    if ((GraphicsEncoding == 3 || GraphicsEncoding == 4) && !(em.GetGraphicsEncodings() & 4))
-        GraphicsEncoding = 0;
-
-    if (escLabel) {
-        prtconfig::validate_range(LeftAdjust, em.GetLeftAdjustMin() * 1000,
-                                  em.GetLeftAdjustMax() * 1000);
-        ValidateMediaCoating(model);
-        ValidateESCLabelMedia(model);
-        SpotColorTable[kSpotColorNameMax] = 0;
-        if (SpotColorTable[0] != 0 &&
-            em.FindSpotColorTable(SpotColorTable, nullptr, nullptr, nullptr) < 0)
-            std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
-        if (ColorCorrectionMode > 3) {
-            ColorCorrectionMode = 2;
-        } else if (ColorCorrectionMode == 3 &&
-                   !(em.IsCWC4xxxModel() && MatchColorModeCode(MediaCoatingCode, PrintQuality))) {
-            ColorCorrectionMode = cwc ? 0 : 2;
+    SpeedRules speeds;
+    em.GetPrintSpeeds(speeds.list);
+    speeds.fallback = em.GetDefaultPrintSpeed();
+    speeds.limit = 0;
+    for (auto it = speeds.list.rbegin(); it != speeds.list.rend(); ++it)
+        if (*it != 0) {
+            speeds.limit = *it;
+            break;
         }
-    } else if (yres < 300) {
-        prtconfig::validate_range(GapHeight, 2002, 30030);
-    } else {
-        prtconfig::validate_range(GapHeight, 1524, 20320);
-    }
+    prtconfig::validate_range(SpeedPrint, 0, speeds.limit);
+    prtconfig::validate_range(SpeedSlew, 0, speeds.limit);
+    prtconfig::validate_range(SpeedBackfeed, 0, speeds.limit);
+    auto settle = [&](int32_t& speed, bool nearest) {
+        if (speed == 0)
+            speed = speeds.fallback;
+        else if (nearest)
+            speed = FindNearestValue(speeds.list, speed, speeds.fallback);
+    };
+    settle(SpeedPrint, true);
+    settle(SpeedSlew, em.SupportsSlewSpeed());
+    settle(SpeedBackfeed, em.SupportsBackfeedSpeed());
+}
 
-    if (model.GetPropertyBool(kFeatures, kInkDryTime, false))
-        prtconfig::validate_range(InkDryingTime, 0, 5);
+// Print method: one the model prints with.
+void extconfig::ValidatePrintMethod(const PrinterModel& model, const extmodel& em) {
+    if (model.IsInkjetPrinter()) {
+        PrintMethod = kPrintInkjet;
+        return;
+    }
+    const bool tt = em.SupportsThermalTransfer(), dt = em.SupportsDirectThermal();
+    if (tt && !dt && PrintMethod == kPrintDirectThermal)
+        PrintMethod = kPrintThermalTransfer;
+    if (dt && !tt && PrintMethod == kPrintThermalTransfer)
+        PrintMethod = kPrintDirectThermal;
+}
+
+// Graphics encoding: Base64 only where the model takes it.
+void extconfig::ValidateGraphicsEncoding(const extmodel& em) {
+    if (GraphicsEncoding < kGraphicsByModel || GraphicsEncoding > kGraphicsInlineBinary)
+        GraphicsEncoding = kGraphicsByModel;
+    if ((GraphicsEncoding == kGraphicsB64 || GraphicsEncoding == kGraphicsZ64) &&
+        !(em.GetGraphicsEncodings() & extmodel::EncodingZ64))
+        GraphicsEncoding = kGraphicsByModel;
+}
+
+// ESC/Label: left adjustment, media, spot colours and colour correction.
+void extconfig::ValidateEscLabel(const PrinterModel& model, const extmodel& em) {
+    prtconfig::validate_range(LeftAdjust, em.GetLeftAdjustMin() * kLeftAdjustScale,
+                              em.GetLeftAdjustMax() * kLeftAdjustScale);
+    ValidateMediaCoating(model);
+    ValidateESCLabelMedia(model);
+    SpotColorTable[kSpotColorNameMax] = 0;
+    if (SpotColorTable[0] != 0 &&
+        em.FindSpotColorTable(SpotColorTable, nullptr, nullptr, nullptr) < 0)
+        std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
+    if (ColorCorrectionMode > kCorrectionColorMode) {
+        ColorCorrectionMode = kCorrectionNone;
+    } else if (ColorCorrectionMode == kCorrectionColorMode &&
+               !(em.IsCWC4xxxModel() && MatchColorModeCode(MediaCoatingCode, PrintQuality))) {
+        ColorCorrectionMode = em.IsCWCModel() ? kCorrectionAdjustments : kCorrectionNone;
+    }
+}
+
+// Gap height of the other dialects, by resolution.
+void extconfig::ValidateGapHeight(const PrinterModel& model) {
+    if (model.GetYResolution() < kGapHighResolution)
+        prtconfig::validate_range(GapHeight, kLowResolutionGapMin, kLowResolutionGapMax);
+    else
+        prtconfig::validate_range(GapHeight, kHighResolutionGapMin, kHighResolutionGapMax);
 }
 
 void extconfig::ValidateMediaCoating(const PrinterModel& model) {
@@ -463,21 +493,22 @@ void extconfig::ValidateESCLabelMedia(const PrinterModel& model) {
 
     if (!em.IsCWC4xxxModel() && CoatingCode == kPackedM2)
         prtconfig::validate_range(DarknessLevelRelative, -6, 0);
-    if (MediaType == 7 || MediaType == 8)
+    if (MediaType == kMediaEscBlackMark || MediaType == kMediaEscContinuousMark)
         Flags &= ~kFlagFeatherEdges;
 
     const bool allMargins = std::all_of(std::begin(BorderMargins), std::end(BorderMargins),
                                         [](int32_t m) { return m != 0; });
-    const int32_t margin =
-        (!(Flags & kFlagFeatherEdges) && MediaType != 9 && MediaType != 10 && allMargins)
-            ? BorderMarginMicrons(model)
-            : 0;
+    const int32_t margin = (!(Flags & kFlagFeatherEdges) && MediaType != kMediaEscDieCutMark &&
+                            MediaType != kMediaEscContinuousPaper && allMargins)
+                               ? BorderMarginMicrons(model)
+                               : 0;
     std::fill(std::begin(BorderMargins), std::end(BorderMargins), margin);
 
-    prtconfig::validate_range(PaperFeedAdjustment, -99, 99);
-    if (MaintenanceMode > 2)
-        MaintenanceMode = 2;
-    prtconfig::validate_range(GapHeight, 0, 6000);
+    prtconfig::validate_range(PaperFeedAdjustment, -kPaperFeedAdjustmentLimit,
+                              kPaperFeedAdjustmentLimit);
+    if (MaintenanceMode > kMaintenanceManual)
+        MaintenanceMode = kMaintenanceManual;
+    prtconfig::validate_range(GapHeight, 0, kEscLabelGapMax);
 }
 
 void extconfig::LoadStored(const void* bytes, size_t size, const PrinterModel& model) {

@@ -101,15 +101,78 @@ struct extconfig {
     static constexpr int16_t kPauseBatch = 3;     // the framework's batch count
     static constexpr int16_t kPauseEndOfJob = 4;
 
-    // MediaType codes every model shares (other codes are the model's).
+    // MediaType codes. ESC/Label models read 2 as die-cut and 3 as continuous; 7 to 11 are
+    // theirs alone (8 to 11 CW-C4000 only).
     static constexpr int16_t kMediaPrinter = -1;  // the printer's setting
     static constexpr int16_t kMediaContinuous = 0;
-    static constexpr int16_t kMediaGap = 2;
     static constexpr int16_t kMediaNonContinuousNoMark = 1;  // gap media without a mark sensor
+    static constexpr int16_t kMediaGap = 2;                  // non-continuous web
     static constexpr int16_t kMediaMark = 3;
+    static constexpr int16_t kMediaEdgeNotch = 4;
+    static constexpr int16_t kMediaCenterNotch = 5;
+    static constexpr int16_t kMediaMultiColumn = 6;
+    static constexpr int16_t kMediaEscBlackMark = 7;
+    static constexpr int16_t kMediaEscContinuousMark = 8;
+    static constexpr int16_t kMediaEscDieCutMark = 9;
+    static constexpr int16_t kMediaEscContinuousPaper = 10;
+    static constexpr int16_t kMediaEscWristband = 11;
 
-    // GraphicsEncoding: images written inline as binary (never stored on the printer).
-    static constexpr int16_t kGraphicsInlineBinary = 5;
+    // PrintMethod codes.
+    static constexpr int16_t kPrintMethodPrinter = -1;  // the printer's setting
+    static constexpr int16_t kPrintDirectThermal = 0;
+    static constexpr int16_t kPrintThermalTransfer = 2;
+    static constexpr int16_t kPrintInkjet = 3;
+
+    // GraphicsEncoding codes.
+    static constexpr int16_t kGraphicsByModel = 0;  // :Z64: where the model takes it, else hex
+    static constexpr int16_t kGraphicsHex = 1;
+    static constexpr int16_t kGraphicsCompressedHex = 2;
+    static constexpr int16_t kGraphicsB64 = 3;
+    static constexpr int16_t kGraphicsZ64 = 4;
+    static constexpr int16_t kGraphicsInlineBinary = 5;  // never stored on the printer
+
+    // BackFeed codes.
+    static constexpr int32_t kBackfeedDefault = 0;
+    static constexpr int32_t kBackfeedBefore = 1;
+    static constexpr int32_t kBackfeedAfter = 2;
+    static constexpr int32_t kBackfeedNone = 3;
+    static constexpr int32_t kBackfeedPercentage = 4;  // by BackfeedPercentage
+
+    // ColorCorrectionMode codes of CW-C models.
+    static constexpr uint16_t kCorrectionAdjustments = 0;  // the six colour adjustments
+    static constexpr uint16_t kCorrectionProfiles = 1;     // ICC profiles and intent
+    static constexpr uint16_t kCorrectionNone = 2;
+    static constexpr uint16_t kCorrectionColorMode = 3;  // CW-C4000: by the coating's colour mode
+
+    // PrintQuality codes of ESC/Label models.
+    static constexpr int32_t kQualityAutomatic = 0;
+    static constexpr int32_t kQualityMaxSpeed = 1;
+    static constexpr int32_t kQualitySpeed = 2;
+    static constexpr int32_t kQualityNormal = 3;
+    static constexpr int32_t kQualityQuality = 4;
+    static constexpr int32_t kQualityMaxQuality = 5;
+
+    // MaintenanceMode codes.
+    static constexpr int16_t kMaintenancePrinter = -1;
+    static constexpr int16_t kMaintenanceAutomatic = 1;
+    static constexpr int16_t kMaintenanceManual = 2;
+
+    // Limits of the record's values.
+    static constexpr int32_t kIntervalMax = 9999;
+    static constexpr int32_t kBackfeedPercentageMax = 100;
+    static constexpr int32_t kSuctionStrengthMin = 1;
+    static constexpr int32_t kSuctionStrengthMax = 10;  // also the default
+    static constexpr int32_t kInkDryingTimeMax = 5;
+    static constexpr int32_t kPaperFeedAdjustmentLimit = 99;  // either way
+    static constexpr int32_t kLeftAdjustScale = 1000;         // LeftAdjust per model unit
+    // Gap height in microns: ESC/Label models, then by resolution for the others.
+    static constexpr int32_t kEscLabelGapMax = 6000;
+    static constexpr int32_t kGapHighResolution =
+        300;  // dots per inch from which the high limits hold
+    static constexpr int32_t kLowResolutionGapMin = 2002;
+    static constexpr int32_t kLowResolutionGapMax = 30030;
+    static constexpr int32_t kHighResolutionGapMin = 1524;
+    static constexpr int32_t kHighResolutionGapMax = 20320;
 
     // Flags bits.
     static constexpr uint16_t kFlagPauseAfterCut = 0x0001;
@@ -137,6 +200,17 @@ struct extconfig {
     void ResetESCLabelSettings(const PrinterModel& model);
     void ValidateMediaCoating(const PrinterModel& model);
     void ValidateESCLabelMedia(const PrinterModel& model);
+    // The steps of Validate, in its order; each puts its group of fields in range (em is the
+    // ZPL view of model).
+    void ValidateFeedMode(const extmodel& model);
+    void ValidateMediaType(const extmodel& model);
+    void ValidateRestPosition(const PrinterModel& model, const extmodel& em);
+    void ValidateSizesAndDarkness(const PrinterModel& model, const extmodel& em);
+    void ValidateSpeeds(const extmodel& model);
+    void ValidatePrintMethod(const PrinterModel& model, const extmodel& em);
+    void ValidateGraphicsEncoding(const extmodel& model);
+    void ValidateEscLabel(const PrinterModel& model, const extmodel& em);
+    void ValidateGapHeight(const PrinterModel& model);
 
     // A stored record of any size (older, newer or damaged): the bytes there are taken over
     // the model's defaults, then the whole is validated. Never reads beyond size bytes.

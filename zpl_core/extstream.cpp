@@ -3,6 +3,7 @@
 #include "extstream.h"
 
 #include "CRC.h"
+#include "Dots.h"
 #include "Log.h"
 #include "PrinterModel.h"
 #include "ExtModelView.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
-const int32_t kMicronsPerInch = 25400;
 const int32_t kTenthsMmPerInch = 254;
 const int32_t kMicronsPerTenthMm = 100;
 
@@ -44,18 +44,11 @@ void extstream::LoadSettings(uint8_t pctPrintSystem) {
     const PrinterRegistry registry = model ? model->GetRegistry() : PrinterRegistry();
     const ZplSettings settings(registry);
 
-    m_jobFlag1 = m_jobFlag2 = 0;
-    m_jobCounter1 = m_jobCounter2 = 0;
     LoadCommandPrefixes(registry);
     m_b7BitData = settings.Require7BitData();
     m_firmwareVersion = settings.FirmwareVersion(StreamModel(model)->GetDefaultFirmwareVersion());
 
-    m_jobIndex = -1;
-    m_jobValue = 0;
     m_templateParameters = nullptr;
-    m_jobFlag3 = 0;
-    m_jobValue16 = 0;
-    m_jobFlag4 = 0;
     m_cutterMode = false;
     m_uclDownloaded = false;
     m_pctPrintSystem = pctPrintSystem;
@@ -204,7 +197,7 @@ void extstream::SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots) {
 }
 
 int32_t extstream::Dots(int32_t microns) const {
-    return MulDiv(microns, m_dotsPerInch, kMicronsPerInch);
+    return MicronsToDots(microns, m_dotsPerInch);
 }
 
 void extstream::WriteSignedNumber(int32_t value, int width, bool plus) {

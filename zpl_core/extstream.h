@@ -99,7 +99,7 @@ public:
     void SetCodePage(uint32_t codePage) { m_codePage = codePage; }
     uint32_t GetCodePage() const { return m_codePage; }
     // Resolution and page height of the job's pages (the print device sets them at every
-    // page setup): "in dots" is MulDiv(microns, dots per inch, 25400).
+    // page setup): "in dots" is MicronsToDots (Dots.h).
     void SetPageGeometry(int32_t dotsPerInch, int32_t pageHeightDots);
     int32_t GetDotsPerInch() const { return m_dotsPerInch; }
     int32_t Dots(int32_t microns) const;
@@ -125,17 +125,7 @@ public:
     }
 
     // --- per-job state kept for the print module ------------------------------------------
-    // Cleared by LoadSettings: the byte flags, the counters, the 16-bit value, the value,
-    // the template parameters, the cutter-mode and UCL flags; the index is set to -1.
-    uint8_t m_jobFlag1 = 0;
-    uint8_t m_jobFlag2 = 0;
-    uint32_t m_jobCounter1 = 0;
-    uint32_t m_jobCounter2 = 0;
-    uint8_t m_jobFlag3 = 0;
-    uint16_t m_jobValue16 = 0;
-    uint8_t m_jobFlag4 = 0;
-    int32_t m_jobIndex = -1;
-    uint32_t m_jobValue = 0;
+    // Cleared by LoadSettings: the template parameters, the cutter-mode and UCL flags.
     const TemplateParameters* m_templateParameters = nullptr;
     bool m_cutterMode = false;     // the printer is in cutter (or presenter) mode
     bool m_uclDownloaded = false;  // "UCLFILE1.UCL" is on the printer, for EndDoc to delete

@@ -129,11 +129,10 @@ TEST(ExtStream, AbsentOrZeroPrefixesGiveTheDefaults) {
 TEST(ExtStream, LoadSettingsReadsFirmwareAndSevenBitAndResetsTheJob) {
     TestModel<> native(kNative, true);
     StreamFixture f(&*native);
-    f.stream.m_jobFlag1 = f.stream.m_jobFlag2 = f.stream.m_jobFlag3 = f.stream.m_jobFlag4 = 1;
-    f.stream.m_jobCounter1 = f.stream.m_jobCounter2 = 7;
-    f.stream.m_jobValue16 = 5;
-    f.stream.m_jobIndex = 3;
-    f.stream.m_jobValue = 9;
+    // Any address will do: the stream only hands the pointer on.
+    f.stream.m_templateParameters = reinterpret_cast<const TemplateParameters*>(&f);
+    f.stream.m_cutterMode = true;
+    f.stream.m_uclDownloaded = true;
     f.stream.m_horizontalOffset = 40;
     f.stream.m_rfidTidLogName = L"log";
     f.stream.m_textList.Add(L"kept");
@@ -141,12 +140,9 @@ TEST(ExtStream, LoadSettingsReadsFirmwareAndSevenBitAndResetsTheJob) {
     EXPECT_EQ(f.stream.GetFirmwareVersion(), 10);
     EXPECT_FALSE(f.stream.Is7BitDataRequired());
     EXPECT_EQ(f.stream.GetPCTPrintSystem(), 1);
-    EXPECT_EQ(f.stream.m_jobFlag1 + f.stream.m_jobFlag2 + f.stream.m_jobFlag3 + f.stream.m_jobFlag4,
-              0);
-    EXPECT_EQ(f.stream.m_jobCounter1 + f.stream.m_jobCounter2 + f.stream.m_jobValue16 +
-                  f.stream.m_jobValue,
-              0u);
-    EXPECT_EQ(f.stream.m_jobIndex, -1);
+    EXPECT_EQ(f.stream.m_templateParameters, nullptr);
+    EXPECT_FALSE(f.stream.m_cutterMode);
+    EXPECT_FALSE(f.stream.m_uclDownloaded);
     EXPECT_TRUE(f.stream.m_rfidTidLogName.IsEmpty());
     EXPECT_EQ(f.stream.m_horizontalOffset, 40);
     EXPECT_EQ(f.stream.m_textList.GetCount(), 1);

@@ -38,11 +38,6 @@ std::shared_ptr<const ModelDatabase> Database() {
     return db;
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 TestPrinter::TestPrinter(const wchar_t* model, const OString& port, SpoolerInterface* sink) {
@@ -73,9 +68,9 @@ std::string FakeLog(const char* replySet) {
 }
 
 std::string Template(const char* replySet, const char* name) {
-    return ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" +
-                         OString::FromUtf8(replySet).str() + L"\\" + OString::FromUtf8(name).str() +
-                         L".bin");
+    return testenv::ReadFileBytes(testenv::FixturesDir() + L"\\replies\\" +
+                                  OString::FromUtf8(replySet).str() + L"\\" +
+                                  OString::FromUtf8(name).str() + L".bin");
 }
 
 GuardedBlock::GuardedBlock(const std::string& bytes) : m_size(bytes.size()) {

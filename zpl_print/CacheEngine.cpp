@@ -81,7 +81,7 @@ void CacheEngine::Format_WriteSetup(prtstream& stream) {
     const bool storing = stream.IsCaching();
     if (storing)
         m_device.ForgetWrittenFieldState();
-    m_device.Config().Framework.print_user(m_device.Stream(), 2);
+    m_device.Config().Framework.print_user(m_device.Stream(), prtconfig::kUserFormatFields);
     m_device.WriteFieldPhase(PhaseNumbering);
     m_device.WriteFieldPhase(PhaseBeforeFields);
     m_device.WriteFieldPhase(PhaseWrite);

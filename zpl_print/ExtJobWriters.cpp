@@ -2,6 +2,7 @@
 #include "ExtJobWriters.h"
 
 #include "CommandRanges.h"
+#include "Dots.h"
 #include "JobDialect.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
@@ -34,9 +35,7 @@ void WriteJobHeader(extstream& stream, const extmodel& model, int32_t pageHeight
         stream << static_cast<char>(tagType);
     }
     const int32_t dpi = model.GetXResolution();
-    auto dots = [&](long microns) {
-        return static_cast<int32_t>(static_cast<long long>(microns) * dpi / 25400);
-    };
+    auto dots = [&](long microns) { return MicronsToDots(static_cast<int32_t>(microns), dpi); };
     int32_t offsetWritten = 0;
     if (model.SupportsTransponderPosition()) {
         stream << ",";

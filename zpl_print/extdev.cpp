@@ -10,6 +10,7 @@
 
 #include "CRC.h"
 #include "CommandRanges.h"
+#include "Dots.h"
 #include "ORegistry.h"
 #include "ZplSettings.h"
 #include "prtconfig.h"
@@ -169,7 +170,7 @@ bool extdev::StartDoc() {
     }
     m_stream.m_templateParameters = GetTemplateParameters();
     ExtStreamWriters::WriteJobHeader(m_stream, *m_model, GetPageHeightDots());
-    Config().Framework.print_user(m_stream, 0);
+    Config().Framework.print_user(m_stream, prtconfig::kUserJobStart);
     return true;
 }
 
@@ -204,7 +205,7 @@ void extdev::WritePageSetup() {
             offset = GetPrintingOffsetY();
         }
         auto dots = [&](int32_t microns, int32_t resolution) {
-            return MulDiv(microns, resolution, kMicronsPerInch);
+            return MicronsToDots(microns, resolution);
         };
         const int32_t x = m_model->GetXResolution(), y = m_model->GetYResolution();
         record.WriteESCLabelSetup(m_stream, *m_model, m_dialect);
@@ -244,9 +245,7 @@ void extdev::WriteZplSetupAndHome(int32_t length, int32_t dpi) {
         m_stream << "0,0";
     } else {
         const long long offset =
-            (static_cast<long long>(GetPrintableWidth()) * m_model->GetXResolution() + 12700) /
-                kMicronsPerInch -
-            GetPrinterPageWidth();
+            MicronsToDots(GetPrintableWidth(), m_model->GetXResolution()) - GetPrinterPageWidth();
         m_stream << offset << ",0";
     }
     if (!capture)
@@ -297,7 +296,7 @@ void extdev::Trailer(int32_t quantity, int32_t copies, bool pageEmpty, bool temp
 
 void extdev::FinishPrintedPage() {
     m_stream.EndFormat();
-    Config().Framework.print_user(m_stream, 3);
+    Config().Framework.print_user(m_stream, prtconfig::kUserPageEnd);
     Monitor_EndPage();
 }
 
@@ -487,7 +486,7 @@ bool extdev::EndDoc() {
         m_stream << endl;
         m_stream.m_uclDownloaded = false;
     }
-    record.Framework.print_user(m_stream, 1);
+    record.Framework.print_user(m_stream, prtconfig::kUserJobEnd);
     Monitor_EndJob();
     return true;
 }
@@ -501,8 +500,8 @@ void extdev::ResetJobState() {
 }
 
 uint32_t extdev::VerifyOptimizations(uint32_t options) {
-    if ((options & 1) || (options & 4) || IsVariablePageLength())
-        return options & ~2u;
+    if ((options & (OptimizeRasterPage | OptimizeBanding)) || IsVariablePageLength())
+        return options & ~static_cast<uint32_t>(OptimizeFormatCache);
     return options;
 }
 

@@ -26,7 +26,6 @@ class FontDownload;
 class extdev : public prtdev, public FieldNumbering, public CacheEngineDevice {
 public:
     static constexpr int32_t kFieldNumberLimit = 10000;  // numbers run 1..9999
-    static constexpr int32_t kMicronsPerInch = 25400;
     static constexpr const char* kUclFile = "UCLFILE1.UCL";
     static constexpr const char* kLanguageSwitch = "! U1 setvar \"device.languages\" \"zpl\"";
     static constexpr const wchar_t* kPrintSystemItf = L"sap/itf";

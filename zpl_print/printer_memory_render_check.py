@@ -34,7 +34,6 @@ import re
 import subprocess
 import sys
 
-from render_support import SKIP, fresh_folder, render_small_label, renderer_folder
 
 MODEL = "QZ Default ZPL"
 # Distinct fonts of the renderer for the font files (its letters A, P and Q look alike: an
@@ -207,10 +206,11 @@ def show(value):
 
 def main():
     wine, host, artifacts, fixtures = sys.argv[1:5]
-    renderer = renderer_folder(fixtures)
-    if not renderer:
-        return SKIP
-    folder = fresh_folder(artifacts, "printer_memory")
+    why = zpl_render.missing()
+    if why:
+        print("SKIP: " + why)
+        return zpl_render.SKIP
+    folder = zpl_render.fresh_folder(artifacts, "printer_memory")
     failures = 0
     run_id = "%d-%d" % (os.getpid(), int(datetime.datetime.now().timestamp() * 1000))
     for story, jobs in STORIES:
@@ -241,9 +241,10 @@ def main():
                 for suffix, value in (("printed", got), ("asked", values)):
                     with open("%s_%s.zpl" % (base, suffix), "wb") as f:
                         f.write(resolved_zpl(fields, value))
-                printed = render_small_label(renderer, base + "_printed.zpl",
-                                             base + "_printed.png")[2]
-                asked = render_small_label(renderer, base + "_asked.zpl", base + "_asked.png")[2]
+                printed = zpl_render.render_picture(base + "_printed.zpl", base + "_printed.png",
+                                                    zpl_render.LABEL_2X1)[2]
+                asked = zpl_render.render_picture(base + "_asked.zpl", base + "_asked.png",
+                                                  zpl_render.LABEL_2X1)[2]
                 if not any(p < 128 for row in printed for p in row):
                     print("  WRONG: label %d draws nothing" % n)
                     failures += 1
@@ -262,4 +263,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[4], "zpl_render"))
+    import zpl_render
     sys.exit(main())

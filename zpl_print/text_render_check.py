@@ -22,7 +22,6 @@ import re
 import subprocess
 import sys
 
-from render_support import SKIP, fresh_folder, render_small_label, renderer_folder
 
 TEXTS = ["Grüße", "日本", "Ωμέγα"]
 # (model, settings, which texts it can print)
@@ -73,17 +72,19 @@ def shape(picture):
 
 def main():
     wine, host, artifacts, fixtures = sys.argv[1:5]
-    renderer = renderer_folder(fixtures)
-    if not renderer:
-        return SKIP
-    folder = fresh_folder(artifacts, "texts")
+    why = zpl_render.missing()
+    if why:
+        print("SKIP: " + why)
+        return zpl_render.SKIP
+    folder = zpl_render.fresh_folder(artifacts, "texts")
     failures = 0
     for t, text in enumerate(TEXTS):
         reference = os.path.join(folder, "text%d_asked.zpl" % t)
         with open(reference, "wb") as f:
             f.write(b"^XA^CI28^FT10,63^A0N,30,30^FH\\^FD" +
                     b"".join(b"\\%02X" % b for b in text.encode("utf-8")) + b"^FS^XZ")
-        asked = shape(render_small_label(renderer, reference, reference[:-4] + ".png"))
+        asked = shape(zpl_render.render_picture(reference, reference[:-4] + ".png",
+                                                  zpl_render.LABEL_2X1))
         for m, (model, settings, prints) in enumerate(MODELS):
             what = model + (" at firmware %d" % settings["Firmware Version"] if settings else "")
             stem = os.path.join(folder, "text%d_model%d" % (t, m))
@@ -112,7 +113,8 @@ def main():
             form = charset + ("^F8" if field and field.group(1) else "")
             with open(stem + "_renderer.zpl", "wb") as f:
                 f.write(escaped_for_renderer(label))
-            drawn = shape(render_small_label(renderer, stem + "_renderer.zpl", stem + ".png"))
+            drawn = shape(zpl_render.render_picture(stem + "_renderer.zpl", stem + ".png",
+                                                    zpl_render.LABEL_2X1))
             same = drawn == asked and drawn
             print("%-30s %-6s %-9s %s%s" % (
                 what, text, form, "draws as its characters" if same
@@ -127,4 +129,6 @@ def main():
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.join(sys.argv[4], "zpl_render"))
+    import zpl_render
     sys.exit(main())

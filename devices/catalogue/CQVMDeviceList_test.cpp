@@ -151,11 +151,9 @@ TEST(BuiltInCatalogue, NeverUsesTheVendorIdOfWinesOwnDevices) {
     ASSERT_NE(INVALID_HANDLE_VALUE, search);
     int files = 0;
     do {
-        std::ifstream in((folder + found.cFileName).c_str(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty());
-        EXPECT_EQ(std::string::npos, Lower(text.str()).find(kWineHidVendor))
+        const std::string text = testenv::ReadFileBytes(folder + found.cFileName);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(std::string::npos, Lower(text).find(kWineHidVendor))
             << NarrowAscii(found.cFileName);
         ++files;
     } while (FindNextFileW(search, &found));

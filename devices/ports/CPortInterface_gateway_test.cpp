@@ -16,7 +16,7 @@
 #include "CPortListMng.h"
 #include "CPrinterParser.h"
 #include "CQVMQueue.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
         CPortListMng::DestroyInstance();
     }
     // Creates the network port to the fake in the connect mode and opens it.
-    bool Open(const FakePrinter& printer, int connectMode) {
+    bool Open(const LoopbackPrinter& printer, int connectMode) {
         const std::wstring name = L"127.0.0.1:" + std::to_wstring(printer.Port());
         id = mng->Create(PORTTYPE_NETWORK, XStringW(name.c_str()));
         mng->SetConnectMode(id, connectMode);
@@ -95,7 +95,7 @@ protected:
     }
     CPortInterface* Port() { return mng->FindPort(id); }
     // Registers the callbacks, asks, and checks that every kind of packet reached its place.
-    void ExpectGatewayTraffic(const FakePrinter& gateway) {
+    void ExpectGatewayTraffic(const LoopbackPrinter& gateway) {
         CHubletParser* parser = dynamic_cast<CHubletParser*>(Port()->GetParser());
         ASSERT_NE(nullptr, parser);
         parser->SetDataCallbackCtx(3, Seen::OnData, &seen);
@@ -123,7 +123,7 @@ protected:
 }  // namespace
 
 TEST_F(GatewayPort, GatewayModeSortsPacketsThatArriveSplitAtArbitraryPlaces) {
-    FakePrinter gateway;
+    LoopbackPrinter gateway;
     gateway.SetReplyInPieces(kQuery, InPieces(GatewayAnswer()), kPieceGapMs);
     ASSERT_TRUE(Open(gateway, CONNECT_MODE_GATEWAY));
     EXPECT_EQ(CONNECT_MODE_GATEWAY, Port()->m_nConnectMode);
@@ -133,7 +133,7 @@ TEST_F(GatewayPort, GatewayModeSortsPacketsThatArriveSplitAtArbitraryPlaces) {
 }
 
 TEST_F(GatewayPort, DetectModeSwitchesToTheGatewayParserOnTheProbeAnswer) {
-    FakePrinter gateway;
+    LoopbackPrinter gateway;
     gateway.SetAnswerGatewayProbe(true);
     gateway.SetReplyInPieces(kQuery, InPieces(GatewayAnswer()), kPieceGapMs);
     ASSERT_TRUE(Open(gateway, CONNECT_MODE_DETECT));
@@ -155,7 +155,7 @@ TEST_F(GatewayPort, DetectModeSwitchesToTheGatewayParserOnTheProbeAnswer) {
 }
 
 TEST_F(GatewayPort, APrinterThatDoesNotAnswerTheProbeStaysAPlainPort) {
-    FakePrinter printer;
+    LoopbackPrinter printer;
     const std::string answer = Packet(3, "AB") + "MODEL\r\n";  // not sorted: plain bytes
     printer.SetReply(kQuery, answer);
     ASSERT_TRUE(Open(printer, CONNECT_MODE_DETECT));

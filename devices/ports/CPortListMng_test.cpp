@@ -13,7 +13,7 @@
 #include "CPortListMng.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 #include "TestScriptedPort.h"
 #include "TestTraceHome.h"
 #include "XTrace.h"
@@ -197,7 +197,7 @@ TEST_F(PortManager, AFailedOpenLeavesNothingBehind) {
 
 TEST_F(PortManager, WritesPortTracesAndDumpsWithTraceBin) {
     const TraceHome home(true);
-    FakePrinter printer;
+    LoopbackPrinter printer;
     const std::wstring name = L"127.0.0.1:" + std::to_wstring(printer.Port());
     CPortFacade facade;
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, XStringW(name.c_str())));
@@ -225,7 +225,7 @@ TEST_F(PortManager, WritesPortTracesAndDumpsWithTraceBin) {
 
 TEST_F(PortManager, NoDumpTraceWithoutTraceBin) {
     const TraceHome home(false);
-    FakePrinter printer;
+    LoopbackPrinter printer;
     const std::wstring name = L"127.0.0.1:" + std::to_wstring(printer.Port());
     CPortFacade facade;
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, XStringW(name.c_str())));

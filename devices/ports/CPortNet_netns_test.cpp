@@ -14,7 +14,7 @@
 #include "CPortInterface.h"
 #include "CPortListMng.h"
 #include "CQVMParser.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 #include "TestPowerLog.h"
 #include "test_env.h"
 

@@ -15,14 +15,14 @@
 #include "CPortNet.h"
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 #include "TestPowerLog.h"
 #include "TestTraceHome.h"
 #include "test_env.h"
 
 namespace {
 
-XStringW LoopbackName(const FakePrinter& p) {
+XStringW LoopbackName(const LoopbackPrinter& p) {
     const std::wstring name = L"127.0.0.1:" + std::to_wstring(p.Port());
     return XStringW(name.c_str());
 }
@@ -82,7 +82,7 @@ TEST(NetPortName, ParsesAddressAndTcpPort) {
 }
 
 TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
-    FakePrinter printer;
+    LoopbackPrinter printer;
     printer.SetReply("~HI", "MODEL-42 V1\r\n");
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
     CPortListMng* mng = CPortListMng::GetInstance();
@@ -114,7 +114,7 @@ TEST_F(NetPort, OpensWritesInChunksReadsTheReplyAndCloses) {
 }
 
 TEST_F(NetPort, SendsANulByteAboutEvery500MsWhileIdle) {
-    FakePrinter printer;
+    LoopbackPrinter printer;
     const DWORD opened = GetTickCount();  // every NUL byte leaves after this
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
     // They keep coming by themselves...
@@ -129,7 +129,7 @@ TEST_F(NetPort, SendsANulByteAboutEvery500MsWhileIdle) {
 }
 
 TEST_F(NetPort, NoNulBytesWhenTheLinkCheckIsOff) {
-    FakePrinter printer;
+    LoopbackPrinter printer;
     CPortListMng* mng = CPortListMng::GetInstance();
     const int id = mng->Create(PORTTYPE_NETWORK, LoopbackName(printer));
     mng->SetUseWriteNullByte(id, false);
@@ -141,7 +141,7 @@ TEST_F(NetPort, NoNulBytesWhenTheLinkCheckIsOff) {
 }
 
 TEST_F(NetPort, ReconnectsAfterThePrintersFinAndReportsOnLine) {
-    FakePrinter printer;
+    LoopbackPrinter printer;
     printer.SetReply("Q", "R");
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
     WatchPower();
@@ -161,7 +161,7 @@ TEST_F(NetPort, ReconnectsAfterThePrintersFinAndReportsOnLine) {
 }
 
 TEST_F(NetPort, AWriteToAPrinterThatStopsReadingFailsWithinTheWriteTimeout) {
-    FakePrinter printer(4096);
+    LoopbackPrinter printer(4096);
     ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
     WatchPower();
     // The pause after each 4096-byte chunk is the port's own default (1 ms) here, not
@@ -192,7 +192,7 @@ TEST_F(NetPort, AVanishedPrinterIsReportedOffLineWhileReconnectingFails) {
     PowerLog log;
     int id = 0;
     {
-        FakePrinter printer;
+        LoopbackPrinter printer;
         facade.SetUsePing(true);
         ASSERT_TRUE(facade.Open(PORTTYPE_NETWORK, LoopbackName(printer)));
         id = facade.GetPortId();

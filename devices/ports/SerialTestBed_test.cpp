@@ -354,9 +354,7 @@ TraceFolder::~TraceFolder() {
 std::wstring TraceFolder::Text(int id) const {
     const std::wstring path =
         std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
-    std::ifstream f(path.c_str(), std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+    return testenv::ReadUtf16File(path);
 }
 
 int TraceFolder::Count(const std::wstring& text, const wchar_t* line) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CDevManHelper.h"
+#include "poll.h"
 #include "CPortCom.h"
 
 namespace serialbed {
@@ -138,24 +139,16 @@ private:
     static DWORD WINAPI Drain(void* self);
 };
 
-// Patience for what the port is sure to do soon: only a fault runs into it, so it is long
-// enough for a busy machine.
-const DWORD kPatienceMs = 30000;
+using testsupport::kPatienceMs;
 
 // Milliseconds since start.
 inline DWORD Since(DWORD start) {
     return GetTickCount() - start;
 }
-// Waits up to timeoutMs for the condition, checking every 20 ms.
+// Waits up to timeoutMs for the condition.
 template <class Condition>
 bool WaitFor(Condition condition, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (Since(start) >= timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return testsupport::WaitUntil(condition, timeoutMs);
 }
 
 }  // namespace serialbed

@@ -63,9 +63,7 @@ std::vector<std::wstring> Enumerate(bool useFilter) {
 }
 
 std::wstring Utf16File(const std::wstring& path) {
-    std::ifstream f(path.c_str(), std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+    return testenv::ReadUtf16File(path);
 }
 
 // The application's trace in a folder of this test.

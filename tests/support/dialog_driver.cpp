@@ -1,6 +1,8 @@
 // The dialog driver: UI thread, input, reading, the script of windows.
 #include "dialog_driver.h"
 
+#include "poll.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -8,7 +10,7 @@
 namespace dialogdriver {
 
 namespace {
-const DWORD kPollMs = 20;
+using testsupport::kPollMs;
 const int kMessageBoxTextId = 0xFFFF;  // the static that holds a message box's text
 const int kSheetTabControlId = 0x3020;
 // How long a sheet whose page refused OK is given to prove it stays open.
@@ -113,13 +115,7 @@ void InitControls() {
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(kPollMs);
-    }
-    return true;
+    return testsupport::WaitUntil(done, ms);
 }
 
 // --- the UI thread --------------------------------------------------------------------------

@@ -13,10 +13,6 @@
 namespace fakeprinter {
 
 namespace {
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 std::wstring LogPath(const std::string& file) {
     const char* dir = std::getenv("FAKE_PRINTER_LOG_DIR");
     return dir ? testenv::FromUnixPath(std::string(dir) + "/" + file) : std::wstring();
@@ -36,7 +32,7 @@ std::wstring Port(const char* replySet) {
 
 std::string Log(const char* replySet) {
     const std::wstring path = LogPath(std::string(replySet) + ".log");
-    return path.empty() ? std::string() : ReadBytes(path);
+    return path.empty() ? std::string() : testenv::ReadFileBytes(path);
 }
 
 std::vector<std::string> Connections(const char* replySet) {
@@ -46,7 +42,7 @@ std::vector<std::string> Connections(const char* replySet) {
             LogPath(std::string(replySet) + ".conn-" + std::to_string(n) + ".log");
         if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
             return out;
-        out.push_back(ReadBytes(path));
+        out.push_back(testenv::ReadFileBytes(path));
     }
 }
 

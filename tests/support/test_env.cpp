@@ -127,6 +127,11 @@ std::string ReadFileBytes(const std::wstring& path) {
     return text.str();
 }
 
+std::wstring ReadUtf16File(const std::wstring& path) {
+    const std::string raw = ReadFileBytes(path);
+    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+}
+
 bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -43,6 +43,8 @@ private:
 std::wstring UniqueName(const wchar_t* stem);
 // The bytes of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
+// A UTF-16 file (such as a trace) as text; empty when it cannot be read.
+std::wstring ReadUtf16File(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 // Runs PROGRAM (a file of ProgramDir()) with ARGUMENTS in ProgramDir() and answers its exit
 // code (255 when it did not start or did not end within a minute), with everything it

@@ -1,6 +1,8 @@
 // Screenshots through a DIB section of the screen area.
 #include "window_shot.h"
 
+#include "test_env.h"
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -59,8 +61,8 @@ struct Shot {
 };
 
 bool Load(const std::wstring& path, Shot& shot) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    shot.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string raw = testenv::ReadFileBytes(path);
+    shot.bytes.assign(raw.begin(), raw.end());
     if (shot.bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
         return false;
     memcpy(&shot.file, shot.bytes.data(), sizeof(shot.file));

@@ -83,10 +83,6 @@ void PropertyControl_SpotColorTable::GetControlConfiguration(PrintPropertyContro
 
 namespace {
 
-// Colour-correction modes of CW-C models (ColorCorrectionMode).
-const int32_t kCorrectionAdjustments = 0;
-const int32_t kCorrectionProfiles = 1;
-
 // Rendering intents (Intent), as the colour system numbers them.
 const int32_t kIntentPerceptual = 0;
 const int32_t kIntentRelative = 1;
@@ -219,7 +215,7 @@ void PropertyControl_Brightness::Commit_Derived(int32_t) {
     Record().Brightness = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Brightness::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_Contrast::Initialize_Derived() {
@@ -230,7 +226,7 @@ void PropertyControl_Contrast::Commit_Derived(int32_t) {
     Record().Contrast = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Contrast::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_Saturation::Initialize_Derived() {
@@ -241,7 +237,7 @@ void PropertyControl_Saturation::Commit_Derived(int32_t) {
     Record().Saturation = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Saturation::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_Cyan::Initialize_Derived() {
@@ -252,7 +248,7 @@ void PropertyControl_Cyan::Commit_Derived(int32_t) {
     Record().Cyan = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Cyan::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_Magenta::Initialize_Derived() {
@@ -263,7 +259,7 @@ void PropertyControl_Magenta::Commit_Derived(int32_t) {
     Record().Magenta = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Magenta::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_Yellow::Initialize_Derived() {
@@ -274,7 +270,7 @@ void PropertyControl_Yellow::Commit_Derived(int32_t) {
     Record().Yellow = static_cast<int16_t>(GetCurrentValue());
 }
 void PropertyControl_Yellow::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionAdjustments));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
 
 void PropertyControl_EnumerateAllProfiles::Initialize_Derived() {
@@ -308,7 +304,7 @@ void PropertyControl_InputProfile::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_InputProfile::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionProfiles));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionProfiles));
 }
 
 void PropertyControl_Intent::Initialize_Derived() {
@@ -326,7 +322,7 @@ void PropertyControl_Intent::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_Intent::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionProfiles));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionProfiles));
 }
 
 PropertyControl_PrinterProfile::PropertyControl_PrinterProfile()
@@ -348,7 +344,7 @@ void PropertyControl_PrinterProfile::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_PrinterProfile::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, kCorrectionProfiles));
+    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionProfiles));
 }
 
 void PropertyControl_SpotColorTable::Initialize_Derived() {

@@ -272,15 +272,15 @@ void PropertyControl_GraphicsEncoding::GetControlConfiguration(PrintPropertyCont
 void PropertyControl_GraphicsEncoding::Initialize_Derived() {
     const uint32_t encodings = Model().GetGraphicsEncodings();
     Clear();
-    AddOption(0, Text(IDS_ENCODING_AUTOMATIC));
+    AddOption(extconfig::kGraphicsByModel, Text(IDS_ENCODING_AUTOMATIC));
     if (encodings & extmodel::EncodingZ64) {
-        AddOption(3, Text(IDS_ENCODING_Z64));
-        AddOption(4, Text(IDS_ENCODING_B64));
+        AddOption(extconfig::kGraphicsB64, Text(IDS_ENCODING_Z64));
+        AddOption(extconfig::kGraphicsZ64, Text(IDS_ENCODING_B64));
     }
     if (encodings & extmodel::EncodingNone)
         AddOption(extconfig::kGraphicsInlineBinary, Text(IDS_ENCODING_INLINE_BINARY));
-    AddOption(1, Text(IDS_ENCODING_HEX));
-    AddOption(2, Text(IDS_ENCODING_HEX_COMPRESSED));
+    AddOption(extconfig::kGraphicsHex, Text(IDS_ENCODING_HEX));
+    AddOption(extconfig::kGraphicsCompressedHex, Text(IDS_ENCODING_HEX_COMPRESSED));
     SetSelectedOption(Record().GraphicsEncoding);
 }
 

@@ -94,20 +94,6 @@ void PropertyControl_EpsonSetFeatherEdges::GetControlConfiguration(
 
 namespace {
 
-// Ink suction strength and drying time, paper-feed adjustment.
-const int32_t kSuctionStrengthMin = 1;
-const int32_t kSuctionStrengthMax = 10;
-const int32_t kInkDryingTimeMax = 5;
-const int32_t kPaperFeedAdjustmentLimit = 99;
-
-// Head maintenance modes (MaintenanceMode).
-const int32_t kMaintenancePrinter = -1;
-const int32_t kMaintenanceAutomatic = 1;
-const int32_t kMaintenanceManual = 2;
-
-// Colour-correction mode that restricts the print qualities on CW-C4000 models.
-const int32_t kCorrectionColorMode = 3;
-
 // The coating chosen in the coating list (0 without a list or a choice).
 int32_t CoatingChoice(const ExtPrintPropertyControl& control) {
     const auto* coating = control.Partner<PropertyControl_EpsonMediaCoatingType>();
@@ -144,9 +130,9 @@ void PropertyControl_EpsonBarWidth::UpdateControl() {
 
 void PropertyControl_EpsonHeadMaintenanceMode::Initialize_Derived() {
     Clear();
-    AddOption(kMaintenancePrinter, Text(IDS_PRINTER_SETTING));
-    AddOption(kMaintenanceAutomatic, Text(IDS_MAINTENANCE_AUTOMATIC));
-    AddOption(kMaintenanceManual, Text(IDS_MAINTENANCE_MANUAL));
+    AddOption(extconfig::kMaintenancePrinter, Text(IDS_PRINTER_SETTING));
+    AddOption(extconfig::kMaintenanceAutomatic, Text(IDS_MAINTENANCE_AUTOMATIC));
+    AddOption(extconfig::kMaintenanceManual, Text(IDS_MAINTENANCE_MANUAL));
     SetSelectedOption(Record().MaintenanceMode);
 }
 
@@ -172,9 +158,9 @@ void PropertyControl_EpsonAutoSuction::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_EpsonSuctionStrength::Initialize_Derived() {
-    SetMinimum(kSuctionStrengthMin);
-    SetMaximum(kSuctionStrengthMax);
-    SetDefault(kSuctionStrengthMax);
+    SetMinimum(extconfig::kSuctionStrengthMin);
+    SetMaximum(extconfig::kSuctionStrengthMax);
+    SetDefault(extconfig::kSuctionStrengthMax);
     SetStep(1);
     SetCurrentValue(Record().SuctionStrength);
     UpdateControl();
@@ -190,7 +176,7 @@ void PropertyControl_EpsonSuctionStrength::UpdateControl() {
 
 void PropertyControl_EpsonInkDryingTime::Initialize_Derived() {
     SetMinimum(0);
-    SetMaximum(kInkDryingTimeMax);
+    SetMaximum(extconfig::kInkDryingTimeMax);
     SetStep(1);
     SetCurrentValue(Record().InkDryingTime);
 }
@@ -233,7 +219,7 @@ void PropertyControl_EpsonSetBeepAfterJob::Commit_Derived(int32_t) {
 void PropertyControl_EpsonPrintQuality::Initialize_Derived() {
     const bool colorModeOnly =
         Model().IsCWC4xxxModel() &&
-        PartnerSelects<PropertyControl_EpsonColorCorrectionMode>(kCorrectionColorMode);
+        PartnerSelects<PropertyControl_EpsonColorCorrectionMode>(extconfig::kCorrectionColorMode);
     Clear();
     for (const TextChoice& choice : PrintQualityChoices(CoatingChoice(*this), colorModeOnly))
         AddOption(choice.value, Text(choice.stringId));
@@ -249,8 +235,8 @@ void PropertyControl_EpsonPrintQuality::Commit_Derived(int32_t) {
 
 void PropertyControl_EpsonPaperFeedAdjustment::Initialize_Derived() {
     SetStep(1);
-    SetMinimum(-kPaperFeedAdjustmentLimit);
-    SetMaximum(kPaperFeedAdjustmentLimit);
+    SetMinimum(-extconfig::kPaperFeedAdjustmentLimit);
+    SetMaximum(extconfig::kPaperFeedAdjustmentLimit);
     SetCurrentValue(Record().PaperFeedAdjustment);
 }
 

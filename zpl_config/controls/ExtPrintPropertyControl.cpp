@@ -2,7 +2,7 @@
 #include "ExtPrintPropertyControl.h"
 
 #include "ULocale.h"
-#include "extui.h"
+#include "PageServices.h"
 
 const wchar_t* const kNamespaceEpson = L"epson";
 const wchar_t* const kNamespaceCitizen = L"citizen";
@@ -23,12 +23,12 @@ void Describe(PrintPropertyControlConfig& config, const ControlDescription& desc
 }
 
 void ExtPrintPropertyControl::AttachToUi(prtui* ui) {
-    m_ui = dynamic_cast<extui*>(ui);
-    if (!m_ui)
+    m_services = PageServicesOf(ui);
+    if (!m_services)
         return;
-    m_controlBlock = &m_ui->GetControls();
-    m_dialogPage = &m_ui->GetTicketDialogPage();
-    m_driverObjects = &m_ui->GetDriverObjects();
+    m_controlBlock = &m_services->GetControls();
+    m_dialogPage = &m_services->GetTicketDialogPage();
+    m_driverObjects = &m_services->GetDriverObjects();
 }
 
 OString ControlText(const PrintPropertyControl& control, uint32_t id) {

@@ -16,7 +16,7 @@
 class extconfig;
 class PrintTicketDialogPage;
 class extmodel;
-class extui;
+class PageServices;
 class prtui;
 
 // How a control describes itself to the framework; fields left out keep their defaults.
@@ -43,8 +43,8 @@ public:
     PropertyControlBlock* GetControlBlock() const { return m_controlBlock; }
     PrintTicketDialogPage* GetDialogPage() const { return m_dialogPage; }
     PrintPropertyControl_DriverObjects* GetDriverObjectBlock() const { return m_driverObjects; }
-    // The UI data object the controls were attached from (null before).
-    extui* GetUi() const { return m_ui; }
+    // The services of the UI data object the controls were attached from (null before).
+    PageServices* GetServices() const { return m_services; }
 
     // The control of class T in the block; null when the model did not get it.
     template <class T>
@@ -56,7 +56,7 @@ protected:
     ExtPrintPropertyControl() = default;
     ~ExtPrintPropertyControl() = default;
 
-    // Takes the references of the UI data object behind ui (none when ui is no extui).
+    // Takes the references of the UI data object behind ui (none when it is not the module's).
     void AttachToUi(prtui* ui);
 
     template <class T>
@@ -88,7 +88,7 @@ protected:
     }
 
 private:
-    extui* m_ui = nullptr;
+    PageServices* m_services = nullptr;
     PropertyControlBlock* m_controlBlock = nullptr;
     PrintTicketDialogPage* m_dialogPage = nullptr;
     PrintPropertyControl_DriverObjects* m_driverObjects = nullptr;

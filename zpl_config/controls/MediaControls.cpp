@@ -10,33 +10,8 @@ using Pellmar::PrintTicketLib::PrintTicketMeasurement;
 
 namespace {
 
-// Gap-height limits in microns: ColorWorks models, then by resolution for the others.
-const int32_t kColorWorksGapMax = 6000;
-const int32_t kHighResolution = 300;
-const int32_t kLowResolutionGapMin = 2002;
-const int32_t kLowResolutionGapMax = 30030;
-const int32_t kHighResolutionGapMin = 1524;
-const int32_t kHighResolutionGapMax = 20320;
-const int32_t kIntervalMax = 9999;
+// The backfeed percentage moves in tens.
 const int32_t kBackfeedPercentageStep = 10;
-const int32_t kBackfeedPercentageMax = 100;
-
-// Media types beyond the shared codes.
-const int16_t kMediaNonContinuous = 1;
-const int16_t kMediaEdgeNotch = 4;
-const int16_t kMediaCenterNotch = 5;
-const int16_t kMediaMultiColumn = 6;
-const int16_t kMediaEscBlackMark = 7;
-const int16_t kMediaEscContinuousMark = 8;
-const int16_t kMediaEscDieCutMark = 9;
-const int16_t kMediaEscContinuousPaper = 10;
-const int16_t kMediaEscWristband = 11;
-
-// Print methods.
-const int16_t kPrintPrinter = -1;
-const int16_t kPrintDirectThermal = 0;
-const int16_t kPrintThermalTransfer = 2;
-const int16_t kPrintInkjet = 3;
 
 // The pause in force for a feed mode: the cut pause while cutting, else the other one.
 int16_t PauseInForce(const extconfig& record) {
@@ -80,13 +55,13 @@ void PropertyControl_PrintMethod::GetControlConfiguration(PrintPropertyControlCo
 void PropertyControl_PrintMethod::Initialize_Derived() {
     Clear();
     if (Model().IsInkjetPrinter()) {
-        AddOption(kPrintInkjet, Text(IDS_INKJET));
+        AddOption(extconfig::kPrintInkjet, Text(IDS_INKJET));
     } else {
-        AddOption(kPrintPrinter, Text(IDS_PRINTER_SETTING));
+        AddOption(extconfig::kPrintMethodPrinter, Text(IDS_PRINTER_SETTING));
         if (Model().SupportsDirectThermal())
-            AddOption(kPrintDirectThermal, Text(IDS_DIRECT_THERMAL));
+            AddOption(extconfig::kPrintDirectThermal, Text(IDS_DIRECT_THERMAL));
         if (Model().SupportsThermalTransfer())
-            AddOption(kPrintThermalTransfer, Text(IDS_THERMAL_TRANSFER));
+            AddOption(extconfig::kPrintThermalTransfer, Text(IDS_THERMAL_TRANSFER));
     }
     if (GetOptions().GetCount() < 2)
         SetSelectedOption(GetOptions().GetItem(0).Value);
@@ -112,12 +87,12 @@ void PropertyControl_MediaType::Initialize_Derived() {
     if (model.IsESCLabelLanguage()) {
         AddOption(extconfig::kMediaGap, Text(IDS_MEDIA_ESC_DIE_CUT));
         AddOption(extconfig::kMediaMark, Text(IDS_MEDIA_ESC_CONTINUOUS));
-        AddOption(kMediaEscBlackMark, Text(IDS_MEDIA_ESC_BLACK_MARK));
+        AddOption(extconfig::kMediaEscBlackMark, Text(IDS_MEDIA_ESC_BLACK_MARK));
         if (model.IsCWC4xxxModel()) {
-            AddOption(kMediaEscDieCutMark, Text(IDS_MEDIA_ESC_DIE_CUT_MARK));
-            AddOption(kMediaEscContinuousMark, Text(IDS_MEDIA_ESC_CONTINUOUS_MARK));
-            AddOption(kMediaEscContinuousPaper, Text(IDS_MEDIA_ESC_CONTINUOUS_PAPER));
-            AddOption(kMediaEscWristband, Text(IDS_MEDIA_ESC_WRISTBAND));
+            AddOption(extconfig::kMediaEscDieCutMark, Text(IDS_MEDIA_ESC_DIE_CUT_MARK));
+            AddOption(extconfig::kMediaEscContinuousMark, Text(IDS_MEDIA_ESC_CONTINUOUS_MARK));
+            AddOption(extconfig::kMediaEscContinuousPaper, Text(IDS_MEDIA_ESC_CONTINUOUS_PAPER));
+            AddOption(extconfig::kMediaEscWristband, Text(IDS_MEDIA_ESC_WRISTBAND));
         }
     } else {
         AddOption(extconfig::kMediaContinuous, Text(IDS_MEDIA_CONTINUOUS));
@@ -127,14 +102,14 @@ void PropertyControl_MediaType::Initialize_Derived() {
             AddOption(extconfig::kMediaMark, Text(IDS_MEDIA_MARK));
             if (model.IsArgoxPPLZ()) {
                 if (model.HasEdgeNotch())
-                    AddOption(kMediaEdgeNotch, Text(IDS_MEDIA_EDGE_NOTCH));
+                    AddOption(extconfig::kMediaEdgeNotch, Text(IDS_MEDIA_EDGE_NOTCH));
                 if (model.HasCenterNotch())
-                    AddOption(kMediaCenterNotch, Text(IDS_MEDIA_CENTER_NOTCH));
+                    AddOption(extconfig::kMediaCenterNotch, Text(IDS_MEDIA_CENTER_NOTCH));
                 if (model.SupportsMultiColumnMedia())
-                    AddOption(kMediaMultiColumn, Text(IDS_MEDIA_MULTI_COLUMN));
+                    AddOption(extconfig::kMediaMultiColumn, Text(IDS_MEDIA_MULTI_COLUMN));
             }
         } else {
-            AddOption(kMediaNonContinuous, Text(IDS_MEDIA_NON_CONTINUOUS));
+            AddOption(extconfig::kMediaNonContinuousNoMark, Text(IDS_MEDIA_NON_CONTINUOUS));
         }
     }
     SetSelectedOption(Record().MediaType);
@@ -276,7 +251,7 @@ void PropertyControl_Interval::Initialize_Derived() {
     if (record.Interval == 0)
         record.Interval = 1;
     SetMinimum(1);
-    SetMaximum(kIntervalMax);
+    SetMaximum(extconfig::kIntervalMax);
     SetStep(1);
     SetDefault(record.Interval);
     SetCurrentValue(record.Interval);
@@ -310,13 +285,13 @@ void PropertyControl_BackFeed::GetControlConfiguration(PrintPropertyControlConfi
 
 void PropertyControl_BackFeed::Initialize_Derived() {
     Clear();
-    AddOption(kBackfeedDefault, Text(IDS_BACKFEED_DEFAULT));
-    AddOption(kBackfeedBefore, Text(IDS_BACKFEED_BEFORE));
-    AddOption(kBackfeedAfter, Text(IDS_BACKFEED_AFTER));
+    AddOption(extconfig::kBackfeedDefault, Text(IDS_BACKFEED_DEFAULT));
+    AddOption(extconfig::kBackfeedBefore, Text(IDS_BACKFEED_BEFORE));
+    AddOption(extconfig::kBackfeedAfter, Text(IDS_BACKFEED_AFTER));
     if (Model().SupportsNoBackfeed())
-        AddOption(kBackfeedNone, Text(IDS_BACKFEED_NONE));
+        AddOption(extconfig::kBackfeedNone, Text(IDS_BACKFEED_NONE));
     if (Model().SupportsBackfeedPercentage())
-        AddOption(kBackfeedPercentage, Text(IDS_BACKFEED_PERCENTAGE));
+        AddOption(extconfig::kBackfeedPercentage, Text(IDS_BACKFEED_PERCENTAGE));
     SetSelectedOption(Record().BackFeed);
     UpdateControl();
 }
@@ -341,7 +316,7 @@ void PropertyControl_BackfeedPercentage::GetControlConfiguration(
 void PropertyControl_BackfeedPercentage::Initialize_Derived() {
     SetStep(kBackfeedPercentageStep);
     SetMinimum(0);
-    SetMaximum(kBackfeedPercentageMax);
+    SetMaximum(extconfig::kBackfeedPercentageMax);
     SetCurrentValue(Record().BackfeedPercentage);
     UpdateControl();
 }
@@ -352,7 +327,7 @@ void PropertyControl_BackfeedPercentage::Commit_Derived(int32_t) {
 
 void PropertyControl_BackfeedPercentage::UpdateControl() {
     SetEnabled(Model().SupportsJSCommand() &&
-               PartnerSelects<PropertyControl_BackFeed>(kBackfeedPercentage));
+               PartnerSelects<PropertyControl_BackFeed>(extconfig::kBackfeedPercentage));
 }
 
 // --- label top --------------------------------------------------------------------------------
@@ -478,12 +453,12 @@ void PropertyControl_GapHeight::Initialize_Derived() {
     SetInternalMeasurementType(PrintTicketMeasurement::kMicrons);
     if (model.IsCWCModel()) {
         SetMinimum(0, PrintTicketMeasurement::kMicrons);
-        SetMaximum(kColorWorksGapMax, PrintTicketMeasurement::kMicrons);
+        SetMaximum(extconfig::kEscLabelGapMax, PrintTicketMeasurement::kMicrons);
     } else {
-        const bool low = model.GetYResolution() < kHighResolution;
-        SetMinimum(low ? kLowResolutionGapMin : kHighResolutionGapMin,
+        const bool low = model.GetYResolution() < extconfig::kGapHighResolution;
+        SetMinimum(low ? extconfig::kLowResolutionGapMin : extconfig::kHighResolutionGapMin,
                    PrintTicketMeasurement::kMicrons);
-        SetMaximum(low ? kLowResolutionGapMax : kHighResolutionGapMax,
+        SetMaximum(low ? extconfig::kLowResolutionGapMax : extconfig::kHighResolutionGapMax,
                    PrintTicketMeasurement::kMicrons);
         SetVisible(model.SupportsArgoxMediaFeed());
     }

@@ -7,13 +7,6 @@
 
 #include "ExtPrintPropertyControl.h"
 
-// Backfeed choices (the record's BackFeed).
-constexpr int32_t kBackfeedDefault = 0;
-constexpr int32_t kBackfeedBefore = 1;
-constexpr int32_t kBackfeedAfter = 2;
-constexpr int32_t kBackfeedNone = 3;
-constexpr int32_t kBackfeedPercentage = 4;  // by BackfeedPercentage
-
 // The feed mode chosen in the feed-mode list of the block (false: no list or no choice).
 bool FeedModeChoice(const ExtPrintPropertyControl& control, int32_t& choice);
 bool FeedModeChoiceIs(const ExtPrintPropertyControl& control, int32_t feedMode);

@@ -6,7 +6,7 @@
 #include "ZplSettings.h"
 #include "extmodel.h"
 #include "extstream.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include <algorithm>
 
@@ -274,8 +274,8 @@ void PropertyControl_FirmwareVersion::Commit_Derived(int32_t) {
         return;
     // The UI object's stream writes the next jobs: it takes the prefixes committed so far,
     // under its lock (the ink-model check may be querying through it).
-    if (extui* ui = GetUi()) {
-        extui::StreamGuard guard(*ui);
+    if (PageServices* ui = GetServices()) {
+        PageServices::StreamGuard guard(*ui);
         ui->GetCommandStream().LoadCommandPrefixes(Registry());
     }
     const int32_t selected = GetSelectedOption();

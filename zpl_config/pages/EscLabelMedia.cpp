@@ -1,9 +1,9 @@
 // The ESC/Label media configuration reply and the dialog's media types.
 #include "EscLabelMedia.h"
 
+#include "extconfig.h"
+
 #include "FrameworkStrings.h"
-#include "MathUtility.h"
-#include "Measurement.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,25 +47,14 @@ bool Reply::Number(const char* key, int32_t& value) const {
     return true;
 }
 
-int32_t DotsToMicrons(int32_t dots, int32_t dotsPerInch) {
-    return dotsPerInch > 0 ? MathUtility::MulDivS(dots, Measurement::kMicronsPerInch, dotsPerInch)
-                           : 0;
-}
-
-int32_t MicronsToDots(int32_t microns, int32_t dotsPerInch) {
-    return dotsPerInch > 0
-               ? MathUtility::MulDivS(microns, dotsPerInch, Measurement::kMicronsPerInch)
-               : 0;
-}
-
 const MediaType kMediaTypes[] = {
-    {2, IDS_MEDIA_ESC_DIE_CUT, 'W', "DL", 48, false},
-    {3, IDS_MEDIA_ESC_CONTINUOUS, 'M', "DL", 48, false},
-    {7, IDS_MEDIA_ESC_BLACK_MARK, 'N', "CP", 0, false},
-    {9, IDS_MEDIA_ESC_DIE_CUT_MARK, 'N', "CL", 48, true},
-    {8, IDS_MEDIA_ESC_CONTINUOUS_MARK, 'M', "CP", 0, true},
-    {10, IDS_MEDIA_ESC_CONTINUOUS_PAPER, 'M', "CL", 48, true},
-    {11, IDS_MEDIA_ESC_WRISTBAND, 'M', "WB", 0, true},
+    {extconfig::kMediaGap, IDS_MEDIA_ESC_DIE_CUT, 'W', "DL", 48, false},
+    {extconfig::kMediaMark, IDS_MEDIA_ESC_CONTINUOUS, 'M', "DL", 48, false},
+    {extconfig::kMediaEscBlackMark, IDS_MEDIA_ESC_BLACK_MARK, 'N', "CP", 0, false},
+    {extconfig::kMediaEscDieCutMark, IDS_MEDIA_ESC_DIE_CUT_MARK, 'N', "CL", 48, true},
+    {extconfig::kMediaEscContinuousMark, IDS_MEDIA_ESC_CONTINUOUS_MARK, 'M', "CP", 0, true},
+    {extconfig::kMediaEscContinuousPaper, IDS_MEDIA_ESC_CONTINUOUS_PAPER, 'M', "CL", 48, true},
+    {extconfig::kMediaEscWristband, IDS_MEDIA_ESC_WRISTBAND, 'M', "WB", 0, true},
 };
 const size_t kMediaTypeCount = sizeof(kMediaTypes) / sizeof(kMediaTypes[0]);
 

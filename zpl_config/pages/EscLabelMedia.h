@@ -7,6 +7,8 @@
 // to the next ETX. A value that would start at or past the reply's end is absent.
 #pragma once
 
+#include "Dots.h"
+
 #include <cstdint>
 #include <string>
 
@@ -70,9 +72,9 @@ private:
     std::string m_text;
 };
 
-// Lengths: dots of the printer to microns and back; without a resolution both give 0.
-int32_t DotsToMicrons(int32_t dots, int32_t dotsPerInch);
-int32_t MicronsToDots(int32_t microns, int32_t dotsPerInch);
+// Lengths: dots of the printer to microns and back, as the driver core converts them.
+using ::DotsToMicrons;
+using ::MicronsToDots;
 
 // The media types of the dialog's list (item data), in the list's order.
 struct MediaType {

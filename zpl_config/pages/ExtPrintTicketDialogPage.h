@@ -1,10 +1,10 @@
 // ExtPrintTicketDialogPage: the module's base of most pages. Its Init validates the page's
-// record against the page's model and takes three references from the owning extui: the
+// record against the page's model and takes three references from its owner's PageServices: the
 // control block (the property controls by class, null where a control is not registered
-// for the model), the extui's PrintTicketDialogPage (which binds dialog items to controls)
+// for the model), the owner's PrintTicketDialogPage (which binds dialog items to controls)
 // and its driver-object block. Pages either call this Init first or repeat its steps.
-// Runs on the UI thread of the page's window; RunStreamJob holds the extui's stream lock
-// against the ink-model thread, which queries on the same stream.
+// Runs on the UI thread of the page's window; RunStreamJob holds the stream lock against the
+// ink-model thread, which queries on the same stream.
 #pragma once
 
 #include "PrintTicketDialogPage.h"
@@ -13,7 +13,6 @@
 
 #include <functional>
 
-class extui;
 class extstream;
 
 class ExtPrintTicketDialogPage : public prtpage {
@@ -24,13 +23,11 @@ public:
     ~ExtPrintTicketDialogPage() override;
     void Init() override;
 
-    // A job of the page on the extui's command stream: under the stream's lock, with the
-    // model and stored settings (prefixes) in force, StartJob(jobName, 0), build, EndJob.
-    // What EndJob answers; false, with nothing sent, for a page without an extui. Pages that
-    // send nothing while restricted check IsRestricted first.
+    // PageServices::RunStreamJob of the page's owner; false, with nothing sent, for a page
+    // whose owner is not the module's. Pages that send nothing while restricted check
+    // IsRestricted first.
     bool RunStreamJob(const OString& jobName, const std::function<void(extstream&)>& build);
 
-    extui* GetExtUi() const;
     PropertyControlBlock* GetControls() const { return m_controls; }
     PrintTicketDialogPage* GetTicketDialogPage() const { return m_ticketDialogPage; }
     PrintPropertyControl_DriverObjects* GetDriverObjects() const { return m_driverObjects; }

@@ -2,7 +2,7 @@
 #include "ppCleanPrintHead.h"
 
 #include "PageTable.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "InfoPageIds.h"
 
@@ -34,8 +34,8 @@ void ppCleanPrintHead::Apply() {
             return;  // nothing sent, and the dialog stays open
         level = kHeavyLevel;
     }
-    if (extui* ui = GetExtUi()) {
-        extui::StreamGuard guard(*ui);
+    if (PageServices* ui = PageServicesOf(GetOwner())) {
+        PageServices::StreamGuard guard(*ui);
         extstream& stream = ui->GetCommandStream();
         stream.StartJob(GetString(IDS_CLEAN_PRINT_HEAD), 0);
         stream.WriteControlCommand(kCleanCommand);

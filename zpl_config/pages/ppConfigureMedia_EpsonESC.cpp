@@ -5,8 +5,9 @@
 #include "EscLabelMedia.h"
 #include "MediaLists.h"
 #include "PageTable.h"
+#include "extconfig.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "FrameworkStrings.h"
 #include "MathUtility.h"
@@ -28,10 +29,6 @@ const int32_t kNozzleModeContinuous = 1;  // letter "C"
 const int32_t kNozzleModeNormal = 2;      // any other letter
 const char kNozzleModeContinuousLetter = 'C';
 const char kNozzleModeNormalLetter = 'N';
-
-// The media types with marks (item data), whose tip position can be adjusted.
-const int32_t kBlackMarkMedia = 7;
-const int32_t kDieCutMarkMedia = 9;
 
 // The items that follow the nozzle check's details.
 const int kNozzleDetailItems[] = {
@@ -67,7 +64,7 @@ std::string ppConfigureMedia_EpsonESC::HelpTopic() const {
 
 void ppConfigureMedia_EpsonESC::Init() {
     ExtPrintTicketDialogPage::Init();
-    const extui* ui = GetExtUi();
+    const PageServices* ui = PageServicesOf(GetOwner());
     const extmodel* model = ui ? ui->GetExtModel() : nullptr;
     if (!model)
         return;
@@ -313,7 +310,8 @@ void ppConfigureMedia_EpsonESC::ShowNozzleGroup() {
 
 void ppConfigureMedia_EpsonESC::ShowTipPosition() {
     const int32_t type = m_mediaType.GetSelectedData(-1);
-    const bool marked = type == kBlackMarkMedia || type == kDieCutMarkMedia;
+    const bool marked =
+        type == extconfig::kMediaEscBlackMark || type == extconfig::kMediaEscDieCutMark;
     m_tipPositionEdit.Enable(marked);
     if (marked) {
         prtconfig::validate_range(m_tipPosition, m_tipMin, m_tipMax);
@@ -449,9 +447,9 @@ void ppConfigureMedia_EpsonESC::ClampLengths() {
 
 void ppConfigureMedia_EpsonESC::Apply() {
     ClampLengths();
-    if (extui* ui = GetExtUi()) {
+    if (PageServices* ui = PageServicesOf(GetOwner())) {
         // The configure action's job is open around the dialog: the format goes into it.
-        extui::StreamGuard guard(*ui);
+        PageServices::StreamGuard guard(*ui);
         WriteFormat(ui->GetCommandStream());
     }
     prtpage::Apply();

@@ -5,7 +5,7 @@
 #include "OptionsPageIds.h"
 #include "PageTable.h"
 #include "PrinterSettingsControls.h"
-#include "extui.h"
+#include "PageServices.h"
 
 namespace {
 // The option both lists return to: leave the media where it is.
@@ -69,8 +69,8 @@ void ppConfigurePrinter::Apply() {
         if (m_controls->HeadClose)
             m_controls->HeadClose->Commit();
         // The job sends the options the two controls now hold.
-        if (extui* ui = GetExtUi())
-            ui->SendMediaFeedConfiguration();
+        if (PageServicesOf(GetOwner()))
+            GetOwner()->SendMediaFeedConfiguration();
     }
     prtpage::Apply();
 }

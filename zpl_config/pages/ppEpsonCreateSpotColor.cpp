@@ -5,7 +5,7 @@
 #include "PageTable.h"
 #include "UserData.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 #include "ppEpsonPrintSpotColorSamples.h"
 #include "ppSpotColorTableName.h"
 
@@ -66,7 +66,7 @@ void ppEpsonCreateSpotColor::Init() {
     if (m_record && m_record->Edit == SpotColorEditRecord::kEditTable) {
         m_tableName = m_record->Name;
         SetText(m_tableName);
-        extui* ui = GetExtUi();
+        PageServices* ui = PageServicesOf(GetOwner());
         uint8_t data[extmodel::kSpotColorTableMaxBytes] = {};
         uint32_t size = 0;
         if (ui && ui->GetExtModel() &&
@@ -201,7 +201,7 @@ bool ppEpsonCreateSpotColor::Command(uint16_t id, uint16_t code, uint32_t /*valu
 }
 
 bool ppEpsonCreateSpotColor::SaveTable() {
-    extui* ui = GetExtUi();
+    PageServices* ui = PageServicesOf(GetOwner());
     extmodel* model = ui ? ui->GetExtModel() : nullptr;
     if (!model || !m_record)
         return false;

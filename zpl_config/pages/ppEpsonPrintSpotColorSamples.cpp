@@ -6,7 +6,7 @@
 #include "SpotColorSampleControls.h"
 #include "UserData.h"
 #include "extconfig.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "ColorPageIds.h"
 #include "ColorUtility.h"

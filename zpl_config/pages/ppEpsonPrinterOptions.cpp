@@ -6,7 +6,7 @@
 #include "PrinterSettingsControls.h"
 #include "ZplSettings.h"
 #include "EscLabelModel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 namespace {
 
@@ -143,8 +143,8 @@ void ppEpsonPrinterOptions::Apply() {
             Message(IDS_ESC_PREFIXES_REFUSED, IDS_ESC_WARNING_CAPTION, MB_ICONWARNING | MB_OK);
             return;  // the dialog stays open
         }
-        if (extui* ui = dynamic_cast<extui*>(GetOwner())) {
-            extui::StreamGuard guard(*ui);
+        if (PageServices* ui = PageServicesOf(GetOwner())) {
+            PageServices::StreamGuard guard(*ui);
             ui->GetCommandStream().LoadCommandPrefixes(GetRegistry());
         }
         ZplSettings(GetRegistry()).SetRequire7BitData(m_sevenBitData);

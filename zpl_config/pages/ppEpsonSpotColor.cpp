@@ -5,7 +5,7 @@
 #include "PageTable.h"
 #include "UserData.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "ColorPageIds.h"
 
@@ -32,7 +32,7 @@ void ppEpsonSpotColor::Init() {
 }
 
 bool ppEpsonSpotColor::DeleteSelectedTable() {
-    extui* ui = GetExtUi();
+    PageServices* ui = PageServicesOf(GetOwner());
     extmodel* model = ui ? ui->GetExtModel() : nullptr;
     const int position = m_tables.GetSelection();
     if (!model || position < 0)
@@ -65,7 +65,7 @@ void ppEpsonSpotColor::Refresh(bool full) {
     }
     if (full || m_refreshTables || m_deleteTable) {
         m_tables.Clear();
-        extui* ui = GetExtUi();
+        PageServices* ui = PageServicesOf(GetOwner());
         if (extmodel* model = ui ? ui->GetExtModel() : nullptr) {
             OStringArray names;
             model->FindSpotColorTable(nullptr, &names, nullptr, nullptr);

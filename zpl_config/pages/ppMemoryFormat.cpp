@@ -7,7 +7,7 @@
 #include "PrinterActions.h"
 #include "ZplSettings.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "FrameworkStrings.h"
 #include "InfoPageIds.h"
@@ -140,7 +140,7 @@ void ppMemoryFormat::Send(int button) {
     for (const ButtonJob& candidate : kJobs)
         if (candidate.Button == button)
             job = &candidate;
-    extui* ui = dynamic_cast<extui*>(GetOwner());
+    PageServices* ui = PageServicesOf(GetOwner());
     const uint8_t drive = SelectedDrive();
     // Without a drive the buttons are disabled; a click that still arrives sends nothing.
     if (!job || !ui || !drive)
@@ -148,7 +148,7 @@ void ppMemoryFormat::Send(int button) {
     const bool erases = job->Question != 0;
     if (erases && !Confirm(job->Question, drive))
         return;
-    extui::StreamGuard guard(*ui);
+    PageServices::StreamGuard guard(*ui);
     extstream& stream = ui->GetCommandStream();
     // Opened from the file system, nothing has loaded the printer's prefixes yet.
     stream.SetModel(GetModel());

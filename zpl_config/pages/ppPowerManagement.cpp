@@ -4,7 +4,7 @@
 #include "PageTable.h"
 #include "ScopedFlag.h"
 #include "ZplSettings.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "MathUtility.h"
 #include "PowerPageIds.h"
@@ -28,8 +28,8 @@ const BatteryField kBatteryFields[] = {
 
 ppPowerManagement::~ppPowerManagement() = default;
 
-extui& ppPowerManagement::Ui() const {
-    return *static_cast<extui*>(GetOwner());
+PageServices& ppPowerManagement::Ui() const {
+    return *PageServicesOf(GetOwner());
 }
 
 void ppPowerManagement::Init() {
@@ -67,8 +67,8 @@ void ppPowerManagement::Refresh(bool full) {
 }
 
 void ppPowerManagement::QueryBattery() {
-    extui& ui = Ui();
-    extui::StreamGuard guard(ui);
+    PageServices& ui = Ui();
+    PageServices::StreamGuard guard(ui);
     extstream& stream = ui.GetCommandStream();
     const OString batch = GetString(IDS_POWER_QUERY_BATTERY);
     const OString request = GetString(IDS_POWER_BATTERY_REQUEST);
@@ -135,8 +135,8 @@ bool ppPowerManagement::Command(uint16_t id, uint16_t code, uint32_t /*value*/) 
     case IDC_POWER_DISCHARGE: {
         if (code != BN_CLICKED)
             return false;
-        extui& ui = Ui();
-        extui::StreamGuard guard(ui);
+        PageServices& ui = Ui();
+        PageServices::StreamGuard guard(ui);
         extstream& stream = ui.GetCommandStream();
         stream.StartJob(GetString(IDS_POWER_DISCHARGE_JOB), 0);
         stream.WriteControlCommand("KB");
@@ -155,8 +155,8 @@ void ppPowerManagement::Apply() {
     settings.SetForcedSleep(m_forced);
     settings.SetSleepTimeout(m_timeoutSeconds);
 
-    extui& ui = Ui();
-    extui::StreamGuard guard(ui);
+    PageServices& ui = Ui();
+    PageServices::StreamGuard guard(ui);
     extstream& stream = ui.GetCommandStream();
     stream.StartJob(kJobName, 0);
     stream.WriteControlCommand("JF");

@@ -3,7 +3,7 @@
 // pause, sleep mode, forced sleep and the sleep time-out, which it keeps in four "Settings:"
 // values and sends to the printer as one job at OK.
 //
-// Runs on the UI thread of its window; its query and jobs go through the extui's command
+// Runs on the UI thread of its window; its query and jobs go through the owner's command
 // stream under the stream's lock.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-class extui;
+class PageServices;
 
 class ppPowerManagement : public prtpage {
 public:
@@ -29,7 +29,7 @@ public:
     std::string HelpTopic() const override;
 
 private:
-    extui& Ui() const;
+    PageServices& Ui() const;
     // Asks the printer for its battery readings and shows them; warns when it cannot.
     void QueryBattery();
     void RefreshSleepGroup();

@@ -4,7 +4,7 @@
 #include "ExtModelView.h"
 #include "PrinterQuery.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "FrameworkStrings.h"
 #include "InfoPageIds.h"
@@ -34,11 +34,11 @@ ppPrinterInformation::~ppPrinterInformation() = default;
 
 bool ppPrinterInformation::RefreshInformation() {
     Info_Clear();
-    extui* ui = dynamic_cast<extui*>(GetOwner());
+    PageServices* ui = PageServicesOf(GetOwner());
     extmodel* model = ui ? ui->GetExtModel() : nullptr;
     if (!model)
         return false;
-    extui::StreamGuard guard(*ui);
+    PageServices::StreamGuard guard(*ui);
     extstream& stream = ui->GetCommandStream();
     stream.SetModel(model);
     const bool configurationListing = model->SupportsHHCommand();

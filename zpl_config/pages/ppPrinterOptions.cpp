@@ -6,7 +6,7 @@
 #include "PageTable.h"
 #include "PrinterSettingsControls.h"
 #include "extstream.h"
-#include "extui.h"
+#include "PageServices.h"
 
 namespace {
 const wchar_t kPrefixFontFace[] = L"Lucida Console";
@@ -219,8 +219,8 @@ void ppPrinterOptions::Apply() {
         for (PrintPropertyControl* control : SettingControls())
             Commit(control);
         // The firmware commit loaded the stream's prefixes before the prefixes were stored.
-        if (extui* ui = GetExtUi()) {
-            extui::StreamGuard guard(*ui);
+        if (PageServices* ui = PageServicesOf(GetOwner())) {
+            PageServices::StreamGuard guard(*ui);
             ui->GetCommandStream().LoadCommandPrefixes(GetDriverObjects()->GetRegistry());
         }
     }

@@ -6,7 +6,7 @@
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "CRC.h"
 #include "MathUtility.h"

@@ -3,7 +3,7 @@
 
 #include "UserData.h"
 #include "extmodel.h"
-#include "extui.h"
+#include "PageServices.h"
 
 #include "ColorPageIds.h"
 
@@ -33,7 +33,7 @@ bool ppSpotColorTableName::VerifyOkay() {
         Message(IDS_TABLE_NAME_EMPTY, IDS_SPOT_COLOR_CAPTION, MB_OK | MB_ICONWARNING);
         return false;
     }
-    extui* ui = GetExtUi();
+    PageServices* ui = PageServicesOf(GetOwner());
     extmodel* model = ui ? ui->GetExtModel() : nullptr;
     if (!model || model->FindSpotColorTable(name.c_str(), nullptr, nullptr, nullptr) < 0)
         return true;

@@ -126,7 +126,7 @@ void ppStock::RefreshBackfeed() {
         m_ticketDialogPage->InitializeDialogControl(m_backfeedPercentage,
                                                     m_controls->BackfeedPercentage);
         const bool percentage =
-            static_cast<const extconfig*>(GetConfig())->BackFeed == kBackfeedPercentage;
+            static_cast<const extconfig*>(GetConfig())->BackFeed == extconfig::kBackfeedPercentage;
         m_backfeedPercentage.Show(percentage);
         WM_Show(IDC_STOCK_BACKFEED_PERCENTAGE_LABEL, percentage);
     } else {

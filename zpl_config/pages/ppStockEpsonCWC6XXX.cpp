@@ -13,17 +13,7 @@
 #include "PrinterQuery.h"
 #include "extconfig.h"
 #include "EscLabelModel.h"
-#include "extui.h"
-
-namespace {
-
-// The colour-correction mode whose coatings must match the print quality's class.
-const int32_t kColorModeMatched = 3;
-// Media types the wristband coating asks for, and the one that stands for it.
-const int32_t kMediaTypeWristband = 11;
-const int32_t kMediaTypeKeepsWristband = 3;
-
-}  // namespace
+#include "PageServices.h"
 
 ppStockEpsonCWC6XXX::~ppStockEpsonCWC6XXX() = default;
 
@@ -142,7 +132,8 @@ void ppStockEpsonCWC6XXX::ChangeCoating() {
     const int32_t quality = m_quality.GetSelectedData(0);
     const PropertyControl_EpsonColorCorrectionMode* mode = c.EpsonColorCorrectionMode;
     if (mode && mode->GetOptions().HasSelection() &&
-        mode->GetSelectedOption() == kColorModeMatched && !MatchColorModeCode(coating, quality)) {
+        mode->GetSelectedOption() == extconfig::kCorrectionColorMode &&
+        !MatchColorModeCode(coating, quality)) {
         // The page owns the warning, so it stays over the sheet.
         if (Message(IDS_ESC_COATING_NOT_IN_MODE, IDS_ESC_WARNING_CAPTION,
                     MB_ICONWARNING | MB_OKCANCEL) == IDCANCEL) {
@@ -154,23 +145,23 @@ void ppStockEpsonCWC6XXX::ChangeCoating() {
     ticket.CommitFromDialog(m_coating, c.EpsonMediaCoatingType);
     m_qualityChanged = true;
     if (IsCWC4xxxModel(*this) && IsWristbandCoating(coating) && c.MediaType &&
-        c.MediaType->GetSelectedOption() != kMediaTypeKeepsWristband) {
+        c.MediaType->GetSelectedOption() != extconfig::kMediaMark) {
         Message(IDS_ESC_WRISTBAND_MEDIA_TYPE, IDS_ESC_WRISTBAND_CAPTION,
                 MB_ICONINFORMATION | MB_OK);
-        m_mediaType.SelectData(kMediaTypeWristband);
+        m_mediaType.SelectData(extconfig::kMediaEscWristband);
         ticket.CommitFromDialog(m_mediaType, c.MediaType);
     }
 }
 
 void ppStockEpsonCWC6XXX::ReadInkModel() {
-    extui* ui = GetExtUi();
+    PageServices* ui = PageServicesOf(GetOwner());
     Configuration* configuration = ui ? ui->GetConfiguration() : nullptr;
-    if (!configuration || !ui->ValidatePortReadable(this, OString()))
+    if (!configuration || !GetOwner()->ValidatePortReadable(this, OString()))
         return;
     configuration->SetPage(this);
     bool answered = false;
     try {
-        extui::StreamGuard guard(*ui);
+        PageServices::StreamGuard guard(*ui);
         configuration->QueryInkModel();
         answered = configuration->HasInkModel();
     } catch (const PrinterQueryException&) {

@@ -206,7 +206,7 @@ TEST(StockPage, ChoicesLandInTheRecordAtOkAndSendNothing) {
     EXPECT_EQ(extconfig::kFeedCut, r.FeedMode);
     EXPECT_EQ(extconfig::kPauseInterval, r.CutPause);
     EXPECT_EQ(25, r.Interval);
-    EXPECT_EQ(kBackfeedPercentage, r.BackFeed);
+    EXPECT_EQ(extconfig::kBackfeedPercentage, r.BackFeed);
     EXPECT_EQ(30, r.BackfeedPercentage);
     const uint16_t flags = extconfig::kFlagPauseAfterCut | extconfig::kFlagSetTopAdjustment |
                            extconfig::kFlagSetRestPosition;

@@ -51,8 +51,8 @@ void ExtFieldData::WritePhase(extstream& stream, int phase) {
         WriteSubStrings(stream, PhaseClockTexts);
         stream.WriteFormatCommand("FN");
         stream << m_fieldNumber;
-        uint16_t flags = static_cast<uint16_t>(m_fieldDataFlags &
-                                               0x22);  // only ^F8 and its neighbour carry over
+        uint16_t flags = static_cast<uint16_t>(
+            m_fieldDataFlags & (ExtStreamWriters::kUtf8ByCI28 | ExtStreamWriters::kF8));
         if (NewIsPCTData())
             flags = static_cast<uint16_t>(flags + 1);
         if (m_flags & FlagHexText)

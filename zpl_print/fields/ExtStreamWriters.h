@@ -21,6 +21,7 @@ namespace ExtStreamWriters {
 // Writer flags (the third argument of WriteFieldData and WriteSerialField).
 enum : uint16_t {
     kUnchanged = 0x01,
+    kUtf8ByCI28 = 0x02,  // the text field's mark for UTF-8 under ^CI28; no writer reads it
     kPreEscaped = 0x04,
     kHexText = 0x08,
     kHexEscapeAll = 0x10,

@@ -4,6 +4,8 @@
 // offsets, font aliases). The device owns both for a job; fields run on the device's thread.
 #pragma once
 
+#include "prtdev.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +19,7 @@ struct JobDialect;
 // Model and printer answers for the fields of one job.
 struct FieldOptions {
     bool EscLabel = false;             // the model speaks ESC/Label
-    int32_t ColorMode = 0;             // the device's colour mode; 2 prints colour
+    int32_t ColorMode = 0;             // the device's colour mode (prtdev)
     bool FontByName = false;           // the model selects fonts by name with ^A@
     bool TakesCI28 = false;            // Unicode text may use ^CI28
     bool ClockUpdateInterval = false;  // the model takes ^SL1 (clock updated per second)
@@ -28,7 +30,7 @@ struct FieldOptions {
     // Full path of an optional font ("#" fonts); absent: the name is used as it is.
     std::function<std::string(const std::string&)> OptionalFontPath;
 
-    bool Monochrome() const { return ColorMode != 2; }
+    bool Monochrome() const { return ColorMode != prtdev::kColorModeColor; }
 };
 
 // Whether a field with real-time-clock data that the framework marked to be left out of a

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "prtcachegfx.h"
+#include "extconfig.h"
 
 #include "OString.h"
 
@@ -18,12 +19,13 @@ class extstream;
 
 // The encodings of a graphic (the record's GraphicsEncoding).
 enum GraphicEncoding : int16_t {
-    kGraphicByModel = 0,  // compressed Base64 where the model takes it, else compressed hex
-    kGraphicHex = 1,
-    kGraphicCompressedHex = 2,
-    kGraphicB64 = 3,
-    kGraphicZ64 = 4,
-    kGraphicInlineBinary = 5,
+    // compressed Base64 where the model takes it, else compressed hex
+    kGraphicByModel = extconfig::kGraphicsByModel,
+    kGraphicHex = extconfig::kGraphicsHex,
+    kGraphicCompressedHex = extconfig::kGraphicsCompressedHex,
+    kGraphicB64 = extconfig::kGraphicsB64,
+    kGraphicZ64 = extconfig::kGraphicsZ64,
+    kGraphicInlineBinary = extconfig::kGraphicsInlineBinary,
 };
 
 // The encoding a graphic is written in: 0 becomes :Z64: when the model takes it (its "zb64"

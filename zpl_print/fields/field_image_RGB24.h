@@ -10,6 +10,7 @@
 #include "IccTransform.h"
 
 #include "prtcachegfx.h"
+#include "extconfig.h"
 
 #include "OString.h"
 
@@ -53,7 +54,7 @@ public:
     static constexpr int32_t kSpotEntryBytes = 8;
     static constexpr int32_t kSpotReplacementAt = 4;
     static constexpr uint32_t kErrorEvents = 0x80000000u;  // the event log's error category
-    static constexpr uint16_t kColorCorrectionIcm = 1;     // the record's ColorCorrectionMode
+    static constexpr uint16_t kColorCorrectionIcm = extconfig::kCorrectionProfiles;
 
     // Builds the PNG image data of the picture; not valid for a picture that is not 24-bit,
     // is empty, or whose data could not be compressed.

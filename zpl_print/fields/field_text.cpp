@@ -23,7 +23,7 @@ const int32_t kMagnificationMin = 1, kMagnificationMax = 10;
 const int32_t kFontFileScalableSize = 100;
 const int32_t kReverseMargin = 5;
 const int32_t kEncodingUtf8 = 8, kEncodingUtf16 = 16;
-const uint16_t kFlagsUtf8ByCI28 = 2;
+const uint16_t kFlagsUtf8ByCI28 = ExtStreamWriters::kUtf8ByCI28;
 const uint16_t kFlagsHexEscapes = ExtStreamWriters::kPreEscaped;
 const uint16_t kFlagsF8 = ExtStreamWriters::kF8;
 const char kFallbackFont = '0';

@@ -12,13 +12,10 @@
 #include "test_env.h"
 
 inline std::wstring Utf16File(const std::wstring& path) {
-    std::ifstream f(path.c_str(), std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+    return testenv::ReadUtf16File(path);
 }
 inline std::string BinaryFile(const std::wstring& path) {
-    std::ifstream f(path.c_str(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return testenv::ReadFileBytes(path);
 }
 inline void Touch(const std::wstring& path) {
     std::ofstream(path.c_str()) << "on";

@@ -17,7 +17,9 @@ class prtstream;
 struct PELLMAR_CORE_API prtconfig {
     enum : uint32_t { kSize = 1060 };
     enum : uint32_t { kVersion = 1 };
-    enum : int { kUserCommandPoints = 4 };   // 0 job start, 1 job end, 2 format fields, 3 page end
+    // Insertion points of the user's own commands (print_user).
+    enum : int { kUserJobStart = 0, kUserJobEnd = 1, kUserFormatFields = 2, kUserPageEnd = 3 };
+    enum : int { kUserCommandPoints = 4 };
     enum : int { kUserCommandChars = 120 };  // UTF-16 units, zero-terminated
     enum : int32_t { kOptionMirrored = 2 };  // Options bit: print the label mirrored
     enum : int32_t { kOptionReversed = 4 };  // Options bit: print the label reversed

@@ -129,6 +129,13 @@ public:
     virtual bool Draw(const RFIDData& data);
     virtual bool Draw(const BarcodeData2D& data);
     virtual bool Draw(const BarcodeData1D& data);
+    // Optimisation bits the framework offers (VerifyOptimizations answers those the device
+    // keeps).
+    enum : uint32_t {
+        OptimizeRasterPage = 1,   // the page goes out as one picture
+        OptimizeFormatCache = 2,  // pages recalled from a format stored on the printer
+        OptimizeBanding = 4,      // the page is drawn band by band
+    };
     virtual uint32_t VerifyOptimizations(uint32_t options);
     virtual bool PrepareFormatCaching();
     virtual void GetConfiguration(UTPrinterConfiguration& config);

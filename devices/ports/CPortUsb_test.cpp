@@ -19,10 +19,11 @@
 #include "CQVMParser.h"
 #include "CQVMQueue.h"
 #include "FakeUsbDevice.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 #include "TestPowerLog.h"
 #include "UsbPathLookup.h"
 #include "XTrace.h"
+#include "test_env.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ HANDLE WINAPI OpenUnlessFailing(LPCWSTR path, DWORD access, DWORD share,
 std::wstring TraceText(int id) {
     const std::wstring path =
         std::wstring(XTrace::LogFolder().c_str()) + L"\\" + XTrace::CurrentFileName(id).c_str();
-    std::ifstream f(path.c_str(), std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
+    return testenv::ReadUtf16File(path);
 }
 
 // The lines of a trace text from start on, in order, that end in one of the wanted texts.

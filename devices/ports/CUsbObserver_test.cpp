@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "FakeUsbDevice.h"
-#include "TestFakePrinter.h"
+#include "loopback_printer.h"
 
 namespace {
 

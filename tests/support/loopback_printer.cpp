@@ -1,5 +1,5 @@
-// Test fixture: loopback fake network printer (see FakePrinter.h).
-#include "TestFakePrinter.h"
+// The loopback TCP printer of the tests (see loopback_printer.h).
+#include "loopback_printer.h"
 
 #include <ws2tcpip.h>
 
@@ -10,10 +10,10 @@ const char kGatewayProbe[] = "\x1D\x49\x04";
 const std::string kGatewayProbeAnswer("\x5F\x51\x56\x00\x10\x4D", 6);
 }  // namespace
 
-FakePrinter::FakePrinter(int receiveBuffer)
+LoopbackPrinter::LoopbackPrinter(int receiveBuffer)
     : m_listen(INVALID_SOCKET), m_port(0), m_receiveBuffer(receiveBuffer), m_stop(false),
       m_reading(true), m_closeRequest(false), m_connections(0), m_repliesSent(0),
-      m_probeAnswerLateMs(-1), m_answerProbe(false), m_pauseMs(0) {
+      m_probeAnswerLateMs(-1), m_answerProbe(false) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -34,52 +34,55 @@ FakePrinter::FakePrinter(int receiveBuffer)
     m_thread = std::thread([this] { Serve(); });
 }
 
-FakePrinter::~FakePrinter() {
+LoopbackPrinter::~LoopbackPrinter() {
     m_stop = true;
     m_thread.join();
     closesocket(m_listen);
     WSACleanup();
 }
 
-void FakePrinter::SetReply(const std::string& query, const std::string& reply) {
+void LoopbackPrinter::SetReply(const std::string& query, const std::string& reply) {
     SetReplyInPieces(query, {reply}, 0);
 }
 
-void FakePrinter::SetReplyInPieces(const std::string& query, const std::vector<std::string>& pieces,
-                                   DWORD pauseMs) {
+void LoopbackPrinter::SetReplyInPieces(const std::string& query,
+                                       const std::vector<std::string>& pieces, DWORD pauseMs) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_query = query;
-    m_replyPieces = pieces;
-    m_pauseMs = pauseMs;
+    m_replies.assign(1, Reply{query, pieces, pauseMs});
 }
 
-void FakePrinter::CloseConnection() {
+void LoopbackPrinter::AddReply(const std::string& query, const std::string& reply) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_replies.push_back(Reply{query, {reply}, 0});
+}
+
+void LoopbackPrinter::CloseConnection() {
     m_closeRequest = true;
 }
 
-std::string FakePrinter::Data() const {
+std::string LoopbackPrinter::Data() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_data;
 }
 
-int FakePrinter::NulCount() const {
+int LoopbackPrinter::NulCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_nulCount;
 }
 
-bool FakePrinter::WaitForData(size_t bytes, DWORD timeoutMs) const {
+bool LoopbackPrinter::WaitForData(size_t bytes, DWORD timeoutMs) const {
     return WaitUntil([&] { return Data().size() >= bytes; }, timeoutMs);
 }
 
-bool FakePrinter::WaitForConnections(int count, DWORD timeoutMs) const {
+bool LoopbackPrinter::WaitForConnections(int count, DWORD timeoutMs) const {
     return WaitUntil([&] { return m_connections >= count; }, timeoutMs);
 }
 
-bool FakePrinter::WaitForRepliesSent(int count, DWORD timeoutMs) const {
+bool LoopbackPrinter::WaitForRepliesSent(int count, DWORD timeoutMs) const {
     return WaitUntil([&] { return m_repliesSent >= count; }, timeoutMs);
 }
 
-void FakePrinter::Serve() {
+void LoopbackPrinter::Serve() {
     SOCKET conn = INVALID_SOCKET;
     char buf[4096];
     // When the connection was last seen with nothing to read (the start of a select that
@@ -122,6 +125,7 @@ void FakePrinter::Serve() {
         if (n <= 0) {
             closesocket(conn);
             conn = INVALID_SOCKET;
+            m_peerClosed = true;
             continue;
         }
         std::vector<std::string> reply;
@@ -145,11 +149,16 @@ void FakePrinter::Serve() {
                 reply = {kGatewayProbeAnswer};
                 probed = true;
                 m_tail.clear();
-            } else if (tailEndsWith(m_query)) {
-                reply = m_replyPieces;
-                queried = true;
-                pauseMs = m_pauseMs;
-                m_tail.clear();
+            } else {
+                for (const Reply& r : m_replies) {
+                    if (tailEndsWith(r.query)) {
+                        reply = r.pieces;
+                        queried = true;
+                        pauseMs = r.pauseMs;
+                        m_tail.clear();
+                        break;
+                    }
+                }
             }
             if (m_tail.size() > 4096)
                 m_tail.erase(0, m_tail.size() - 64);

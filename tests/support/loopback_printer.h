@@ -1,14 +1,17 @@
-// Test fixture: a network printer on 127.0.0.1 (Winsock, one accept/serve thread). It records
-// what arrives (NUL bytes counted apart), answers a query with a reply (whole,
-// or in pieces with pauses between them, as a gateway's packets split across reads), can
-// answer the connect-mode probe as a gateway does, can stop reading, and can close its side
-// of the current connection (FIN). It counts the replies it has sent whole, so that a test
-// can have the reply in the port's socket before the port's read starts its clock: a fake
-// slowed by a busy machine then slows the test but never fails it.
+// The test bed's one loopback TCP printer: a network printer on 127.0.0.1 (Winsock, one
+// accept/serve thread, the newest connection served). It records what arrives (NUL bytes,
+// the link checks, counted apart), answers queries with their replies (whole, or in pieces
+// with pauses between them, as a gateway's packets split across reads), can answer the
+// connect-mode probe as a gateway does, can stop reading, can close its side of the current
+// connection (FIN) and notes when the peer closed its side. It counts the replies it has
+// sent whole, so that a test can have the reply in the port's socket before the port's read
+// starts its clock: a fake slowed by a busy machine then slows the test but never fails it.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
+
+#include "poll.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -17,18 +20,25 @@
 #include <thread>
 #include <vector>
 
-class FakePrinter {
+class LoopbackPrinter {
 public:
     // receiveBuffer > 0 sets SO_RCVBUF of the accepted connections (small: fills up fast).
-    explicit FakePrinter(int receiveBuffer = 0);
-    ~FakePrinter();
+    explicit LoopbackPrinter(int receiveBuffer = 0);
+    ~LoopbackPrinter();
+    LoopbackPrinter(const LoopbackPrinter&) = delete;
+    LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
 
     int Port() const { return m_port; }
-    // When the bytes received on a connection end with query, reply is sent back.
+    // When the bytes received on a connection end with query, reply is sent back. Set
+    // replaces every query the printer answered so far; Add adds one (the first added that
+    // matches answers).
     void SetReply(const std::string& query, const std::string& reply);
+    void AddReply(const std::string& query, const std::string& reply);
     // The reply goes out piece by piece, with pauseMs between two pieces.
     void SetReplyInPieces(const std::string& query, const std::vector<std::string>& pieces,
                           DWORD pauseMs);
+    // Whether a peer has closed its side of a connection (or it broke).
+    bool PeerClosed() const { return m_peerClosed; }
     // The probe 1D 49 04 is answered with 5F xx xx xx 10 xx, as by a gateway.
     void SetAnswerGatewayProbe(bool answer) { m_answerProbe = answer; }
     // How long after the fake last saw its connection with nothing to read the last probe's
@@ -62,27 +72,19 @@ private:
     std::atomic<int> m_repliesSent;
     std::atomic<int> m_probeAnswerLateMs;
     std::atomic<bool> m_answerProbe;
+    std::atomic<bool> m_peerClosed{false};
     mutable std::mutex m_lock;  // guards the fields below
     std::string m_data;
     int m_nulCount = 0;
-    std::string m_query, m_tail;
-    std::vector<std::string> m_replyPieces;
-    DWORD m_pauseMs;
+    struct Reply {
+        std::string query;
+        std::vector<std::string> pieces;
+        DWORD pauseMs;
+    };
+    std::vector<Reply> m_replies;
+    std::string m_tail;
     std::thread m_thread;
 };
 
-// Patience for what the port or the fake is sure to do soon: only a fault runs into it, so
-// it is long enough for a busy machine.
-const DWORD kPatienceMs = 30000;
-
-// Polls pred every 20 ms for at most timeoutMs.
-template <class Pred>
-bool WaitUntil(Pred pred, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
+using testsupport::kPatienceMs;
+using testsupport::WaitUntil;
