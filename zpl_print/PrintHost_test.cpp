@@ -2,15 +2,16 @@
 // key while loaded, and the print host program: a sample label to a file, the same job to a
 // loopback listener byte for byte, and bad descriptions that end with a message and no file;
 // hostile descriptions, printers that stall or close early, and a named printer's settings.
+// Winsock before anything that brings windows.h.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
 #include "DriverFactory.h"
 #include "ORegistry.h"
 #include "ZplSettings.h"
 #include "print_test_support.h"
 #include "test_env.h"
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -774,9 +775,10 @@ TEST(PrintHost, ASavedRecordIsTakenOnlyWhenItIsTheModulesOwn) {
     for (const auto& c : cases) {
         PrinterRegistry registry{OString(name)};
         registry.DeleteValue(L"Settings:Driver Configuration");
-        if (c.type)
+        if (c.type) {
             ASSERT_TRUE(registry.SetRaw(L"Settings:Driver Configuration", c.type, c.bytes.data(),
                                         static_cast<uint32_t>(c.bytes.size())));
+        }
         std::wstring out;
         std::string output;
         const DWORD code = RunOnText(

@@ -289,8 +289,9 @@ TEST(ConfigHostUi, DeviceAccessAndTheProxyShowFilledListsAndCommitAChoiceAtOk) {
                         << what;
                     ui->GetPrtUILog()->GetEvents(events);
                     EXPECT_EQ(logged + (d.jobAtOk ? 1 : 0), events.GetCount()) << what;
-                    if (d.jobAtOk && events.GetCount() > logged)
+                    if (d.jobAtOk && events.GetCount() > logged) {
                         EXPECT_NE(-1, events[logged].Find(L"refused")) << events[logged].ToUtf8();
+                    }
                     Host().DAL_Printer_Close(ui);
                 }
             }

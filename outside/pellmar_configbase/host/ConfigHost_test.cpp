@@ -543,9 +543,9 @@ TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {
 }
 
 // A file sent and a job of an action, to a printer that refuses, one that is silent and one
-// that resets each connection: every failure is logged with the port's own reason, and an
-// action whose job failed is false. Whether the reset is seen is the TCP port's to tell (a
-// reset that comes after the job's end is not); whatever it tells, log and answer agree.
+// that resets each connection: each fails, logged with the port's own reason, and an action
+// whose job failed is false (a reset after the job's last byte too: the printer did not take
+// it).
 TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
     testenv::SilentLoopbackPort silent;
     ClosingPrinter closing;
@@ -576,10 +576,8 @@ TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
         const std::wstring sendFile = L"send file: the printer did not take " + file + L": ";
         const std::wstring action = L"printer action 9 (" + ui->PrinterActionName(9).str() +
                                     L"): the printer did not take the job \"";
-        if (c.reason) {
-            EXPECT_EQ(1u, sent.size()) << c.what;
-            EXPECT_FALSE(calibrated) << c.what << ": calibrate was not sent";
-        }
+        EXPECT_EQ(1u, sent.size()) << c.what;
+        EXPECT_FALSE(calibrated) << c.what << ": calibrate was not taken";
         EXPECT_EQ(calibrated ? 0u : 1u, acted.size()) << c.what << ": the answer as logged";
         for (const auto& [lines, start] :
              {std::make_pair(&sent, &sendFile), std::make_pair(&acted, &action)}) {
@@ -594,10 +592,6 @@ TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
                         << OString(line).ToUtf8();
             }
         }
-        if (sent.empty())
-            std::cout << c.what << ": the port took the file\n";
-        if (acted.empty())
-            std::cout << c.what << ": the port took calibrate's job\n";
         Host().DAL_Printer_Close(ui);
         DeleteFileW(file.c_str());
     }
