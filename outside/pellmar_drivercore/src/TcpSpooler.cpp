@@ -146,14 +146,15 @@ Ends EndsOf(SOCKET s) {
 enum class TableState { Listed, Unlisted, Unknown };
 
 template <class Table, class Row>
-TableState FindRow(ULONG family, bool (*matches)(const Row&, const Ends&), const Ends& ends) {
+TableState FindRow(ULONG family, TCP_TABLE_CLASS kind, bool (*matches)(const Row&, const Ends&),
+                   const Ends& ends) {
     DWORD size = 0;
     std::vector<char> table;
     DWORD rc = ERROR_INSUFFICIENT_BUFFER;
     for (int attempt = 0; attempt < 4 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
         table.resize(size + 16 * sizeof(Row));
         size = static_cast<DWORD>(table.size());
-        rc = GetExtendedTcpTable(table.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_ALL, 0);
+        rc = GetExtendedTcpTable(table.data(), &size, FALSE, family, kind, 0);
     }
     if (rc != NO_ERROR)
         return TableState::Unknown;
@@ -165,7 +166,7 @@ TableState FindRow(ULONG family, bool (*matches)(const Row&, const Ends&), const
     return TableState::Unlisted;
 }
 
-bool Matches4(const MIB_TCPROW_OWNER_PID& row, const Ends& e) {
+bool Matches4(const MIB_TCPROW& row, const Ends& e) {
     const auto& l = reinterpret_cast<const sockaddr_in&>(e.local);
     const auto& p = reinterpret_cast<const sockaddr_in&>(e.peer);
     return row.dwLocalAddr == l.sin_addr.s_addr && row.dwLocalPort == l.sin_port &&
@@ -185,10 +186,13 @@ bool Matches6(const MIB_TCP6ROW_OWNER_PID& row, const Ends& e) {
 TableState ConnectionListed(const Ends& e) {
     if (!e.known)
         return TableState::Unknown;
+    // The basic table: its owners would make wine look through every process's handles, which
+    // costs seconds on a busy machine. IPv6 has only the owners' table.
     if (e.local.ss_family == AF_INET)
-        return FindRow<MIB_TCPTABLE_OWNER_PID, MIB_TCPROW_OWNER_PID>(AF_INET, Matches4, e);
+        return FindRow<MIB_TCPTABLE, MIB_TCPROW>(AF_INET, TCP_TABLE_BASIC_ALL, Matches4, e);
     if (e.local.ss_family == AF_INET6)
-        return FindRow<MIB_TCP6TABLE_OWNER_PID, MIB_TCP6ROW_OWNER_PID>(AF_INET6, Matches6, e);
+        return FindRow<MIB_TCP6TABLE_OWNER_PID, MIB_TCP6ROW_OWNER_PID>(
+            AF_INET6, TCP_TABLE_OWNER_PID_ALL, Matches6, e);
     return TableState::Unknown;
 }
 
@@ -239,7 +243,8 @@ CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs
         if ((error = PendingError(s)) != 0 || (recv(s, scratch, sizeof(scratch), 0) < 0 &&
                                                (error = WSAGetLastError()) != WSAEWOULDBLOCK)) {
             result = CloseResult::Failed;
-        } else if (ConnectionListed(ends) == TableState::Unlisted) {
+        } else if (!quietMs && ConnectionListed(ends) == TableState::Unlisted) {
+            // A job's close only: a query is judged by its reply, however the printer leaves.
             error = WSAECONNRESET;
             result = CloseResult::Failed;
         } else {
