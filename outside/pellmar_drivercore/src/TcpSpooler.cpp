@@ -201,8 +201,10 @@ enum class CloseResult { Closed, Silent, Failed };
 // Half-closes and waits up to limitMs for the peer's close, discarding what it still sends.
 // Closed: the peer closed in order; Silent: it did neither within the limit (or, with
 // quietMs, was quiet that long); Failed: a reset or an error (error holds it) - the peer
-// closed without reading all of what it was sent.
-CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs, int& error) {
+// closed without reading all of what it was sent. sent: a job or command whose close is all
+// that says it was taken (wine's hidden reset is then read from the system's table).
+CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs, bool sent,
+                             int& error) {
     error = 0;
     SOCKET s = static_cast<SOCKET>(sock);
     if (s == INVALID_SOCKET)
@@ -243,8 +245,8 @@ CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs
         if ((error = PendingError(s)) != 0 || (recv(s, scratch, sizeof(scratch), 0) < 0 &&
                                                (error = WSAGetLastError()) != WSAEWOULDBLOCK)) {
             result = CloseResult::Failed;
-        } else if (!quietMs && ConnectionListed(ends) == TableState::Unlisted) {
-            // A job's close only: a query is judged by its reply, however the printer leaves.
+        } else if (sent && ConnectionListed(ends) == TableState::Unlisted) {
+            // What was sent is judged by the close; a query by its reply, however it ends.
             error = WSAECONNRESET;
             result = CloseResult::Failed;
         } else {
@@ -386,7 +388,7 @@ bool TcpSpooler::EndDocument() {
     if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
         return false;
     int error = 0;
-    if (FinishConnection(m_sock, kCloseWaitMs, 0, error) == CloseResult::Failed) {
+    if (FinishConnection(m_sock, kCloseWaitMs, 0, true, error) == CloseResult::Failed) {
         SetFailure(error ? error : WSAECONNRESET);
         return false;
     }
@@ -419,8 +421,13 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     }
     int closeError = 0;
     if (!readReply) {
+        // A command with no reply is taken unless the printer resets it.
+        if (FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, true, closeError) ==
+            CloseResult::Failed) {
+            SetFailure(closeError ? closeError : WSAECONNRESET);
+            return false;
+        }
         answered = true;
-        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, closeError);
         return true;
     }
     // Without an end text the reply ends once the printer has been quiet for the idle time
@@ -493,6 +500,6 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     if (oversized)
         CloseSocket(sock);
     else
-        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, closeError);
+        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, false, closeError);
     return true;
 }
