@@ -144,17 +144,7 @@ public:
         uint32_t bytes, stepUs;
     };
     explicit LatePrinter(const Schedule& schedule) : m_schedule(schedule) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        int len = sizeof(address);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &len);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 4);
+        m_listener = static_cast<SOCKET>(testenv::ListenOnLoopback(4, m_port));
         m_acceptor = std::thread([this] { Accept(); });
     }
     ~LatePrinter() {

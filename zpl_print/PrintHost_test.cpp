@@ -60,17 +60,7 @@ class LoopbackListener {
 public:
     enum Behaviour { ReadsAll, Stalls, ClosesEarly, ClosesLater };
     explicit LoopbackListener(Behaviour behaviour = ReadsAll) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        int length = sizeof(address);
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listen, 1);
+        m_listen = static_cast<SOCKET>(testenv::ListenOnLoopback(1, m_port));
         m_thread = std::thread([this, behaviour] {
             SOCKET peer = accept(m_listen, nullptr, nullptr);
             if (peer == INVALID_SOCKET)

@@ -90,6 +90,14 @@ SOCKET BoundLoopbackSocket(sockaddr_in& address) {
 }
 }  // namespace
 
+uintptr_t ListenOnLoopback(int backlog, unsigned short& port) {
+    sockaddr_in a;
+    SOCKET s = BoundLoopbackSocket(a);
+    port = ntohs(a.sin_port);
+    listen(s, backlog);
+    return static_cast<uintptr_t>(s);
+}
+
 unsigned short UnusedLoopbackPort() {
     sockaddr_in a;
     closesocket(BoundLoopbackSocket(a));

@@ -20,6 +20,9 @@ std::wstring FromUnixPath(const std::string& unixPath);
 // True when every non-loopback IPv4 interface lies inside 10.231.0.0/16, the namespaces
 // that netns-run makes. Tests that broadcast refuse to run otherwise.
 bool OnlyTestNetworks();
+// A TCP socket listening on a free loopback port (Winsock started for it: the owner closes it
+// and calls WSACleanup); port gets the port.
+uintptr_t ListenOnLoopback(int backlog, unsigned short& port);
 // A loopback TCP port nobody listens on (bound once, then closed again): a connect to it is
 // refused at once.
 unsigned short UnusedLoopbackPort();

@@ -116,17 +116,7 @@ struct LiveObjects {
 class ClosingPrinter {
 public:
     ClosingPrinter() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        int len = sizeof(a);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        listen(m_listener, 4);
+        m_listener = static_cast<SOCKET>(testenv::ListenOnLoopback(4, m_port));
         m_thread = std::thread([this] {
             for (SOCKET c; (c = accept(m_listener, nullptr, nullptr)) != INVALID_SOCKET;) {
                 const linger reset{1, 0};
