@@ -598,7 +598,8 @@ void CommunicationInterface_ZPL::ReadHostListing(StatusResponse& status) {
     std::string buffer;
     std::string chunk(kHostListingBufferBytes, '\0');
     const uint32_t start = GetClock().NowMs();
-    while (buffer.size() < kHostListingBufferBytes) {
+    // The frame is looked for after every read, the one that fills the buffer too.
+    for (;;) {
         if (buffer.size() >= kHostListingMinBytes) {
             if (size_t end = CompleteFrameEnd(buffer)) {
                 if (ParseHostConfigCounter(std::string_view(buffer).substr(0, end), status))
@@ -609,7 +610,7 @@ void CommunicationInterface_ZPL::ReadHostListing(StatusResponse& status) {
             }
         }
         const uint32_t elapsed = GetClock().NowMs() - start;
-        if (elapsed >= kReplyWaitMs)
+        if (buffer.size() >= kHostListingBufferBytes || elapsed >= kReplyWaitMs)
             break;
         int32_t n = Read(&chunk[0], static_cast<uint32_t>(kHostListingBufferBytes - buffer.size()),
                          kReplyWaitMs - elapsed);

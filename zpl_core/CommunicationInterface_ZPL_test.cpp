@@ -244,6 +244,42 @@ TEST(LabelCounter, StepsDownOnlyWhileNothingWasRead) {
     }
 }
 
+// The listing's frame is parsed once it is whole in the 16,385-byte buffer, also when the read
+// that completes it fills the buffer; a frame longer than the buffer is none.
+TEST(LabelCounter, AListingIsParsedOnceItsFrameIsInTheBuffer) {
+    const std::string line = "\r\n     1,234 LABELS   NONRESET CNTR\r\n\x03";
+    const auto frame = [&](size_t size) {
+        return "\x02" + std::string(size - 1 - line.size(), ' ') + line;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> pieces;
+        int method;
+        const char* count;
+    } cases[] = {
+        {"16,384 bytes", {frame(16384)}, 1, "1234"},
+        {"16,385 bytes", {frame(16385)}, 1, "1234"},
+        {"16,386 bytes", {frame(16386)}, 2, ""},
+        {"16,385 bytes in two reads",
+         {frame(16385).substr(0, 9000), frame(16385).substr(9000)},
+         1,
+         "1234"},
+        {"3,000 bytes of frame and 14,000 more in one read",
+         {frame(3000) + std::string(14000, 'x')},
+         1,
+         "1234"},
+    };
+    for (const auto& c : cases) {
+        Bench b(kListingModel);
+        b.port.Answer("~HQES", {HqesFrame("0 00000000 00000000", "0 00000000 00000000")});
+        b.port.Answer("^XA^HH^XZ", c.pieces);
+        const std::string last = b.Poll({HostStatus()});
+        EXPECT_EQ(c.method, b.Status().GetCounterMethod()) << c.what;
+        EXPECT_EQ(*c.count ? "1 labels 0 count " + std::string(c.count) : "1 labels 0", last)
+            << c.what;
+    }
+}
+
 TEST(LabelCounter, ACountOnceReadKeepsTheMethodThroughSilence) {
     Bench b(kFullModel);
     b.port.Answer("~HQES", {HqesFrame("0 00000000 00000000", "0 00000000 00000000")});

@@ -475,6 +475,12 @@ private:
     bool m_done = false;
 };
 
+// ": " and what the printer never confirmed of the job it took, or nothing.
+std::string Note(const SpoolerInterface& printer) {
+    const OString note = printer.GetNoteText();
+    return note.IsEmpty() ? std::string() : ": " + note.ToUtf8();
+}
+
 // The process's peak memory, printed at the end when PRINTHOST_REPORT_MEMORY is set (for the
 // memory benchmark).
 void ReportMemory() {
@@ -674,7 +680,8 @@ int wmain(int argc, wchar_t** argv) {
                             static_cast<unsigned long long>(stream.GetBytesDelivered()),
                             Shown(out).c_str());
             else
-                std::printf("PrintHost: sent the job to %s\n", Narrow(send).c_str());
+                std::printf("PrintHost: sent the job to %s%s\n", Narrow(send).c_str(),
+                            Note(*printerSink).c_str());
             if (cache && !cache->SaveTable()) {
                 cache->DropTable();
                 result = Fail(1, "the printer's table of stored formats could not be written");

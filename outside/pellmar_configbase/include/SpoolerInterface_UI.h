@@ -35,6 +35,7 @@ public:
     bool Transact(const std::string& request, const std::string& endText, bool readReply,
                   uint32_t timeoutMs, std::string& reply, bool& answered) override;
     bool CanTransact() const override;
+    void SetJobBytes(uint64_t bytes) override;
 
     // Jobs (a failed start, write or end counts once per job) and queries (unreachable, or
     // no whole reply) that failed.

@@ -173,6 +173,8 @@ bool RunAction(prtui* ui, HWND window, uint32_t action) {
     } else if (spooler && spooler->FailedQueries() != queriesBefore) {
         // The action told the user itself; its answer stays the action's.
         Report(ui, what + L"the printer did not answer: " + spooler->GetErrorText());
+    } else if (spooler && !spooler->GetNoteText().IsEmpty()) {
+        Report(ui, what + spooler->GetNoteText());
     }
     return taken && DialogService::LastMissingTemplate().IsEmpty();
 }
@@ -390,7 +392,11 @@ void _DAL_Printer_SendFile(prtui* ui, const wchar_t* path) {
     }
     OString name = path;
     name = name.Mid(name.ReverseFind(L'\\') + 1);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
     bool ok = spooler->StartDocument(name);
+    if (ok)
+        spooler->SetJobBytes(static_cast<uint64_t>(size.QuadPart));
     std::vector<char> chunk(kSendChunk);
     DWORD read = 0;
     bool readable = true;
@@ -410,6 +416,8 @@ void _DAL_Printer_SendFile(prtui* ui, const wchar_t* path) {
     if (!ok)
         Report(ui, OString(L"send file: the printer did not take ") + path + L": " +
                        spooler->GetErrorText());
+    else if (!spooler->GetNoteText().IsEmpty())
+        Report(ui, OString(L"send file: ") + path + L": " + spooler->GetNoteText());
 }
 
 // The caller's return address names the driver module whose exports the proxy uses; the

@@ -126,6 +126,7 @@ bool SpoolerInterface_UI::StartDocument(const OString& jobName) {
     SpoolerInterface* sink = Sink();
     m_jobName = jobName;
     m_jobCounted = false;
+    m_note.Empty();
     const bool ok = sink && sink->StartDocument(jobName);
     if (!ok)
         JobFailed(sink);
@@ -143,7 +144,12 @@ bool SpoolerInterface_UI::EndDocument() {
     const bool ok = sink && sink->EndDocument();
     if (!ok)
         JobFailed(sink);
+    m_note = ok ? sink->GetNoteText() : OString();
     return ok;
+}
+void SpoolerInterface_UI::SetJobBytes(uint64_t bytes) {
+    if (SpoolerInterface* sink = Sink())
+        sink->SetJobBytes(bytes);
 }
 void SpoolerInterface_UI::AbortDocument() {
     if (SpoolerInterface* sink = Sink())
@@ -169,6 +175,7 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
     sink->SetCancelEvent(nullptr);
     sink->SetReplyJudge(nullptr);
     m_lastError = sink->GetErrorText();
+    m_note = ok ? sink->GetNoteText() : OString();
     // A reply that never came whole is a query that failed too, for whoever asked.
     if (!ok || (readReply && !answered)) {
         TakeReason(sink);

@@ -12,6 +12,7 @@
 #include "OString.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 // Judges a query reply while it is read (the driver's status object stands behind it): told
@@ -41,6 +42,12 @@ public:
     // Whether Transact can answer queries at all.
     virtual bool CanTransact() const { return false; }
     OString GetErrorText() const { return m_lastError; }
+    // The size of the job StartDocument opened, when the caller knows it before writing it in
+    // parts (for a failure's text, "after N of M bytes"). Sinks that do not tell ignore it.
+    virtual void SetJobBytes(uint64_t /*bytes*/) {}
+    // What the sink could not confirm of the job or command it took last (empty: nothing), as
+    // a printer that kept the connection open and silent and never said it had the job.
+    OString GetNoteText() const { return m_note; }
     // Who judges the replies of Transact (not owned; null: the end text or the quiet line
     // alone). Complete ends a reply, Incomplete reads on through quiet, Undecided leaves it
     // to the end text and the quiet line. Sinks that do not read ignore it.
@@ -52,6 +59,7 @@ public:
 
 protected:
     OString m_lastError;
+    OString m_note;
     ReplyJudge* m_judge = nullptr;
     void* m_cancelEvent = nullptr;
 };
@@ -110,7 +118,10 @@ private:
 };
 
 // Raw TCP to a printer ("host" is a name or an IPv4/IPv6 address; port 9100 by default).
-// Each job and each query is one connection.
+// Each job and each query is one connection. A job or a command is taken only when the
+// printer read it whole and closed in order (or stayed open and silent past the close limit:
+// the note then says it never confirmed); a printer that drops the connection before that,
+// however early, fails it as a reset. Texts name an IPv6 address in brackets.
 class PELLMAR_CORE_API TcpSpooler : public SpoolerInterface {
 public:
     enum : uint16_t { kDefaultPort = 9100 };
@@ -132,25 +143,34 @@ public:
     // kMaxReplyBytes is dropped: no reply.
     enum : size_t { kMaxReplyBytes = 16u << 20 };
     void SetReplyIdleMs(uint32_t ms) { m_idleMs = ms; }
-    // The size of the job that StartDocument opened, when the caller knows it before writing
-    // it in parts (for a failure's text, "after N of M bytes"); otherwise M is the bytes given.
-    void SetJobBytes(uint64_t bytes) { m_jobBytes = bytes; }
+    void SetJobBytes(uint64_t bytes) override { m_jobBytes = bytes; }
+    // Longest the printer may take no bytes of a job before it fails (default 5000 ms).
+    void SetWriteTimeoutMs(uint32_t ms) { m_writeTimeoutMs = ms; }
+    // "host:port", or "[host]:port" for an IPv6 address.
+    OString AddressText() const;
+
+    // A socket and what the verdict on it needs, taken while it can still be read.
+    struct Connection;
 
 private:
-    bool Connect(uintptr_t& sock);
+    bool Connect(Connection& c);
     // Sends all bytes; false with m_lastError naming the address when the printer stalls,
     // closes or fails.
-    bool Send(uintptr_t sock, const char* data, size_t length);
-    // m_lastError for a failed send or close: a reset names the bytes the printer was given.
-    void SetFailure(int error);
+    bool Send(Connection& c, const char* data, size_t length);
+    // Ends a job or a command (quietMs: a command's wait for the close); false with
+    // m_lastError when the printer did not take it.
+    bool Finish(Connection& c, uint32_t quietMs);
+    // m_lastError for a failed send or close: a reset names the bytes the printer is known
+    // to have had.
+    void SetFailure(const Connection& c, int error);
     OString m_host;
     uint16_t m_port;
     uint32_t m_connectTimeoutMs;
     uint32_t m_idleMs = 500;
-    uintptr_t m_sock;           // SOCKET of the open job, INVALID_SOCKET otherwise
-    uint64_t m_jobBytes = 0;    // the job's announced size (0: not announced)
-    uint64_t m_givenBytes = 0;  // bytes handed to WriteData in this job
-    uint64_t m_sentBytes = 0;   // bytes the socket took
+    uint32_t m_writeTimeoutMs = 5000;
+    std::unique_ptr<Connection> m_job;  // the open job's connection
+    uint64_t m_jobBytes = 0;            // the job's announced size (0: not announced)
+    uint64_t m_givenBytes = 0;          // bytes handed to WriteData in this job
 };
 
 // The Windows spooler in RAW mode (OpenPrinter, StartDocPrinter, WritePrinter).

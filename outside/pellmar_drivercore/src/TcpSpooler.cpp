@@ -1,11 +1,19 @@
 // TcpSpooler: raw TCP to a printer. A job is one connection: opened by StartDocument (with a
-// connect time-out), written by WriteData, half-closed by EndDocument, which then waits, within
-// the close limit, for the printer's own close: only that close says the printer took the job.
-// A reset or an error before it fails the job with the bytes the printer had been given; a
-// printer that stays open and silent past the limit is taken to have the job. A query is one
-// connection of its own. The socket stays non-blocking after the connect: a printer that stops
-// reading, or that closes early, fails the write once no byte has gone out for the write
-// time-out, instead of blocking the caller.
+// connect time-out), written by WriteData, ended by EndDocument, which waits, within the close
+// limit, for the printer's own close: only an orderly close after the whole job says the
+// printer took it. A reset or an error before it fails the job; a printer that stays open and
+// silent past the limit is taken to have it, with a note that it never confirmed. A query is
+// one connection of its own.
+//
+// Under wine a reset often leaves no trace on the socket (recv gives 0, no error anywhere):
+// the system's TCP table is then the witness. The connection's ends are taken at connect
+// time, since they cannot be read back once a reset has come. A printer that closes first
+// leaves the table (CLOSE_WAIT, LAST_ACK, gone) without the TIME_WAIT of our own close, so
+// its close is judged by the table before ours, and ours waits a moment for it.
+//
+// The socket stays non-blocking after the connect and its send buffer has a fixed size:
+// every byte it takes once it was full is a byte the printer took, so the write waits only
+// while the printer takes nothing, and a failure can name what the printer is known to have.
 #include "SpoolerInterface.h"
 #include "TcpConnect.h"
 
@@ -13,13 +21,19 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-const uint32_t kWriteTimeoutMs = 5000;  // longest wait for the printer to take more bytes
-const uint32_t kCloseWaitMs = 5000;     // longest wait for the printer's close after a job
-const uint32_t kQueryQuietMs = 100;     // a query's connection ends at the first quiet after it
+const uint32_t kCloseWaitMs = 5000;  // longest wait for its close once it has the job
+const uint32_t kQueryQuietMs = 100;  // a query's connection ends at the first quiet after it
+const uint32_t kRetrySliceMs = 50;   // a full send buffer is tried again this often
+const uint32_t kCloseFirstMs = 50;   // how long a job's end waits for the printer to close first
+const uint32_t kSettleMs = 50;  // a close before ours stands this long (a reset may follow a FIN)
+const uint64_t kMaxDrainMs =
+    30 * 60 * 1000;                       // most added to the close limit for what is on the way
+const int kSendBufferBytes = 256 * 1024;  // fixed, so that it never grows while it drains
 const size_t kReadChunkBytes = 64 * 1024;
 
 bool StartWinsock() {
@@ -28,12 +42,6 @@ bool StartWinsock() {
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
     return ok;
-}
-
-void CloseSocket(uintptr_t& s) {
-    if (static_cast<SOCKET>(s) != INVALID_SOCKET)
-        closesocket(static_cast<SOCKET>(s));
-    s = static_cast<uintptr_t>(INVALID_SOCKET);
 }
 
 const uint32_t kCancelSliceMs = 50;  // how often a waiting query looks at its cancel event
@@ -71,53 +79,20 @@ bool WaitReadableOrCancel(SOCKET s, uint32_t ms, void* cancel, bool& cancelled) 
     }
 }
 
-// Waits until the socket takes more bytes; false on time-out or error.
-bool WaitWritable(SOCKET s, uint32_t ms) {
+// Waits up to ms for the socket to take more bytes or fail.
+void WaitWritable(SOCKET s, uint32_t ms) {
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
     FD_SET(s, &writable);
     FD_SET(s, &failed);
     timeval tv{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
-    return select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable) &&
-           !FD_ISSET(s, &failed);
-}
-
-enum class SendResult { Sent, Stalled, Failed };
-
-// Sends everything on a non-blocking socket; Stalled when the peer took nothing for the
-// write time-out, Failed on an error (error holds it). sent counts the bytes the socket took.
-SendResult SendAll(SOCKET s, const char* p, size_t length, int& error, uint64_t& sent) {
-    while (length > 0) {
-        int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
-        int n = send(s, p, chunk, 0);
-        if (n > 0) {
-            p += n;
-            length -= static_cast<size_t>(n);
-            sent += static_cast<uint64_t>(n);
-            continue;
-        }
-        error = WSAGetLastError();
-        if (n == 0 || error != WSAEWOULDBLOCK)
-            return SendResult::Failed;
-        if (!WaitWritable(s, kWriteTimeoutMs)) {
-            // Writable or failed: an error the next send reports; neither: the peer stalled.
-            int soError = 0;
-            int len = sizeof(soError);
-            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
-            if (soError) {
-                error = soError;
-                return SendResult::Failed;
-            }
-            if (!WaitWritable(s, 0))
-                return SendResult::Stalled;
-        }
-    }
-    return SendResult::Sent;
+    select(0, nullptr, &writable, &failed, &tv);
 }
 
 bool IsReset(int error) {
-    return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAENETRESET;
+    return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAENETRESET ||
+           error == WSAESHUTDOWN;  // wine's answer to a send after a reset it took in itself
 }
 
 // The socket's pending error (0: none).
@@ -127,108 +102,173 @@ int PendingError(SOCKET s) {
     getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
     return soError;
 }
+}  // namespace
 
-// The two ends of a connection, taken while it is up.
-struct Ends {
+struct TcpSpooler::Connection {
+    SOCKET sock = INVALID_SOCKET;
     sockaddr_storage local{}, peer{};
-    bool known = false;
+    bool endsKnown = false;
+    uint64_t taken = 0;          // bytes the socket took
+    bool filled = false;         // the socket once took no more
+    uint64_t takenWhenFull = 0;  // bytes it had taken then: at most that many were on the way
+    DWORD fullSince = 0;         // when it first filled
+    DWORD lastTake = 0;          // when it last took bytes
+    ~Connection() {
+        if (sock != INVALID_SOCKET)
+            closesocket(sock);
+    }
+    // Bytes that left the send buffer for the printer.
+    uint64_t Delivered() const { return filled ? taken - takenWhenFull : 0; }
+    // How long what may still be on the way takes at the pace the printer took bytes so far.
+    uint32_t DrainMs() const {
+        const uint64_t drained = Delivered();
+        const DWORD ms = lastTake - fullSince;
+        if (!filled || drained == 0)
+            return 0;
+        return static_cast<uint32_t>(std::min<uint64_t>(kMaxDrainMs, takenWhenFull * ms / drained));
+    }
 };
 
-Ends EndsOf(SOCKET s) {
-    Ends e;
-    int a = sizeof(e.local), b = sizeof(e.peer);
-    e.known = getsockname(s, reinterpret_cast<sockaddr*>(&e.local), &a) == 0 &&
-              getpeername(s, reinterpret_cast<sockaddr*>(&e.peer), &b) == 0 &&
-              e.local.ss_family == e.peer.ss_family;
-    return e;
+namespace {
+using Connection = TcpSpooler::Connection;
+
+enum class SendResult { Sent, Stalled, Failed };
+
+// Sends everything; Stalled when the printer took nothing for limitMs, Failed on
+// an error (error holds it). The writable signal comes only once much of a full buffer is
+// free again, which a slow printer may take longer than the time-out for: a full buffer is
+// offered bytes again every slice, so that every byte the printer takes counts.
+SendResult SendAll(Connection& c, const char* p, size_t length, uint32_t limitMs, int& error) {
+    while (length > 0) {
+        const int chunk = length > 0x100000u ? 0x100000 : static_cast<int>(length);
+        const int n = send(c.sock, p, chunk, 0);
+        const DWORD now = GetTickCount();
+        if (n > 0) {
+            p += n;
+            length -= static_cast<size_t>(n);
+            c.taken += static_cast<uint64_t>(n);
+            c.lastTake = now;
+            continue;
+        }
+        error = WSAGetLastError();
+        if (n == 0 || error != WSAEWOULDBLOCK)
+            return SendResult::Failed;
+        if (!c.filled) {
+            c.filled = true;
+            c.takenWhenFull = c.taken;
+            c.fullSince = now;
+        }
+        const DWORD idle = now - c.lastTake;
+        if (idle >= limitMs)
+            return SendResult::Stalled;
+        WaitWritable(c.sock, std::min<uint32_t>(kRetrySliceMs, limitMs - idle));
+        if ((error = PendingError(c.sock)) != 0)
+            return SendResult::Failed;
+    }
+    return SendResult::Sent;
 }
 
-enum class TableState { Listed, Unlisted, Unknown };
+// What the system's TCP table says of a connection.
+enum class Listed { Open, PeerClosed, Closing, Gone, Unknown };
 
+Listed FromState(DWORD state) {
+    switch (state) {
+    case MIB_TCP_STATE_CLOSE_WAIT:
+    case MIB_TCP_STATE_LAST_ACK:
+        return Listed::PeerClosed;  // its FIN came before ours
+    case MIB_TCP_STATE_FIN_WAIT1:
+    case MIB_TCP_STATE_FIN_WAIT2:
+    case MIB_TCP_STATE_CLOSING:
+    case MIB_TCP_STATE_TIME_WAIT:
+        return Listed::Closing;  // ours came first, or both at once
+    case MIB_TCP_STATE_CLOSED:
+    case MIB_TCP_STATE_DELETE_TCB:
+        return Listed::Gone;
+    default:
+        return Listed::Open;
+    }
+}
+
+// The table: IPv4 from the basic table, IPv6 from GetTcp6Table. Both leave out the owners,
+// whose look-up makes wine go through every process's handles (seconds a call on a busy
+// machine, and what made every job to ::1 slow).
 template <class Table, class Row>
-TableState FindRow(ULONG family, TCP_TABLE_CLASS kind, bool (*matches)(const Row&, const Ends&),
-                   const Ends& ends) {
-    DWORD size = 0;
+Listed FindRow(ULONG (*read)(Table*, ULONG*), bool (*matches)(const Row&, const Connection&),
+               DWORD (*state)(const Row&), const Connection& c) {
+    ULONG size = 0;
     std::vector<char> table;
-    DWORD rc = ERROR_INSUFFICIENT_BUFFER;
+    ULONG rc = ERROR_INSUFFICIENT_BUFFER;
     for (int attempt = 0; attempt < 4 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
         table.resize(size + 16 * sizeof(Row));
-        size = static_cast<DWORD>(table.size());
-        rc = GetExtendedTcpTable(table.data(), &size, FALSE, family, kind, 0);
+        size = static_cast<ULONG>(table.size());
+        rc = read(reinterpret_cast<Table*>(table.data()), &size);
     }
     if (rc != NO_ERROR)
-        return TableState::Unknown;
+        return Listed::Unknown;
     const Table* t = reinterpret_cast<const Table*>(table.data());
     for (DWORD i = 0; i < t->dwNumEntries; ++i)
-        if (matches(t->table[i], ends))
-            return t->table[i].dwState == MIB_TCP_STATE_CLOSED ? TableState::Unlisted
-                                                               : TableState::Listed;
-    return TableState::Unlisted;
+        if (matches(t->table[i], c))
+            return FromState(state(t->table[i]));
+    return Listed::Gone;
 }
 
-bool Matches4(const MIB_TCPROW& row, const Ends& e) {
-    const auto& l = reinterpret_cast<const sockaddr_in&>(e.local);
-    const auto& p = reinterpret_cast<const sockaddr_in&>(e.peer);
+ULONG Read4(MIB_TCPTABLE* t, ULONG* size) {
+    return GetExtendedTcpTable(t, size, FALSE, AF_INET, TCP_TABLE_BASIC_ALL, 0);
+}
+ULONG Read6(MIB_TCP6TABLE* t, ULONG* size) {
+    return GetTcp6Table(t, size, FALSE);
+}
+DWORD State4(const MIB_TCPROW& row) {
+    return row.dwState;
+}
+DWORD State6(const MIB_TCP6ROW& row) {
+    return static_cast<DWORD>(row.State);
+}
+
+bool Matches4(const MIB_TCPROW& row, const Connection& c) {
+    const auto& l = reinterpret_cast<const sockaddr_in&>(c.local);
+    const auto& p = reinterpret_cast<const sockaddr_in&>(c.peer);
     return row.dwLocalAddr == l.sin_addr.s_addr && row.dwLocalPort == l.sin_port &&
            row.dwRemoteAddr == p.sin_addr.s_addr && row.dwRemotePort == p.sin_port;
 }
 
-bool Matches6(const MIB_TCP6ROW_OWNER_PID& row, const Ends& e) {
-    const auto& l = reinterpret_cast<const sockaddr_in6&>(e.local);
-    const auto& p = reinterpret_cast<const sockaddr_in6&>(e.peer);
-    return std::memcmp(row.ucLocalAddr, &l.sin6_addr, 16) == 0 && row.dwLocalPort == l.sin6_port &&
-           std::memcmp(row.ucRemoteAddr, &p.sin6_addr, 16) == 0 && row.dwRemotePort == p.sin6_port;
+bool Matches6(const MIB_TCP6ROW& row, const Connection& c) {
+    const auto& l = reinterpret_cast<const sockaddr_in6&>(c.local);
+    const auto& p = reinterpret_cast<const sockaddr_in6&>(c.peer);
+    return std::memcmp(&row.LocalAddr, &l.sin6_addr, 16) == 0 && row.dwLocalPort == l.sin6_port &&
+           std::memcmp(&row.RemoteAddr, &p.sin6_addr, 16) == 0 && row.dwRemotePort == p.sin6_port;
 }
 
-// Whether the system still lists the connection after the peer's close: an orderly close
-// leaves it in TIME_WAIT (or on its way there), a reset removes it. wine reports a reset that
-// comes after our shutdown as an orderly close (recv 0, no error anywhere); the table tells.
-TableState ConnectionListed(const Ends& e) {
-    if (!e.known)
-        return TableState::Unknown;
-    // The basic table: its owners would make wine look through every process's handles, which
-    // costs seconds on a busy machine. IPv6 has only the owners' table.
-    if (e.local.ss_family == AF_INET)
-        return FindRow<MIB_TCPTABLE, MIB_TCPROW>(AF_INET, TCP_TABLE_BASIC_ALL, Matches4, e);
-    if (e.local.ss_family == AF_INET6)
-        return FindRow<MIB_TCP6TABLE_OWNER_PID, MIB_TCP6ROW_OWNER_PID>(
-            AF_INET6, TCP_TABLE_OWNER_PID_ALL, Matches6, e);
-    return TableState::Unknown;
+Listed TableState(const Connection& c) {
+    if (!c.endsKnown)
+        return Listed::Unknown;
+    if (c.local.ss_family == AF_INET)
+        return FindRow<MIB_TCPTABLE, MIB_TCPROW>(Read4, Matches4, State4, c);
+    if (c.local.ss_family == AF_INET6)
+        return FindRow<MIB_TCP6TABLE, MIB_TCP6ROW>(Read6, Matches6, State6, c);
+    return Listed::Unknown;
 }
 
-enum class CloseResult { Closed, Silent, Failed };
+enum class WaitResult { Closed, Quiet, Failed };
 
-// Half-closes and waits up to limitMs for the peer's close, discarding what it still sends.
-// Closed: the peer closed in order; Silent: it did neither within the limit (or, with
-// quietMs, was quiet that long); Failed: a reset or an error (error holds it) - the peer
-// closed without reading all of what it was sent. sent: a job or command whose close is all
-// that says it was taken (wine's hidden reset is then read from the system's table).
-CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs, bool sent,
-                             int& error) {
-    error = 0;
-    SOCKET s = static_cast<SOCKET>(sock);
-    if (s == INVALID_SOCKET)
-        return CloseResult::Failed;
-    CloseResult result = CloseResult::Silent;
-    const Ends ends = EndsOf(s);
-    if (shutdown(s, SD_SEND) != 0) {
-        error = WSAGetLastError();
-        result = CloseResult::Failed;
-    }
+// Waits up to limitMs (quietMs: only that long at a time without a byte) for the printer's
+// close, discarding what it sends. Closed: recv gave 0 (an orderly close, or a reset that
+// wine took in itself); Failed: an error (error holds it).
+WaitResult WaitForClose(SOCKET s, uint32_t limitMs, uint32_t quietMs, int& error) {
     char scratch[4096];
     const DWORD start = GetTickCount();
-    while (result == CloseResult::Silent) {
+    for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= limitMs)
-            break;
+            return WaitResult::Quiet;
         uint32_t wait = limitMs - elapsed;
         if (quietMs && wait > quietMs)
             wait = quietMs;
         if (!WaitReadable(s, wait)) {
             if ((error = PendingError(s)) != 0)
-                result = CloseResult::Failed;
-            else if (quietMs)
-                break;
+                return WaitResult::Failed;
+            if (quietMs)
+                return WaitResult::Quiet;
             continue;
         }
         const int n = recv(s, scratch, sizeof(scratch), 0);
@@ -237,30 +277,92 @@ CloseResult FinishConnection(uintptr_t& sock, uint32_t limitMs, uint32_t quietMs
         if (n < 0) {
             error = WSAGetLastError();
             if (error != WSAEWOULDBLOCK)
-                result = CloseResult::Failed;
+                return WaitResult::Failed;
             continue;
         }
-        // The peer closed: in order only when no reset came with or behind its close.
-        result = CloseResult::Closed;
+        // A reset that came with or behind the close, where the socket shows it.
         if ((error = PendingError(s)) != 0 || (recv(s, scratch, sizeof(scratch), 0) < 0 &&
-                                               (error = WSAGetLastError()) != WSAEWOULDBLOCK)) {
-            result = CloseResult::Failed;
-        } else if (sent && ConnectionListed(ends) == TableState::Unlisted) {
-            // What was sent is judged by the close; a query by its reply, however it ends.
-            error = WSAECONNRESET;
-            result = CloseResult::Failed;
-        } else {
-            error = 0;
-        }
+                                               (error = WSAGetLastError()) != WSAEWOULDBLOCK))
+            return WaitResult::Failed;
+        error = 0;
+        return WaitResult::Closed;
     }
-    CloseSocket(sock);
-    return result;
+}
+
+enum class CloseResult { Closed, Silent, Failed, Unknown };
+
+// After the printer's close (recv 0): in order only when the table still lists the
+// connection in a closing state; gone is a reset.
+CloseResult JudgeClose(const Connection& c, int& error) {
+    switch (TableState(c)) {
+    case Listed::Unknown:
+        return CloseResult::Unknown;
+    case Listed::Gone:
+        error = WSAECONNRESET;
+        return CloseResult::Failed;
+    default:
+        return CloseResult::Closed;
+    }
+}
+
+// Ends a job or a command: waits a moment for the printer to close first (then judged by the
+// table before our close, and again a moment later: a reset may follow its FIN while our
+// last bytes were on the way), else closes our side and waits up to limitMs (quietMs: a
+// command's quiet) for the printer's close, judged by the table. Closed: taken; Silent: open
+// and silent past the limit; Failed: a reset or an error (error holds it); Unknown: closed,
+// but the table could not be read.
+CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& error) {
+    error = 0;
+    switch (WaitForClose(c.sock, kCloseFirstMs, kCloseFirstMs, error)) {
+    case WaitResult::Failed:
+        return CloseResult::Failed;
+    case WaitResult::Closed: {
+        const Listed first = TableState(c);
+        if (first == Listed::Unknown)
+            return CloseResult::Unknown;
+        if (first == Listed::PeerClosed) {
+            Sleep(kSettleMs);
+            if (TableState(c) == Listed::PeerClosed)
+                return CloseResult::Closed;
+        }
+        error = WSAECONNRESET;
+        return CloseResult::Failed;
+    }
+    case WaitResult::Quiet:
+        break;
+    }
+    if (TableState(c) == Listed::Gone) {
+        error = WSAECONNRESET;  // a reset that left no trace on the socket
+        return CloseResult::Failed;
+    }
+    if (shutdown(c.sock, SD_SEND) != 0) {
+        error = WSAGetLastError();
+        return CloseResult::Failed;
+    }
+    switch (WaitForClose(c.sock, limitMs, quietMs, error)) {
+    case WaitResult::Failed:
+        return CloseResult::Failed;
+    case WaitResult::Quiet:
+        return CloseResult::Silent;
+    case WaitResult::Closed:
+        break;
+    }
+    return JudgeClose(c, error);
+}
+
+// Ends a query's connection: our side closed, what still comes read away until the printer
+// closes or is quiet. A query is judged by its reply, however the connection ends.
+void FinishQuery(Connection& c) {
+    int error = 0;
+    if (shutdown(c.sock, SD_SEND) == 0)
+        WaitForClose(c.sock, kCloseWaitMs, kQueryQuietMs, error);
+    closesocket(c.sock);
+    c.sock = INVALID_SOCKET;
 }
 }  // namespace
 
 TcpSpooler::TcpSpooler(const OString& host, uint16_t port, uint32_t connectTimeoutMs)
-    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs),
-      m_sock(static_cast<uintptr_t>(INVALID_SOCKET)) {
+    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs) {
     StartWinsock();
 }
 
@@ -291,12 +393,15 @@ TcpSpooler* TcpSpooler::FromAddress(const OString& address) {
     return new TcpSpooler(host, port);
 }
 
-TcpSpooler::~TcpSpooler() {
-    CloseSocket(m_sock);
+TcpSpooler::~TcpSpooler() = default;
+
+OString TcpSpooler::AddressText() const {
+    if (m_host.Find(L':') >= 0)
+        return OString::Format(L"[%ls]:%u", m_host.c_str(), m_port);
+    return OString::Format(L"%ls:%u", m_host.c_str(), m_port);
 }
 
-bool TcpSpooler::Connect(uintptr_t& sock) {
-    sock = static_cast<uintptr_t>(INVALID_SOCKET);
+bool TcpSpooler::Connect(Connection& c) {
     if (!StartWinsock()) {
         m_lastError = L"Winsock is not available";
         return false;
@@ -317,11 +422,22 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET)
             continue;
+        const int buffer = kSendBufferBytes;
+        setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&buffer),
+                   sizeof(buffer));
         result =
             ConnectWithin(static_cast<uintptr_t>(s), a->ai_addr, static_cast<int>(a->ai_addrlen),
                           m_connectTimeoutMs, m_cancelEvent, lastError);
         if (result == ConnectResult::Connected) {
-            sock = static_cast<uintptr_t>(s);
+            // The ends now: after a reset wine can no longer tell the peer's.
+            c.sock = s;
+            int length = sizeof(c.local);
+            c.endsKnown = a->ai_addrlen <= sizeof(c.peer) &&
+                          getsockname(s, reinterpret_cast<sockaddr*>(&c.local), &length) == 0 &&
+                          c.local.ss_family == a->ai_family;
+            if (c.endsKnown)
+                std::memcpy(&c.peer, a->ai_addr, a->ai_addrlen);
+            c.lastTake = GetTickCount();
             FreeAddrInfoW(list);
             return true;
         }
@@ -334,69 +450,99 @@ bool TcpSpooler::Connect(uintptr_t& sock) {
     const OString why = result == ConnectResult::TimedOut
                             ? OString::Format(L"no answer within %u ms", m_connectTimeoutMs)
                             : OString(ConnectResultText(result));
-    m_lastError = OString::Format(L"cannot connect to %ls:%u: %ls (error %d)", m_host.c_str(),
-                                  m_port, why.c_str(), lastError);
+    m_lastError = OString::Format(L"cannot connect to %ls: %ls (error %d)", AddressText().c_str(),
+                                  why.c_str(), lastError);
     return false;
 }
 
 bool TcpSpooler::StartDocument(const OString& /*jobName*/) {
-    CloseSocket(m_sock);
-    m_jobBytes = m_givenBytes = m_sentBytes = 0;
-    return Connect(m_sock);
+    m_job.reset(new Connection);
+    m_jobBytes = m_givenBytes = 0;
+    m_note.Empty();
+    if (!Connect(*m_job)) {
+        m_job.reset();
+        return false;
+    }
+    return true;
 }
 
-bool TcpSpooler::Send(uintptr_t sock, const char* data, size_t length) {
+bool TcpSpooler::Send(Connection& c, const char* data, size_t length) {
     int error = 0;
-    switch (SendAll(static_cast<SOCKET>(sock), data, length, error, m_sentBytes)) {
+    switch (SendAll(c, data, length, m_writeTimeoutMs, error)) {
     case SendResult::Sent:
         return true;
     case SendResult::Stalled:
-        m_lastError = OString::Format(L"the printer at %ls:%u took no data for %u ms",
-                                      m_host.c_str(), m_port, kWriteTimeoutMs);
+        m_lastError = OString::Format(
+            L"the printer at %ls took no data for %u ms (after %llu of %llu bytes)",
+            AddressText().c_str(), m_writeTimeoutMs, static_cast<unsigned long long>(c.Delivered()),
+            static_cast<unsigned long long>(std::max(m_jobBytes, m_givenBytes)));
         return false;
     case SendResult::Failed:
         break;
     }
-    SetFailure(error);
+    SetFailure(c, error);
     return false;
 }
 
-void TcpSpooler::SetFailure(int error) {
-    const unsigned long long total = m_jobBytes > m_givenBytes ? m_jobBytes : m_givenBytes;
+void TcpSpooler::SetFailure(const Connection& c, int error) {
+    const unsigned long long total = std::max(m_jobBytes, m_givenBytes);
+    const unsigned long long had = c.Delivered();
     if (IsReset(error))
-        m_lastError = OString::Format(
-            L"the printer at %ls:%u reset the connection after %llu of %llu bytes", m_host.c_str(),
-            m_port, static_cast<unsigned long long>(m_sentBytes), total);
+        m_lastError =
+            OString::Format(L"the printer at %ls reset the connection after %llu of %llu bytes",
+                            AddressText().c_str(), had, total);
     else
-        m_lastError = OString::Format(
-            L"sending to %ls:%u failed (error %d) after %llu of %llu bytes", m_host.c_str(), m_port,
-            error, static_cast<unsigned long long>(m_sentBytes), total);
+        m_lastError = OString::Format(L"sending to %ls failed (error %d) after %llu of %llu bytes",
+                                      AddressText().c_str(), error, had, total);
 }
 
 bool TcpSpooler::WriteData(const void* data, size_t length) {
-    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
+    if (!m_job)
         return false;
     m_givenBytes += length;
-    if (!Send(m_sock, static_cast<const char*>(data), length)) {
-        CloseSocket(m_sock);
+    if (!Send(*m_job, static_cast<const char*>(data), length)) {
+        m_job.reset();
         return false;
     }
     return true;
+}
+
+bool TcpSpooler::Finish(Connection& c, uint32_t quietMs) {
+    int error = 0;
+    const uint32_t limit = kCloseWaitMs + c.DrainMs();
+    switch (FinishSent(c, limit, quietMs, error)) {
+    case CloseResult::Closed:
+        return true;
+    case CloseResult::Silent:
+        m_note = OString::Format(
+            L"the printer at %ls never confirmed: it kept the connection open and silent for "
+            L"%u ms after the last byte",
+            AddressText().c_str(), quietMs ? quietMs : limit);
+        return true;
+    case CloseResult::Unknown:
+        m_lastError = OString::Format(
+            L"the printer at %ls closed the connection, but whether it read all %llu bytes "
+            L"could not be told (the system's connection table could not be read)",
+            AddressText().c_str(),
+            static_cast<unsigned long long>(std::max(m_jobBytes, m_givenBytes)));
+        return false;
+    case CloseResult::Failed:
+        break;
+    }
+    SetFailure(c, error ? error : WSAECONNRESET);
+    return false;
 }
 
 bool TcpSpooler::EndDocument() {
-    if (static_cast<SOCKET>(m_sock) == INVALID_SOCKET)
+    if (!m_job)
         return false;
-    int error = 0;
-    if (FinishConnection(m_sock, kCloseWaitMs, 0, true, error) == CloseResult::Failed) {
-        SetFailure(error ? error : WSAECONNRESET);
-        return false;
-    }
-    return true;
+    const bool taken = Finish(*m_job, 0);
+    m_job.reset();
+    return taken;
 }
 
 void TcpSpooler::AbortDocument() {
-    CloseSocket(m_sock);
+    m_job.reset();
 }
 
 bool TcpSpooler::Transact(const std::string& request, const std::string& endText, bool readReply,
@@ -409,24 +555,19 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     }
     if (m_judge)
         m_judge->BeforeRequest(request);
-    uintptr_t sock;
-    if (!Connect(sock))
+    Connection c;
+    m_note.Empty();
+    if (!Connect(c))
         return false;
-    m_jobBytes = m_givenBytes = m_sentBytes = 0;
+    m_jobBytes = 0;
     m_givenBytes = request.size();
-    SOCKET s = static_cast<SOCKET>(sock);
-    if (!Send(sock, request.data(), request.size())) {
-        CloseSocket(sock);
+    const SOCKET s = c.sock;
+    if (!Send(c, request.data(), request.size()))
         return false;
-    }
-    int closeError = 0;
     if (!readReply) {
-        // A command with no reply is taken unless the printer resets it.
-        if (FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, true, closeError) ==
-            CloseResult::Failed) {
-            SetFailure(closeError ? closeError : WSAECONNRESET);
+        // A command with no reply is judged as a job is, its close waited for a quiet moment.
+        if (!Finish(c, kQueryQuietMs))
             return false;
-        }
         answered = true;
         return true;
     }
@@ -455,7 +596,6 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         bool cancelled = false;
         if (!WaitReadableOrCancel(s, wait, m_cancelEvent, cancelled)) {
             if (cancelled) {
-                CloseSocket(sock);
                 reply.clear();
                 m_lastError = L"query cancelled";
                 return false;
@@ -497,9 +637,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             m_lastError = L"no complete reply";
     }
     // An oversized reply may still be coming: close at once rather than drain it.
-    if (oversized)
-        CloseSocket(sock);
-    else
-        FinishConnection(sock, kCloseWaitMs, kQueryQuietMs, false, closeError);
+    if (!oversized)
+        FinishQuery(c);
     return true;
 }

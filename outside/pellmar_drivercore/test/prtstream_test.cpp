@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "ScriptedPrinter.h"
 #include "SpoolerInterface.h"
 #include "TcpConnect.h"
 #include "prtstream.h"
@@ -287,6 +288,105 @@ TEST(PrtStream, AJobIsSentOnlyWhenThePrinterClosesInOrderAfterIt) {
                                 " reset the connection after "))
                 << text;
             EXPECT_NE(std::string::npos, text.find(" of 720606 bytes")) << text;
+        }
+    }
+}
+
+// Each printer behaviour, many times over 127.0.0.1 and ::1: the verdict must be the same
+// every time (a reset at the accept races the job's bytes, a close first races our own). A
+// reset names the bytes the printer is known to have had (never more than it read) of the
+// whole job (what left the send buffer, which a reset at once leaves at 0), and the address
+// as written (IPv6 in brackets).
+TEST(PrtStream, EveryPrinterBehaviourGetsTheSameVerdictEveryTime) {
+    using P = ScriptedPrinter;
+    const struct {
+        P::Behaviour behaviour;
+        size_t jobBytes;
+        int tries;
+        bool taken;
+    } cases[] = {
+        {P::ResetAtAccept, 130, 15, false},
+        {P::CloseAtAccept, 130, 15, false},
+        {P::ReadHalfAndReset, 130, 15, false},
+        {P::ReadAllButOneAndReset, 130, 15, false},
+        {P::ReadAllButOneAndReset, 1900000, 3, false},
+        {P::ReadJobAndClose, 130, 15, true},
+        {P::ReadJobAndClose, 1900000, 3, true},
+        {P::ReadAllAndWaitForClose, 130, 15, true},
+    };
+    for (int family : {AF_INET, AF_INET6}) {
+        for (const auto& c : cases) {
+            ScriptedPrinter printer(family, c.behaviour, c.jobBytes);
+            const std::string job(c.jobBytes, 'j');
+            for (int i = 0; i < c.tries; ++i) {
+                SCOPED_TRACE(printer.Address() + " " + P::Name(c.behaviour) + " try " +
+                             std::to_string(i));
+                std::unique_ptr<TcpSpooler> sink(
+                    TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+                ASSERT_TRUE(sink);
+                ASSERT_TRUE(sink->StartDocument(L"job"));
+                sink->SetJobBytes(job.size());
+                const bool taken = sink->WriteData(job.data(), job.size()) && sink->EndDocument();
+                const std::string text = sink->GetErrorText().ToUtf8();
+                ASSERT_EQ(c.taken, taken) << text;
+                if (taken) {
+                    EXPECT_TRUE(sink->GetNoteText().IsEmpty()) << sink->GetNoteText().ToUtf8();
+                    continue;
+                }
+                const std::string head =
+                    "the printer at " + printer.Address() + " reset the connection after ";
+                const std::string tail = " of " + std::to_string(c.jobBytes) + " bytes";
+                ASSERT_EQ(0u, text.find(head)) << text;
+                ASSERT_NE(std::string::npos, text.find(tail)) << text;
+                EXPECT_LE(std::stoull(text.substr(head.size())), c.jobBytes) << text;
+            }
+        }
+    }
+}
+
+// A printer that reads steadily but slowly is never cut off while it takes bytes (the
+// socket's writable signal comes only once half the send buffer is free, far apart for it);
+// one that never closes is taken with a note that it never confirmed; one that stops reading
+// fails once it has taken nothing for the write time-out.
+TEST(PrtStream, ASlowPrinterIsWaitedForASilentOneTakenWithANoteAStalledOneFailed) {
+    {
+        // Loopback's receive window reopens 64 KB at a time: about every 0.6 s at this pace.
+        const std::string job(750000, 's');
+        ScriptedPrinter printer(AF_INET, ScriptedPrinter::ReadSlowly, job.size(), 8192, 50);
+        std::unique_ptr<TcpSpooler> sink(
+            TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+        sink->SetWriteTimeoutMs(2000);
+        ASSERT_TRUE(sink->StartDocument(L"slow"));
+        EXPECT_TRUE(sink->WriteData(job.data(), job.size()) && sink->EndDocument())
+            << sink->GetErrorText().ToUtf8();
+    }
+    for (int family : {AF_INET, AF_INET6}) {
+        {
+            const std::string job(130, 'n');
+            ScriptedPrinter printer(family, ScriptedPrinter::NeverClose, job.size());
+            std::unique_ptr<TcpSpooler> sink(
+                TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+            ASSERT_TRUE(sink->StartDocument(L"silent"));
+            EXPECT_TRUE(sink->WriteData(job.data(), job.size()) && sink->EndDocument());
+            EXPECT_EQ("the printer at " + printer.Address() +
+                          " never confirmed: it kept the connection open and silent for 5000 ms "
+                          "after the last byte",
+                      sink->GetNoteText().ToUtf8());
+        }
+        {
+            const std::string job(64u << 20, 'x');
+            ScriptedPrinter printer(family, ScriptedPrinter::NeverClose, 1);
+            std::unique_ptr<TcpSpooler> sink(
+                TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+            sink->SetWriteTimeoutMs(500);
+            ASSERT_TRUE(sink->StartDocument(L"stalled"));
+            sink->SetJobBytes(job.size());
+            EXPECT_FALSE(sink->WriteData(job.data(), job.size()));
+            const std::string text = sink->GetErrorText().ToUtf8();
+            EXPECT_EQ(0u, text.find("the printer at " + printer.Address() +
+                                    " took no data for 500 ms (after "))
+                << text;
+            EXPECT_NE(std::string::npos, text.find(" of 67108864 bytes)")) << text;
         }
     }
 }

@@ -1,0 +1,174 @@
+// A loopback printer of one behaviour on 127.0.0.1 or ::1, for the TCP spooler's tests and
+// its benchmark: it resets or closes at the accept, reads part of a job and resets (SO_LINGER
+// 0), reads exactly the job and closes first, reads all and waits for the sender's close,
+// never closes, or reads a little at a time. Every connection is served on a thread of its
+// own, so that several senders can be served at once.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ScriptedPrinter {
+public:
+    enum Behaviour {
+        ResetAtAccept,
+        CloseAtAccept,
+        ReadHalfAndReset,
+        ReadAllButOneAndReset,
+        ReadJobAndClose,
+        ReadAllAndWaitForClose,
+        NeverClose,
+        ReadSlowly,
+    };
+    static const char* Name(Behaviour b) {
+        static const char* const names[] = {
+            "resets at accept",
+            "closes at accept without reading",
+            "reads half and resets",
+            "reads all but one and resets",
+            "reads the job and closes first",
+            "reads all and waits for the close",
+            "never closes",
+            "reads slowly",
+        };
+        return names[b];
+    }
+    // jobBytes: the size of the jobs it is sent; a slow printer reads slowBytes every slowMs.
+    ScriptedPrinter(int family, Behaviour behaviour, size_t jobBytes, int slowBytes = 2048,
+                    DWORD slowMs = 100)
+        : m_family(family), m_behaviour(behaviour), m_jobBytes(jobBytes), m_slowBytes(slowBytes),
+          m_slowMs(slowMs), m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listen = socket(family, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_storage a{};
+        int length = 0;
+        if (family == AF_INET6) {
+            auto& v6 = reinterpret_cast<sockaddr_in6&>(a);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_addr = in6addr_loopback;
+            length = sizeof(v6);
+        } else {
+            auto& v4 = reinterpret_cast<sockaddr_in&>(a);
+            v4.sin_family = AF_INET;
+            v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof(v4);
+        }
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), length);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(a).sin6_port
+                                          : reinterpret_cast<sockaddr_in&>(a).sin_port);
+        listen(m_listen, 64);
+        m_accept = std::thread([this] { Accept(); });
+    }
+    ~ScriptedPrinter() {
+        SetEvent(m_release);
+        closesocket(m_listen);  // ends the accept
+        m_accept.join();
+        for (std::thread& t : m_served)
+            t.join();
+        CloseHandle(m_release);
+    }
+    ScriptedPrinter(const ScriptedPrinter&) = delete;
+    ScriptedPrinter& operator=(const ScriptedPrinter&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    // As the spooler's texts write it: "127.0.0.1:PORT" or "[::1]:PORT".
+    std::string Address() const {
+        return (m_family == AF_INET6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
+    }
+    // The bytes read on the connection that ended last.
+    size_t LastRead() const { return m_lastRead; }
+
+private:
+    void Accept() {
+        for (;;) {
+            SOCKET c = accept(m_listen, nullptr, nullptr);
+            if (c == INVALID_SOCKET)
+                return;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_served.emplace_back([this, c] { Serve(c); });
+        }
+    }
+    // Reads up to limit bytes (0: until the sender's close), in pieces of at most piece.
+    static size_t Read(SOCKET c, size_t limit, int piece, DWORD pauseMs) {
+        std::vector<char> buffer(static_cast<size_t>(piece));
+        size_t got = 0;
+        while (limit == 0 || got < limit) {
+            const int want = static_cast<int>(limit ? std::min<size_t>(buffer.size(), limit - got)
+                                                    : buffer.size());
+            const int n = recv(c, buffer.data(), want, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+            if (pauseMs)
+                Sleep(pauseMs);
+        }
+        return got;
+    }
+    static void Reset(SOCKET c) {
+        linger now{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof(now));
+        closesocket(c);
+    }
+    void Serve(SOCKET c) {
+        size_t got = 0;
+        switch (m_behaviour) {
+        case ResetAtAccept:
+            m_lastRead = 0;
+            Reset(c);
+            break;
+        case CloseAtAccept:
+            m_lastRead = 0;
+            closesocket(c);
+            break;
+        case ReadHalfAndReset:
+            m_lastRead = got = Read(c, m_jobBytes / 2, 65536, 0);
+            Reset(c);
+            break;
+        case ReadAllButOneAndReset:
+            m_lastRead = got = Read(c, m_jobBytes - 1, 65536, 0);
+            Reset(c);
+            break;
+        case ReadJobAndClose:
+            m_lastRead = got = Read(c, m_jobBytes, 65536, 0);
+            closesocket(c);
+            break;
+        case ReadAllAndWaitForClose:
+            got = Read(c, 0, 65536, 0);
+            closesocket(c);
+            break;
+        case NeverClose:
+            got = Read(c, m_jobBytes, 65536, 0);
+            WaitForSingleObject(m_release, INFINITE);
+            closesocket(c);
+            break;
+        case ReadSlowly:
+            got = Read(c, 0, m_slowBytes, m_slowMs);
+            closesocket(c);
+            break;
+        }
+        m_lastRead = got;
+    }
+
+    int m_family;
+    Behaviour m_behaviour;
+    size_t m_jobBytes;
+    int m_slowBytes;
+    DWORD m_slowMs;
+    HANDLE m_release;  // set at the end: a printer that never closes lets go
+    SOCKET m_listen;
+    uint16_t m_port = 0;
+    std::thread m_accept;
+    std::mutex m_lock;  // guards m_served
+    std::vector<std::thread> m_served;
+    std::atomic<size_t> m_lastRead{0};
+};
