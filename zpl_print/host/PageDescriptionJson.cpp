@@ -704,9 +704,10 @@ void ReadPicture(const Value& v, const std::string& where, const DescriptionFile
     const std::string file = RequiredString(v, "file", where);
     std::string& bytes = FileBytes();
     std::string error;
+    FileStamp stamp;
     if (!readFile)
         Fail(Join(where, "file"), "files cannot be read here");
-    if (!readFile(file, bytes, error))
+    if (!readFile(file, bytes, stamp, error))
         Fail(Join(where, "file"), error);
     DecodedPicture decoded;
     if (!DecodePng(bytes, decoded, error))
@@ -738,6 +739,7 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
                SBITMAP& b) {
     const Value* rows = Member(v, "rows");
     const std::string file = String(v, "file", where, std::string());
+    FileStamp stamp;
     if (!file.empty()) {
         if (rows)
             Fail(Join(where, "rows"), "give either file or rows");
@@ -745,7 +747,7 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
         std::string error;
         if (!readFile)
             Fail(Join(where, "file"), "files cannot be read here");
-        if (!readFile(file, bytes, error))
+        if (!readFile(file, bytes, stamp, error))
             Fail(Join(where, "file"), error);
         if (!ParsePbm(bytes, b, error))
             Fail(Join(where, "file"), file + ": " + error);
@@ -778,7 +780,7 @@ void ReadImage(const Value& v, const std::string& where, const DescriptionFileRe
     Resize(b, Ranged(v, "image", "width", where, b.Width),
            Ranged(v, "image", "height", where, b.Height));
     if (!file.empty() && g_imageFiles) {
-        (*g_imageFiles)[where] = ImageFile{file, b.Width, b.Height};
+        (*g_imageFiles)[where] = ImageFile{file, b.Width, b.Height, stamp};
         std::vector<uint8_t>().swap(b.Bits);  // read again with its page
     }
 }
@@ -1000,8 +1002,18 @@ std::vector<DescriptionMemberRange> DescriptionMemberRanges() {
 bool ReadImageFile(const ImageFile& image, const DescriptionFileReader& readFile, SBITMAP& bitmap,
                    std::string& error) {
     std::string bytes;
-    if (!readFile || !readFile(image.File, bytes, error))
+    FileStamp stamp;
+    if (!readFile || !readFile(image.File, bytes, stamp, error))
         return false;
+    if (stamp != image.Stamp) {
+        error = image.File + ": the file changed since the description was read (" +
+                (stamp.Size != image.Stamp.Size ? "its size"
+                 : stamp.Index != image.Stamp.Index || stamp.Volume != image.Stamp.Volume
+                     ? "another file"
+                     : "its time") +
+                ")";
+        return false;
+    }
     const int32_t x = bitmap.X, y = bitmap.Y;
     if (!ParsePbm(bytes, bitmap, error)) {
         error = image.File + ": " + error;

@@ -58,11 +58,23 @@ struct SettingValue {
     std::string stringValue;
 };
 
+// Which file a reader read, and in what state: a file written, resized or replaced since is
+// another.
+struct FileStamp {
+    uint64_t Size = 0, WriteTime = 0, Volume = 0, Index = 0;
+    bool operator==(const FileStamp& o) const {
+        return Size == o.Size && WriteTime == o.WriteTime && Volume == o.Volume && Index == o.Index;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
 // An image object's bitmap from a file: read again when its page is drawn, so that a job
-// holds the bitmaps of one page at a time (the parser reads it once to check it).
+// holds the bitmaps of one page at a time (the parser reads it once to check it). Each read
+// must find the file as the parser checked it, so that one job prints one version of it.
 struct ImageFile {
     std::string File;               // as named in the description
     int32_t Width = 0, Height = 0;  // the size the object asks for
+    FileStamp Stamp;                // the file as the parser read it
 };
 
 struct HostDescription {
@@ -88,12 +100,14 @@ struct DescriptionMemberRange {
 };
 std::vector<DescriptionMemberRange> DescriptionMemberRanges();
 
-// Reads a file that the description names (relative to it); false with a message.
-using DescriptionFileReader =
-    std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;
+// Reads a file that the description names (relative to it), with the stamp of what it read;
+// false with a message.
+using DescriptionFileReader = std::function<bool(const std::string& name, std::string& bytes,
+                                                 FileStamp& stamp, std::string& error)>;
 
 // The bitmap of an image file as an image object takes it (its dots cut or padded to the
-// object's size); false with a message.
+// object's size); false with a message, also when the file is no longer as the description's
+// parser read it.
 bool ReadImageFile(const ImageFile& image, const DescriptionFileReader& readFile, SBITMAP& bitmap,
                    std::string& error);
 

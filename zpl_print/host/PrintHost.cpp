@@ -324,14 +324,21 @@ bool ReadDescription(const std::wstring& path, std::string& text, std::string& e
 }
 
 // A file's bytes read straight into the text, once (a page's bitmap file is read for every
-// page that names it).
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+// page that names it), and the stamp of the file they came from, taken on the same handle.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stamp) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileInformationByHandle(file, &info) != 0;
+    const auto join = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+    stamp.Size = join(info.nFileSizeHigh, info.nFileSizeLow);
+    stamp.WriteTime = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    stamp.Volume = info.dwVolumeSerialNumber;
+    stamp.Index = join(info.nFileIndexHigh, info.nFileIndexLow);
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0;
+    size.QuadPart = static_cast<LONGLONG>(stamp.Size);
     bytes.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
     for (size_t at = 0; ok && at < bytes.size();) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 30));
@@ -534,9 +541,10 @@ int wmain(int argc, wchar_t** argv) {
     // Files a description names are read relative to it.
     const size_t slash = input.find_last_of(L"/\\");
     const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
-    auto readFile = [&folder](const std::string& name, std::string& bytes, std::string& why) {
+    auto readFile = [&folder](const std::string& name, std::string& bytes, FileStamp& stamp,
+                              std::string& why) {
         const std::wstring path = folder + OString::FromUtf8(name).str();
-        if (!ReadWholeFile(path, bytes)) {
+        if (!ReadWholeFile(path, bytes, stamp)) {
             const DWORD error = GetLastError();  // before anything else can set it
             why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
             return false;

@@ -533,20 +533,21 @@ TEST(ConfigHost, SendFileSendsTheFilesBytesAsOneJob) {
 }
 
 // A file sent and a job of an action, to a printer that refuses, one that is silent and one
-// that resets each connection: every failure is logged with the port's own reason, and an
-// action whose job failed is false. A reset at once after the accept races the job's bytes:
-// whether the port sees it is the TCP port's to tell; whatever it tells, log and answer agree.
+// that resets each connection at once after the accept: every failure is logged with the
+// port's own reason, and an action whose job failed is false. The reset races the job's
+// bytes, so it is tried many times: the verdict is a reset every time.
 TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
     testenv::SilentLoopbackPort silent;
     ClosingPrinter closing;
     const struct {
         const char* what;
         unsigned short port;
-        const wchar_t* reason;  // in the port's words; none: any but a failed connect
+        const wchar_t* reason;  // in the port's words
+        int tries;
     } cases[] = {
-        {"refusing", testenv::UnusedLoopbackPort(), L": refused (error 10061)"},
-        {"silent", silent.Port(), L": no answer within 5000 ms"},
-        {"closing", closing.Port(), nullptr},
+        {"refusing", testenv::UnusedLoopbackPort(), L": refused (error 10061)", 1},
+        {"silent", silent.Port(), L": no answer within 5000 ms", 1},
+        {"resetting", closing.Port(), L" reset the connection after 0 of 10 bytes", 20},
     };
     const std::string file10 = "^XA^FD1^XZ";
     for (const auto& c : cases) {
@@ -556,38 +557,33 @@ TEST(ConfigHost, DeviceAccessSaysWhyThePrinterDidNotTakeAFileOrAnActionsJob) {
         ASSERT_NE(nullptr, ui) << c.what;
         const std::wstring file = testenv::ArtifactsDir() + L"\\" + printer.name + L".zpl";
         std::ofstream(OString(file).ToUtf8().c_str(), std::ios::binary) << file10;
-        OStringArray events;
-        ui->GetPrtUILog()->GetEvents(events);
-        const int before = events.GetCount();
-        Host().DAL_Printer_SendFile(ui, file.c_str());
-        const std::vector<std::wstring> sent = LogFrom(ui, before);
-        const bool calibrated = Host().DAL_Printer_Action(ui, 9);
-        const std::vector<std::wstring> acted = LogFrom(ui, before + sent.size());
         const std::wstring sendFile = L"send file: the printer did not take " + file + L": ";
         const std::wstring action = L"printer action 9 (" + ui->PrinterActionName(9).str() +
                                     L"): the printer did not take the job \"";
-        if (c.reason) {
-            EXPECT_EQ(1u, sent.size()) << c.what;
-            EXPECT_FALSE(calibrated) << c.what << ": calibrate was not sent";
-        }
-        EXPECT_EQ(calibrated ? 0u : 1u, acted.size()) << c.what << ": the answer as logged";
-        for (const auto& [lines, start] :
-             {std::make_pair(&sent, &sendFile), std::make_pair(&acted, &action)}) {
-            for (const std::wstring& line : *lines) {
-                std::cout << c.what << ": " << OString(line).ToUtf8() << "\n";
-                EXPECT_EQ(*start, line.substr(0, start->size())) << c.what;
-                EXPECT_NE(std::wstring::npos, line.find(address)) << c.what << ": the printer";
-                if (c.reason)
-                    EXPECT_NE(std::wstring::npos, line.find(c.reason)) << OString(line).ToUtf8();
-                else
-                    EXPECT_EQ(std::wstring::npos, line.find(L"cannot connect"))
-                        << OString(line).ToUtf8();
+        for (int i = 0; i < c.tries; ++i) {
+            OStringArray events;
+            ui->GetPrtUILog()->GetEvents(events);
+            const int before = events.GetCount();
+            Host().DAL_Printer_SendFile(ui, file.c_str());
+            const std::vector<std::wstring> sent = LogFrom(ui, before);
+            const bool calibrated = Host().DAL_Printer_Action(ui, 9);
+            const std::vector<std::wstring> acted = LogFrom(ui, before + sent.size());
+            ASSERT_EQ(1u, sent.size()) << c.what << " try " << i;
+            ASSERT_FALSE(calibrated) << c.what << " try " << i << ": calibrate was not taken";
+            ASSERT_EQ(1u, acted.size()) << c.what << " try " << i;
+            for (const auto& [line, start] :
+                 {std::make_pair(&sent[0], &sendFile), std::make_pair(&acted[0], &action)}) {
+                if (i == 0)
+                    std::cout << c.what << ": " << OString(*line).ToUtf8() << "\n";
+                EXPECT_EQ(*start, line->substr(0, start->size())) << c.what;
+                EXPECT_NE(std::wstring::npos, line->find(address)) << c.what << ": the printer";
+                // The action's job has a size of its own.
+                const std::wstring reason = c.tries > 1 && line != &sent[0]
+                                                ? L" reset the connection after 0 of "
+                                                : c.reason;
+                EXPECT_NE(std::wstring::npos, line->find(reason)) << OString(*line).ToUtf8();
             }
         }
-        if (sent.empty())
-            std::cout << c.what << ": the port took the file\n";
-        if (acted.empty())
-            std::cout << c.what << ": the port took calibrate's job\n";
         Host().DAL_Printer_Close(ui);
         DeleteFileW(file.c_str());
     }

@@ -313,10 +313,8 @@ CloseResult JudgeClose(const Connection& c, int& error) {
 // but the table could not be read.
 CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& error) {
     error = 0;
-    switch (WaitForClose(c.sock, kCloseFirstMs, kCloseFirstMs, error)) {
-    case WaitResult::Failed:
-        return CloseResult::Failed;
-    case WaitResult::Closed: {
+    // A close of the printer's before ours: in order only while the table shows it so.
+    const auto closedFirst = [&] {
         const Listed first = TableState(c);
         if (first == Listed::Unknown)
             return CloseResult::Unknown;
@@ -327,13 +325,28 @@ CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& e
         }
         error = WSAECONNRESET;
         return CloseResult::Failed;
-    }
+    };
+    switch (WaitForClose(c.sock, kCloseFirstMs, kCloseFirstMs, error)) {
+    case WaitResult::Failed:
+        return CloseResult::Failed;
+    case WaitResult::Closed:
+        return closedFirst();
     case WaitResult::Quiet:
         break;
     }
     if (TableState(c) == Listed::Gone) {
         error = WSAECONNRESET;  // a reset that left no trace on the socket
         return CloseResult::Failed;
+    }
+    // Reading the table takes a while: a close that came meanwhile is looked for once more,
+    // right before ours, which would hide it.
+    switch (WaitForClose(c.sock, 1, 1, error)) {
+    case WaitResult::Failed:
+        return CloseResult::Failed;
+    case WaitResult::Closed:
+        return closedFirst();
+    case WaitResult::Quiet:
+        break;
     }
     if (shutdown(c.sock, SD_SEND) != 0) {
         error = WSAGetLastError();

@@ -41,14 +41,20 @@ public:
         };
         return names[b];
     }
-    // jobBytes: the size of the jobs it is sent; a slow printer reads slowBytes every slowMs.
+    // jobBytes: the size of the jobs it is sent; a slow printer reads slowBytes every slowMs;
+    // receiveBuffer > 0 sets SO_RCVBUF of its connections (a printer's small buffer: its
+    // window reopens in small steps, where loopback's own steps are 64 KB).
     ScriptedPrinter(int family, Behaviour behaviour, size_t jobBytes, int slowBytes = 2048,
-                    DWORD slowMs = 100)
+                    DWORD slowMs = 100, int receiveBuffer = 0)
         : m_family(family), m_behaviour(behaviour), m_jobBytes(jobBytes), m_slowBytes(slowBytes),
           m_slowMs(slowMs), m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         m_listen = socket(family, SOCK_STREAM, IPPROTO_TCP);
+        // Set on the listener, so that the window is small from the handshake on.
+        if (receiveBuffer > 0)
+            setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF,
+                       reinterpret_cast<const char*>(&receiveBuffer), sizeof(receiveBuffer));
         sockaddr_storage a{};
         int length = 0;
         if (family == AF_INET6) {
@@ -98,13 +104,13 @@ private:
             m_served.emplace_back([this, c] { Serve(c); });
         }
     }
-    // Reads up to limit bytes (0: until the sender's close), in pieces of at most piece.
+    static const size_t kAll = ~size_t{0};
+    // Reads up to limit bytes (kAll: until the sender's close), in pieces of at most piece.
     static size_t Read(SOCKET c, size_t limit, int piece, DWORD pauseMs) {
         std::vector<char> buffer(static_cast<size_t>(piece));
         size_t got = 0;
-        while (limit == 0 || got < limit) {
-            const int want = static_cast<int>(limit ? std::min<size_t>(buffer.size(), limit - got)
-                                                    : buffer.size());
+        while (got < limit) {
+            const int want = static_cast<int>(std::min<size_t>(buffer.size(), limit - got));
             const int n = recv(c, buffer.data(), want, 0);
             if (n <= 0)
                 break;
@@ -120,43 +126,35 @@ private:
         closesocket(c);
     }
     void Serve(SOCKET c) {
-        size_t got = 0;
+        // What it read is noted before it closes: the sender's verdict may come at once.
+        const auto done = [&](size_t got, bool reset) {
+            m_lastRead = got;
+            if (reset)
+                Reset(c);
+            else
+                closesocket(c);
+        };
         switch (m_behaviour) {
         case ResetAtAccept:
-            m_lastRead = 0;
-            Reset(c);
-            break;
+            return done(0, true);
         case CloseAtAccept:
-            m_lastRead = 0;
-            closesocket(c);
-            break;
+            return done(0, false);
         case ReadHalfAndReset:
-            m_lastRead = got = Read(c, m_jobBytes / 2, 65536, 0);
-            Reset(c);
-            break;
+            return done(Read(c, m_jobBytes / 2, 65536, 0), true);
         case ReadAllButOneAndReset:
-            m_lastRead = got = Read(c, m_jobBytes - 1, 65536, 0);
-            Reset(c);
-            break;
+            return done(Read(c, m_jobBytes - 1, 65536, 0), true);
         case ReadJobAndClose:
-            m_lastRead = got = Read(c, m_jobBytes, 65536, 0);
-            closesocket(c);
-            break;
+            return done(Read(c, m_jobBytes, 65536, 0), false);
         case ReadAllAndWaitForClose:
-            got = Read(c, 0, 65536, 0);
-            closesocket(c);
-            break;
-        case NeverClose:
-            got = Read(c, m_jobBytes, 65536, 0);
+            return done(Read(c, kAll, 65536, 0), false);
+        case NeverClose: {
+            const size_t got = Read(c, m_jobBytes, 65536, 0);
             WaitForSingleObject(m_release, INFINITE);
-            closesocket(c);
-            break;
-        case ReadSlowly:
-            got = Read(c, 0, m_slowBytes, m_slowMs);
-            closesocket(c);
-            break;
+            return done(got, false);
         }
-        m_lastRead = got;
+        case ReadSlowly:
+            return done(Read(c, kAll, m_slowBytes, m_slowMs), false);
+        }
     }
 
     int m_family;
