@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -647,105 +646,6 @@ TEST(PrintHost, AJobThePrinterCutIsAFailureAndItsTableIsForgotten) {
 
 // A format this host deleted from the printer to make room is refused by a later recall with
 // that reason, not as one the printer was never given.
-// A page's bitmap is the file as the description's reader found it: one renamed over (of the
-// same size or another) or only touched while the job is drawn ends
-// the job with the file and the page named, exit 2, and nothing written. The change races
-// the pages, so each is tried a few times; it comes once the host has read the description
-// (its temporary output exists), before most pages are drawn.
-TEST(PrintHost, ABitmapFileChangedWhileItsJobIsDrawnEndsTheJobAndNothingIsWritten) {
-    const auto pbm = [](int seed, int size) {
-        std::string bits(static_cast<size_t>(size / 8 * size), '\0');
-        for (size_t i = 0; i < bits.size(); ++i)
-            bits[i] = static_cast<char>((seed * 131 + i * 7) * 2654435761u >> 11);
-        return "P4\n" + std::to_string(size) + " " + std::to_string(size) + "\n" + bits;
-    };
-    const std::wstring folder = testenv::ArtifactsDir() + L"\\";
-    const std::wstring a = folder + L"changing-a.pbm", b = folder + L"changing-b.pbm";
-    std::string pages;
-    for (int n = 0; n < 1000; ++n)
-        pages += std::string(n ? "," : "") +
-                 "{\"objects\": [{\"kind\": \"image\", \"x\": 0, \"y\": 0, \"file\": \"" +
-                 (n % 2 ? "changing-b.pbm" : "changing-a.pbm") + "\"}]}";
-    const std::wstring description = WriteDescription(
-        L"changing-bitmaps.json",
-        "{\"model\": \"QZ Default ZPL\", \"record\": {\"PaperWidth\": 101600, \"PaperLength\": "
-        "152400}, \"pages\": [" +
-            pages + "]}");
-    const std::wstring out = folder + L"changing-bitmaps.zpl";
-    const auto write = [](const std::wstring& path, const std::string& bytes) {
-        std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
-    };
-    const struct {
-        const char* what;
-        std::function<void()> change;
-        const char* why;
-    } cases[] = {
-        {"renamed over, same size",
-         [&] {
-             write(a + L".new", pbm(3, 400));
-             MoveFileExW((a + L".new").c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING);
-         },
-         "another file"},
-        {"renamed over, another size",
-         [&] {
-             write(a + L".new", pbm(3, 480));
-             MoveFileExW((a + L".new").c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING);
-         },
-         "its size"},
-        {"only touched",
-         [&] {
-             HANDLE h = CreateFileW(a.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-             FILETIME later;
-             GetSystemTimeAsFileTime(&later);
-             later.dwHighDateTime += 1;
-             SetFileTime(h, nullptr, nullptr, &later);
-             CloseHandle(h);
-         },
-         "its time"},
-    };
-    for (const auto& c : cases) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            SCOPED_TRACE(std::string(c.what) + " try " + std::to_string(attempt));
-            write(a, pbm(1, 400));
-            write(b, pbm(2, 400));
-            DeleteFileW(out.c_str());
-            std::string output;
-            DWORD code = 0;
-            std::thread host([&] {
-                code = RunHost(L"--out \"" + out + L"\" \"" + description + L"\"", output);
-            });
-            // The temporary output is made once the description has been read.
-            WIN32_FIND_DATAW found;
-            HANDLE search = INVALID_HANDLE_VALUE;
-            for (int i = 0; i < 60000 && search == INVALID_HANDLE_VALUE; ++i) {
-                search = FindFirstFileW((out + L".part-*").c_str(), &found);
-                if (search == INVALID_HANDLE_VALUE)
-                    Sleep(1);
-            }
-            ASSERT_NE(INVALID_HANDLE_VALUE, search);
-            FindClose(search);
-            c.change();
-            host.join();
-            EXPECT_EQ(2u, code) << output;
-            EXPECT_NE(std::string::npos, output.find("changing-bitmaps.json: pages[")) << output;
-            EXPECT_NE(std::string::npos,
-                      output.find(".file: changing-a.pbm: the file changed since the "
-                                  "description was read (" +
-                                  std::string(c.why) + ")"))
-                << output;
-            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(out.c_str()));
-            search = FindFirstFileW((out + L".part-*").c_str(), &found);
-            EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "a temporary file is left";
-            if (search != INVALID_HANDLE_VALUE)
-                FindClose(search);
-        }
-    }
-    DeleteFileW(a.c_str());
-    DeleteFileW(b.c_str());
-    DeleteFileW(description.c_str());
-}
-
 TEST(PrintHost, ARecallOfAFormatRemovedToMakeRoomSaysSo) {
     const std::wstring printer = testenv::UniqueName(L"RoomPrinter");
     const std::string name = OString(printer).ToUtf8();

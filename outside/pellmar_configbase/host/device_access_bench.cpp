@@ -41,10 +41,9 @@ std::string Verdict(bool taken, const std::vector<std::string>& lines) {
     const std::string text = lines.empty() ? std::string() : lines.front();
     if (!taken)
         return text.find(" reset the connection ") != std::string::npos ? "reset"
-               : text.find(" took no data ") != std::string::npos        ? "stalled"
-                                                                          : "failed";
-    return text.find("never confirmed") != std::string::npos ? "taken, never confirmed"
-                                                             : "taken";
+               : text.find(" took no data ") != std::string::npos       ? "stalled"
+                                                                        : "failed";
+    return text.find("never confirmed") != std::string::npos ? "taken, never confirmed" : "taken";
 }
 
 void Row(const char* call, const char* behaviour, size_t bytes, const std::vector<Outcome>& all) {
@@ -59,9 +58,10 @@ void Row(const char* call, const char* behaviour, size_t bytes, const std::vecto
     for (const auto& [verdict, count] : counts)
         verdicts += (verdicts.empty() ? "" : ", ") + verdict + " " + std::to_string(count) + "/" +
                     std::to_string(all.size());
-    std::printf("%-8s %-34s %8zu  %-28s %7lu %7lu %7lu\n", call, behaviour, bytes,
-                verdicts.c_str(), times.front(), times[times.size() / 2], times.back());
-    std::printf("%8s %s\n", "", all.front().text.empty() ? "(log empty)" : all.front().text.c_str());
+    std::printf("%-8s %-34s %8zu  %-28s %7lu %7lu %7lu\n", call, behaviour, bytes, verdicts.c_str(),
+                times.front(), times[times.size() / 2], times.back());
+    std::printf("%8s %s\n", "",
+                all.front().text.empty() ? "(log empty)" : all.front().text.c_str());
     std::fflush(stdout);
 }
 }  // namespace
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
         size_t bytes;  // of the file sent
         bool slow;     // seconds a call: slowTries calls
     } cases[] = {
-        {P::ResetAtAccept, 130, false},          {P::CloseAtAccept, 130, false},
-        {P::ReadHalfAndReset, 130, false},       {P::ReadAllButOneAndReset, 130, false},
-        {P::ReadJobAndClose, 130, false},        {P::ReadAllAndWaitForClose, 130, false},
-        {P::NeverClose, 130, true},              {P::ReadSlowly, slowBytes, true},
+        {P::ResetAtAccept, 130, false},    {P::CloseAtAccept, 130, false},
+        {P::ReadHalfAndReset, 130, false}, {P::ReadAllButOneAndReset, 130, false},
+        {P::ReadJobAndClose, 130, false},  {P::ReadAllAndWaitForClose, 130, false},
+        {P::NeverClose, 130, true},        {P::ReadSlowly, slowBytes, true},
     };
     std::printf("%-8s %-34s %8s  %-28s %7s %7s %7s\n", "call", "printer on 127.0.0.1", "bytes",
                 "verdicts", "min ms", "med ms", "max ms");
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
                 o.ms = GetTickCount() - start;
                 const std::vector<std::string> lines = NewLines(ui, seen);
                 if (call == 0)
-                    taken = lines.empty() ||
-                            lines.front().find("did not take") == std::string::npos;
+                    taken =
+                        lines.empty() || lines.front().find("did not take") == std::string::npos;
                 o.verdict = Verdict(taken, lines);
                 o.text = lines.empty() ? std::string() : lines.front();
             }

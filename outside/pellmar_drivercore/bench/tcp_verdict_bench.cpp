@@ -59,8 +59,8 @@ void Row(const char* family, const char* behaviour, size_t bytes,
                     std::to_string(outcomes.size());
     std::printf("%-9s %-34s %9zu  %-28s %7lu %7lu %7lu\n", family, behaviour, bytes,
                 verdicts.c_str(), times.front(), times[times.size() / 2], times.back());
-    std::printf("%9s %s\n", "", outcomes.front().text.empty() ? "(no message)"
-                                                             : outcomes.front().text.c_str());
+    std::printf("%9s %s\n", "",
+                outcomes.front().text.empty() ? "(no message)" : outcomes.front().text.c_str());
     std::fflush(stdout);
 }
 
@@ -102,13 +102,17 @@ int main(int argc, char** argv) {
     const struct {
         P::Behaviour behaviour;
         size_t bytes;
-        bool together;           // sent to all at once (each waits seconds)
-        int receiveBuffer = 0;   // the printer's SO_RCVBUF (0: the system's)
+        bool together;          // sent to all at once (each waits seconds)
+        int receiveBuffer = 0;  // the printer's SO_RCVBUF (0: the system's)
     } cases[] = {
-        {P::ResetAtAccept, 130, false},          {P::CloseAtAccept, 130, false},
-        {P::ReadHalfAndReset, 130, false},       {P::ReadAllButOneAndReset, 130, false},
-        {P::ReadAllButOneAndReset, 1900000, false}, {P::ReadJobAndClose, 130, false},
-        {P::ReadAllAndWaitForClose, 130, false}, {P::NeverClose, 130, true},
+        {P::ResetAtAccept, 130, false},
+        {P::CloseAtAccept, 130, false},
+        {P::ReadHalfAndReset, 130, false},
+        {P::ReadAllButOneAndReset, 130, false},
+        {P::ReadAllButOneAndReset, 1900000, false},
+        {P::ReadJobAndClose, 130, false},
+        {P::ReadAllAndWaitForClose, 130, false},
+        {P::NeverClose, 130, true},
         {P::ReadSlowly, slowBytes, true, 16384},
         {P::ReadSlowly, slowBytes, true},
     };
