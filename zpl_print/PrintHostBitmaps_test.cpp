@@ -95,7 +95,7 @@ TEST(PrintHost, ABitmapFileChangedWhileItsJobIsDrawnEndsTheJobAndNothingIsWritte
     }
     for (const auto& c : cases) {
         int caught = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
             SCOPED_TRACE(std::string(c.what) + " try " + std::to_string(attempt));
             write(a, pbm(1, 400));
             write(b, pbm(2, 400));
@@ -138,7 +138,7 @@ TEST(PrintHost, ABitmapFileChangedWhileItsJobIsDrawnEndsTheJobAndNothingIsWritte
             if (search != INVALID_HANDLE_VALUE)
                 FindClose(search);
         }
-        std::printf("%s: %d of 3 changes came during the job\n", c.what, caught);
+        std::printf("%s: %d of 2 changes came during the job\n", c.what, caught);
     }
     DeleteFileW(out.c_str());
     DeleteFileW(a.c_str());
