@@ -145,4 +145,3 @@ TEST(PrintHost, ABitmapFileChangedWhileItsJobIsDrawnEndsTheJobAndNothingIsWritte
     DeleteFileW(b.c_str());
     DeleteFileW(description.c_str());
 }
-
