@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 using namespace statustest;
@@ -274,6 +275,8 @@ TEST(LabelCounter, AListingIsParsedOnceItsFrameIsInTheBuffer) {
         b.port.Answer("~HQES", {HqesFrame("0 00000000 00000000", "0 00000000 00000000")});
         b.port.Answer("^XA^HH^XZ", c.pieces);
         const std::string last = b.Poll({HostStatus()});
+        std::printf("%s: %s, counter method %d\n", c.what, last.c_str(),
+                    b.Status().GetCounterMethod());
         EXPECT_EQ(c.method, b.Status().GetCounterMethod()) << c.what;
         EXPECT_EQ(*c.count ? "1 labels 0 count " + std::string(c.count) : "1 labels 0", last)
             << c.what;
