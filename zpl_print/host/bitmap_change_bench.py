@@ -42,7 +42,8 @@ def windows(path):
 
 def start(wine, host, desc, out):
     for stale in [out] + glob.glob(out + ".part-*"):
-        os.remove(stale)
+        if os.path.exists(stale):
+            os.remove(stale)
     return subprocess.Popen(["/usr/bin/time", "-f", "%M", wine, host, "--out", windows(out),
                              windows(desc)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True, env=dict(os.environ, PRINTHOST_REPORT_MEMORY="1"))

@@ -8,24 +8,20 @@
 #include "ConfigModuleHost.h"
 #include "KestrionSpool.h"
 #include "ScriptedPrinter.h"
+#include "VerdictRow.h"
 #include "prtui.h"
 
 #include "PrinterModel.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 const wchar_t kModel[] = L"QZ Default ZPL";
 
-struct Outcome {
-    std::string verdict, text;
-    DWORD ms = 0;
-};
+using Outcome = SendOutcome;
 
 std::vector<std::string> NewLines(prtui* ui, int& seen) {
     OStringArray events;
@@ -37,33 +33,6 @@ std::vector<std::string> NewLines(prtui* ui, int& seen) {
     return lines;
 }
 
-std::string Verdict(bool taken, const std::vector<std::string>& lines) {
-    const std::string text = lines.empty() ? std::string() : lines.front();
-    if (!taken)
-        return text.find(" reset the connection ") != std::string::npos ? "reset"
-               : text.find(" took no data ") != std::string::npos       ? "stalled"
-                                                                        : "failed";
-    return text.find("never confirmed") != std::string::npos ? "taken, never confirmed" : "taken";
-}
-
-void Row(const char* call, const char* behaviour, size_t bytes, const std::vector<Outcome>& all) {
-    std::map<std::string, int> counts;
-    std::vector<DWORD> times;
-    for (const Outcome& o : all) {
-        ++counts[o.verdict];
-        times.push_back(o.ms);
-    }
-    std::sort(times.begin(), times.end());
-    std::string verdicts;
-    for (const auto& [verdict, count] : counts)
-        verdicts += (verdicts.empty() ? "" : ", ") + verdict + " " + std::to_string(count) + "/" +
-                    std::to_string(all.size());
-    std::printf("%-8s %-34s %8zu  %-28s %7lu %7lu %7lu\n", call, behaviour, bytes, verdicts.c_str(),
-                times.front(), times[times.size() / 2], times.back());
-    std::printf("%8s %s\n", "",
-                all.front().text.empty() ? "(log empty)" : all.front().text.c_str());
-    std::fflush(stdout);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,16 +113,16 @@ int main(int argc, char** argv) {
                 if (call == 0)
                     taken =
                         lines.empty() || lines.front().find("did not take") == std::string::npos;
-                o.verdict = Verdict(taken, lines);
                 o.text = lines.empty() ? std::string() : lines.front();
+                o.verdict = VerdictOf(taken, o.text);
             }
             host.DAL_Printer_Close(ui);
             kestrion::RemovePrinter(name);
             std::string what = P::Name(c.behaviour);
             if (c.behaviour == P::ReadSlowly)
                 what += " (2 KB / 0.1 s)";
-            Row(call == 0 ? "SendFile" : "Action 9", what.c_str(),
-                call == 0 ? c.bytes : actionBytes, outcomes);
+            PrintVerdictRow(call == 0 ? "SendFile" : "Action 9", what.c_str(),
+                            call == 0 ? c.bytes : actionBytes, outcomes, "(log empty)");
         }
         DeleteFileW(path.c_str());
     }

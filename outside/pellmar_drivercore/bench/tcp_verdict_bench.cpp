@@ -5,22 +5,17 @@
 //   tcp_verdict_bench.exe [--tries N] [--slow-bytes BYTES] [--family 4|6]
 #include "ScriptedPrinter.h"
 #include "SpoolerInterface.h"
+#include "VerdictRow.h"
 
 #include <iphlpapi.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-struct Outcome {
-    std::string verdict;  // "taken", "taken, never confirmed" or the failure's kind
-    std::string text;
-    DWORD ms = 0;
-};
+using Outcome = SendOutcome;
 
 Outcome SendOnce(const std::string& address, const std::string& job) {
     Outcome o;
@@ -33,35 +28,8 @@ Outcome SendOnce(const std::string& address, const std::string& job) {
     }
     o.ms = GetTickCount() - start;
     o.text = taken ? sink->GetNoteText().ToUtf8() : sink->GetErrorText().ToUtf8();
-    if (taken)
-        o.verdict = o.text.empty() ? "taken" : "taken, never confirmed";
-    else if (o.text.find(" reset the connection ") != std::string::npos)
-        o.verdict = "reset";
-    else if (o.text.find(" took no data ") != std::string::npos)
-        o.verdict = "stalled";
-    else
-        o.verdict = "failed";
+    o.verdict = VerdictOf(taken, o.text);
     return o;
-}
-
-void Row(const char* family, const char* behaviour, size_t bytes,
-         const std::vector<Outcome>& outcomes) {
-    std::map<std::string, int> counts;
-    std::vector<DWORD> times;
-    for (const Outcome& o : outcomes) {
-        ++counts[o.verdict];
-        times.push_back(o.ms);
-    }
-    std::sort(times.begin(), times.end());
-    std::string verdicts;
-    for (const auto& [verdict, count] : counts)
-        verdicts += (verdicts.empty() ? "" : ", ") + verdict + " " + std::to_string(count) + "/" +
-                    std::to_string(outcomes.size());
-    std::printf("%-9s %-34s %9zu  %-28s %7lu %7lu %7lu\n", family, behaviour, bytes,
-                verdicts.c_str(), times.front(), times[times.size() / 2], times.back());
-    std::printf("%9s %s\n", "",
-                outcomes.front().text.empty() ? "(no message)" : outcomes.front().text.c_str());
-    std::fflush(stdout);
 }
 
 // How long one look-up of the system's IPv6 TCP table takes, with and without its owners.
@@ -138,7 +106,7 @@ int main(int argc, char** argv) {
             std::string what = P::Name(c.behaviour);
             if (c.behaviour == P::ReadSlowly)
                 what += c.receiveBuffer ? " 2 KB/0.1 s, 16 KB buffer" : " 2 KB/0.1 s";
-            Row(name, what.c_str(), c.bytes, outcomes);
+            PrintVerdictRow(name, what.c_str(), c.bytes, outcomes, "(no message)");
         }
     }
     TableTimes();

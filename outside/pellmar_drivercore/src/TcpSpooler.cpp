@@ -326,28 +326,29 @@ CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& e
         error = WSAECONNRESET;
         return CloseResult::Failed;
     };
-    switch (WaitForClose(c.sock, kCloseFirstMs, kCloseFirstMs, error)) {
-    case WaitResult::Failed:
-        return CloseResult::Failed;
-    case WaitResult::Closed:
-        return closedFirst();
-    case WaitResult::Quiet:
-        break;
-    }
+    // Waits up to ms for a close of the printer's before ours; Quiet: none came.
+    const auto lookForClose = [&](uint32_t ms) {
+        switch (WaitForClose(c.sock, ms, ms, error)) {
+        case WaitResult::Failed:
+            return CloseResult::Failed;
+        case WaitResult::Closed:
+            return closedFirst();
+        case WaitResult::Quiet:
+            break;
+        }
+        return CloseResult::Silent;
+    };
+    CloseResult first = lookForClose(kCloseFirstMs);
+    if (first != CloseResult::Silent)
+        return first;
     if (TableState(c) == Listed::Gone) {
         error = WSAECONNRESET;  // a reset that left no trace on the socket
         return CloseResult::Failed;
     }
     // Reading the table takes a while: a close that came meanwhile is looked for once more,
     // right before ours, which would hide it.
-    switch (WaitForClose(c.sock, 1, 1, error)) {
-    case WaitResult::Failed:
-        return CloseResult::Failed;
-    case WaitResult::Closed:
-        return closedFirst();
-    case WaitResult::Quiet:
-        break;
-    }
+    if ((first = lookForClose(1)) != CloseResult::Silent)
+        return first;
     if (shutdown(c.sock, SD_SEND) != 0) {
         error = WSAGetLastError();
         return CloseResult::Failed;
