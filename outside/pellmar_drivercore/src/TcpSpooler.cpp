@@ -326,7 +326,7 @@ CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& e
         error = WSAECONNRESET;
         return CloseResult::Failed;
     };
-    // Waits up to ms for a close of the printer's before ours; Quiet: none came.
+    // Waits up to ms for a close of the printer's before ours; Silent: none came.
     const auto lookForClose = [&](uint32_t ms) {
         switch (WaitForClose(c.sock, ms, ms, error)) {
         case WaitResult::Failed:
