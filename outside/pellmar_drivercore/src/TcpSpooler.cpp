@@ -346,9 +346,15 @@ CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& e
         return CloseResult::Failed;
     }
     // Reading the table takes a while: a close that came meanwhile is looked for once more,
-    // right before ours, which would hide it.
-    if ((first = lookForClose(1)) != CloseResult::Silent)
-        return first;
+    // right before ours, which would hide it. A peek asks the socket itself; wine's readable
+    // signal can lag behind it.
+    char peek;
+    const int peeked = recv(c.sock, &peek, 1, MSG_PEEK);
+    if (peeked == 0)
+        return closedFirst();
+    if (peeked < 0 && (error = WSAGetLastError()) != WSAEWOULDBLOCK)
+        return CloseResult::Failed;
+    error = 0;
     if (shutdown(c.sock, SD_SEND) != 0) {
         error = WSAGetLastError();
         return CloseResult::Failed;
