@@ -277,7 +277,8 @@ public:
 
     void AddPrinter(const XStringW& model, const XStringW& driverColumn,
                     const PrinterRecord& record) override {
-        rows.push_back({model.GetBuffer(), driverColumn.GetBuffer(), record.address.GetBuffer()});
+        rows.push_back(
+            {model.GetBuffer(), driverColumn.GetBuffer(), record.address.Text().GetBuffer()});
         records.push_back(record);
     }
     std::vector<PrinterRecord> SelectedRecords() override {
