@@ -617,13 +617,14 @@ TEST_F(FaultsSpooler, PortNamesWithSpacesAreOtherPortsInEveryStep) {
     ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
     EXPECT_EQ(L"Not Installed", run.Cell(RowOf(run, kFirst), 2)) << "the driver is in use";
 
-    ASSERT_TRUE(Step(run, "install: a port of the address and a queue of its own", kInstall,
-                     {kFirst}));
+    ASSERT_TRUE(
+        Step(run, "install: a port of the address and a queue of its own", kInstall, {kFirst}));
     ExpectLeft(run, kFirst, L"QZ RV100", kAll);
     EXPECT_EQ(L"QZ RV100 #2", run.Cell(RowOf(run, kFirst), 2));
     EXPECT_EQ(L"Installation was successful", run.Text(IDC_STATIC_STATUS));
 
-    ASSERT_TRUE(Step(run, "uninstall: that queue and port go, the spaced queues and the driver stay",
+    ASSERT_TRUE(Step(run,
+                     "uninstall: that queue and port go, the spaced queues and the driver stay",
                      kUninstall, {kFirst}));
     ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
     EXPECT_EQ(spaced, PrinterTexts()) << "the spaced queues changed";
@@ -641,8 +642,8 @@ TEST_F(FaultsSpooler, ARowWhoseAddressKeepsAPrinterIsNamedStillInstalled) {
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
     ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
     ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100 #2", L"QZ RV100", kFirst));
-    ASSERT_TRUE(Step(run, "uninstall of the row with two queues on its address", kUninstall,
-                     {kFirst}));
+    ASSERT_TRUE(
+        Step(run, "uninstall of the row with two queues on its address", kUninstall, {kFirst}));
     ExpectLeft(run, kFirst, L"QZ RV100", kAll);
     EXPECT_EQ(L"QZ RV100 #2", run.Cell(RowOf(run, kFirst), 2));
     ExpectSaid(run, L"Uninstallation failed: 10.231.7.2 (still installed as QZ RV100 #2)",

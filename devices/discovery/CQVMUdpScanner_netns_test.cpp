@@ -488,7 +488,8 @@ TEST(NetnsBurstBeforeLate, AReplyQueuedBehindABurstOfNineThousandIsListed) {
         const Timed t = TimedScan(scanner);
         const long long bufferDrops = buffersBefore < 0 ? -1 : UdpBufferDrops() - buffersBefore;
         const std::vector<std::wstring> got = Entries(scanner.GetFoundAddresses());
-        const int refused = scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_FOREIGN_ADDRESS);
+        const int refused =
+            scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_FOREIGN_ADDRESS);
         FILETIME at;
         at.dwLowDateTime = static_cast<DWORD>(t.end.at);
         at.dwHighDateTime = static_cast<DWORD>(t.end.at >> 32);
@@ -515,4 +516,3 @@ TEST(NetnsBurstBeforeLate, AReplyQueuedBehindABurstOfNineThousandIsListed) {
 }
 
 }  // namespace
-
