@@ -9,7 +9,9 @@
 // ("install", "uninstall" and "spooler").
 #include "InstallTestSupport.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "KestrionSpool.h"
 
@@ -262,7 +264,8 @@ class FaultsInstall : public FaultsNetnsTest {};
 class FaultsUninstall : public FaultsNetnsTest {};
 
 // The spooler's corners: a printer list that this process cannot read while the tool's own
-// calls work, names under another case, ports named with spaces, two queues on one address.
+// calls work (set "spooler"); names under another case, ports named with spaces, two queues
+// on one address (set "names").
 class FaultsSpooler : public FaultsNetnsTest {
 protected:
     // What a row of an address that the printer list could not tell shows.
@@ -288,9 +291,12 @@ protected:
     void FailLists(DWORD error, const char* afterTool = nullptr) {
         const std::wstring log = m_toolLog;
         const std::string after = afterTool ? afterTool : "";
-        CSpooler::SetListFailureForTests([log, after, error](const char*) {
-            return after.empty() || ReadFile(log).find(after) != std::string::npos ? error
-                                                                                   : DWORD(0);
+        // Once failing, always failing: the log is read only until the tool's run shows.
+        auto failing = std::make_shared<std::atomic<bool>>(after.empty());
+        CSpooler::SetListFailureForTests([log, after, error, failing](const char*) {
+            if (!*failing && ReadFile(log).find(after) != std::string::npos)
+                *failing = true;
+            return *failing ? error : DWORD(0);
         });
     }
     void ClickSearch(DialogThread& run, const char* what) {
@@ -302,6 +308,7 @@ protected:
         Show(run, what);
     }
 };
+class FaultsNames : public FaultsSpooler {};
 
 TEST_F(FaultsInstall, AFailingToolLeavesNoPortOfTheJobAndTheNextInstallWorks) {
     NETNS_SET("install");
@@ -575,8 +582,8 @@ TEST_F(FaultsSpooler, APrinterListThatCannotBeReadChangesNothing) {
 
 // The spooler names drivers without regard to case: a driver that a user's queue uses under
 // another case is not left behind, and stays.
-TEST_F(FaultsSpooler, ADriverAQueueUsesUnderAnotherCaseIsNeverOfferedForRemoval) {
-    NETNS_SET("spooler");
+TEST_F(FaultsNames, ADriverAQueueUsesUnderAnotherCaseIsNeverOfferedForRemoval) {
+    NETNS_SET("names");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
@@ -605,8 +612,8 @@ TEST_F(FaultsSpooler, ADriverAQueueUsesUnderAnotherCaseIsNeverOfferedForRemoval)
 
 // A port is the address only when its name reads as the address: queues on " 10.231.7.2" and
 // "10.231.7.2 " are on other ports in the list, the port step and the removal alike.
-TEST_F(FaultsSpooler, PortNamesWithSpacesAreOtherPortsInEveryStep) {
-    NETNS_SET("spooler");
+TEST_F(FaultsNames, PortNamesWithSpacesAreOtherPortsInEveryStep) {
+    NETNS_SET("names");
     ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100", L"QZ RV100", L" 10.231.7.2", false));
     ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100 right", L"QZ RV100", L"10.231.7.2 ", false));
     const std::vector<std::wstring> spaced = PrinterTexts();
@@ -635,8 +642,8 @@ TEST_F(FaultsSpooler, PortNamesWithSpacesAreOtherPortsInEveryStep) {
 
 // Two queues on one address, as two dialogs installing at once leave them: the row's removal
 // takes one, and the status names the row as still installed.
-TEST_F(FaultsSpooler, ARowWhoseAddressKeepsAPrinterIsNamedStillInstalled) {
-    NETNS_SET("spooler");
+TEST_F(FaultsNames, ARowWhoseAddressKeepsAPrinterIsNamedStillInstalled) {
+    NETNS_SET("names");
     CNetPrinterJobs jobs;
     DialogThread run(&jobs);
     ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
