@@ -2,6 +2,7 @@
 #include "XUdpSocket.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -168,21 +169,20 @@ int XUdpSocket::ReceiveAll(CQVMQueue& target) {
     return target.GetCount();
 }
 
-void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker,
-                                  const QueuedBound* bound, QueuedRead& read) {
+bool XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, QueuedState* state, int count) {
     std::vector<BYTE> buffer(DATAGRAM_MAX);
-    // Bytes of receive buffer the datagrams read so far took at the least.
-    long long budget = bound ? static_cast<long long>(read.limit) * bound->smallestDatagram : 0;
-    for (;;) {
+    const QueuedBound* bound = state ? &state->bound : nullptr;
+    const EndMarker* marker = state && state->marked ? &state->marker : nullptr;
+    for (int done = 0; !state || done < count; ++done) {
         if (!m_Socket || (!bound && m_bStop))
-            break;
-        if (bound && budget <= 0) {
-            read.spent = true;
-            break;
+            return true;
+        if (bound && state->budget <= 0) {
+            state->read.spent = true;
+            return true;
         }
         if (bound && bound->deadline && GetTickCount64() >= bound->deadline) {
-            read.late = true;
-            break;
+            state->read.late = true;
+            return true;
         }
         sockaddr_in from = {};
         int fromLength = sizeof(from);
@@ -191,28 +191,32 @@ void XUdpSocket::ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* m
                            &fromLength);
         if (got == SOCKET_ERROR) {
             if (WSAGetLastError() == WSAEMSGSIZE) {
-                budget -= DATAGRAM_MAX;
+                if (bound)
+                    state->budget -= DATAGRAM_MAX;
                 continue;  // dropped, the rest still waits
             }
-            read.empty = true;
-            break;
+            if (state)
+                state->read.empty = true;
+            return true;
         }
         if (bound)
-            budget -= std::max(got, bound->smallestDatagram);
+            state->budget -= std::max(got, bound->smallestDatagram);
         if (marker && got == static_cast<int>(sizeof(marker->bytes)) &&
             from.sin_addr.s_addr == marker->at.sin_addr.s_addr &&
             from.sin_port == marker->at.sin_port &&
             std::memcmp(buffer.data(), marker->bytes, sizeof(marker->bytes)) == 0) {
-            read.marker = true;
-            break;  // everything that waited before it has been handed over
+            state->read.marker = true;
+            return true;  // everything that waited before it has been handed over
         }
         if (got == 0)
             continue;
         callbacks.datagram(buffer.data(), got, from.sin_addr.s_addr, ntohs(from.sin_port),
                            callbacks.dataUser, m_nIndex);
-        ++read.handed;
+        if (state)
+            ++state->read.handed;
         XSecureZero(buffer.data(), static_cast<size_t>(got));
     }
+    return false;
 }
 
 bool XUdpSocket::SendEndMarker(EndMarker& marker) {
@@ -243,26 +247,47 @@ int XUdpSocket::CloseAfterQueued() {
 }
 
 int XUdpSocket::CloseAfterQueued(const QueuedBound& bound, QueuedRead* result) {
-    StopEventThread();
-    const Callbacks callbacks = SnapshotCallbacks();
-    QueuedRead read;
-    if (m_Socket && callbacks.datagram) {
-        QueuedBound used = bound;
-        used.smallestDatagram = std::max<int>(bound.smallestDatagram, 1);
-        // What the system says the buffer holds is what could have waited: a flood that
-        // drops the marker, and goes on arriving while this reads, is read no further.
-        const int buffer = std::max<int>(ReceiveBufferSize(), DEFAULT_RECEIVE_BUFFER);
-        read.limit = buffer / used.smallestDatagram;
-        EndMarker marker;
-        const bool marked = SendEndMarker(marker);
-        m_bDelivering = true;
-        ReceiveDatagrams(callbacks, marked ? &marker : nullptr, &used, read);
-        m_bDelivering = false;
+    BeginQueuedRead(bound);
+    while (!ReadQueued(INT_MAX)) {
     }
-    Close();
+    const QueuedRead read = EndQueuedRead();
     if (result)
         *result = read;
     return read.handed;
+}
+
+void XUdpSocket::BeginQueuedRead(const QueuedBound& bound) {
+    StopEventThread();
+    m_Queued = QueuedState();
+    m_Queued.active = true;
+    m_Queued.callbacks = SnapshotCallbacks();
+    m_Queued.over = !m_Socket || !m_Queued.callbacks.datagram;
+    if (m_Queued.over)
+        return;
+    m_Queued.bound = bound;
+    m_Queued.bound.smallestDatagram = std::max<int>(bound.smallestDatagram, 1);
+    // What the system says the buffer holds is what could have waited: a flood that drops
+    // the marker, and goes on arriving while this reads, is read no further.
+    const int buffer = std::max<int>(ReceiveBufferSize(), DEFAULT_RECEIVE_BUFFER);
+    m_Queued.read.limit = buffer / m_Queued.bound.smallestDatagram;
+    m_Queued.budget = static_cast<long long>(m_Queued.read.limit) * m_Queued.bound.smallestDatagram;
+    m_Queued.marked = SendEndMarker(m_Queued.marker);
+    m_bDelivering = true;
+}
+
+bool XUdpSocket::ReadQueued(int count) {
+    if (!m_Queued.active || m_Queued.over)
+        return true;
+    m_Queued.over = ReceiveDatagrams(m_Queued.callbacks, &m_Queued, count);
+    return m_Queued.over;
+}
+
+XUdpSocket::QueuedRead XUdpSocket::EndQueuedRead() {
+    const QueuedRead read = m_Queued.read;
+    m_Queued = QueuedState();
+    m_bDelivering = false;
+    Close();
+    return read;
 }
 
 XUdpSocket::Callbacks XUdpSocket::SnapshotCallbacks() {
@@ -306,8 +331,7 @@ void XUdpSocket::UdpThreadLoop() {
             // pending until its callback has returned.
             m_bDelivering = true;
             if (callbacks.datagram) {
-                QueuedRead read;
-                ReceiveDatagrams(callbacks, nullptr, nullptr, read);
+                ReceiveDatagrams(callbacks, nullptr, 0);
             } else if (callbacks.data || callbacks.indexedData) {
                 CQVMQueue queue;  // wipes its bytes when it goes
                 ReceiveAll(queue);

@@ -99,6 +99,14 @@ public:
     // datagram callback it is Close.
     int CloseAfterQueued();
     int CloseAfterQueued(const QueuedBound& bound, QueuedRead* read = nullptr);
+    // CloseAfterQueued in steps, so that an owner of several sockets can read them in turn
+    // and a flood on one leaves the others their share: BeginQueuedRead ends the event thread
+    // and marks the end of what waits; each ReadQueued hands on at most count datagrams and
+    // answers true once the reading is over (marker, bound, deadline or empty socket);
+    // EndQueuedRead closes and tells what was read. Owner's thread only.
+    void BeginQueuedRead(const QueuedBound& bound);
+    bool ReadQueued(int count);
+    QueuedRead EndQueuedRead();
 
     void SetReadyCallback(XUdpReadyCallback callback);
     void SetIndexedReadyCallback(XUdpIndexedReadyCallback callback);
@@ -137,11 +145,22 @@ private:
     };
     Callbacks SnapshotCallbacks();
     void UdpThreadLoop();
+    // A queued read under way (BeginQueuedRead to EndQueuedRead).
+    struct QueuedState {
+        bool active = false;
+        bool over = false;
+        bool marked = false;
+        Callbacks callbacks = {};
+        EndMarker marker = {};
+        QueuedBound bound;
+        long long budget = 0;  // bytes of receive buffer left to account for
+        QueuedRead read;
+    };
     // Hands each waiting datagram to the datagram callback until the socket is empty or the
-    // stop flag is set (bound null: the event thread), or, closing, until the marker (not
-    // handed), the bound's bytes or its deadline.
-    void ReceiveDatagrams(const Callbacks& callbacks, const EndMarker* marker,
-                          const QueuedBound* bound, QueuedRead& read);
+    // stop flag is set (state null: the event thread), or, closing, until the marker (not
+    // handed), the bound's bytes, its deadline or count datagrams; true when the reading is
+    // over (not merely count reached).
+    bool ReceiveDatagrams(const Callbacks& callbacks, QueuedState* state, int count);
     bool SendEndMarker(EndMarker& marker);
     void StopEventThread();
     // SO_RCVBUF as the system reports it; 0 without socket or on failure.
@@ -162,4 +181,5 @@ private:
     sockaddr_in m_LocalEndpoint;
     sockaddr_in m_RemoteEndpoint;
     bool m_bWinsockStarted;  // this object's WSAStartup succeeded
+    QueuedState m_Queued;    // owner thread only
 };

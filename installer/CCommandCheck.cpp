@@ -36,12 +36,13 @@ bool CCommandCheck::IsSafeValue(const XStringW& text) {
 }
 
 bool CCommandCheck::BuildInstallCommand(const XStringW& printerName, const XStringW& model,
-                                        const XStringW& address, XStringW& out) {
+                                        const IPv4Address& address, XStringW& out) {
     out.Empty();
-    if (!IsSafeValue(printerName) || !IsSafeValue(model) || !IsDottedIPv4(address))
+    if (!IsSafeValue(printerName) || !IsSafeValue(model) || !address.IsValid())
         return false;
     XStringW tool(kToolName);
-    out.Format(kInstallFormat, &tool, &printerName, &model, &address);
+    const XStringW port = address.Text();
+    out.Format(kInstallFormat, &tool, &printerName, &model, &port);
     return true;
 }
 

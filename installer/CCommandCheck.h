@@ -3,6 +3,7 @@
 // No state; any thread.
 #pragma once
 
+#include "IPv4Address.h"
 #include "XStringW.h"
 
 class CCommandCheck {
@@ -19,8 +20,9 @@ public:
     static bool IsSafeValue(const XStringW& text);
 
     // The command lines; false (and out empty) when a value fails its check.
+    // The install command names the port by the address's text.
     static bool BuildInstallCommand(const XStringW& printerName, const XStringW& model,
-                                    const XStringW& address, XStringW& out);
+                                    const IPv4Address& address, XStringW& out);
     static bool BuildRemovePrinterCommand(const XStringW& printerName, XStringW& out);
     static bool BuildRemoveDriverCommand(const XStringW& driverName, XStringW& out);
 };

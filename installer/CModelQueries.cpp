@@ -16,7 +16,7 @@ const DWORD kWorkerIntervalMs = 10;
 CModelQueries::CModelQueries(const XStringWList& models, int tcpPort)
     : m_models(models), m_tcpPort(tcpPort), m_pAddresses(nullptr), m_next(0), m_done(0) {}
 
-std::vector<CPrinterQuery::ModelReply> CModelQueries::Run(const std::vector<XStringW>& addresses,
+std::vector<CPrinterQuery::ModelReply> CModelQueries::Run(const std::vector<IPv4Address>& addresses,
                                                           const Progress& progress) {
     m_pAddresses = &addresses;
     m_next = 0;

@@ -27,7 +27,7 @@ public:
     CModelQueries(const XStringWList& models, int tcpPort);
 
     // One reply per address, same index; returns when every query has ended.
-    std::vector<CPrinterQuery::ModelReply> Run(const std::vector<XStringW>& addresses,
+    std::vector<CPrinterQuery::ModelReply> Run(const std::vector<IPv4Address>& addresses,
                                                const Progress& progress);
 
 private:
@@ -36,7 +36,7 @@ private:
 
     const XStringWList& m_models;
     const int m_tcpPort;
-    const std::vector<XStringW>* m_pAddresses;  // set by Run before the workers start
+    const std::vector<IPv4Address>* m_pAddresses;  // set by Run before the workers start
     std::mutex m_lock;
     std::condition_variable m_ended;
     size_t m_next;                                     // under m_lock

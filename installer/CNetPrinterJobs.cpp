@@ -28,9 +28,18 @@ const int kMaxPrinterNumber = 1023;
 const wchar_t kStatusInstalling[] = L"Installing %@:%@... Driver";
 const wchar_t kStatusInstallDone[] = L"Installation was successful";
 const wchar_t kStatusInstallFailed[] = L"Installation failed: %@";
+const wchar_t kStatusInstallUnchecked[] = L"Installation not checked: %@: %@";
 const wchar_t kStatusUninstalling[] = L"Uninstall printer %@:%@...";
 const wchar_t kStatusUninstallDone[] = L"Uninstallation was successful";
 const wchar_t kStatusUninstallFailed[] = L"Uninstallation failed: %@";
+const wchar_t kStatusUninstallUnchecked[] = L"Uninstallation not checked: %@: %@";
+// Rows left as they were beside rows that failed.
+const wchar_t kStatusAlsoUnchecked[] = L"not checked: %@: %@";
+// A row whose address still has a printer after its removal (another queue of it).
+const wchar_t kStillInstalledAs[] = L" (still installed as %@)";
+// The driver column of a row that the printer list could not tell: neither job is offered.
+const wchar_t kListUnreadColumn[] = L"Unknown (printer list not read)";
+const wchar_t kStatusSearchUnread[] = L"The printer list could not be read (error %u)";
 const wchar_t kStatusDeletePort[] = L"Delete port : %@";
 const wchar_t kStatusUninstallingDriver[] = L"Uninstalling Driver...";
 const wchar_t kStatusDriverDone[] = L"Uninstallation driver was successful";
@@ -91,14 +100,13 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     const XStringA fn = Fn("SearchPrinter");
     XTrace::Info(fn, __LINE__, L"Searching printers");
     CSpooler spooler = MakeSpooler(view);
-    // Values from the scanner's reply on: the text that names the port, the row and the
-    // commands is the address's own.
-    const std::vector<IPv4Address> found =
-        m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList();
-    std::vector<XStringW> addresses;
-    for (const IPv4Address& address : found)
+    m_searchUnread = 0;
+    // The scanner's addresses go on as values; their text is made where a name is written.
+    std::vector<IPv4Address> addresses;
+    for (const IPv4Address& address :
+         m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList())
         if (address.IsValid())
-            addresses.push_back(address.Text());
+            addresses.push_back(address);
     // All queries at once; rows, records and trace lines then follow in discovery order.
     CModelQueries queries(view.SupportedModels(), m_options.queryPort);
     const std::vector<CPrinterQuery::ModelReply> replies =
@@ -107,8 +115,8 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
             view.SetProgress(done, total);
         });
     for (size_t i = 0; i < addresses.size(); ++i) {
-        const XStringW& address = addresses[i];
-        const XStringW shownAddress = XTrace::OutsideText(address);
+        const IPv4Address& address = addresses[i];
+        const XStringW shownAddress = address.Text();
         XTrace::Info(fn, __LINE__, L"SearchedPrinterList : %@", &shownAddress);
         CPrinterQuery::TraceReply(replies[i]);
         const XStringW& model = replies[i].model;
@@ -118,30 +126,39 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
         XTrace::Info(fn, __LINE__, L"DriverName : %@", &model);
         XStringW driverColumn;
         PrinterRecord record;
-        int n = spooler.IsDriverInstalled(model, address);
-        if (n == -1) {
-            XStringW connection = spooler.IsSharedPrinter(model, address);
-            if (!connection.HasText()) {
-                driverColumn = kNotInstalled;
-                record.name = model;
-                // A driver left behind with no printer of it: the row offers its removal.
-                record.driverLeft = spooler.FindDriver(model) == CSpooler::Listed::Yes &&
-                                    spooler.GetPortsOfDriver(model)->GetCount() == 0;
-            } else {
-                driverColumn = connection;
-                record.name = connection;
-            }
+        record.name = model;
+        record.address = address;
+        const CSpooler::Answer<int> n = spooler.IsDriverInstalled(model, address);
+        CSpooler::Answer<XStringW> connection;
+        if (n.known && n.value == -1)
+            connection = spooler.IsSharedPrinter(model, address);
+        const DWORD unread = !n.known                               ? n.error
+                             : (n.value == -1 && !connection.known) ? connection.error
+                                                                    : 0;
+        if (unread) {
+            // Neither installed nor not: the row offers neither job.
+            m_searchUnread = unread;
+            driverColumn = kListUnreadColumn;
+        } else if (n.value == -1 && connection.value.HasText()) {
+            driverColumn = connection.value;
+            record.name = connection.value;
+            record.mark = PrinterRecord::Mark::Installed;
+        } else if (n.value == -1) {
+            driverColumn = kNotInstalled;
+            record.mark = PrinterRecord::Mark::NotInstalled;
+            // A driver left behind with no printer of it (under any case): the row offers
+            // its removal.
+            const CSpooler::Answer<std::vector<XStringW>> ports = spooler.GetPortsOfDriver(model);
+            const CSpooler::Answer<bool> driver = spooler.FindDriver(model);
+            record.driverLeft = driver.known && driver.value && ports.known && ports.value.empty();
+            if (record.driverLeft)
+                driverColumn.Format(kDriverOnly, &model);
         } else {
             driverColumn = model;
-            if (n > 0)
-                driverColumn.AppendFormat(L" #%d", n);
-            record.name = model;
+            if (n.value > 0)
+                driverColumn.AppendFormat(L" #%d", n.value);
+            record.mark = PrinterRecord::Mark::Installed;
         }
-        record.address = address;
-        record.mark = (driverColumn == kNotInstalled) ? PrinterRecord::Mark::NotInstalled
-                                                      : PrinterRecord::Mark::Installed;
-        if (record.driverLeft)
-            driverColumn.Format(kDriverOnly, &model);
         view.AddPrinter(model, driverColumn, record);
     }
     for (const PrinterRecord& r : view.Records()) {
@@ -152,32 +169,62 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
                  static_cast<int>(view.Records().size()), static_cast<int>(addresses.size()));
 }
 
+XStringW CNetPrinterJobs::SearchEndStatus() {
+    if (!m_searchUnread)
+        return XStringW();
+    XStringW status;
+    status.Format(kStatusSearchUnread, static_cast<unsigned>(m_searchUnread));
+    return status;
+}
+
 void CNetPrinterJobs::AddPorts(IPrinterListView& view) {
     m_addedPorts.clear();
+    CSpooler spooler = MakeSpooler(view);
     for (const PrinterRecord& r : view.SelectedRecords()) {
         if (!r.IsNotInstalled())
             continue;
         AddedPort port;
         port.address = r.address;
-        port.existed = CPortMonitor::PortKeyExists(r.address);
-        CPortMonitor::AddNetPort(r.address);
-        port.created = !port.existed && CPortMonitor::PortKeyExists(r.address);
+        // A job that cannot see the printers cannot tell what its port would be for.
+        const CSpooler::Answer<int> installed = spooler.IsDriverInstalled(r.name, r.address);
+        if (!installed.known) {
+            port.unread = installed.error;
+            const XStringW shown = r.address.Text();
+            const XStringW why = CSpooler::ListUnreadText(installed.error);
+            XTrace::Info(Fn("AddNetPort"), __LINE__, L"Port %@ not added : %@", &shown, &why);
+        } else {
+            port.existed = CPortMonitor::PortKeyExists(r.address);
+            CPortMonitor::AddNetPort(r.address);
+            port.created = !port.existed && CPortMonitor::PortKeyExists(r.address);
+        }
         m_addedPorts.push_back(port);
     }
 }
 
-XStringW CNetPrinterJobs::FreePrinterName(CSpooler& spooler, const XStringW& model, bool* traced) {
+CSpooler::Answer<XStringW> CNetPrinterJobs::FreePrinterName(CSpooler& spooler,
+                                                            const XStringW& model, bool* traced) {
+    CSpooler::Answer<XStringW> answer;
     *traced = true;
-    if (!spooler.IsDriverInstalled(model))
-        return model;
-    for (int n = 2; n <= kMaxPrinterNumber; ++n) {
+    for (int n = 1; n <= kMaxPrinterNumber; ++n) {
         XStringW name = model;
-        name.AppendFormat(L" #%d", n);
-        if (!spooler.IsDriverInstalled(name))
-            return name;
+        if (n > 1)
+            name.AppendFormat(L" #%d", n);
+        const CSpooler::Answer<bool> taken = spooler.IsDriverInstalled(name);
+        if (!taken.known) {
+            answer.error = taken.error;
+            *traced = false;
+            return answer;
+        }
+        if (!taken.value) {
+            answer.known = true;
+            answer.value = name;
+            return answer;
+        }
     }
     *traced = false;
-    return model;
+    answer.known = true;
+    answer.value = model;
+    return answer;
 }
 
 void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
@@ -193,48 +240,67 @@ void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
     m_jobRows.clear();
     int k = 0;
     for (const PrinterRecord& r : records) {
-        if (r.IsInstalled())
+        if (!r.IsNotInstalled())
             continue;
         JobRow row;
         row.address = r.address;
+        const XStringW shownAddress = r.address.Text();
+        for (const AddedPort& p : m_addedPorts)
+            if (p.address == r.address && p.unread)
+                row.unread = p.unread;
+        if (row.unread) {
+            const XStringW why = CSpooler::ListUnreadText(row.unread);
+            XTrace::Info(fn, __LINE__, L"Installation of %@ not started : %@", &shownAddress, &why);
+            m_jobRows.push_back(row);
+            continue;
+        }
         bool traced = false;
-        XStringW name = FreePrinterName(spooler, r.name, &traced);
-        if (traced) {
-            const XStringW shown = XTrace::OutsideText(name);
-            XTrace::Info(fn, __LINE__, L"driverName : %@", &shown);
-        }
+        const CSpooler::Answer<XStringW> name = FreePrinterName(spooler, r.name, &traced);
         XStringW command;
-        if (!CCommandCheck::BuildInstallCommand(name, r.name, r.address, command)) {
-            const XStringW shownName = XTrace::OutsideText(name);
-            const XStringW shownAddress = XTrace::OutsideText(r.address);
-            XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &shownName,
-                          &shownAddress);
+        if (!name.known) {
+            row.unread = name.error;
+            const XStringW why = CSpooler::ListUnreadText(row.unread);
+            XTrace::Info(fn, __LINE__, L"Installation of %@ not started : %@", &shownAddress, &why);
         } else {
-            const XStringW shown = XTrace::OutsideText(command);
-            XTrace::Info(fn, __LINE__, L"Install command : %@", &shown);
-            const CSpooler::RunResult run =
-                RunTool(fn, kInstallCommand, command, m_options.toolWaitMs, [&]() {
-                    ++k;
-                    XStringW status;
-                    status.Format(kStatusInstalling, &r.name, &r.address);
-                    view.SetStatus(status.GetBuffer());
-                    SetCounter(view, k, total);
-                });
-            if (!run.started)
-                XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
+            if (traced) {
+                const XStringW shown = XTrace::OutsideText(name.value);
+                XTrace::Info(fn, __LINE__, L"driverName : %@", &shown);
+            }
+            if (!CCommandCheck::BuildInstallCommand(name.value, r.name, r.address, command)) {
+                const XStringW shownName = XTrace::OutsideText(name.value);
+                XTrace::Error(fn, __LINE__, L"Install command refused : %@ %@", &shownName,
+                              &shownAddress);
+            } else {
+                const XStringW shown = XTrace::OutsideText(command);
+                XTrace::Info(fn, __LINE__, L"Install command : %@", &shown);
+                const CSpooler::RunResult run =
+                    RunTool(fn, kInstallCommand, command, m_options.toolWaitMs, [&]() {
+                        ++k;
+                        XStringW status;
+                        status.Format(kStatusInstalling, &r.name, &shownAddress);
+                        view.SetStatus(status.GetBuffer());
+                        SetCounter(view, k, total);
+                    });
+                if (!run.started)
+                    XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
+            }
         }
-        // Whatever the tool answered, the spooler says whether the printer is there.
-        if (spooler.IsDriverInstalled(r.name, r.address) < 0)
-            row.port = SettlePort(view, spooler, r.address);
+        // Whatever the tool answered, the spooler says whether the printer is there; when it
+        // cannot say, the port stays as it is.
+        const CSpooler::Answer<int> made = spooler.IsDriverInstalled(r.name, r.address);
+        if (!made.known && !row.unread)
+            row.unread = made.error;
+        if (!made.known || made.value < 0)
+            row.port = SettlePort(view, spooler, r.address, row.unread);
         XTrace::Info(fn, __LINE__, L"installion end");
         m_jobRows.push_back(row);
     }
 }
 
 CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CSpooler& spooler,
-                                                      const XStringW& address) {
+                                                      const IPv4Address& address, DWORD& unread) {
     const XStringA fn = Fn("InstallLabelWindowsDriver");
-    const XStringW shown = XTrace::OutsideText(address);
+    const XStringW shown = address.Text();
     const AddedPort* added = nullptr;
     for (const AddedPort& p : m_addedPorts)
         if (p.address == address)
@@ -262,9 +328,17 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
                      &shown);
         return PortFate::Gone;
     }
-    const int users = spooler.CountPrintersOnPort(address);
-    if (users > 0) {
-        XTrace::Info(fn, __LINE__, L"Port %@ kept: printers use it (%d)", &shown, users);
+    const CSpooler::Answer<int> users =
+        unread ? CSpooler::Answer<int>() : spooler.CountPrintersOnPort(address);
+    if (!users.known) {
+        if (!unread)
+            unread = users.error;
+        const XStringW why = CSpooler::ListUnreadText(unread);
+        XTrace::Info(fn, __LINE__, L"Port %@ kept: %@", &shown, &why);
+        return PortFate::Unread;
+    }
+    if (users.value > 0) {
+        XTrace::Info(fn, __LINE__, L"Port %@ kept: printers use it (%d)", &shown, users.value);
         return PortFate::KeptInUse;
     }
     const int deleted = RemovePort(view, spooler, address);
@@ -277,16 +351,65 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
     return PortFate::NotRemoved;
 }
 
+CNetPrinterJobs::Shown CNetPrinterJobs::ShownAs(IPrinterListView& view,
+                                                const IPv4Address& address) {
+    Shown shown = Shown::NotInstalled;
+    for (const PrinterRecord& r : view.Records()) {
+        if (r.address != address)
+            continue;
+        if (r.IsInstalled())
+            return Shown::Installed;
+        if (!r.IsNotInstalled())
+            shown = Shown::Unknown;
+    }
+    return shown;
+}
+
+CNetPrinterJobs::JobRow* CNetPrinterJobs::FindJobRow(const IPv4Address& address) {
+    for (JobRow& row : m_jobRows)
+        if (row.address == address)
+            return &row;
+    return nullptr;
+}
+
+XStringW CNetPrinterJobs::JobStatus(const wchar_t* done, const wchar_t* failed,
+                                    const wchar_t* unchecked, const std::vector<XStringW>& failures,
+                                    const std::vector<XStringW>& unread, DWORD error) {
+    if (failures.empty() && unread.empty())
+        return XStringW(done);
+    XStringW status;
+    if (!failures.empty()) {
+        const XStringW list = Join(failures);
+        status.Format(failed, &list);
+    }
+    if (!unread.empty()) {
+        const XStringW list = Join(unread);
+        const XStringW why = CSpooler::ListUnreadText(error);
+        XStringW part;
+        part.Format(status.HasText() ? kStatusAlsoUnchecked : unchecked, &why, &list);
+        if (status.HasText())
+            status += L"; ";
+        status += part;
+    }
+    return status;
+}
+
 void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
     std::vector<XStringW> missing;
-    for (const JobRow& row : JobRows(view, false)) {
-        XStringW text = row.address;
+    std::vector<XStringW> unread;
+    DWORD error = m_searchUnread;
+    for (const JobRow& row : m_jobRows) {
+        const Shown shown = ShownAs(view, row.address);
+        if (shown == Shown::Installed)
+            continue;
+        XStringW text = row.address.Text();
         switch (row.port) {
         case PortFate::Removed:
             text += L" (port removed)";
             break;
         case PortFate::KeptExisting:
         case PortFate::KeptInUse:
+        case PortFate::Unread:
             text += L" (port kept)";
             break;
         case PortFate::NotRemoved:
@@ -301,31 +424,18 @@ void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
         case PortFate::Untouched:
             break;
         }
-        missing.push_back(text);
+        // Not shown installed, and the job or the search could not see enough to judge it.
+        if (row.unread || shown == Shown::Unknown) {
+            unread.push_back(text);
+            if (row.unread)
+                error = row.unread;
+        } else {
+            missing.push_back(text);
+        }
     }
-    XStringW status;
-    if (missing.empty())
-        status = kStatusInstallDone;
-    else {
-        XStringW list = Join(missing);
-        status.Format(kStatusInstallFailed, &list);
-    }
+    const XStringW status = JobStatus(kStatusInstallDone, kStatusInstallFailed,
+                                      kStatusInstallUnchecked, missing, unread, error);
     view.SetStatus(status.GetBuffer());
-}
-
-std::vector<CNetPrinterJobs::JobRow> CNetPrinterJobs::JobRows(IPrinterListView& view,
-                                                              bool installed) {
-    std::vector<JobRow> rows;
-    const std::vector<PrinterRecord> records = view.Records();
-    for (const JobRow& row : m_jobRows) {
-        bool found = false;
-        for (const PrinterRecord& r : records)
-            if (r.address == row.address && r.IsInstalled())
-                found = true;
-        if (found == installed)
-            rows.push_back(row);
-    }
-    return rows;
 }
 
 void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
@@ -347,38 +457,57 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
             continue;
         JobRow row;
         row.address = r.address;
+        row.printer = r.name;
+        const XStringW shownAddress = r.address.Text();
         XStringW driverName = r.name;
-        const int count = spooler.GetPortsOfDriver(r.name)->GetCount();
+        // What the row's removals are decided from; a list that cannot be read leaves the row
+        // as it is.
+        const CSpooler::Answer<std::vector<XStringW>> ports = spooler.GetPortsOfDriver(r.name);
+        CSpooler::Answer<int> number;
+        number.known = true;
+        if (ports.known && r.name.Find(L"#") < 0)
+            number = spooler.IsDriverInstalled(r.name, r.address);
+        if (!ports.known || !number.known) {
+            row.unread = !ports.known ? ports.error : number.error;
+            const XStringW why = CSpooler::ListUnreadText(row.unread);
+            XTrace::Info(fn, __LINE__, L"Nothing of %@ removed : %@", &shownAddress, &why);
+            m_jobRows.push_back(row);
+            continue;
+        }
+        const int count = static_cast<int>(ports.value.size());
         XTrace::Info(fn, __LINE__, L"dwPortNum : %d", count);
         XStringW printerName = r.name;
-        if (r.name.Find(L"#") < 0) {
-            int n = spooler.IsDriverInstalled(r.name, r.address);
-            if (n > 0)
-                printerName.AppendFormat(L" #%d", n);
-        }
+        if (number.value > 0)
+            printerName.AppendFormat(L" #%d", number.value);
         const XStringW shownName = XTrace::OutsideText(printerName);
         XTrace::Info(fn, __LINE__, L"printerName : %@", &shownName);
         row.printer = printerName;
-        m_jobRows.push_back(row);
         // A row of a driver that no printer uses any more goes straight to the driver.
-        const bool printerThere = spooler.HasPrinter(printerName);
+        const CSpooler::Answer<bool> there = spooler.FindPrinter(printerName);
+        if (!there.known) {
+            row.unread = there.error;
+            const XStringW why = CSpooler::ListUnreadText(row.unread);
+            XTrace::Info(fn, __LINE__, L"Nothing of %@ removed : %@", &shownAddress, &why);
+            m_jobRows.push_back(row);
+            continue;
+        }
+        m_jobRows.push_back(row);
         XStringW command;
-        if (!printerThere) {
+        if (!there.value) {
             XTrace::Info(fn, __LINE__, L"Printer %@ is not there : no printer to remove",
                          &shownName);
         } else if (!CCommandCheck::BuildRemovePrinterCommand(printerName, command)) {
-            const XStringW shown = XTrace::OutsideText(r.address);
-            XTrace::Error(fn, __LINE__, L"Uninstall printer command refused : %@", &shown);
+            XTrace::Error(fn, __LINE__, L"Uninstall printer command refused : %@", &shownAddress);
             continue;
         }
-        if (printerThere) {
+        if (there.value) {
             const XStringW shownCommand = XTrace::OutsideText(command);
             XTrace::Info(fn, __LINE__, L"Uninstall printer command : %@", &shownCommand);
             const CSpooler::RunResult run =
                 RunTool(fn, kRemovePrinterCommand, command, m_options.toolWaitMs, [&]() {
                     ++k;
                     XStringW status;
-                    status.Format(kStatusUninstalling, &printerName, &r.address);
+                    status.Format(kStatusUninstalling, &printerName, &shownAddress);
                     view.SetStatus(status.GetBuffer());
                     SetCounter(view, k, total);
                 });
@@ -389,44 +518,85 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
             // A port stays while a printer uses it, so this is safe after a failed removal too.
             DeleteNetPort(view, spooler);
             // Whatever the tool answered, the spooler says whether the printer is gone.
-            if (spooler.HasPrinter(printerName))
+            const CSpooler::Answer<bool> left = spooler.FindPrinter(printerName);
+            if (!left.known) {
+                const XStringW why = CSpooler::ListUnreadText(left.error);
+                XTrace::Info(fn, __LINE__, L"Printer %@ after its removal : %@", &shownName, &why);
+            } else if (left.value) {
                 XTrace::Info(fn, __LINE__, L"Printer %@ is still there after its removal",
                              &shownName);
-            else
+            } else {
                 XTrace::Info(fn, __LINE__, L"Uninstallation printer was successful");
+            }
         } else {
             ++k;
             SetCounter(view, k, total);
             if (CPortMonitor::PortKeyExists(r.address))
                 DeleteNetPort(view, spooler);
         }
-        if (count - 1 <= 0) {
+        // The driver goes when no printer but the row's own used it before the removal.
+        if (there.value ? count - 1 <= 0 : count == 0) {
             if (printerName.Find(L"\\") >= 0)
                 driverName = GetUninstallDriverName(printerName);
-            if (!UnInstallLabelWindowsDriver(view, spooler, driverName) && driverName.HasText())
+            const CSpooler::Answer<bool> gone =
+                UnInstallLabelWindowsDriver(view, spooler, driverName);
+            if (!gone.known) {
+                if (JobRow* kept = FindJobRow(r.address))
+                    kept->unread = kept->unread ? kept->unread : gone.error;
+            } else if (!gone.value && driverName.HasText()) {
                 m_failedDrivers.push_back(driverName);
+            }
         }
     }
 }
-
 void CNetPrinterJobs::UninstallSearched(IPrinterListView& view) {
-    // What is left is what the spooler shows: a row whose printer is gone is not named for
-    // its driver's sake (the driver is named on its own).
+    // What is left is what the spooler shows of the rows clicked: a row whose printer is
+    // there, or whose address still has a printer (another queue of it), is named; a row
+    // gone for its driver's sake is not (the driver is named on its own).
     CSpooler spooler = MakeSpooler(view);
     std::vector<XStringW> left;
-    for (const JobRow& row : m_jobRows)
-        if (spooler.HasPrinter(row.printer))
-            left.push_back(row.address);
+    std::vector<XStringW> unread;
+    DWORD error = m_searchUnread;
+    for (JobRow& row : m_jobRows) {
+        XStringW text = row.address.Text();
+        const CSpooler::Answer<bool> printer =
+            row.unread ? CSpooler::Answer<bool>() : spooler.FindPrinter(row.printer);
+        const Shown shown = ShownAs(view, row.address);
+        if (!row.unread && !printer.known)
+            row.unread = printer.error;
+        if (row.unread || shown == Shown::Unknown) {
+            unread.push_back(text);
+            if (row.unread)
+                error = row.unread;
+        } else if (printer.value) {
+            left.push_back(text);
+        } else if (shown == Shown::Installed) {
+            const XStringW still = StillInstalledAs(spooler, view, row.address);
+            text.AppendFormat(kStillInstalledAs, &still);
+            left.push_back(text);
+        }
+    }
     for (const XStringW& driver : m_failedDrivers)
         left.push_back(XStringW(L"driver ") + driver);
-    XStringW status;
-    if (left.empty())
-        status = kStatusUninstallDone;
-    else {
-        XStringW list = Join(left);
-        status.Format(kStatusUninstallFailed, &list);
-    }
+    const XStringW status = JobStatus(kStatusUninstallDone, kStatusUninstallFailed,
+                                      kStatusUninstallUnchecked, left, unread, error);
     view.SetStatus(status.GetBuffer());
+}
+
+XStringW CNetPrinterJobs::StillInstalledAs(CSpooler& spooler, IPrinterListView& view,
+                                           const IPv4Address& address) {
+    for (const PrinterRecord& r : view.Records()) {
+        if (r.address != address || !r.IsInstalled())
+            continue;
+        if (r.name.Find(L"\\") >= 0)
+            return r.name;  // a printer connection is named by itself
+        const CSpooler::Answer<int> n = spooler.IsDriverInstalled(r.name, address);
+        XStringW name = r.name;
+        if (n.known && n.value > 0)
+            name.AppendFormat(L" #%d", n.value);
+        return name;
+    }
+    return XStringW();
 }
 
 void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
@@ -435,8 +605,16 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
     for (const PrinterRecord& r : view.SelectedRecords()) {
         if (!r.HasSomethingToRemove())
             continue;
-        if (spooler.CountPrintersOnPort(r.address) >= 1) {
-            const XStringW shown = XTrace::OutsideText(r.address);
+        const XStringW shown = r.address.Text();
+        const CSpooler::Answer<int> users = spooler.CountPrintersOnPort(r.address);
+        if (!users.known) {
+            const XStringW why = CSpooler::ListUnreadText(users.error);
+            XTrace::Info(fn, __LINE__, L"%@ port kept : %@", &shown, &why);
+            if (JobRow* row = FindJobRow(r.address))
+                row->unread = row->unread ? row->unread : users.error;
+            continue;
+        }
+        if (users.value >= 1) {
             XTrace::Info(fn, __LINE__, L"%@ address is used", &shown);
             continue;
         }
@@ -452,12 +630,13 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
 }
 
 int CNetPrinterJobs::RemovePort(IPrinterListView& view, CSpooler& spooler,
-                                const XStringW& address) {
+                                const IPv4Address& address) {
     const int deleted = CPortMonitor::DeletePortKey(address);
     if (deleted < 0)
         return deleted;
+    const XStringW name = address.Text();
     XStringW status;
-    status.Format(kStatusDeletePort, &address);
+    status.Format(kStatusDeletePort, &name);
     view.SetStatus(status.GetBuffer());
     spooler.DoStopSpooler();
     spooler.DoStartSpooler();
@@ -472,20 +651,31 @@ int CNetPrinterJobs::RemovePort(IPrinterListView& view, CSpooler& spooler,
     return deleted;
 }
 
-bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view, CSpooler& spooler,
-                                                  const XStringW& driverName) {
+CSpooler::Answer<bool> CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view,
+                                                                    CSpooler& spooler,
+                                                                    const XStringW& driverName) {
     const XStringA fn = Fn("UnInstallLabelWindowsDriver");
     const XStringW shownDriver = XTrace::OutsideText(driverName);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall driver start", &shownDriver);
     view.SetCounter(kCounterOne);
-    if (spooler.FindDriver(driverName) == CSpooler::Listed::No) {
+    CSpooler::Answer<bool> gone;
+    const CSpooler::Answer<bool> listed = spooler.FindDriver(driverName);
+    if (!listed.known) {
+        gone.error = listed.error;
+        const XStringW why = CSpooler::ListUnreadText(gone.error);
+        XTrace::Info(fn, __LINE__, L"Driver %@ kept : %@", &shownDriver, &why);
+        return gone;
+    }
+    gone.known = true;
+    if (!listed.value) {
         XTrace::Info(fn, __LINE__, L"Driver %@ is not there : no driver to remove", &shownDriver);
-        return true;
+        gone.value = true;
+        return gone;
     }
     XStringW command;
     if (!CCommandCheck::BuildRemoveDriverCommand(driverName, command)) {
         XTrace::Error(fn, __LINE__, L"Uninstall driver command refused");
-        return false;
+        return gone;
     }
     const XStringW shownCommand = XTrace::OutsideText(command);
     XTrace::Info(fn, __LINE__, L"Uninstall driver command : %@", &shownCommand);
@@ -498,16 +688,23 @@ bool CNetPrinterJobs::UnInstallLabelWindowsDriver(IPrinterListView& view, CSpool
     if (!run.started) {
         XTrace::Info(fn, __LINE__, L"bResult : %d", 0);
         XTrace::Info(fn, __LINE__, L"CreateProcess Failed!");
-        return false;
+        return gone;
     }
     // Whatever the tool answered, the spooler says whether the driver is gone.
-    if (spooler.HasDriver(driverName)) {
+    const CSpooler::Answer<bool> after = spooler.FindDriver(driverName);
+    if (!after.known) {
+        const XStringW why = CSpooler::ListUnreadText(after.error);
+        XTrace::Info(fn, __LINE__, L"Driver %@ after its removal : %@", &shownDriver, &why);
+        return after;
+    }
+    if (after.value) {
         XTrace::Info(fn, __LINE__, L"Driver %@ is still there after its removal", &shownDriver);
-        return false;
+        return gone;
     }
     view.SetStatus(kStatusDriverDone);
     XTrace::Info(fn, __LINE__, L"%@ Uninstall Driver success", &shownDriver);
-    return true;
+    gone.value = true;
+    return gone;
 }
 
 XStringW CNetPrinterJobs::GetUninstallDriverName(const XStringW& connectionName) {

@@ -10,7 +10,10 @@
 // and a port that is gone when the job settles it is reported gone. A step counts as done
 // only when the spooler shows its outcome (the printer there after an install, the printer
 // or the driver gone after a removal), whatever the tool answered: the trace and the status
-// call a step successful only then.
+// call a step successful only then. A printer or driver list that could not be read tells
+// nothing: what the job would have decided from it (a port added or deleted, a tool run, a
+// driver removed, a row drawn as installed or not) is left as it is, and the status names
+// the rows so left with the list's error.
 #pragma once
 
 #include "CPrinterJobs.h"
@@ -42,48 +45,78 @@ public:
     void InstallSearched(IPrinterListView& view) override;
     void UninstallPrinters(IPrinterListView& view) override;
     void UninstallSearched(IPrinterListView& view) override;
+    XStringW SearchEndStatus() override;
 
     // The driver of a printer connection "\\server\share": the share, cut at its last
     // " #" when it holds "#" ("QZ RV100 #12" gives "QZ RV100"); empty without a share.
     static XStringW GetUninstallDriverName(const XStringW& connectionName);
-    // A free printer name for model: model, then model " #2" ... " #1023".
-    static XStringW FreePrinterName(CSpooler& spooler, const XStringW& model, bool* traced);
+    // A free printer name for model: model, then model " #2" ... " #1023" (names taken
+    // without regard to case); unknown when the printer list could not be read.
+    static CSpooler::Answer<XStringW> FreePrinterName(CSpooler& spooler, const XStringW& model,
+                                                      bool* traced);
 
 private:
     // What an install job did with the port of a row whose printer it did not make.
-    // Gone: the port is no more when the job settles it (another job removed it).
-    enum class PortFate { Untouched, Removed, KeptExisting, KeptInUse, NotRemoved, NotAdded, Gone };
+    // Gone: the port is no more when the job settles it (another job removed it). Unread:
+    // kept, as the printer list that would tell whether a printer uses it could not be read.
+    enum class PortFate {
+        Untouched,
+        Removed,
+        KeptExisting,
+        KeptInUse,
+        NotRemoved,
+        NotAdded,
+        Gone,
+        Unread
+    };
     // A row of the job: its address, for the install job its port's fate, for the uninstall
-    // job the printer it removes.
+    // job the printer it removes; unread: the error of a list that could not be read for it.
     struct JobRow {
-        XStringW address;
+        IPv4Address address;
         PortFate port = PortFate::Untouched;
         XStringW printer;
+        DWORD unread = 0;
     };
     // The port of a row of the Install click: whether its key was there before the click,
-    // and whether the click made it.
+    // and whether the click made it; unread: the click added nothing, as the printer list
+    // could not be read.
     struct AddedPort {
-        XStringW address;
+        IPv4Address address;
         bool existed = false;
         bool created = false;
+        DWORD unread = 0;
     };
+    // How the closing search shows a row's address.
+    enum class Shown { Installed, NotInstalled, Unknown };
 
     void DeleteNetPort(IPrinterListView& view, CSpooler& spooler);
     // Deletes the port's key and has the spooler read its ports again (status "Delete port");
     // CPortMonitor::DeletePortKey's answer.
-    int RemovePort(IPrinterListView& view, CSpooler& spooler, const XStringW& address);
+    int RemovePort(IPrinterListView& view, CSpooler& spooler, const IPv4Address& address);
     // After the tool left no printer on address: removes the port when the Install click made
     // it and no printer uses it, else keeps it; traces which.
-    PortFate SettlePort(IPrinterListView& view, CSpooler& spooler, const XStringW& address);
-    // True when the spooler shows the driver gone (or it was not there).
-    bool UnInstallLabelWindowsDriver(IPrinterListView& view, CSpooler& spooler,
-                                     const XStringW& driverName);
-    // The job's rows whose record reads installed (installed) or does not (!installed)
-    // after the closing search.
-    std::vector<JobRow> JobRows(IPrinterListView& view, bool installed);
+    PortFate SettlePort(IPrinterListView& view, CSpooler& spooler, const IPv4Address& address,
+                        DWORD& unread);
+    // True when the spooler shows the driver gone (or it was not there); unknown when its
+    // driver list could not be read (nothing was removed then).
+    CSpooler::Answer<bool> UnInstallLabelWindowsDriver(IPrinterListView& view, CSpooler& spooler,
+                                                       const XStringW& driverName);
+    // The printer the closing search shows on address (a row still installed).
+    static XStringW StillInstalledAs(CSpooler& spooler, IPrinterListView& view,
+                                     const IPv4Address& address);
+    // How the closing search's records show address.
+    static Shown ShownAs(IPrinterListView& view, const IPv4Address& address);
+    // The job's row of address, null when there is none.
+    JobRow* FindJobRow(const IPv4Address& address);
+    // The status of a job: done when nothing is in failed or unread; else "<failed>: ..."
+    // and the rows left unchecked with the list's error.
+    static XStringW JobStatus(const wchar_t* done, const wchar_t* failed, const wchar_t* unchecked,
+                              const std::vector<XStringW>& failures,
+                              const std::vector<XStringW>& unread, DWORD error);
 
     Options m_options;
     std::vector<AddedPort> m_addedPorts;
     std::vector<JobRow> m_jobRows;
     std::vector<XStringW> m_failedDrivers;
+    DWORD m_searchUnread = 0;  // the last search's list error; the searching thread's
 };

@@ -2,12 +2,16 @@
 // search inside the namespaces of netns-run: two fake printers of the printer namespace
 // (10.231.7.2 QZ RV100, 10.231.7.3 QZ RV303), the test port monitor, and the installation
 // tool stand-in told to fail (KESTRION_FAIL), to do nothing and end with 0 (KESTRION_IDLE)
-// or to hang until the test releases it (KESTRION_HANG). After each run the port keys, printers and drivers of the prefix, the
-// rows, the status and the job's trace lines are printed as one block of a table. The
-// namespace driver runs this program once per set ("install" and "uninstall").
+// or to hang until the test releases it (KESTRION_HANG), and this process's printer list
+// made to fail while the tool's own spooler calls work. After each run the port keys,
+// printers and drivers of the prefix, the rows, the status and the job's trace lines are
+// printed as one block of a table. The namespace driver runs this program once per set
+// ("install", "uninstall" and "spooler").
 #include "InstallTestSupport.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "KestrionSpool.h"
 
@@ -119,6 +123,7 @@ protected:
         if (m_releaseB)
             CloseHandle(m_releaseB);
         Faults(nullptr, nullptr);
+        CSpooler::SetListFailureForTests(nullptr);
         RemoveTestPrinters();
         XTrace::SetHomeFolder(XStringW());
         InstallJobTest::TearDown();
@@ -144,7 +149,7 @@ protected:
     // supported models' drivers.
     static void RemoveTestPrinters() {
         for (const Printer& p : Printers())
-            if (p.port.compare(0, 9, L"10.231.7.") == 0)
+            if (p.port.find(L"10.231.7.") != std::wstring::npos)
                 kestrion::RemovePrinter(p.name);
         for (const std::wstring& key : PortKeys())
             if (key.compare(0, 9, L"10.231.7.") == 0)
@@ -257,6 +262,53 @@ protected:
 
 class FaultsInstall : public FaultsNetnsTest {};
 class FaultsUninstall : public FaultsNetnsTest {};
+
+// The spooler's corners: a printer list that this process cannot read while the tool's own
+// calls work (set "spooler"); names under another case, ports named with spaces, two queues
+// on one address (set "names").
+class FaultsSpooler : public FaultsNetnsTest {
+protected:
+    // What a row of an address that the printer list could not tell shows.
+    static void ExpectUntold(DialogThread& run, const wchar_t* address, const wchar_t* model,
+                             const Left& left) {
+        const int row = RowOf(run, address);
+        ASSERT_GE(row, 0) << "no row for this address";
+        EXPECT_EQ(std::wstring(model) + L":" + address + L":", run.Record(row));
+        EXPECT_EQ(L"Unknown (printer list not read)", run.Cell(row, 2));
+        EXPECT_EQ(left.port, KeyExists(PortKey(address).c_str())) << "port key";
+        EXPECT_EQ(left.printer, HasPrinterOn(address)) << "printer on the port";
+        EXPECT_EQ(left.driver, DriverInstalled(model)) << "driver";
+    }
+    // The printers of the prefix as "name on port (driver)", to compare before and after.
+    static std::vector<std::wstring> PrinterTexts() {
+        std::vector<std::wstring> out;
+        for (const Printer& p : Printers())
+            out.push_back(p.name + L" on [" + p.port + L"] (" + p.driver + L")");
+        return out;
+    }
+    // This process's printer and driver lists fail with error from now on, or, with
+    // afterTool, once the tool has logged a run of that text.
+    void FailLists(DWORD error, const char* afterTool = nullptr) {
+        const std::wstring log = m_toolLog;
+        const std::string after = afterTool ? afterTool : "";
+        // Once failing, always failing: the log is read only until the tool's run shows.
+        auto failing = std::make_shared<std::atomic<bool>>(after.empty());
+        CSpooler::SetListFailureForTests([log, after, error, failing](const char*) {
+            if (!*failing && ReadFile(log).find(after) != std::string::npos)
+                *failing = true;
+            return *failing ? error : DWORD(0);
+        });
+    }
+    void ClickSearch(DialogThread& run, const char* what) {
+        const size_t mark = AppTraceLines(m_home).size();
+        // The Search button's search runs on the UI thread: the message returns after it.
+        SendMessageW(run.Dlg().m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SEARCH, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(run.Item(IDC_BUTTON_SEARCH)));
+        KeepJobTrace(mark);
+        Show(run, what);
+    }
+};
+class FaultsNames : public FaultsSpooler {};
 
 TEST_F(FaultsInstall, AFailingToolLeavesNoPortOfTheJobAndTheNextInstallWorks) {
     NETNS_SET("install");
@@ -461,6 +513,150 @@ TEST_F(FaultsUninstall, RemovalsThatExitZeroHavingDoneNothingAreNotTakenAsDone) 
                {L"Printer QZ RV100 is not there : no printer to remove",
                 L"QZ RV100 Uninstall Driver success"},
                {L"failed", L"Uninstall printer command"});
+}
+
+// A printer list that cannot be read is no empty list: with this process's list calls
+// failing (the tool's own work), an install the tool completed keeps its port, an uninstall
+// removes nothing, and a search draws no row as installed or not; each says why.
+TEST_F(FaultsSpooler, APrinterListThatCannotBeReadChangesNothing) {
+    NETNS_SET("spooler");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install of the first, the lists readable", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+
+    // The tool makes the printer, then the list cannot be read (the spooler not available).
+    const std::vector<std::wstring> portsBefore = PortKeys();
+    FailLists(1722, "[install] [/name:QZ RV303]");
+    ASSERT_TRUE(Step(run, "install of the second; the printer list fails once the tool has run",
+                     kInstall, {kSecond}));
+    ExpectUntold(run, kSecond, L"QZ RV303", kAll);
+    ExpectUntold(run, kFirst, L"QZ RV100", kAll);
+    ExpectSaid(run,
+               L"Installation not checked: the printer list could not be read (error 1722): "
+               L"10.231.7.3 (port kept)",
+               {L"Install command : ", L"Port 10.231.7.3 kept: the printer list could not be read "
+                                       L"(error 1722)"},
+               {L"removed", L"success"});
+    EXPECT_EQ(portsBefore.size() + 1, PortKeys().size()) << "the new printer's port is gone";
+    EXPECT_FALSE(IsWindowEnabled(run.Item(kInstall))) << "an untold row offers Install";
+    EXPECT_FALSE(IsWindowEnabled(run.Item(kUninstall))) << "an untold row offers Uninstall";
+
+    // The lists readable for the search, failing (access denied) from the Uninstall on.
+    CSpooler::SetListFailureForTests(nullptr);
+    ClickSearch(run, "search, the lists readable again");
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectLeft(run, kSecond, L"QZ RV303", kAll);
+    const std::vector<std::wstring> printersBefore = PrinterTexts();
+    const std::vector<std::wstring> keysBefore = PortKeys();
+    const std::vector<std::wstring> driversBefore = Drivers();
+    Select(run, {kFirst, kSecond});
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kUninstall)));
+    FailLists(ERROR_ACCESS_DENIED);
+    const size_t mark = AppTraceLines(m_home).size();
+    ASSERT_TRUE(run.RunJob(kUninstall, run.Dlg().m_bUnInstallIdle));
+    KeepJobTrace(mark);
+    Show(run, "uninstall of both, the printer list cannot be read (error 5)");
+    EXPECT_EQ(printersBefore, PrinterTexts());
+    EXPECT_EQ(keysBefore, PortKeys());
+    EXPECT_EQ(driversBefore, Drivers());
+    ExpectUntold(run, kFirst, L"QZ RV100", kAll);
+    ExpectUntold(run, kSecond, L"QZ RV303", kAll);
+    const bool firstLeads = RowOf(run, kFirst) < RowOf(run, kSecond);
+    ExpectSaid(run,
+               std::wstring(L"Uninstallation not checked: the printer list could not be read "
+                            L"(error 5): ") +
+                   (firstLeads ? L"10.231.7.2, 10.231.7.3" : L"10.231.7.3, 10.231.7.2"),
+               {L"Nothing of 10.231.7.2 removed : the printer list could not be read (error 5)"},
+               {L"Uninstall printer command", L"Uninstall driver command", L"Registry delete",
+                L"success"});
+
+    // The search itself: no row drawn as installed or not, and the status says why.
+    ClickSearch(run, "search, the printer list cannot be read (error 5)");
+    ExpectUntold(run, kFirst, L"QZ RV100", kAll);
+    EXPECT_EQ(L"The printer list could not be read (error 5)", run.Text(IDC_STATIC_STATUS));
+    EXPECT_EQ(printersBefore, PrinterTexts());
+    EXPECT_EQ(keysBefore, PortKeys());
+}
+
+// The spooler names drivers without regard to case: a driver that a user's queue uses under
+// another case is not left behind, and stays.
+TEST_F(FaultsNames, ADriverAQueueUsesUnderAnotherCaseIsNeverOfferedForRemoval) {
+    NETNS_SET("names");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ASSERT_TRUE(Step(run, "uninstall, the driver removal fails: the driver is left", kUninstall,
+                     {kFirst}, L"remove /driver:"));
+    EXPECT_EQ(L"QZ RV100 (driver only)", run.Cell(RowOf(run, kFirst), 2));
+    // The user's queue, made with the driver's name in lower case.
+    ASSERT_EQ(0u, kestrion::InstallPrinter(L"Shipping", L"qz rv100", L"10.231.7.9", false));
+    ClickSearch(run, "search, a user's queue Shipping on driver \"qz rv100\"");
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    EXPECT_EQ(L"Not Installed", run.Cell(RowOf(run, kFirst), 2));
+    Select(run, {kFirst});
+    EXPECT_FALSE(IsWindowEnabled(run.Item(kUninstall))) << "the used driver's removal is offered";
+    EXPECT_TRUE(IsWindowEnabled(run.Item(kInstall)));
+    // The tool stand-in refuses as the spooler does: the driver is in use.
+    EXPECT_EQ(static_cast<unsigned long>(ERROR_PRINTER_DRIVER_IN_USE),
+              kestrion::RemoveDriver(L"QZ RV100"));
+    bool shipping = false;
+    for (const Printer& p : Printers())
+        if (p.name == L"Shipping")
+            shipping = CSpooler::SameName(XStringW(p.driver.c_str()), XStringW(L"QZ RV100"));
+    EXPECT_TRUE(shipping) << "the user's queue lost its driver";
+    EXPECT_TRUE(DriverInstalled(L"QZ RV100"));
+}
+
+// A port is the address only when its name reads as the address: queues on " 10.231.7.2" and
+// "10.231.7.2 " are on other ports in the list, the port step and the removal alike.
+TEST_F(FaultsNames, PortNamesWithSpacesAreOtherPortsInEveryStep) {
+    NETNS_SET("names");
+    ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100", L"QZ RV100", L" 10.231.7.2", false));
+    ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100 right", L"QZ RV100", L"10.231.7.2 ", false));
+    const std::vector<std::wstring> spaced = PrinterTexts();
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    Show(run, "search beside queues on \" 10.231.7.2\" and \"10.231.7.2 \"");
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    EXPECT_EQ(L"Not Installed", run.Cell(RowOf(run, kFirst), 2)) << "the driver is in use";
+
+    ASSERT_TRUE(
+        Step(run, "install: a port of the address and a queue of its own", kInstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    EXPECT_EQ(L"QZ RV100 #2", run.Cell(RowOf(run, kFirst), 2));
+    EXPECT_EQ(L"Installation was successful", run.Text(IDC_STATIC_STATUS));
+
+    ASSERT_TRUE(Step(run,
+                     "uninstall: that queue and port go, the spaced queues and the driver stay",
+                     kUninstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", {false, false, false, true});
+    EXPECT_EQ(spaced, PrinterTexts()) << "the spaced queues changed";
+    ExpectSaid(run, L"Uninstallation was successful",
+               {L"printerName : QZ RV100 #2", L"Registry delete success"},
+               {L"Registry delete failed", L"Uninstall driver command"});
+}
+
+// Two queues on one address, as two dialogs installing at once leave them: the row's removal
+// takes one, and the status names the row as still installed.
+TEST_F(FaultsNames, ARowWhoseAddressKeepsAPrinterIsNamedStillInstalled) {
+    NETNS_SET("names");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install", kInstall, {kFirst}));
+    ASSERT_EQ(0u, kestrion::InstallPrinter(L"QZ RV100 #2", L"QZ RV100", kFirst));
+    ASSERT_TRUE(
+        Step(run, "uninstall of the row with two queues on its address", kUninstall, {kFirst}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    EXPECT_EQ(L"QZ RV100 #2", run.Cell(RowOf(run, kFirst), 2));
+    ExpectSaid(run, L"Uninstallation failed: 10.231.7.2 (still installed as QZ RV100 #2)",
+               {L"printerName : QZ RV100", L"Uninstallation printer was successful",
+                L"10.231.7.2 address is used"},
+               {L"Uninstall driver command"});
 }
 
 }  // namespace

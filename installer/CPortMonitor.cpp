@@ -6,7 +6,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "CCommandCheck.h"
 #include "XTrace.h"
 
 namespace {
@@ -32,22 +31,23 @@ void CopyField(wchar_t* field, size_t capacity, const wchar_t* text) {
 const wchar_t CPortMonitor::kPortsKey[] =
     L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
-bool CPortMonitor::FillPortData(const XStringW& address, PORT_DATA_1& data) {
+bool CPortMonitor::FillPortData(const IPv4Address& address, PORT_DATA_1& data) {
     std::memset(&data, 0, sizeof(data));
-    if (!CCommandCheck::IsDottedIPv4(address))
+    if (!address.IsValid())
         return false;
-    CopyField(data.sztPortName, 64, address.GetBuffer());
+    const XStringW name = address.Text();
+    CopyField(data.sztPortName, 64, name.GetBuffer());
     data.dwVersion = kVersion;
     data.dwProtocol = kProtocolRaw;
     data.cbSize = sizeof(PORT_DATA_1);
-    CopyField(data.sztHostAddress, 49, address.GetBuffer());
+    CopyField(data.sztHostAddress, 49, name.GetBuffer());
     CopyField(data.sztSNMPCommunity, 33, kCommunity);
     data.dwPortNumber = kRawPort;
     data.dwSNMPDevIndex = kSnmpDeviceIndex;
     return true;
 }
 
-bool CPortMonitor::AddNetPort(const XStringW& address) {
+bool CPortMonitor::AddNetPort(const IPv4Address& address) {
     PORT_DATA_1 data;
     BOOL status = FALSE;
     if (FillPortData(address, data)) {
@@ -69,7 +69,7 @@ bool CPortMonitor::AddNetPort(const XStringW& address) {
                 XTrace::Info(Fn(), __LINE__, L"XcvData failed. (%d)",
                              static_cast<int>(GetLastError()));
             } else {
-                const XStringW shown = XTrace::OutsideText(address);
+                const XStringW shown = address.Text();
                 XTrace::Info(Fn(), __LINE__, L"Adding port, ipAddress : %@, xsPortNumber : %d",
                              &shown, static_cast<int>(kRawPort));
             }
@@ -81,21 +81,21 @@ bool CPortMonitor::AddNetPort(const XStringW& address) {
     return status != FALSE;
 }
 
-int CPortMonitor::DeletePortKey(const XStringW& address) {
-    if (!CCommandCheck::IsDottedIPv4(address))
+int CPortMonitor::DeletePortKey(const IPv4Address& address) {
+    if (!address.IsValid())
         return 0;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPortsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return -1;
-    LONG result = RegDeleteKeyW(key, address.GetBuffer());
+    LONG result = RegDeleteKeyW(key, address.Text().GetBuffer());
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? 1 : 0;
 }
 
-bool CPortMonitor::PortKeyExists(const XStringW& address) {
-    if (!CCommandCheck::IsDottedIPv4(address))
+bool CPortMonitor::PortKeyExists(const IPv4Address& address) {
+    if (!address.IsValid())
         return false;
-    const XStringW path = XStringW(kPortsKey) + address;
+    const XStringW path = XStringW(kPortsKey) + address.Text();
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.GetBuffer(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;

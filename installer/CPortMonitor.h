@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "CPrinterQuery.h"
+#include "IPv4Address.h"
 #include "XStringW.h"
 
 // The port monitor's port description, level 1 (964 bytes; mingw's headers lack it).
@@ -44,13 +45,13 @@ public:
     static const uint32_t kRawPort = CPrinterQuery::kDefaultTcpPort;
     static const wchar_t kPortsKey[];
 
-    // The description of a raw port 9100 named after address; false for a text that is not
-    // a dotted IPv4 address.
-    static bool FillPortData(const XStringW& address, PORT_DATA_1& data);
+    // The port of an address is named by the address's text. The description of a raw port
+    // 9100 of address; false for an invalid address.
+    static bool FillPortData(const IPv4Address& address, PORT_DATA_1& data);
     // Adds the port through the monitor, with its trace lines; the AddPort call's result.
-    static bool AddNetPort(const XStringW& address);
+    static bool AddNetPort(const IPv4Address& address);
     // Deletes the port's registry key: 1 deleted, 0 not deleted, -1 the key did not open.
-    static int DeletePortKey(const XStringW& address);
+    static int DeletePortKey(const IPv4Address& address);
     // True when the port's registry key exists.
-    static bool PortKeyExists(const XStringW& address);
+    static bool PortKeyExists(const IPv4Address& address);
 };

@@ -31,6 +31,8 @@ public:
     // Installs the driver and printer of every selected row that is not installed; takes
     // back the ports that AddPorts made for rows whose printer it could not make.
     virtual void InstallPrinters(IPrinterListView& view) = 0;
+    // After FindPrinters, on its thread: the status the search ends with; empty: "Ready".
+    virtual XStringW SearchEndStatus() { return XStringW(); }
     // After the install job's closing search (same thread): tells what the job achieved.
     virtual void InstallSearched(IPrinterListView&) {}
     // Removes the printer, its port and, when unused, the driver of every selected

@@ -4,7 +4,6 @@
 
 #include "CPrinterQuery.h"
 
-#include "CCommandCheck.h"
 #include "CPortFacade.h"
 #include "CPortInterface.h"
 #include "CPortListMng.h"
@@ -74,11 +73,12 @@ XStringW CPrinterQuery::MatchSupportedModel(const XStringWList& models, const XS
 }
 
 CPrinterQuery::ModelReply CPrinterQuery::QueryModel(const XStringWList& models,
-                                                    const XStringW& address, int tcpPort) {
+                                                    const IPv4Address& address, int tcpPort) {
     ModelReply result;
-    if (!CCommandCheck::IsDottedIPv4(address))
+    if (!address.IsValid())
         return result;
-    XStringW portName = address;
+    // The port's option names the address by its text.
+    XStringW portName = address.Text();
     if (tcpPort != kDefaultTcpPort)
         portName.AppendFormat(L":%d", tcpPort);
 
@@ -121,7 +121,7 @@ void CPrinterQuery::TraceReply(const ModelReply& reply) {
     XTrace::Info(kFunction, __LINE__, L"QZ printer : %@", &shown);
 }
 
-XStringW CPrinterQuery::GetModelName(const XStringWList& models, const XStringW& address,
+XStringW CPrinterQuery::GetModelName(const XStringWList& models, const IPv4Address& address,
                                      int tcpPort) {
     const ModelReply reply = QueryModel(models, address, tcpPort);
     TraceReply(reply);

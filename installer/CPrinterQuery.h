@@ -4,6 +4,7 @@
 // several threads run at once (CModelQueries).
 #pragma once
 
+#include "IPv4Address.h"
 #include "XStringW.h"
 #include "XStringWList.h"
 
@@ -26,15 +27,15 @@ public:
         XStringW text;   // with a model: "QZ " and the reply's bytes as they came
     };
     // The three queries, without a trace line.
-    static ModelReply QueryModel(const XStringWList& models, const XStringW& address,
+    static ModelReply QueryModel(const XStringWList& models, const IPv4Address& address,
                                  int tcpPort = kDefaultTcpPort);
     // The trace line of a supported printer's reply ("QZ printer : "), its text escaped.
     static void TraceReply(const ModelReply& reply);
 
-    // Asks address (a dotted IPv4 text) for its model and traces the reply. The result is the supported model's
+    // Asks address for its model and traces the reply. The result is the supported model's
     // own name from models (never the reply's bytes, which could carry anything into a
     // command line), else empty. tcpPort other than 9100 is for tests. The port is closed
     // on every path that opened it.
-    static XStringW GetModelName(const XStringWList& models, const XStringW& address,
+    static XStringW GetModelName(const XStringWList& models, const IPv4Address& address,
                                  int tcpPort = kDefaultTcpPort);
 };

@@ -19,6 +19,8 @@
 
 namespace {
 
+const IPv4Address kLoopback = IPv4Address::FromBytes(127, 0, 0, 1);
+
 XStringWList SupportedModels() {
     XStringWList models;
     for (int i = 0; i < CPrinterQuery::kSupportedModelCount; ++i)
@@ -82,8 +84,7 @@ TEST_F(PrinterQueryTest, RepliesGiveTheSupportedModelOrNothingAndThePortIsClosed
     for (const QueryCase& c : cases) {
         SCOPED_TRACE(c.what);
         QueryPrinter printer(c.replies);
-        XStringW model =
-            CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1"), printer.Port());
+        XStringW model = CPrinterQuery::GetModelName(models, kLoopback, printer.Port());
         EXPECT_STREQ(c.model, model.HasText() ? model.GetBuffer() : L"");
         EXPECT_TRUE(printer.WaitClosed(3000)) << "port left open";
         std::string data = printer.Data();
@@ -108,13 +109,14 @@ TEST_F(PrinterQueryTest, NothingListeningOrBadAddressGivesNoModel) {
     } unanswered[] = {{"a refusing port", freePort}, {"a silent port", silent.Port()}};
     for (const auto& u : unanswered) {
         const DWORD start = GetTickCount();
-        EXPECT_FALSE(CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1"), u.port).HasText())
-            << u.what;
+        EXPECT_FALSE(CPrinterQuery::GetModelName(models, kLoopback, u.port).HasText()) << u.what;
         std::printf("model query of %s: %lu ms\n", u.what, GetTickCount() - start);
     }
-    EXPECT_FALSE(CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1:9100"), 9100).HasText());
     EXPECT_FALSE(
-        CPrinterQuery::GetModelName(models, XStringW(L"127.0.0.1\" & calc"), 9100).HasText());
+        CPrinterQuery::GetModelName(models, IPv4Address::Parse(L"127.0.0.1:9100"), 9100).HasText());
+    EXPECT_FALSE(
+        CPrinterQuery::GetModelName(models, IPv4Address::Parse(L"127.0.0.1\" & calc"), 9100)
+            .HasText());
 }
 
 TEST(MatchSupportedModelTest, FirstContainedModelInListOrder) {
@@ -151,7 +153,7 @@ TEST(CommandCheckTest, ValuesWithoutShellCharactersPass) {
 TEST(CommandCheckTest, CommandLinesQuoteTheirValues) {
     XStringW line;
     ASSERT_TRUE(CCommandCheck::BuildInstallCommand(XStringW(L"QZ RV100 #2"), XStringW(L"QZ RV100"),
-                                                   XStringW(L"10.231.7.2"), line));
+                                                   IPv4Address::Parse(L"10.231.7.2"), line));
     EXPECT_STREQ(L"cmd /c Kestrion.exe install /name:\"QZ RV100 #2\" /model:\"QZ RV100\" "
                  L"/port:\"10.231.7.2\"",
                  line.GetBuffer());
@@ -159,11 +161,12 @@ TEST(CommandCheckTest, CommandLinesQuoteTheirValues) {
     EXPECT_STREQ(L"cmd /c Kestrion.exe remove /printer:\"QZ RV100\"", line.GetBuffer());
     ASSERT_TRUE(CCommandCheck::BuildRemoveDriverCommand(XStringW(L"QZ RV100"), line));
     EXPECT_STREQ(L"cmd /c Kestrion.exe remove /driver:\"QZ RV100\"", line.GetBuffer());
-    EXPECT_FALSE(CCommandCheck::BuildInstallCommand(
-        XStringW(L"QZ RV100"), XStringW(L"QZ RV100\" & echo x"), XStringW(L"10.231.7.2"), line));
+    EXPECT_FALSE(CCommandCheck::BuildInstallCommand(XStringW(L"QZ RV100"),
+                                                    XStringW(L"QZ RV100\" & echo x"),
+                                                    IPv4Address::Parse(L"10.231.7.2"), line));
     EXPECT_FALSE(line.HasText());
     EXPECT_FALSE(CCommandCheck::BuildInstallCommand(XStringW(L"QZ RV100"), XStringW(L"QZ RV100"),
-                                                    XStringW(L"10.231.7.2:1"), line));
+                                                    IPv4Address::Parse(L"10.231.7.2:1"), line));
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ const wchar_t kNetStart[] = L"net start spooler";
 const wchar_t kNetStop[] = L"net stop spooler";
 const DWORD kSpoolerPauseMs = 1000;
 const DWORD kSpoolerUnavailable = 1722;  // RPC_S_SERVER_UNAVAILABLE
+const int kSizingAttempts = 3;
+const wchar_t kListUnread[] = L"the printer list could not be read (error %u)";
 
-std::wstring g_systemFolder;  // guarded by FolderLock()
+std::wstring g_systemFolder;                      // guarded by FolderLock()
+std::function<DWORD(const char*)> g_listFailure;  // guarded by FolderLock()
 
 // Made once on first use and kept for the life of the process.
 HANDLE FolderLock() {
@@ -33,8 +36,8 @@ XStringA Fn(const char* method) {
     return XTrace::FunctionName("CTrellmontDlg", method);
 }
 
-bool EqualsNoCase(const wchar_t* a, int aLength, const wchar_t* b) {
-    return CompareStringOrdinal(a, aLength, b, -1, TRUE) == CSTR_EQUAL;
+bool EqualsNoCase(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
+    return CompareStringOrdinal(a, aLength, b, bLength, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -115,26 +118,63 @@ void CSpooler::DoStopSpooler() {
     Sleep(kSpoolerPauseMs);
 }
 
-bool CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
-                         std::vector<Printer>& out) {
-    out.clear();
-    for (int attempt = 0; attempt < 2; ++attempt) {
+DWORD CSpooler::ListFailure(const char* list) {
+    if (!XWaitLock(FolderLock(), "CSpooler::ListFailure"))
+        return 0;
+    std::function<DWORD(const char*)> failure;
+    {
+        XReleaseLock unlock(FolderLock());
+        failure = g_listFailure;
+    }
+    return failure ? failure(list) : 0;
+}
+
+void CSpooler::SetListFailureForTests(std::function<DWORD(const char* list)> failure) {
+    if (!XWaitLock(FolderLock(), "CSpooler::SetListFailureForTests"))
+        return;
+    XReleaseLock unlock(FolderLock());
+    g_listFailure = std::move(failure);
+}
+
+XStringW CSpooler::ListUnreadText(DWORD error) {
+    XStringW text;
+    text.Format(kListUnread, static_cast<unsigned>(error));
+    return text;
+}
+
+DWORD CSpooler::ReadPrinters(DWORD flags, std::vector<BYTE>& buffer, DWORD& returned) {
+    buffer.clear();
+    returned = 0;
+    if (const DWORD failure = ListFailure("printers"))
+        return failure;
+    // A printer added between the two calls makes the buffer short again: size once more.
+    for (int attempt = 0; attempt < kSizingAttempts; ++attempt) {
         DWORD needed = 0;
-        DWORD returned = 0;
-        EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned);
+        if (EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned))
+            return 0;  // nothing to list
         DWORD error = GetLastError();
-        bool ok = false;
+        if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+            return error ? error : ERROR_INVALID_DATA;
+        buffer.resize(needed);
+        if (EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
+            return 0;
+        error = GetLastError();
+        returned = 0;
+        if (error != ERROR_INSUFFICIENT_BUFFER)
+            return error ? error : ERROR_INVALID_DATA;
+    }
+    return ERROR_INSUFFICIENT_BUFFER;
+}
+
+DWORD CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
+                          std::vector<Printer>& out) {
+    out.clear();
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
         std::vector<BYTE> buffer;
-        if (needed > 0) {
-            buffer.resize(needed);
-            ok = EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned) != 0;
-            if (!ok)
-                error = GetLastError();
-        } else {
-            ok = error != kSpoolerUnavailable;
-            returned = 0;
-        }
-        if (ok) {
+        DWORD returned = 0;
+        error = ReadPrinters(flags, buffer, returned);
+        if (error == 0) {
             const PRINTER_INFO_2W* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
             for (DWORD i = 0; i < returned; ++i) {
                 Printer p;
@@ -143,10 +183,10 @@ bool CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
                 p.driver = info[i].pDriverName ? info[i].pDriverName : L"";
                 out.push_back(p);
             }
-            return true;
+            return 0;
         }
         if (error != kSpoolerUnavailable || attempt > 0)
-            return false;
+            break;
         if (traceRestart) {
             XTrace::Info(Fn(function), __LINE__,
                          L"Spooler service is stopped : Start spooler service");
@@ -154,27 +194,44 @@ bool CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,
         }
         DoStartSpooler();
     }
+    // A list that could not be read is no empty list: the callers can tell nothing from it.
+    XTrace::Info(Fn(function), __LINE__, L"Printer list could not be read : error %u",
+                 static_cast<unsigned>(error));
+    return error;
+}
+
+bool CSpooler::SameName(const XStringW& a, const XStringW& b) {
+    return EqualsNoCase(a.GetBuffer() ? a.GetBuffer() : L"", -1,
+                        b.GetBuffer() ? b.GetBuffer() : L"", -1);
+}
+
+bool CSpooler::ContainsName(const XStringW& text, const XStringW& part) {
+    const int length = text.GetLength();
+    const int partLength = part.GetLength();
+    if (partLength <= 0 || partLength > length)
+        return false;
+    for (int at = 0; at + partLength <= length; ++at)
+        if (EqualsNoCase(text.GetBuffer() + at, partLength, part.GetBuffer(), partLength))
+            return true;
     return false;
 }
 
-bool CSpooler::PortListHasAddress(const XStringW& portList, const XStringW& address) {
+bool CSpooler::PortListHasAddress(const XStringW& portList, const IPv4Address& address) {
     const wchar_t* p = portList.GetBuffer();
-    if (!p || !address.HasText())
+    if (!p || !address.IsValid())
         return false;
-    while (*p) {
-        while (*p == L' ')
-            ++p;
+    // Each port's whole name, spaces and all, through the one reading of an address.
+    for (;;) {
         const wchar_t* end = p;
         while (*end && *end != L',')
             ++end;
-        const wchar_t* last = end;
-        while (last > p && last[-1] == L' ')
-            --last;
-        if (last > p && EqualsNoCase(p, static_cast<int>(last - p), address.GetBuffer()))
+        const std::wstring port(p, end);
+        if (IPv4Address::Parse(port.c_str()) == address)
             return true;
-        p = *end ? end + 1 : end;
+        if (!*end)
+            return false;
+        p = end + 1;
     }
-    return false;
 }
 
 int CSpooler::NumberAtEnd(const XStringW& name) {
@@ -194,92 +251,123 @@ int CSpooler::NumberAtEnd(const XStringW& name) {
     return value;
 }
 
-int CSpooler::IsDriverInstalled(const XStringW& model, const XStringW& address) {
+CSpooler::Answer<int> CSpooler::IsDriverInstalled(const XStringW& model,
+                                                  const IPv4Address& address) {
+    Answer<int> answer;
     std::vector<Printer> printers;
-    Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers);
+    if ((answer.error = Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers)))
+        return answer;
+    answer.known = true;
+    answer.value = -1;
     for (const Printer& p : printers) {
-        if (p.name.Find(model.GetBuffer()) < 0 || !PortListHasAddress(p.port, address))
+        if (!ContainsName(p.name, model) || !PortListHasAddress(p.port, address))
             continue;
-        int n = NumberAtEnd(p.name);
-        if (n > 0)
+        answer.value = NumberAtEnd(p.name);
+        if (answer.value > 0)
             XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return number");
         else
             XTrace::Info(Fn("IsDriverInstalled"), __LINE__, L"IsDriverInstalled : return 0");
-        return n;
+        break;
     }
-    return -1;
+    return answer;
 }
 
-bool CSpooler::IsDriverInstalled(const XStringW& name) {
+CSpooler::Answer<bool> CSpooler::IsDriverInstalled(const XStringW& name) {
+    Answer<bool> answer;
     std::vector<Printer> printers;
-    Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers);
+    if ((answer.error = Enumerate(PRINTER_ENUM_LOCAL, true, "IsDriverInstalled", printers)))
+        return answer;
+    answer.known = true;
     for (const Printer& p : printers)
-        if (p.name == name)
-            return true;
-    return false;
+        if (SameName(p.name, name))
+            answer.value = true;
+    return answer;
 }
 
-XStringW CSpooler::IsSharedPrinter(const XStringW& model, const XStringW& address) {
+CSpooler::Answer<XStringW> CSpooler::IsSharedPrinter(const XStringW& model,
+                                                     const IPv4Address& address) {
+    Answer<XStringW> answer;
     std::vector<Printer> printers;
-    Enumerate(PRINTER_ENUM_CONNECTIONS, true, "IsSharedPrinter", printers);
+    if ((answer.error = Enumerate(PRINTER_ENUM_CONNECTIONS, true, "IsSharedPrinter", printers)))
+        return answer;
+    answer.known = true;
     for (const Printer& p : printers)
-        if (p.name.Find(model.GetBuffer()) >= 0 && PortListHasAddress(p.port, address))
-            return p.name;
-    return XStringW();
+        if (ContainsName(p.name, model) && PortListHasAddress(p.port, address)) {
+            answer.value = p.name;
+            break;
+        }
+    return answer;
 }
 
-std::unique_ptr<XStringWList> CSpooler::GetPortsOfDriver(const XStringW& text) {
+CSpooler::Answer<std::vector<XStringW>> CSpooler::GetPortsOfDriver(const XStringW& text) {
+    Answer<std::vector<XStringW>> answer;
     std::vector<Printer> printers;
-    Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "GetPortsOfDriver", printers);
-    auto ports = std::make_unique<XStringWList>();
+    if ((answer.error = Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false,
+                                  "GetPortsOfDriver", printers)))
+        return answer;
+    answer.known = true;
     for (const Printer& p : printers)
-        if (p.driver.Find(text.GetBuffer()) >= 0)
-            ports->Add(p.port);
-    return ports;
+        if (ContainsName(p.driver, text))
+            answer.value.push_back(p.port);
+    return answer;
 }
 
-int CSpooler::CountPrintersOnPort(const XStringW& address) {
+CSpooler::Answer<int> CSpooler::CountPrintersOnPort(const IPv4Address& address) {
+    Answer<int> answer;
     std::vector<Printer> printers;
-    Enumerate(PRINTER_ENUM_LOCAL, false, "CountPrintersOnPort", printers);
-    int count = 0;
+    if ((answer.error = Enumerate(PRINTER_ENUM_LOCAL, false, "CountPrintersOnPort", printers)))
+        return answer;
+    answer.known = true;
     for (const Printer& p : printers)
         if (PortListHasAddress(p.port, address))
-            ++count;
-    return count;
+            ++answer.value;
+    return answer;
 }
 
-bool CSpooler::HasPrinter(const XStringW& name) {
+CSpooler::Answer<bool> CSpooler::FindPrinter(const XStringW& name) {
+    Answer<bool> answer;
     std::vector<Printer> printers;
-    if (!Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false, "HasPrinter", printers))
-        return true;
+    if ((answer.error = Enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, false,
+                                  "FindPrinter", printers)))
+        return answer;
+    answer.known = true;
     for (const Printer& p : printers)
-        if (p.name == name)
-            return true;
-    return false;
+        if (SameName(p.name, name))
+            answer.value = true;
+    return answer;
 }
 
-CSpooler::Listed CSpooler::FindDriver(const XStringW& name) {
+CSpooler::Answer<bool> CSpooler::FindDriver(const XStringW& name) {
+    Answer<bool> answer;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD needed = 0;
-        DWORD returned = 0;
-        if (EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &returned))
-            return Listed::No;  // no driver at all
-        DWORD error = GetLastError();
-        if (error == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
-            std::vector<BYTE> buffer(needed);
-            if (EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed,
-                                    &returned)) {
-                const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-                for (DWORD i = 0; i < returned; ++i)
-                    if (info[i].pName && _wcsicmp(info[i].pName, name.GetBuffer()) == 0)
-                        return Listed::Yes;
-                return Listed::No;
+        DWORD error = ListFailure("drivers");
+        if (error == 0) {
+            DWORD needed = 0;
+            DWORD returned = 0;
+            if (EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &returned)) {
+                answer.known = true;  // no driver at all
+                return answer;
             }
             error = GetLastError();
+            if (error == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+                std::vector<BYTE> buffer(needed);
+                if (EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed,
+                                        &returned)) {
+                    const DRIVER_INFO_1W* info =
+                        reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+                    answer.known = true;
+                    for (DWORD i = 0; i < returned; ++i)
+                        if (info[i].pName && SameName(XStringW(info[i].pName), name))
+                            answer.value = true;
+                    return answer;
+                }
+                error = GetLastError();
+            }
         }
+        answer.error = error ? error : ERROR_INVALID_DATA;
         if (error != kSpoolerUnavailable || attempt > 0)
-            return Listed::Unknown;
+            return answer;
         DoStartSpooler();
     }
-    return Listed::Unknown;
+    return answer;
 }

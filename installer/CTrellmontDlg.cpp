@@ -201,7 +201,7 @@ void CTrellmontDlg::AddPrinter(const XStringW& model, const XStringW& driverColu
     m_ListCtrlSearchedPrinter.InsertItem(row, number.GetBuffer());
     m_ListCtrlSearchedPrinter.SetItemText(row, 1, model.GetBuffer());
     m_ListCtrlSearchedPrinter.SetItemText(row, 2, driverColumn.GetBuffer());
-    m_ListCtrlSearchedPrinter.SetItemText(row, 3, record.address.GetBuffer());
+    m_ListCtrlSearchedPrinter.SetItemText(row, 3, record.address.Text().GetBuffer());
     AppendRecord(record);
 }
 
@@ -296,7 +296,8 @@ void CTrellmontDlg::SearchPrinter() {
         ButtonChange();
     }
     SetCounter(kCounterSearchEnd);
-    SetStatus(kStatusReady);
+    const XStringW endStatus = m_pJobs->SearchEndStatus();
+    SetStatus(endStatus.HasText() ? endStatus.GetBuffer() : kStatusReady);
     // The queries are over: a full bar beside "Ready" would tell of work still going on.
     SetProgress(0, 0);
 

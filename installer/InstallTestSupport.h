@@ -277,7 +277,8 @@ public:
 
     void AddPrinter(const XStringW& model, const XStringW& driverColumn,
                     const PrinterRecord& record) override {
-        rows.push_back({model.GetBuffer(), driverColumn.GetBuffer(), record.address.GetBuffer()});
+        rows.push_back(
+            {model.GetBuffer(), driverColumn.GetBuffer(), record.address.Text().GetBuffer()});
         records.push_back(record);
     }
     std::vector<PrinterRecord> SelectedRecords() override {
@@ -323,8 +324,13 @@ protected:
     void SetUp() override {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
-        // The stand-ins' logs are this program's own: the install tests run side by side.
+        // The stand-ins' logs are this program's own: the install tests run side by side, and
+        // so do the namespace sets of one program, each in a folder of its own.
         m_artefacts = testenv::ProgramArtifactsDir();
+        if (const char* set = std::getenv("DISCOVERY_SCENARIO")) {
+            m_artefacts += L"\\" + std::wstring(set, set + std::strlen(set));
+            CreateDirectoryW(m_artefacts.c_str(), nullptr);
+        }
         // The test monitor, registered as the TCP/IP port monitor of this prefix.
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);

@@ -14,7 +14,7 @@ const wchar_t kMarkNotInstalled[] = L"N";
 XStringW PrinterRecord::Format() const {
     XStringW text = name;
     text += kSeparator;
-    text += address;
+    text += address.Text();
     text += kSeparator;
     if (mark == Mark::Installed)
         text += kMarkInstalled;
@@ -27,7 +27,7 @@ PrinterRecord PrinterRecord::Parse(const XStringW& text) {
     CQVMTokenizer tokens(text, kSeparator);
     PrinterRecord r;
     r.name = tokens.NextToken();
-    r.address = tokens.NextToken();
+    r.address = IPv4Address::Parse(tokens.NextToken());
     XStringW mark = tokens.NextToken();
     if (mark == kMarkInstalled)
         r.mark = Mark::Installed;

@@ -4,13 +4,14 @@
 // No state; any thread.
 #pragma once
 
+#include "IPv4Address.h"
 #include "XStringW.h"
 
 struct PrinterRecord {
     enum class Mark { None, Installed, NotInstalled };
 
-    XStringW name;  // the model, or the printer connection's name
-    XStringW address;
+    XStringW name;        // the model, or the printer connection's name
+    IPv4Address address;  // the found address; its text is made where it is written
     Mark mark = Mark::None;
     // Not installed, but the model's driver is there with no printer using it: the row
     // offers its removal beside the install. A value of the row, not part of the text.
@@ -22,6 +23,7 @@ struct PrinterRecord {
     bool HasSomethingToRemove() const { return IsInstalled() || driverLeft; }
 
     XStringW Format() const;
-    // Fields split at ":" (runs count as one); a missing or unknown mark reads as None.
+    // Fields split at ":" (runs count as one); a missing or unknown mark reads as None, an
+    // address text that is not one as an invalid address.
     static PrinterRecord Parse(const XStringW& text);
 };

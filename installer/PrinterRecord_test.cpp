@@ -29,7 +29,8 @@ TEST(PrinterRecordTest, TextsReadBackAsNameAddressAndMark) {
     for (const auto& c : cases) {
         PrinterRecord r = PrinterRecord::Parse(XStringW(c.text));
         EXPECT_STREQ(c.name, r.name.HasText() ? r.name.GetBuffer() : L"") << c.what;
-        EXPECT_STREQ(c.address, r.address.HasText() ? r.address.GetBuffer() : L"") << c.what;
+        const XStringW address = r.address.Text();
+        EXPECT_STREQ(c.address, address.HasText() ? address.GetBuffer() : L"") << c.what;
         EXPECT_EQ(c.mark, r.mark) << c.what;
     }
 }

@@ -108,9 +108,7 @@ void CQVMUdpScanner::OpenInterfaceSockets(int interfaceNumber) {
                             interfaceNumber);
 }
 
-void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask,
-                                    const XUdpSocket::QueuedBound* hear, ScanEnd* end,
-                                    int socketsLeft) {
+void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask) {
     if (interfaceNumber < 0 || interfaceNumber >= m_nInterfaceCount || !m_pSockets)
         return;
     std::unique_ptr<XUdpSocket> closing[2];
@@ -124,35 +122,47 @@ void CQVMUdpScanner::DetachAndClose(int interfaceNumber, uint32_t mask,
             std::unique_ptr<XUdpSocket>& s = *slots[i];
             if (!(mask & (1u << i)) || !s)
                 continue;
-            if (!hear) {
-                s->SetDatagramCallback(nullptr);
-                s->SetDataUser(nullptr);
-            }
+            s->SetDatagramCallback(nullptr);
+            s->SetDataUser(nullptr);
             closing[i] = std::move(s);
         }
     }
-    // The event thread may be storing a reply, which needs m_hLock: join it unlocked. What
-    // waits in the socket is read here too, and stored under m_hLock reply by reply.
-    for (std::unique_ptr<XUdpSocket>& s : closing) {
-        if (!s)
-            continue;
-        if (hear) {
-            XUdpSocket::QueuedBound share = *hear;
-            const ULONGLONG now = GetTickCount64();
-            if (hear->deadline > now)
-                share.deadline = now + (hear->deadline - now) / std::max(socketsLeft, 1);
-            --socketsLeft;
-            XUdpSocket::QueuedRead read;
-            s->CloseAfterQueued(share, &read);
-            if (end) {
-                end->readAtClose += read.handed;
-                end->closeLimit += read.limit;
-                end->closeLate += read.late;
-                end->closeMarked += read.marker;
-            }
-        } else {
+    // The event thread may be storing a reply, which needs m_hLock: join it unlocked.
+    for (std::unique_ptr<XUdpSocket>& s : closing)
+        if (s)
             s->Close();
+}
+
+void CQVMUdpScanner::CloseScanSockets(const XUdpSocket::QueuedBound& hear, ScanEnd& end) {
+    std::vector<std::unique_ptr<XUdpSocket>> closing;
+    if (!m_pSockets || !XWaitLock(m_hLock, kLockName))
+        return;
+    {
+        XReleaseLock release(m_hLock);
+        for (int i = 0; i < m_nInterfaceCount; ++i) {
+            SocketPair& pair = m_pSockets[i];
+            for (std::unique_ptr<XUdpSocket>* s : {&pair.a, &pair.b})
+                if (*s)
+                    closing.push_back(std::move(*s));
         }
+    }
+    // Unlocked: the event threads may be storing replies, and what waits is stored under
+    // m_hLock reply by reply. Every socket marks what waited at once, then all are read in
+    // turn until each is over or the deadline passes.
+    for (std::unique_ptr<XUdpSocket>& s : closing)
+        s->BeginQueuedRead(hear);
+    for (bool reading = true; reading;) {
+        reading = false;
+        for (std::unique_ptr<XUdpSocket>& s : closing)
+            if (!s->ReadQueued(CLOSE_CHUNK))
+                reading = true;
+    }
+    for (std::unique_ptr<XUdpSocket>& s : closing) {
+        const XUdpSocket::QueuedRead read = s->EndQueuedRead();
+        end.readAtClose += read.handed;
+        end.closeLimit += read.limit;
+        end.closeLate += read.late;
+        end.closeMarked += read.marker;
         s.reset();
     }
 }
@@ -219,16 +229,16 @@ int CQVMUdpScanner::Scan() {
     }
 
     // Replies that reached a socket in time but that its event thread had not read yet (a
-    // busy machine runs it late) are read as the sockets close. The sockets close before the
-    // flag clears, so a scan that starts right after this one never has its fresh sockets
-    // closed under it. A flood that goes on cannot hold the close: each socket reads no
-    // more than its buffer held, and all of them together no longer than CLOSE_READ_MS.
+    // busy machine runs it late, a burst queues them) are read as the sockets close, up to
+    // each socket's marker. The sockets close before the flag clears, so a scan that starts
+    // right after this one never has its fresh sockets closed under it. A flood that goes on
+    // cannot hold the close: each socket reads no more than its buffer held, and all of them
+    // together no longer than CLOSE_READ_MS.
     const ULONGLONG closeStart = GetTickCount64();
     XUdpSocket::QueuedBound hear;
     hear.smallestDatagram = kDiscoveryKind1ShortLength;  // the shortest reply
     hear.deadline = closeStart + CLOSE_READ_MS;
-    for (int i = 0; i < m_nInterfaceCount; ++i)
-        DetachAndClose(i, PROBE_BOTH, &hear, &m_LastScanEnd, 2 * (m_nInterfaceCount - i));
+    CloseScanSockets(hear, m_LastScanEnd);
     m_LastScanEnd.closeMs = GetTickCount64() - closeStart;
     TraceDropCounts();
     int found = m_nFoundCount.load();

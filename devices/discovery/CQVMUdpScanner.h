@@ -6,9 +6,11 @@
 // both probes, and collects replies for at most 1500 ms, or until 500 ms have passed without
 // a new printer and no reply waits unread in a socket (not only after the first reply: a
 // flood from one host may hold others back). When it stops listening it still reads every
-// reply that had reached a socket by then, so a loaded machine that ran the sockets' event
-// threads late loses no reply that came in time; a flood that goes on past the limit is read
-// no further than the sockets' buffers could hold, and for no longer than CLOSE_READ_MS.
+// reply that had reached a socket by then, up to an end marker each socket sends itself, so
+// a loaded machine that ran the sockets' event threads late, or a backlog behind a burst,
+// loses no reply that came in time. The sockets are read in turn, so that a busy one gets the
+// time the quiet ones do not need; a flood that goes on past the limit is read no further
+// than the sockets' buffers could hold, and never for longer than CLOSE_READ_MS.
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -52,9 +54,11 @@ public:
     enum : uint32_t { PROBE_FIND = 1, PROBE_REGISTER = 2, PROBE_BOTH = 3 };
     enum : int { SCAN_ROUNDS = 3 };
     enum : DWORD { SCAN_LIMIT_MS = 1500, AFTER_FIRST_REPLY_MS = 500, POLL_MS = 10 };
-    // The most the close spends reading what waited in the scan's sockets (behind a flood
-    // that goes on, the buffers' worth of datagrams may take longer to read).
-    enum : DWORD { CLOSE_READ_MS = 500 };
+    // What the close reads is bounded by what waited at the limit (each socket's marker, or
+    // its buffer's worth); this is the most it may take, against a flood whose buffer's worth
+    // outlasts it. CLOSE_CHUNK: datagrams a socket reads at its turn.
+    enum : DWORD { CLOSE_READ_MS = 1000 };
+    enum : int { CLOSE_CHUNK = 32 };
     // Why a datagram was not stored.
     enum DropKind : int {
         DROP_FOREIGN_ADDRESS,  // its body names another address than its sender's
@@ -145,14 +149,13 @@ private:
 
     std::unique_ptr<XUdpSocket> MakeSocket(const NetInterfaceRecord& record, uint16_t localPort,
                                            uint16_t remotePort, int interfaceNumber);
-    // Takes the masked sockets out of their pair under m_hLock; closes them after, with
-    // hear (when given) first handing the datagrams that wait in them, within its bound, to
-    // OnReply; adds what was read so to end. Of the time left until the bound's deadline,
-    // each socket gets its share among the socketsLeft still to close (this one among them),
-    // so that a flood on one socket leaves the others their turn.
-    void DetachAndClose(int interfaceNumber, uint32_t mask,
-                        const XUdpSocket::QueuedBound* hear = nullptr, ScanEnd* end = nullptr,
-                        int socketsLeft = 1);
+    // Takes the masked sockets out of their pair under m_hLock and closes them; the
+    // callbacks are cleared first.
+    void DetachAndClose(int interfaceNumber, uint32_t mask);
+    // The scan's close: takes every socket out of its pair under m_hLock, then, unlocked,
+    // hands what waited in them to OnReply within hear's bound, reading them in turn
+    // CLOSE_CHUNK datagrams at a time, closes them and adds what was read so to end.
+    void CloseScanSockets(const XUdpSocket::QueuedBound& hear, ScanEnd& end);
     void SendProbes(uint32_t mask);
     // True while a socket of the scan holds datagrams its event thread has not read yet.
     bool RepliesWaiting();

@@ -474,4 +474,45 @@ TEST(NetnsFloodPastLimit, AFloodThatGoesOnEndsTheScanWithinItsBoundedRead) {
     EXPECT_NE(0, SentWithin("p1", t.from, t.end.at).first) << "the printer never answered in time";
 }
 
+// A reply that reached the socket before the limit behind a burst is read at the close: the
+// close reads up to what waited at the limit, the busy socket taking the time the quiet one
+// does not need, and still ends within its bound.
+TEST(NetnsBurstBeforeLate, AReplyQueuedBehindABurstOfNineThousandIsListed) {
+    NETNS_SCENARIO("burst_9000");
+    // 10.231.7.3 answers the first probe at once, then sends 9,000 replies naming other
+    // addresses; 10.231.7.2 answers 700 ms after the first probe, behind what is left of them.
+    const std::vector<Fake> fakes = {{"p1", L"10.231.7.2"}, {"p2", L"10.231.7.3"}};
+    for (int run = 0; run < 3; ++run) {
+        CQVMUdpScanner scanner;
+        const long long buffersBefore = UdpBufferDrops();
+        const Timed t = TimedScan(scanner);
+        const long long bufferDrops = buffersBefore < 0 ? -1 : UdpBufferDrops() - buffersBefore;
+        const std::vector<std::wstring> got = Entries(scanner.GetFoundAddresses());
+        const int refused =
+            scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_FOREIGN_ADDRESS);
+        FILETIME at;
+        at.dwLowDateTime = static_cast<DWORD>(t.end.at);
+        at.dwHighDateTime = static_cast<DWORD>(t.end.at >> 32);
+        SYSTEMTIME utc = {};
+        FileTimeToSystemTime(&at, &utc);
+        std::printf("burst of 9000 before a late reply, run %d: listening ended %02d:%02d:%02d.%03d"
+                    " UTC after %llu ms (%s), scan %llu ms (close %llu ms: %d read, %d sockets by"
+                    " their marker, %d by the time), %d refused, %lld dropped by full buffers,"
+                    " listed:",
+                    run + 1, utc.wHour, utc.wMinute, utc.wSecond, utc.wMilliseconds,
+                    static_cast<unsigned long long>(t.end.listenedMs),
+                    t.end.quiet ? "quiet" : "limit", static_cast<unsigned long long>(t.ms),
+                    static_cast<unsigned long long>(t.end.closeMs), t.end.readAtClose,
+                    t.end.closeMarked, t.end.closeLate, refused, bufferDrops);
+        for (const std::wstring& address : got)
+            std::printf(" %ls", address.c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+        EXPECT_NE(0, SentWithin("p1", t.from, t.end.at).first)
+            << "the late printer did not answer before the scan stopped listening";
+        ExpectListedWhatArrived(fakes, got, t.from, t.end);
+        EXPECT_LE(t.end.readAtClose, t.end.closeLimit);
+    }
+}
+
 }  // namespace

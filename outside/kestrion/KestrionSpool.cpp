@@ -9,6 +9,11 @@
 namespace kestrion {
 namespace {
 
+// The spooler names printers, drivers and ports without regard to case.
+bool SameName(const wchar_t* a, const std::wstring& b) {
+    return a && CompareStringOrdinal(a, -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 const wchar_t kDriverFileName[] = L"kestrion_drv.txt";
 const wchar_t kPrintProcessor[] = L"winprint";
 const wchar_t kDataType[] = L"RAW";
@@ -30,13 +35,17 @@ BOOL WINAPI EnumPortsAdapter(LPWSTR, DWORD level, LPBYTE b, DWORD cb, LPDWORD n,
     return EnumPortsW(nullptr, level, b, cb, n, r);
 }
 
-std::vector<BYTE> Printers(DWORD* count) {
+// The local printers; error gets why when they could not be listed (no list is no answer).
+std::vector<BYTE> Printers(DWORD* count, unsigned long* error) {
     DWORD needed = 0;
     *count = 0;
+    *error = 0;
     EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, count);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, count))
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, count)) {
         *count = 0;
+        *error = GetLastError() ? GetLastError() : ERROR_INVALID_DATA;
+    }
     return buffer;
 }
 
@@ -48,7 +57,7 @@ bool DriverExists(const std::wstring& model) {
         return false;
     const DRIVER_INFO_1W* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (info[i].pName && model == info[i].pName)
+        if (SameName(info[i].pName, model))
             return true;
     return false;
 }
@@ -85,8 +94,7 @@ bool PortExists(const std::wstring& port) {
     std::vector<BYTE> buffer = Enumerate<PORT_INFO_1W>(EnumPortsAdapter, 1, &count);
     const PORT_INFO_1W* info = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (info[i].pName &&
-            CompareStringOrdinal(port.c_str(), -1, info[i].pName, -1, TRUE) == CSTR_EQUAL)
+        if (SameName(info[i].pName, port))
             return true;
     return false;
 }
@@ -94,10 +102,13 @@ bool PortExists(const std::wstring& port) {
 unsigned long InstallPrinter(const std::wstring& name, const std::wstring& model,
                              const std::wstring& port, bool checkPort) {
     DWORD count = 0;
-    std::vector<BYTE> buffer = Printers(&count);
+    unsigned long listError = 0;
+    std::vector<BYTE> buffer = Printers(&count, &listError);
+    if (listError)
+        return listError;
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pPrinterName && name == printers[i].pPrinterName)
+        if (SameName(printers[i].pPrinterName, name))
             return ERROR_PRINTER_ALREADY_EXISTS;
     if (checkPort && !PortExists(port))
         return ERROR_UNKNOWN_PORT;
@@ -133,10 +144,13 @@ unsigned long RemovePrinter(const std::wstring& name) {
 
 unsigned long RemoveDriver(const std::wstring& driver) {
     DWORD count = 0;
-    std::vector<BYTE> buffer = Printers(&count);
+    unsigned long listError = 0;
+    std::vector<BYTE> buffer = Printers(&count, &listError);
+    if (listError)
+        return listError;
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pDriverName && driver == printers[i].pDriverName)
+        if (SameName(printers[i].pDriverName, driver))
             return ERROR_PRINTER_DRIVER_IN_USE;
     if (!DeletePrinterDriverW(nullptr, nullptr, const_cast<wchar_t*>(driver.c_str())))
         return GetLastError();

@@ -1,6 +1,7 @@
 // Stand-in of the driver maker's installation tool: the spooler work behind its commands,
 // also used by tests to set up printers. Refuses what Windows refuses and wine accepts: a
-// second printer of one name, a port the spooler does not know, removing a driver in use.
+// second printer of one name, a port the spooler does not know, removing a driver in use;
+// names compared without regard to case, as the spooler compares them.
 // No state; any thread.
 #pragma once
 
