@@ -494,9 +494,9 @@ TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
         {"an origin far off the label", TextPage("\"text\": \"A\", \"x\": 2147483647"),
          "pages[0].objects[0].x: expected -32000 to 32000", ""},
         {"an origin past the integers", TextPage("\"text\": \"A\", \"y\": -2147483649"),
-         "pages[0].objects[0].y: expected an integer", ""},
+         "pages[0].objects[0].y: expected -32000 to 32000", ""},
         {"a font height of 2^31", TextPage("\"text\": \"A\", \"height\": 2147483648"),
-         "pages[0].objects[0].height: expected an integer", ""},
+         "pages[0].objects[0].height: expected 1 to 32000", ""},
         {"a box of negative size",
          "{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"box\", "
          "\"width\": -5, \"height\": 10}]}]}",

@@ -104,12 +104,24 @@ std::string Shown(const std::wstring& path) {
                            (path[2] == L'\\' || path[2] == L'/') && iswalpha(path[0]);
     if (!unixName || !drivePath)
         return Narrow(path);
-    char* name = unixName(path.c_str());
-    if (!name)
-        return Narrow(path);
-    const std::string shown = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return shown;
+    // A path whose folders are not all there has no Unix name: its nearest folder that is
+    // there has, and the rest follows it.
+    std::wstring rest;
+    for (std::wstring head = path; head.size() > 3;) {
+        if (char* name = unixName(head.c_str())) {
+            std::string shown = name;
+            HeapFree(GetProcessHeap(), 0, name);
+            for (wchar_t& c : rest)
+                c = c == L'\\' ? L'/' : c;
+            return shown + Narrow(rest);
+        }
+        const size_t slash = head.find_last_of(L"\\/");
+        if (slash == std::wstring::npos || slash < 2)
+            break;
+        rest = head.substr(slash) + rest;
+        head.erase(slash);
+    }
+    return Narrow(path);
 }
 
 // Why a file could not be opened, from the error and what is at the path.
