@@ -105,6 +105,8 @@ function(suite_test)
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()  # shipping build: compiled and linked only
   endif()
+  # A test still running shortly before its time-out says what it waits for.
+  set(watch ${CMAKE_SOURCE_DIR}/scripts/hang-report ${T_TIMEOUT})
   set(environment "SUITE_FIXTURES=${SUITE_FIXTURES_DIR};SUITE_ARTIFACTS=${SUITE_ARTIFACTS_DIR};SUITE_SOURCE=${CMAKE_SOURCE_DIR}")
   set(tests ${T_NAME})
   if(T_NETNS)
@@ -112,7 +114,7 @@ function(suite_test)
     if(T_DISPLAY)
       set(display_option --display)
     endif()
-    set(command ${CMAKE_SOURCE_DIR}/scripts/netns-test ${display_option} ${T_NETNS_DRIVER}
+    set(command ${watch} ${CMAKE_SOURCE_DIR}/scripts/netns-test ${display_option} ${T_NETNS_DRIVER}
                 ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     if(T_NETNS_SETS)
       # One entry per group of the driver's printer sets ("a,b"), each in namespaces of its
@@ -131,11 +133,11 @@ function(suite_test)
   elseif(T_DISPLAY)
     # A DRIVER's fixtures start around the display test.
     add_test(NAME ${T_NAME}
-      COMMAND ${T_DRIVER} ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+      COMMAND ${watch} ${T_DRIVER} ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   elseif(T_DRIVER)
-    add_test(NAME ${T_NAME} COMMAND ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    add_test(NAME ${T_NAME} COMMAND ${watch} ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()
-    add_test(NAME ${T_NAME} COMMAND ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    add_test(NAME ${T_NAME} COMMAND ${watch} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   endif()
   foreach(test ${tests})
     set_property(TEST ${test} PROPERTY TIMEOUT ${T_TIMEOUT})

@@ -264,6 +264,11 @@ TEST(PrintHost, BadDescriptionsNameThePlaceAndLeaveNoFile) {
          "pages[0].objects[0].kind: unknown object kind \"circle\""},
         {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"copies\": \"two\"}]}",
          "pages[0].copies: expected an integer"},
+        // A whole number past 32 bits is out of range, not another kind of value.
+        {"{\"model\": \"QZ Default ZPL\", \"pages\": [{\"copies\": 5000000000}]}",
+         "pages[0].copies: expected 1 to "},
+        {"{\"model\": \"QZ Default ZPL\", \"record\": {\"PaperWidth\": -5000000000}}",
+         "record.PaperWidth: expected -2147483648 to 2147483647"},
         {"{\"model\": \"QZ Default ZPL\", \"record\": {\"FeedMode\": true}}",
          "record.FeedMode: expected an integer"},
         // Passwords and hexadecimal tag data go into commands as they are.
@@ -449,6 +454,17 @@ TEST(PrintHost, MessagesNameTheUsersOwnPathsAndWhyAFileCouldNotBeRead) {
                 << output;
         }
     }
+    // An output that cannot be made is named as asked for, not by its temporary name.
+    std::string output;
+    EXPECT_EQ(RunHost(L"--out \"" + testenv::ArtifactsDir() + L"\\nofolder\\x.zpl\" \"" +
+                          testenv::ArtifactsDir() + L"\\good_path.json\"",
+                      output),
+              1u);
+    EXPECT_NE(
+        output.find("cannot create " + unixFolder + "/nofolder/x.zpl: its folder does not exist"),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(".part"), std::string::npos) << output;
     RemoveDirectoryW((testenv::ArtifactsDir() + L"\\" + folder).c_str());
     DeleteFileW(out.c_str());
 }
@@ -478,9 +494,9 @@ TEST(PrintHost, HostileDescriptionsEndInAClearErrorOrInAJobWhoseDataStaysData) {
         {"an origin far off the label", TextPage("\"text\": \"A\", \"x\": 2147483647"),
          "pages[0].objects[0].x: expected -32000 to 32000", ""},
         {"an origin past the integers", TextPage("\"text\": \"A\", \"y\": -2147483649"),
-         "pages[0].objects[0].y: expected an integer", ""},
+         "pages[0].objects[0].y: expected -32000 to 32000", ""},
         {"a font height of 2^31", TextPage("\"text\": \"A\", \"height\": 2147483648"),
-         "pages[0].objects[0].height: expected an integer", ""},
+         "pages[0].objects[0].height: expected 1 to 32000", ""},
         {"a box of negative size",
          "{\"model\": \"QZ Default ZPL\", \"pages\": [{\"objects\": [{\"kind\": \"box\", "
          "\"width\": -5, \"height\": 10}]}]}",

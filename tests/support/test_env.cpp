@@ -144,6 +144,18 @@ bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A start made again is counted in the run's folder (SUITE_RUN_DIR), which scripts/test
+// sums up at its end: one line a start.
+static void NoteRestart(const std::wstring& program) {
+    const char* run = std::getenv("SUITE_RUN_DIR");
+    if (!run || !*run)
+        return;
+    const std::wstring path =
+        FromUnixPath(std::string(run) + "/restarts." + std::to_string(GetCurrentProcessId()));
+    std::ofstream(path.c_str(), std::ios::app)
+        << std::string(program.begin(), program.end()) << "\tERROR_INTERNAL_ERROR\n";
+}
+
 unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
                          std::string& output) {
     const int kStartAttempts = 3;
@@ -181,6 +193,7 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
                 break;
             std::fprintf(stderr, "RunProgram: wine did not start %ls (error %lu), once more\n",
                          program.c_str(), startError);
+            NoteRestart(program);
         }
         CloseHandle(writeEnd);
     }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -93,10 +94,19 @@ void RefuseUnknownMembers(const Value& object, const std::string& where) {
                    g_asked->end());
 }
 
+// A whole number too large for 32 bits (5000000000) is an integer out of range, not some
+// other kind of value.
+bool WideInteger(const Value& v) {
+    return !v.IsInt() && (v.IsInt64() || v.IsUint64());
+}
+
 int32_t Int(const Value& object, const char* name, const std::string& where, int32_t fallback) {
     const Value* v = Member(object, name);
     if (!v)
         return fallback;
+    if (WideInteger(*v))
+        Fail(Join(where, name),
+             "expected " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX));
     if (!v->IsInt())
         Fail(Join(where, name), "expected an integer");
     return v->GetInt();
@@ -125,8 +135,9 @@ std::string String(const Value& object, const char* name, const std::string& whe
 
 int32_t Ranged(const Value& object, const char* name, const std::string& where, int32_t fallback,
                int32_t low, int32_t high) {
-    const int32_t value = Int(object, name, where, fallback);
-    if (Member(object, name) && (value < low || value > high))
+    const Value* v = Member(object, name);
+    const int32_t value = v && WideInteger(*v) ? INT32_MIN : Int(object, name, where, fallback);
+    if (v && (WideInteger(*v) || value < low || value > high))
         Fail(Join(where, name), "expected " + std::to_string(low) + " to " + std::to_string(high));
     return value;
 }
@@ -278,6 +289,8 @@ int32_t Ranged(const Value& object, const std::string& scope, const char* name,
         return fallback;
     int64_t value = 0;
     if (entry.Scale == 1) {
+        if (WideInteger(*v))
+            Fail(Join(where, name), RangeText(entry));
         if (!v->IsInt())
             Fail(Join(where, name), "expected an integer");
         value = v->GetInt();
@@ -323,6 +336,8 @@ void Values(const Value& object, const char* name,
         if (it->value.IsBool()) {
             value.kind = SettingValue::Bool;
             value.boolValue = it->value.GetBool();
+        } else if (WideInteger(it->value)) {
+            Fail(at, "expected " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX));
         } else if (it->value.IsInt()) {
             value.kind = SettingValue::Int;
             value.intValue = it->value.GetInt();

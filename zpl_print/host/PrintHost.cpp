@@ -104,12 +104,24 @@ std::string Shown(const std::wstring& path) {
                            (path[2] == L'\\' || path[2] == L'/') && iswalpha(path[0]);
     if (!unixName || !drivePath)
         return Narrow(path);
-    char* name = unixName(path.c_str());
-    if (!name)
-        return Narrow(path);
-    const std::string shown = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return shown;
+    // A path whose folders are not all there has no Unix name: its nearest folder that is
+    // there has, and the rest follows it.
+    std::wstring rest;
+    for (std::wstring head = path; head.size() > 3;) {
+        if (char* name = unixName(head.c_str())) {
+            std::string shown = name;
+            HeapFree(GetProcessHeap(), 0, name);
+            for (wchar_t& c : rest)
+                c = c == L'\\' ? L'/' : c;
+            return shown + Narrow(rest);
+        }
+        const size_t slash = head.find_last_of(L"\\/");
+        if (slash == std::wstring::npos || slash < 2)
+            break;
+        rest = head.substr(slash) + rest;
+        head.erase(slash);
+    }
+    return Narrow(path);
 }
 
 // Why a file could not be opened, from the error and what is at the path.
@@ -167,7 +179,8 @@ bool ApplyRecord(extconfig& record, const std::vector<std::pair<std::string, Set
                 return false;
             }
             if (!field->SetInteger(record, entry.second.intValue)) {
-                error = where + ": out of range";
+                // Only 16-bit fields refuse a value: they take -32768 to 32767.
+                error = where + ": expected -32768 to 32767";
                 return false;
             }
         }
@@ -295,41 +308,18 @@ private:
     std::wstring m_printer;
 };
 
-// The description's text; false with a message when it cannot be read or is too large.
-bool ReadDescription(const std::wstring& path, std::string& text, std::string& error) {
+// A file's bytes read straight into the text, once, and the stamp of the file they came from,
+// taken on the same handle; false with the system's error, or with tooLarge when the file holds
+// more than most bytes (nothing of it read then).
+bool ReadWholeFile(const std::wstring& path, ULONGLONG most, std::string& bytes, FileStamp& stamp,
+                   DWORD& error, bool& tooLarge) {
+    tooLarge = false;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD why = GetLastError();  // before anything else can set it
-        error = CannotRead(path, Shown(path), why);
+        error = GetLastError();  // before anything else can set it
         return false;
     }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0;
-    if (ok && static_cast<ULONGLONG>(size.QuadPart) > kMaxDescriptionBytes) {
-        CloseHandle(file);
-        error = Shown(path) + ": larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
-        return false;
-    }
-    text.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
-    DWORD got = 0;
-    ok = ok && (text.empty() ||
-                (ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr) &&
-                 got == text.size()));
-    const DWORD why = GetLastError();
-    CloseHandle(file);
-    if (!ok)
-        error = CannotRead(path, Shown(path), why);
-    return ok;
-}
-
-// A file's bytes read straight into the text, once (a page's bitmap file is read for every
-// page that names it), and the stamp of the file they came from, taken on the same handle.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stamp) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     BY_HANDLE_FILE_INFORMATION info{};
     bool ok = GetFileInformationByHandle(file, &info) != 0;
     const auto join = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
@@ -339,6 +329,11 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stam
     stamp.Index = join(info.nFileIndexHigh, info.nFileIndexLow);
     LARGE_INTEGER size{};
     size.QuadPart = static_cast<LONGLONG>(stamp.Size);
+    if (ok && static_cast<ULONGLONG>(size.QuadPart) > most) {
+        CloseHandle(file);
+        tooLarge = true;
+        return false;
+    }
     bytes.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
     for (size_t at = 0; ok && at < bytes.size();) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 30));
@@ -346,8 +341,41 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stam
         ok = ReadFile(file, &bytes[at], want, &got, nullptr) && got == want;
         at += got;
     }
+    error = ok ? 0 : GetLastError();
     CloseHandle(file);
     return ok;
+}
+
+// The description's text; false with a message when it cannot be read or is too large.
+bool ReadDescriptionText(const std::wstring& path, std::string& text, std::string& error) {
+    DWORD why = 0;
+    bool tooLarge = false;
+    FileStamp stamp;
+    if (ReadWholeFile(path, kMaxDescriptionBytes, text, stamp, why, tooLarge))
+        return true;
+    error = tooLarge
+                ? Shown(path) + ": larger than " + std::to_string(kMaxDescriptionBytes) + " bytes"
+                : CannotRead(path, Shown(path), why);
+    return false;
+}
+
+// The files a description names, read relative to it (a page's bitmap file is read for every
+// page that names it).
+DescriptionFileReader FilesBeside(const std::wstring& description) {
+    const size_t slash = description.find_last_of(L"/\\");
+    const std::wstring folder =
+        slash == std::wstring::npos ? L"" : description.substr(0, slash + 1);
+    return [folder](const std::string& name, std::string& bytes, FileStamp& stamp,
+                    std::string& why) {
+        const std::wstring path = folder + OString::FromUtf8(name).str();
+        DWORD error = 0;
+        bool tooLarge = false;
+        if (!ReadWholeFile(path, ~0ull, bytes, stamp, error, tooLarge)) {
+            why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
+            return false;
+        }
+        return true;
+    };
 }
 
 // An object the print module made, destroyed through the module's own export (the device
@@ -458,7 +486,7 @@ public:
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD why = GetLastError();
-            error = "cannot create " + Shown(m_temp) + ": " +
+            error = "cannot create " + Shown(m_path) + ": " +
                     (why == ERROR_PATH_NOT_FOUND ? std::string("its folder does not exist")
                                                  : WhyNotRead(m_temp, why));
             return false;
@@ -482,12 +510,6 @@ private:
     bool m_done = false;
 };
 
-// ": " and what the printer never confirmed of the job it took, or nothing.
-std::string Note(const SpoolerInterface& printer) {
-    const OString note = printer.GetNoteText();
-    return note.IsEmpty() ? std::string() : ": " + note.ToUtf8();
-}
-
 // The process's peak memory, printed at the end when PRINTHOST_REPORT_MEMORY is set (for the
 // memory benchmark).
 void ReportMemory() {
@@ -498,6 +520,288 @@ void ReportMemory() {
     if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
         std::fprintf(stderr, "PrintHost: peak working set %llu bytes\n",
                      static_cast<unsigned long long>(counters.PeakWorkingSetSize));
+}
+
+const char kUsage[] =
+    "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json";
+
+// The command line: one description, and a file or a printer for its job.
+struct Arguments {
+    std::wstring module = kDefaultModule, out, send, input;
+};
+
+// False when the command line is not one the usage allows.
+bool ParseArguments(int argc, wchar_t** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if ((arg == L"--module" || arg == L"--out" || arg == L"--send") && i + 1 < argc)
+            (arg == L"--module" ? args.module : arg == L"--out" ? args.out : args.send) = argv[++i];
+        else if (!arg.empty() && arg[0] != L'-' && args.input.empty())
+            args.input = arg;
+        else
+            return false;
+    }
+    return !args.input.empty() && args.out.empty() != args.send.empty();
+}
+
+// The description read and parsed, its printer's name checked; false with the message.
+bool ReadDescription(const std::wstring& input, const DescriptionFileReader& files,
+                     HostDescription& description, std::string& error) {
+    std::string text;
+    if (!ReadDescriptionText(input, text, error))
+        return false;
+    if (!ParsePageDescription(text, description, error, files)) {
+        error = Shown(input) + ": " + error;
+        return false;
+    }
+    const std::string badName = CheckPrinterName(description.Printer);
+    if (!badName.empty())
+        error = Shown(input) + ": printer: " + badName;
+    return badName.empty();
+}
+
+// The print module and its exports; false with the message. It stays loaded until the process
+// ends: the objects it made are destroyed first.
+bool LoadModule(const std::wstring& module, ModuleExports& exports, std::string& error) {
+    HMODULE library = LoadLibraryW(module.c_str());
+    if (!library) {
+        error = "cannot load the print module " + Shown(module);
+        return false;
+    }
+    exports.GetDriverConfigDependencies =
+        Export<GetDriverConfigDependenciesFn>(library, "GetDriverConfigDependencies");
+    exports.CreatePrinterModel = Export<CreatePrinterModelFn>(library, "CreatePrinterModel");
+    exports.DestroyPrinterModel = Export<DestroyPrinterModelFn>(library, "DestroyPrinterModel");
+    exports.CreatePrtDev = Export<CreatePrtDevFn>(library, "CreatePrtDev");
+    exports.DestroyPrtDev = Export<DestroyPrtDevFn>(library, "DestroyPrtDev");
+    if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel ||
+        !exports.DestroyPrinterModel || !exports.CreatePrtDev || !exports.DestroyPrtDev) {
+        error = Shown(module) + " lacks the print module's exports";
+        return false;
+    }
+    return true;
+}
+
+// What a job is made with, destroyed in the reverse order: the scratch copy of the printer's
+// settings (when the description sets some for this job only), the model, its device.
+struct JobObjects {
+    ScratchSettings scratch;
+    std::unique_ptr<ModuleObject<PrinterModel>> model;
+    std::unique_ptr<ModuleObject<prtdev>> device;
+};
+
+// The job's settings and model as the description says (printer: the printer whose settings
+// it reads): 0, or the exit code with the message.
+int MakeModel(const ModuleExports& exports, const HostDescription& description,
+              const std::string& shownInput, JobObjects& job, std::wstring& printer,
+              std::string& error) {
+    printer = OString::FromUtf8(description.Printer).str();
+    if (!description.Settings.empty() && !description.StoreSettings) {
+        if (!printer.empty() && !job.scratch.CopyFrom(printer)) {
+            error = "cannot copy the settings of printer " + description.Printer;
+            return 1;
+        }
+        printer = job.scratch.Printer();
+    }
+    if (!printer.empty() &&
+        !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error)) {
+        error = shownInput + ": " + error;
+        return 2;
+    }
+    PrinterInfo info;
+    info.PrinterName = OString(printer);
+    info.ModelName = OString::FromUtf8(description.Model);
+    job.model.reset(new ModuleObject<PrinterModel>(exports.CreatePrinterModel(&info),
+                                                   exports.DestroyPrinterModel));
+    if (!*job.model) {
+        error = shownInput + ": model: unknown model \"" + description.Model +
+                "\" (known: " + KnownModels() + ")";
+        return 2;
+    }
+    return 0;
+}
+
+// The model's texts and copies checked, its device and the job's record made: 0, or the exit
+// code with the message.
+int MakeDevice(const ModuleExports& exports, HostDescription& description,
+               const std::wstring& printer, const std::string& shownInput, JobObjects& job,
+               std::string& error) {
+    PrinterModel& model = **job.model;
+    if (!ChooseTextEncodings(description.Job, model, description.Model, error)) {
+        error = shownInput + ": " + error;
+        return 2;
+    }
+    // The printer prints no more copies than its model takes: never fewer than asked, silently.
+    const int32_t mostCopies = model.GetMaxExtendedCopies();
+    for (const PageDescription& page : description.Job.Pages)
+        if (page.Copies > mostCopies) {
+            error = shownInput + ": " + page.where + ".copies: expected 1 to " +
+                    std::to_string(mostCopies) + " (the most copies of " + description.Model + ")";
+            return 2;
+        }
+    job.device.reset(new ModuleObject<prtdev>(exports.CreatePrtDev(&model), exports.DestroyPrtDev));
+    prtdev* device = job.device->get();
+    if (!device) {
+        error = "the print module made no device";
+        return 1;
+    }
+    device->InitConfigFunctions();
+    if (!device->CreateConfiguration()) {
+        error = "the print module made no driver record";
+        return 1;
+    }
+    if (!printer.empty() &&
+        !TakeSavedRecord(*device, PrinterRegistry(OString(printer)), description.Printer, error))
+        return 1;
+    if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error)) {
+        error = shownInput + ": " + error;
+        return 2;
+    }
+    return 0;
+}
+
+// Where the job goes: a file written under a temporary name beside it, or a printer it is sent
+// to from memory once it is whole.
+struct Delivery {
+    std::unique_ptr<TcpSpooler> printer;
+    std::unique_ptr<OutputFile> file;
+    JobBuffer memory;
+    SpoolerInterface& Sink() { return file ? file->Sink() : memory; }
+};
+
+// The printer's address or the output's temporary file: 0, or the exit code with the message.
+int OpenDelivery(const Arguments& args, Delivery& delivery, std::string& error) {
+    if (!args.send.empty()) {
+        delivery.printer.reset(TcpSpooler::FromAddress(OString(args.send)));
+        if (!delivery.printer) {
+            error = "bad printer address " + Narrow(args.send);
+            return 2;
+        }
+        return 0;
+    }
+    delivery.file.reset(new OutputFile(args.out));
+    return delivery.file->Create(error) ? 0 : 1;
+}
+
+// A page's bitmaps from files, read when the page is drawn and let go after it; the last one
+// read is kept for the next object that names the same.
+class PageImages {
+public:
+    PageImages(const HostDescription& description, const DescriptionFileReader& files)
+        : m_description(description), m_files(files) {}
+    bool Read(size_t index, PageDescription& page, std::string& why) {
+        m_pageReached = index;
+        for (PageObject& object : page.Objects) {
+            const auto found = m_description.ImageFiles.find(object.where);
+            if (object.kind != PageObject::Image || found == m_description.ImageFiles.end())
+                continue;
+            const ImageFile& image = found->second;
+            const std::string key = image.File + "\n" + std::to_string(image.Width) + "x" +
+                                    std::to_string(image.Height);
+            if (key != m_lastKey) {
+                m_lastKey.clear();
+                if (!ReadImageFile(image, m_files, m_last, why)) {
+                    why = object.where + ".file: " + why;
+                    return false;
+                }
+                m_lastKey = key;
+            }
+            const int32_t x = object.image.X, y = object.image.Y;
+            object.image = m_last;
+            object.image.X = x;
+            object.image.Y = y;
+        }
+        return true;
+    }
+    size_t PageReached() const { return m_pageReached; }
+
+private:
+    const HostDescription& m_description;
+    const DescriptionFileReader& m_files;
+    std::string m_lastKey;
+    SBITMAP m_last;
+    size_t m_pageReached = 0;
+};
+
+// ": " and what the printer never confirmed of the job it took, or nothing.
+std::string Note(const SpoolerInterface& printer) {
+    const OString note = printer.GetNoteText();
+    return note.IsEmpty() ? std::string() : ": " + note.ToUtf8();
+}
+
+// A whole job to its file or printer: the exit code, its message said. Part of a job that a
+// printer did not take whole may have been stored or deleted there: its table is then no
+// longer known.
+int Deliver(prtstream& stream, CacheEngineBase* cache, const Arguments& args, Delivery& delivery) {
+    std::string error;
+    bool reached = false;  // bytes of the job may be on the printer
+    if (delivery.file ? !delivery.file->Finish(error)
+                      : !delivery.memory.SendTo(*delivery.printer, reached, error)) {
+        if (reached && cache && cache->HasChangedPrinter())
+            cache->DropTable();
+        return Fail(1, error);
+    }
+    if (delivery.file)
+        std::printf("PrintHost: wrote %llu bytes to %s\n",
+                    static_cast<unsigned long long>(stream.GetBytesDelivered()),
+                    Shown(args.out).c_str());
+    else
+        std::printf("PrintHost: sent the job to %s%s\n", Narrow(args.send).c_str(),
+                    Note(*delivery.printer).c_str());
+    if (cache && !cache->SaveTable()) {
+        cache->DropTable();
+        return Fail(1, "the printer's table of stored formats could not be written");
+    }
+    return 0;
+}
+
+// The job made whole, then written or sent: the exit code, its messages said. What the printer
+// stores is kept in the table of the printer named, not of a scratch copy.
+int MakeAndDeliver(prtdev& device, HostDescription& description, const DescriptionFileReader& files,
+                   const Arguments& args, const std::string& shownInput, Delivery& delivery) {
+    SpoolerInterface& sink = delivery.Sink();
+    prtstream& stream = *device.GetStream();
+    stream.Init(&sink);
+    OEventLog events;  // what the module logged, printed after the job
+    stream.SetEventLog(&events);
+    CacheEngineBase* cache = device.GetCacheEngine();
+    if (cache && !description.Printer.empty())
+        cache->KeepTableFor(OString::FromUtf8(description.Printer));
+    stream.StartJob(OString(L"PrintHost job"));
+    PageImages images(description, files);
+    const PageRunner::PageHook readPage = [&images](size_t index, PageDescription& page,
+                                                    std::string& why) {
+        return images.Read(index, page, why);
+    };
+    std::string error;
+    int result = 0;
+    try {
+        if (!PageRunner::Run(device, description.Job, error, readPage)) {
+            stream.AbortJob();  // nothing went out: the table stays as it was
+            result = Fail(2, shownInput + ": " + error);
+        } else if (!stream.EndJob()) {
+            result = delivery.file
+                         ? Fail(1, "cannot write " + Shown(args.out) + ": " +
+                                       sink.GetErrorText().ToUtf8())
+                         : Fail(1, "the job could not be made: " + sink.GetErrorText().ToUtf8());
+        } else {
+            result = Deliver(stream, cache, args, delivery);
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing of the job went out: the table stays as it was, the file goes.
+        stream.AbortJob();
+        delivery.memory.AbortDocument();
+        result = Fail(1, "pages[" + std::to_string(images.PageReached()) + "] of " +
+                             std::to_string(description.Job.Pages.size()) +
+                             ": out of memory: the job is larger than this process can hold");
+    }
+    stream.SetEventLog(nullptr);
+    stream.Init(nullptr);
+    OStringArray logged;
+    events.GetEvents(logged);
+    for (int i = 0; i < logged.GetCount(); ++i)
+        std::fprintf(stderr, "PrintHost: logged: %s\n", logged[i].ToUtf8().c_str());
+    return result;
 }
 
 }  // namespace
@@ -513,202 +817,34 @@ int ListRanges() {
     return 0;
 }
 
+// The five steps: the arguments, the description, the module, the job's objects, the job made
+// and delivered.
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring(argv[1]) == L"--ranges")
         return ListRanges();
-    std::wstring module = kDefaultModule, out, send, input;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if ((arg == L"--module" || arg == L"--out" || arg == L"--send") && i + 1 < argc) {
-            (arg == L"--module" ? module : arg == L"--out" ? out : send) = argv[++i];
-        } else if (!arg.empty() && arg[0] != L'-' && input.empty()) {
-            input = arg;
-        } else {
-            return Fail(
-                2,
-                "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
-        }
-    }
-    if (input.empty() || out.empty() == send.empty())
-        return Fail(
-            2, "usage: PrintHost [--module DLL] (--out FILE | --send HOST:PORT) DESCRIPTION.json");
-
-    const std::string shownInput = Shown(input);
-    std::string text, error;
-    if (!ReadDescription(input, text, error))
-        return Fail(2, error);
+    Arguments args;
+    if (!ParseArguments(argc, argv, args))
+        return Fail(2, kUsage);
+    const std::string shownInput = Shown(args.input);
+    const DescriptionFileReader files = FilesBeside(args.input);
     HostDescription description;
-    // Files a description names are read relative to it.
-    const size_t slash = input.find_last_of(L"/\\");
-    const std::wstring folder = slash == std::wstring::npos ? L"" : input.substr(0, slash + 1);
-    auto readFile = [&folder](const std::string& name, std::string& bytes, FileStamp& stamp,
-                              std::string& why) {
-        const std::wstring path = folder + OString::FromUtf8(name).str();
-        if (!ReadWholeFile(path, bytes, stamp)) {
-            const DWORD error = GetLastError();  // before anything else can set it
-            why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
-            return false;
-        }
-        return true;
-    };
-    if (!ParsePageDescription(text, description, error, readFile))
-        return Fail(2, shownInput + ": " + error);
-    const std::string badName = CheckPrinterName(description.Printer);
-    if (!badName.empty())
-        return Fail(2, shownInput + ": printer: " + badName);
-
-    // The module stays loaded until the process ends: the objects it made are destroyed first.
-    HMODULE library = LoadLibraryW(module.c_str());
-    if (!library)
-        return Fail(2, "cannot load the print module " + Shown(module));
+    std::string error;
+    if (!ReadDescription(args.input, files, description, error))
+        return Fail(2, error);
     ModuleExports exports;
-    exports.GetDriverConfigDependencies =
-        Export<GetDriverConfigDependenciesFn>(library, "GetDriverConfigDependencies");
-    exports.CreatePrinterModel = Export<CreatePrinterModelFn>(library, "CreatePrinterModel");
-    exports.DestroyPrinterModel = Export<DestroyPrinterModelFn>(library, "DestroyPrinterModel");
-    exports.CreatePrtDev = Export<CreatePrtDevFn>(library, "CreatePrtDev");
-    exports.DestroyPrtDev = Export<DestroyPrtDevFn>(library, "DestroyPrtDev");
-    if (!exports.GetDriverConfigDependencies || !exports.CreatePrinterModel ||
-        !exports.DestroyPrinterModel || !exports.CreatePrtDev || !exports.DestroyPrtDev)
-        return Fail(2, Shown(module) + " lacks the print module's exports");
-
-    std::wstring printer = OString::FromUtf8(description.Printer).str();
-    ScratchSettings scratch;
-    if (!description.Settings.empty() && !description.StoreSettings) {
-        if (!printer.empty() && !scratch.CopyFrom(printer))
-            return Fail(1, "cannot copy the settings of printer " + description.Printer);
-        printer = scratch.Printer();
-    }
-    if (!printer.empty() &&
-        !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error))
-        return Fail(2, shownInput + ": " + error);
-
-    PrinterInfo info;
-    info.PrinterName = OString(printer);
-    info.ModelName = OString::FromUtf8(description.Model);
-    const ModuleObject<PrinterModel> model(exports.CreatePrinterModel(&info),
-                                           exports.DestroyPrinterModel);
-    if (!model)
-        return Fail(2, shownInput + ": model: unknown model \"" + description.Model +
-                           "\" (known: " + KnownModels() + ")");
-    if (!ChooseTextEncodings(description.Job, *model, description.Model, error))
-        return Fail(2, shownInput + ": " + error);
-    // The printer prints no more copies than its model takes: never fewer than asked, silently.
-    const int32_t mostCopies = model->GetMaxExtendedCopies();
-    for (const PageDescription& page : description.Job.Pages)
-        if (page.Copies > mostCopies)
-            return Fail(2, shownInput + ": " + page.where + ".copies: expected 1 to " +
-                               std::to_string(mostCopies) + " (the most copies of " +
-                               description.Model + ")");
-    const ModuleObject<prtdev> device(exports.CreatePrtDev(model.get()), exports.DestroyPrtDev);
-    if (!device)
-        return Fail(1, "the print module made no device");
-    device->InitConfigFunctions();
-    if (!device->CreateConfiguration())
-        return Fail(1, "the print module made no driver record");
-    if (!printer.empty() &&
-        !TakeSavedRecord(*device, PrinterRegistry(OString(printer)), description.Printer, error))
-        return Fail(1, error);
-    if (!ApplyRecord(*reinterpret_cast<extconfig*>(device->get_cfg()), description.Record, error))
-        return Fail(2, shownInput + ": " + error);
-
-    std::unique_ptr<TcpSpooler> printerSink;
-    if (!send.empty()) {
-        printerSink.reset(TcpSpooler::FromAddress(OString(send)));
-        if (!printerSink)
-            return Fail(2, "bad printer address " + Narrow(send));
-    }
-    // The job is whole before any of it goes out: made into the temporary file beside the
-    // output, or into memory for a printer.
-    std::unique_ptr<OutputFile> file;
-    JobBuffer memory;
-    if (!printerSink) {
-        file.reset(new OutputFile(out));
-        if (!file->Create(error))
-            return Fail(1, error);
-    }
-    SpoolerInterface& sink = file ? file->Sink() : memory;
-    prtstream& stream = *device->GetStream();
-    stream.Init(&sink);
-    OEventLog events;  // what the module logged, printed after the job
-    stream.SetEventLog(&events);
-    int result = 0;
-    // What the printer stores is kept in the table of the printer named, not of a scratch copy.
-    CacheEngineBase* cache = device->GetCacheEngine();
-    if (cache && !description.Printer.empty())
-        cache->KeepTableFor(OString::FromUtf8(description.Printer));
-    stream.StartJob(OString(L"PrintHost job"));
-    bool reached = false;  // bytes of the job may be on the printer
-    // A page's bitmaps from files are read when it is drawn and let go after it; the last one
-    // read is kept for the next object that names the same.
-    std::string lastImageKey;
-    SBITMAP lastImage;
-    size_t pageReached = 0;
-    const PageRunner::PageHook readPage = [&](size_t index, PageDescription& page,
-                                              std::string& why) {
-        pageReached = index;
-        for (PageObject& object : page.Objects) {
-            const auto found = description.ImageFiles.find(object.where);
-            if (object.kind != PageObject::Image || found == description.ImageFiles.end())
-                continue;
-            const ImageFile& image = found->second;
-            const std::string key = image.File + "\n" + std::to_string(image.Width) + "x" +
-                                    std::to_string(image.Height);
-            if (key != lastImageKey) {
-                lastImageKey.clear();
-                if (!ReadImageFile(image, readFile, lastImage, why)) {
-                    why = object.where + ".file: " + why;
-                    return false;
-                }
-                lastImageKey = key;
-            }
-            const int32_t x = object.image.X, y = object.image.Y;
-            object.image = lastImage;
-            object.image.X = x;
-            object.image.Y = y;
-        }
-        return true;
-    };
-    try {
-        if (!PageRunner::Run(*device, description.Job, error, readPage)) {
-            stream.AbortJob();  // nothing went out: the table stays as it was
-            result = Fail(2, shownInput + ": " + error);
-        } else if (!stream.EndJob()) {
-            result =
-                file ? Fail(1, "cannot write " + Shown(out) + ": " + sink.GetErrorText().ToUtf8())
-                     : Fail(1, "the job could not be made: " + sink.GetErrorText().ToUtf8());
-        } else if (file ? !file->Finish(error) : !memory.SendTo(*printerSink, reached, error)) {
-            // Part of it may have been stored or deleted there: the table is no longer known.
-            if (reached && cache && cache->HasChangedPrinter())
-                cache->DropTable();
-            result = Fail(1, error);
-        } else {
-            if (file)
-                std::printf("PrintHost: wrote %llu bytes to %s\n",
-                            static_cast<unsigned long long>(stream.GetBytesDelivered()),
-                            Shown(out).c_str());
-            else
-                std::printf("PrintHost: sent the job to %s%s\n", Narrow(send).c_str(),
-                            Note(*printerSink).c_str());
-            if (cache && !cache->SaveTable()) {
-                cache->DropTable();
-                result = Fail(1, "the printer's table of stored formats could not be written");
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // Nothing of the job went out: the table stays as it was, the file goes.
-        stream.AbortJob();
-        memory.AbortDocument();
-        result = Fail(1, "pages[" + std::to_string(pageReached) + "] of " +
-                             std::to_string(description.Job.Pages.size()) +
-                             ": out of memory: the job is larger than this process can hold");
-    }
-    stream.SetEventLog(nullptr);
-    stream.Init(nullptr);
-    OStringArray logged;
-    events.GetEvents(logged);
-    for (int i = 0; i < logged.GetCount(); ++i)
-        std::fprintf(stderr, "PrintHost: logged: %s\n", logged[i].ToUtf8().c_str());
+    if (!LoadModule(args.module, exports, error))
+        return Fail(2, error);
+    JobObjects job;
+    std::wstring printer;  // whose settings the job reads
+    int code = MakeModel(exports, description, shownInput, job, printer, error);
+    if (code == 0)
+        code = MakeDevice(exports, description, printer, shownInput, job, error);
+    Delivery delivery;
+    if (code == 0)
+        code = OpenDelivery(args, delivery, error);
+    if (code != 0)
+        return Fail(code, error);
+    const int result = MakeAndDeliver(**job.device, description, files, args, shownInput, delivery);
     ReportMemory();
     return result;
 }

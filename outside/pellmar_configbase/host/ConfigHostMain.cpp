@@ -61,6 +61,26 @@ void Say(const std::wstring& line) {
 
 // --- what the framework asks ---------------------------------------------------------------
 
+// The drives as far as they are known: the model names them, the printer's answer gives
+// their free space (-1 where it gave none).
+std::wstring DrivesSeen(const std::vector<FSDriveEntry>& drives) {
+    if (drives.empty())
+        return L"none of the model";
+    std::wstring names, free;
+    bool answered = false;
+    for (const FSDriveEntry& drive : drives) {
+        names += (names.empty() ? L"" : L" ") + drive.Name.str();
+        free += (free.empty() ? L"" : L", ") + drive.Name.str() +
+                (drive.FreeKB >= 0 ? L" " + std::to_wstring(drive.FreeKB) + L" KB free"
+                                   : std::wstring(L" free space unknown"));
+        answered = answered || drive.FreeKB >= 0;
+    }
+    const std::wstring count = std::to_wstring(drives.size()) + L" drive" +
+                               (drives.size() == 1 ? L"" : L"s") + L" of the model";
+    return answered ? count + L" (" + free + L")"
+                    : count + L", free space unknown (" + names + L")";
+}
+
 void AskTheFrameworksQuestions(prtui& ui) {
     MemoryLocations memory;
     ui.GetMemoryLocations(memory);
@@ -100,8 +120,8 @@ void AskTheFrameworksQuestions(prtui& ui) {
     if (FileSystem* files = ui.GetPrinterFileSystem()) {
         std::vector<FSDriveEntry> drives;
         const int32_t result = files->GetDrives(drives);
-        Say(L"printer drives: " + (result == FS_OK ? std::to_wstring(drives.size()) + L" found"
-                                                   : L"none, the printer did not answer"));
+        Say(L"printer drives: " +
+            (result == FS_OK ? DrivesSeen(drives) : L"none, the printer did not answer"));
     }
 }
 

@@ -120,6 +120,8 @@ TEST(ConfigHostUi, EveryDialogActionOpensItsPageOrNamesTheMissingTemplate) {
         {L"QZ Industrial 300 RFID", 1016, L"DLG_PRINTEROPTIONS"},
         {L"QZ Industrial 300 RFID", 1018, L"*:TOOLS/^CONFIGURE/DLG_HEATRATEADJUSTMENT"},
         {L"QZ Industrial 300 RFID", 1049, L"*:TOOLS/^CONFIGURE/DLG_SETCUTTERTYPE"},
+        // Handed back to the framework, which opens its own.
+        {L"QZ Industrial 300 RFID", 1025, L"*:TOOLS/DLG_PRINTERTOOLS"},
         {L"Citizen CPLZ 203", 1019, L"*:TOOLS/^CONFIGURE/DLG_SENSORADJUSTMENT"},
         {L"Epson CW-C4000", 1016, L"DLG_EPSON_PRINTEROPTIONS"},
         {L"Epson CW-C4000", 1047, L"DLG_CLEANPRINTHEAD"},

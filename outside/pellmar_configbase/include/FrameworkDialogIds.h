@@ -25,6 +25,9 @@
 #define IDC_EPC_KILL_PASSWORD 3142
 #define IDC_EPC_ACCESS_PASSWORD 3143
 
+// Printer tools: the printer's other actions, by name and number.
+#define IDC_TOOLS_LIST 3161
+
 // Information page: its tabs and the read-only panel below them.
 #define IDC_INFO_TABS 3151
 #define IDC_INFO_PANEL 3152

@@ -44,6 +44,17 @@ private:
     UEdit m_reflect;
 };
 
+// The printer tools (printer action 1025 where a driver hands it to the framework): the
+// actions the UI object offers for the printer, each by name and number, read only.
+class PELLMAR_CONFIGBASE_API ppPrinterTools : public prtpage {
+public:
+    static const wchar_t* const kTemplate;
+    static INT_PTR CALLBACK WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void Init() override;
+    std::string HelpTopic() const override;
+};
+
 // The cutter type (guillotine 1, rotary 2) as the model's selected cutter type
 // (PrinterModel::ArgoxSetSelectedCutterType), which the next job's setup reads.
 class PELLMAR_CONFIGBASE_API ppSetCutterType : public prtpage {

@@ -3,7 +3,10 @@
 
 #include "FrameworkDialogIds.h"
 #include "FrameworkStrings.h"
+#include "PrinterActions.h"
 #include "prtui.h"
+
+#include <string>
 
 namespace {
 enum CutterKind { kGuillotine = 1, kRotary = 2 };
@@ -87,6 +90,31 @@ void ppSensorAdjustment::Apply() {
 
 std::string ppSensorAdjustment::HelpTopic() const {
     return "/tools/SensorAdjustment.html";
+}
+
+// --- printer tools ---------------------------------------------------------------------------
+
+const wchar_t* const ppPrinterTools::kTemplate = L"*:TOOLS/DLG_PRINTERTOOLS";
+
+INT_PTR CALLBACK ppPrinterTools::WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Dispatch(hwnd, message, wParam, lParam, &MakePage<ppPrinterTools>);
+}
+
+void ppPrinterTools::Init() {
+    const HWND list = GetItem(IDC_TOOLS_LIST);
+    if (!list || !GetOwner())
+        return;
+    for (printer_action action : kPrinterActions) {
+        if (action == PA_ACTION_1025 || !GetOwner()->PrinterActionSupported(this, action))
+            continue;
+        const std::wstring line = GetOwner()->PrinterActionName(action).str() + L" (" +
+                                  std::to_wstring(static_cast<unsigned>(action)) + L")";
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+}
+
+std::string ppPrinterTools::HelpTopic() const {
+    return "/tools/PrinterTools.html";
 }
 
 // --- cutters and EPC Gen2 ---------------------------------------------------------------------

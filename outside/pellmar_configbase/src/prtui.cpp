@@ -2,7 +2,9 @@
 #include "prtui.h"
 
 #include "FileSystem.h"
+#include "FrameworkDialogs.h"
 #include "FrameworkStrings.h"
+#include "PrinterActions.h"
 #include "SpoolerInterface_UI.h"
 #include "prtpage.h"
 
@@ -175,7 +177,12 @@ bool prtui::RefreshDownloadedFonts(prtpage* /*page*/) {
 bool prtui::CanRefreshDownloadedFonts() const {
     return false;
 }
-void prtui::PrinterAction(prtpage* /*page*/, uint32_t action) {
+// The framework's own actions, for a driver that hands one back: the printer tools.
+void prtui::PrinterAction(prtpage* page, uint32_t action) {
+    if (action == PA_ACTION_1025 && page) {
+        page->DialogModal(ppPrinterTools::kTemplate, &ppPrinterTools::WinProc);
+        return;
+    }
     m_uiLog.LogErrorEvent(OString::Format(L"printer action %u is not offered", action));
 }
 uint32_t prtui::PrinterActionSupported(prtpage* /*page*/, uint32_t /*action*/) {
