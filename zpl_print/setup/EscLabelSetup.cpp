@@ -99,8 +99,8 @@ void WriteColorCorrection(const EscSetup& s) {
             s.stream << ",R:" << kUclFileName;
         s.stream << endl;
     } else if (!s.Series()) {
-        FormatLine(s.stream, s.record.ColorCorrection == kColorCorrectionOn ? "S(CPC,C,N"
-                                                                             : "S(CPC,C,E");
+        FormatLine(s.stream,
+                   s.record.ColorCorrection == kColorCorrectionOn ? "S(CPC,C,N" : "S(CPC,C,E");
         return;
     }
     WriteQualityAndMode(s);
@@ -227,8 +227,7 @@ void WriteESCLabelSetup(const extconfig& record, extstream& stream, const extmod
     WriteSuctionAndDrying(s);
 }
 
-void WriteESCLabelMediaForm(const extconfig& record, extstream& stream,
-                            const JobDialect& dialect) {
+void WriteESCLabelMediaForm(const extconfig& record, extstream& stream, const JobDialect& dialect) {
     Format(stream, "S(CLM,T,");
     if (Series(dialect)) {
         if (const uint8_t highest = CodeByte(record.MediaCoatingCode, 2))
@@ -272,7 +271,7 @@ void WriteESCLabelMediaSetup(const extconfig& record, extstream& stream, const e
             MicronsToDots(kEscLabelLeftMarginMicrons, model.GetXResolution());
         if (dialect.ColorWorks == JobDialect::kCWC4) {
             static const Letter kGap[] = {
-                {extconfig::kMediaGap, "48"},          {extconfig::kMediaMark, "48"},
+                {extconfig::kMediaGap, "48"},           {extconfig::kMediaMark, "48"},
                 {extconfig::kMediaEscDieCutMark, "48"}, {extconfig::kMediaEscContinuousPaper, "48"},
                 {extconfig::kMediaEscBlackMark, "0"},   {extconfig::kMediaEscContinuousMark, "0"},
                 {extconfig::kMediaEscWristband, "0"}};

@@ -35,8 +35,7 @@ void WriteKioskQuantity(const extconfig& record, extstream& stream, const OStrin
 // Resolution, media, colour, feed, suction.
 void WriteESCLabelSetup(const extconfig& record, extstream& stream, const extmodel& model,
                         const JobDialect& dialect);
-void WriteESCLabelMediaForm(const extconfig& record, extstream& stream,
-                            const JobDialect& dialect);
+void WriteESCLabelMediaForm(const extconfig& record, extstream& stream, const JobDialect& dialect);
 // Sizes in dots; sets the stream's horizontal offset.
 void WriteESCLabelMediaSetup(const extconfig& record, extstream& stream, const extmodel& model,
                              const JobDialect& dialect, int32_t width, int32_t length,
