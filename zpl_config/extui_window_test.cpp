@@ -7,6 +7,7 @@
 #include "FrameworkDialogIds.h"
 #include "JobDialect.h"
 #include "PrinterActions.h"
+#include "PrinterSetup.h"
 #include "RFIDSettings.h"
 #include "extconfig.h"
 #include "page_harness.h"
@@ -128,8 +129,8 @@ TEST(ExtUiWindow, TheCutterDialogsStoreTheChoiceThatTheNextJobsSetupSends) {
         record.FeedMode = extconfig::kFeedCut;
         extstream& stream = t.ui->GetCommandStream();
         stream.StartJob(L"Cut label", 0);
-        record.WriteZPLSetup(stream, *t.ui->GetExtModel(), ReadJobDialect(*t.ui->GetExtModel()),
-                             812, 400);
+        WriteZPLSetup(record, stream, *t.ui->GetExtModel(), ReadJobDialect(*t.ui->GetExtModel()),
+                      812, 400);
         stream.EndJob();
         ASSERT_EQ(1u, sink.Jobs().size());
         EXPECT_NE(std::string::npos, sink.Jobs()[0].Bytes.find("\x1BKIL0\r\n"))

@@ -27,9 +27,6 @@ const wchar_t kInkDryTime[] = L"~EpsonInkDryTime";
 const wchar_t kSpeeds[] = L"~Speeds.Print";
 const wchar_t kPerSecond[] = L"/sec";
 
-const wchar_t kInputProfileDefault[] = L"sRGB Color Space Profile.icm";
-const wchar_t kPrinterProfileDefault[] = L"Automatic Selection";
-
 const int32_t kGapHeightDefault = 3045;
 const int32_t kGapHeightCWC = 3002;
 const int32_t kBorderMarginDots = 35;
@@ -185,8 +182,8 @@ void extconfig::ResetESCLabelSettings(const PrinterModel& model) {
     if (em.IsCWCModel())
         GapHeight = kGapHeightCWC;
 
-    CopyText(InputProfile, kInputProfileDefault);
-    CopyText(PrinterProfile, kPrinterProfileDefault);
+    CopyText(InputProfile, kBuiltInInputProfile);
+    CopyText(PrinterProfile, kAutomaticProfile);
     std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
 }
 
@@ -219,7 +216,9 @@ int32_t BorderMarginMicrons(const PrinterModel& model) {
 }
 
 OString GetCoatingSettingName(const extmodel& model) {
-    return (model.IsCWC6xxxModel() && model.GetInkModel() == 1) ? L"CoatMatteInk" : L"Coating";
+    return (model.IsCWC6xxxModel() && model.GetInkModel() == extconfig::kInkMatteBlack)
+               ? L"CoatMatteInk"
+               : L"Coating";
 }
 
 void extconfig::ResetCoating(const PrinterModel& model) {
@@ -233,7 +232,7 @@ void extconfig::ResetCoatMatteInk(const PrinterModel& model) {
     ExtModelView view(model);
     const extmodel& em = *view;
     OString code;
-    if (em.IsCWC6xxxModel() && em.GetInkModel() == 1)
+    if (em.IsCWC6xxxModel() && em.GetInkModel() == kInkMatteBlack)
         code = model.GetPropertyString(kFeatures, kCoatMatteInkDefault, L"M1");
     else if (em.IsCWCModel())
         code = em.GetDefaultCoating();

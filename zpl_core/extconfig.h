@@ -14,8 +14,6 @@
 #include "PrinterModel.h"
 
 class extmodel;
-class extstream;
-struct JobDialect;
 
 #pragma pack(push, 4)
 struct extconfig {
@@ -193,6 +191,15 @@ struct extconfig {
 
     static constexpr uint16_t kEpsonDefaultCmy = 0x0001;
 
+    // Profile names of InputProfile and PrinterProfile that both modules write and read: the
+    // colour system's built-in profile (the input default) and the printer profile chosen by
+    // media and quality (the printer default).
+    static constexpr const wchar_t* kBuiltInInputProfile = L"sRGB Color Space Profile.icm";
+    static constexpr const wchar_t* kAutomaticProfile = L"Automatic Selection";
+
+    // Ink model of CW-C6000 printers (extmodel::GetInkModel) with matte black ink.
+    static constexpr uint8_t kInkMatteBlack = 1;
+
     void Reset(const PrinterModel& model);
     void Validate(const PrinterModel& model);
     void ResetCoating(const PrinterModel& model);
@@ -215,37 +222,6 @@ struct extconfig {
     // A stored record of any size (older, newer or damaged): the bytes there are taken over
     // the model's defaults, then the whole is validated. Never reads beyond size bytes.
     void LoadStored(const void* bytes, size_t size, const PrinterModel& model);
-
-    // --- printer setup commands of the page setup block and trailer (PrinterSetup.cpp) ----
-    // Every value a writer picks from a table (letters, forms, name pieces) takes the
-    // table's "anything else" answer for a value the table does not name.
-    bool IsMirrored() const;
-    // ZPL setup block: print width, media, sensing, label top, rest position, backfeed,
-    // media handling, darkness, speeds and error handling; labelLength in dots.
-    void WriteZPLSetup(extstream& stream, const extmodel& model, const JobDialect& dialect,
-                       int32_t printerPageWidth, int32_t labelLength) const;
-    // ~JS (setup) or ^JS (after a cut) on models that take it, for feed modes that backfeed.
-    void WriteBackfeedCommand(extstream& stream, const extmodel& model, bool afterCut) const;
-    // ^KV of a kiosk's presenter; no end of line.
-    void WriteKioskPresenterSetup(extstream& stream) const;
-    // A kiosk's quantity commands in place of ^PQ.
-    void WriteKioskQuantity(extstream& stream, const OString& quantity, int32_t pauses,
-                            const OString& replicates, bool pauseOverride) const;
-    // ESC/Label setup block (resolution, media, colour, feed, suction).
-    void WriteESCLabelSetup(extstream& stream, const extmodel& model,
-                            const JobDialect& dialect) const;
-    void WriteESCLabelMediaForm(extstream& stream, const JobDialect& dialect) const;
-    // Sizes in dots; sets the stream's horizontal offset.
-    void WriteESCLabelMediaSetup(extstream& stream, const extmodel& model,
-                                 const JobDialect& dialect, int32_t width, int32_t length,
-                                 int32_t physicalWidth, int32_t printingOffset) const;
-    void WriteColorCorrectionOff(extstream& stream) const;
-    void WriteColorAdjustments(extstream& stream) const;
-    // ColorWorks ICC profile file of the colour images.
-    OString GetICCProfileName(const extmodel& model) const;
-    // The spot-colour file to the printer (CW-C6000 models, before the format); sets the
-    // stream's UCL flag when written.
-    void DownloadUCLFile(extstream& stream) const;
 };
 #pragma pack(pop)
 
@@ -350,8 +326,6 @@ int32_t GetColorModeClass(int32_t code);
 bool MatchColorModeCode(int32_t code, int32_t colorClass);
 // Whether the model offers a post-print action (FeedMode codes).
 bool IsPostPrintActionSupported(const PrinterModel& model, int32_t action);
-// Whether the rest position (~TA) is set for that feed mode on the model.
-bool RestPositionApplies(const extmodel& model, const JobDialect& dialect, int32_t feedMode);
 // Packs a 2- or 3-character code, first character in the highest used byte; 0 for other
 // lengths.
 int32_t PackMediaCode(const OString& code);

@@ -3,5 +3,4 @@ list(APPEND ZPL_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ExtModelView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extstream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extconfig.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PrinterSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtConfigFields.cpp)

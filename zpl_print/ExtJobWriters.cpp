@@ -4,6 +4,7 @@
 #include "CommandRanges.h"
 #include "Dots.h"
 #include "JobDialect.h"
+#include "PrinterSetup.h"
 #include "ZplSettings.h"
 #include "extconfig.h"
 #include "extmodel.h"
@@ -113,9 +114,9 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
         } else if (pause > 0 && !stream.m_cutterMode) {
             Cmd(stream, dialect.CutterModeOn);
             if (dialect.Kiosk)
-                record.WriteKioskPresenterSetup(stream);
+                WriteKioskPresenterSetup(record, stream);
             else
-                record.WriteBackfeedCommand(stream, model, true);
+                WriteBackfeedCommand(record, stream, model, true);
             stream << endl;
             stream.m_cutterMode = true;
         }
@@ -134,7 +135,7 @@ void WritePageTrailer(extstream& stream, const extmodel& model, const JobDialect
     else
         replicatesText = stream.Tag_Copies(replicates);
     if (dialect.Kiosk && stream.m_cutterMode) {
-        record.WriteKioskQuantity(stream, quantityText, pause, replicatesText, overrideAnswer);
+        WriteKioskQuantity(record, stream, quantityText, pause, replicatesText, overrideAnswer);
         stream << endl;
         return;
     }

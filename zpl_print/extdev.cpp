@@ -12,6 +12,7 @@
 #include "CommandRanges.h"
 #include "Dots.h"
 #include "ORegistry.h"
+#include "PrinterSetup.h"
 #include "ZplSettings.h"
 #include "prtconfig.h"
 
@@ -192,7 +193,7 @@ void extdev::WritePageSetup() {
         record.Framework.ResolutionX > 0 ? record.Framework.ResolutionX : m_model->GetXResolution();
     m_stream.SetPageGeometry(dpi, GetPageHeightDots());
     if (m_dialect.ColorWorks == JobDialect::kCWC6)
-        record.DownloadUCLFile(m_stream);
+        DownloadUCLFile(record, m_stream);
     m_stream.BeginFormat();
     if (m_dialect.EscLabel()) {
         int32_t width = GetPrintableWidth(), length = GetPrintableHeight(), physical = 0,
@@ -208,9 +209,9 @@ void extdev::WritePageSetup() {
             return MicronsToDots(microns, resolution);
         };
         const int32_t x = m_model->GetXResolution(), y = m_model->GetYResolution();
-        record.WriteESCLabelSetup(m_stream, *m_model, m_dialect);
-        record.WriteESCLabelMediaSetup(m_stream, *m_model, m_dialect, dots(width, x),
-                                       dots(length, y), dots(physical, x), dots(offset, x));
+        WriteESCLabelSetup(record, m_stream, *m_model, m_dialect);
+        WriteESCLabelMediaSetup(record, m_stream, *m_model, m_dialect, dots(width, x),
+                                dots(length, y), dots(physical, x), dots(offset, x));
     } else {
         const int32_t length =
             IsVariablePageLength() ? GetVariablePageLength() : GetPageHeightDots();
@@ -239,7 +240,7 @@ void extdev::WriteZplSetupAndHome(int32_t length, int32_t dpi) {
         m_stream.m_cutterMode = false;
         m_stream.CacheStart();
     }
-    Config().WriteZPLSetup(m_stream, *m_model, m_dialect, GetPrinterPageWidth(), length);
+    WriteZPLSetup(Config(), m_stream, *m_model, m_dialect, GetPrinterPageWidth(), length);
     m_stream.WriteFormatCommand("LH");
     if (!m_model->IsRightTracked() || m_model->UsesPrintWidthCommand()) {
         m_stream << "0,0";

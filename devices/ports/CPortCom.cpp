@@ -542,8 +542,9 @@ int CPortCom::ReadDevice(HANDLE port, uint8_t* buffer, DWORD count) {
     if (!ReadFile(port, buffer, count, &got, &ov)) {
         if (GetLastError() == ERROR_IO_PENDING) {
             XTRACE_DEBUG_ID(m_nPortId, CPortCom, L" ERROR_IO_PENDING wait");
-            // A read that ran into the comm time-outs ends with ERROR_TIMEOUT under wine; the
-            // bytes it reports are what came.
+            // A read that runs into the comm time-outs completes on Windows with the bytes that
+            // came; under wine it ends with ERROR_TIMEOUT, and the bytes it reports are still
+            // what came. Either way the count is the answer.
             if (!GetOverlappedResult(port, &ov, &got, TRUE) && GetLastError() != ERROR_TIMEOUT)
                 got = 0;
         } else {

@@ -7,8 +7,9 @@
 // Threads: the read thread runs ReadPort (status query, read, NUL byte); the caller's thread
 // runs open, close and WritePort. m_hHandleLock (a Win32 mutex, XWaitLock) guards m_hPort:
 // every I/O is started under it, so no thread starts I/O on a closed handle. ClosePort
-// closes the handle under the lock before it joins the read thread (under wine only the close
-// ends a pending pseudo-terminal read); the waits after a start use the I/O's own event, and
+// closes the handle under the lock before it joins the read thread (on Windows the close
+// cancels the handle's pending I/O, as the driver's cleanup must; under wine, from another
+// thread, only the close ends a pending pseudo-terminal read); the waits after a start use the I/O's own event, and
 // a read thread whose wait runs out cancels its I/O and waits for the cancel before its
 // buffer goes. m_nPrevStatus, m_byLastStatus, m_bQueryFailing and m_dwLastLinkCheck belong to
 // the read thread (and to open, before it starts).

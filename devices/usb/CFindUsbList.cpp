@@ -1,3 +1,4 @@
+// The process-wide USB filter and the device path readers (see CFindUsbList.h).
 #include "CFindUsbList.h"
 
 #include <wchar.h>

@@ -1,3 +1,4 @@
+// Present USB printer interfaces through the setup API, filtered (see CRegistUsb.h).
 #include <initguid.h>  // defines the two interface class GUIDs here
 
 #include "CRegistUsb.h"

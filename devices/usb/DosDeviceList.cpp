@@ -1,3 +1,4 @@
+// DOS device names and the COM ports among them (see DosDeviceList.h).
 #include "DosDeviceList.h"
 
 #include <windows.h>

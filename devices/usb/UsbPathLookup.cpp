@@ -1,3 +1,4 @@
+// The USB port-name resolver and its lookups (see UsbPathLookup.h).
 #include "UsbPathLookup.h"
 
 #include <wchar.h>

@@ -8,8 +8,8 @@
 #include "XStringWList.h"
 
 // The path (or paths joined by "|") of a USB port name; empty when nothing matches:
-// "usbN:" (or "usb" for the first) is the N-th present device, a number above the count
-// taken as the last; "pid_xxxx" or four hexadecimal digits a product id; "\\?\..." the
+// "usbN:" (or "usb" alone for the first) is the N-th present device, and a number past the
+// devices present, 0 or no number names none; "pid_xxxx" or four hexadecimal digits a product id; "\\?\..." the
 // path itself in small letters; anything else a catalogue model name, else a serial number.
 XStringW GetUsbDevicePath(const XStringW& name);
 // Paths of the present devices with that product id (serial number), ignoring case, joined

@@ -3,81 +3,57 @@
 
 #include "FrameworkStrings.h"
 #include "EscLabelChoices.h"
-#include "EscLabelControls.h"
 #include "EscLabelStrings.h"
+#include "PartnerQuestions.h"
 #include "extconfig.h"
 #include "extmodel.h"
 
 #include <cwchar>
+#include <iterator>
 
-void PropertyControl_EpsonUseDefaultCMY::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonUseDefaultCMY", kNamespaceEpson, IDS_LABEL_EPSON_USE_DEFAULT_CMY,
-                      IDS_GROUP_PRINT_SETTINGS});
-}
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_EpsonBlackCMYratio::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonBlackCMYRatio", kNamespaceEpson, IDS_LABEL_EPSON_BLACK_CMY_RATIO,
-                      IDS_GROUP_PRINT_SETTINGS});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_EpsonUseDefaultCMY),
+     {"EpsonUseDefaultCMY", kNamespaceEpson, IDS_LABEL_EPSON_USE_DEFAULT_CMY,
+      IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_EpsonBlackCMYratio),
+     {"EpsonBlackCMYRatio", kNamespaceEpson, IDS_LABEL_EPSON_BLACK_CMY_RATIO,
+      IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_EpsonColorCorrectionMode),
+     {"EpsonColorCorrectionMode", kNamespaceEpson, IDS_LABEL_EPSON_COLOR_CORRECTION,
+      IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_Brightness),
+     {"Brightness", kNamespaceEpson, IDS_LABEL_BRIGHTNESS, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_Contrast),
+     {"Contrast", kNamespaceEpson, IDS_LABEL_CONTRAST, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_Saturation),
+     {"Saturation", kNamespaceEpson, IDS_LABEL_SATURATION, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_Cyan),
+     {"Cyan", kNamespaceEpson, IDS_LABEL_CYAN, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_Magenta),
+     {"Magenta", kNamespaceEpson, IDS_LABEL_MAGENTA, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_Yellow),
+     {"Yellow", kNamespaceEpson, IDS_LABEL_YELLOW, IDS_GROUP_COLOR_ADJUSTMENT}},
+    {typeid(PropertyControl_EnumerateAllProfiles),
+     {"EnumerateAllProfiles", kNamespaceEpson, IDS_LABEL_ENUMERATE_ALL_PROFILES,
+      IDS_GROUP_COLOR_MANAGEMENT}},
+    {typeid(PropertyControl_InputProfile),
+     {"InputProfile", kNamespaceEpson, IDS_LABEL_INPUT_PROFILE, IDS_GROUP_COLOR_MANAGEMENT}},
+    {typeid(PropertyControl_Intent),
+     {"Intent", kNamespaceEpson, IDS_LABEL_INTENT, IDS_GROUP_COLOR_MANAGEMENT}},
+    {typeid(PropertyControl_PrinterProfile),
+     {"PrinterProfile", kNamespaceEpson, IDS_LABEL_PRINTER_PROFILE, IDS_GROUP_COLOR_MANAGEMENT}},
+    {typeid(PropertyControl_SpotColorTable),
+     {"SpotColorTable", kNamespaceEpson, IDS_LABEL_SPOT_COLOR_TABLE, IDS_GROUP_SPOT_COLORS, 0,
+      PrintPropertyControlConfig::kDelayedConfiguration}},
+};
 
-void PropertyControl_EpsonColorCorrectionMode::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonColorCorrectionMode", kNamespaceEpson, IDS_LABEL_EPSON_COLOR_CORRECTION,
-                      IDS_GROUP_PRINT_SETTINGS});
-}
+}  // namespace
 
-void PropertyControl_Brightness::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"Brightness", kNamespaceEpson, IDS_LABEL_BRIGHTNESS, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_Contrast::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Contrast", kNamespaceEpson, IDS_LABEL_CONTRAST, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_Saturation::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"Saturation", kNamespaceEpson, IDS_LABEL_SATURATION, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_Cyan::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Cyan", kNamespaceEpson, IDS_LABEL_CYAN, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_Magenta::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Magenta", kNamespaceEpson, IDS_LABEL_MAGENTA, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_Yellow::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Yellow", kNamespaceEpson, IDS_LABEL_YELLOW, IDS_GROUP_COLOR_ADJUSTMENT});
-}
-
-void PropertyControl_EnumerateAllProfiles::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EnumerateAllProfiles", kNamespaceEpson, IDS_LABEL_ENUMERATE_ALL_PROFILES,
-                      IDS_GROUP_COLOR_MANAGEMENT});
-}
-
-void PropertyControl_InputProfile::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"InputProfile", kNamespaceEpson, IDS_LABEL_INPUT_PROFILE,
-                      IDS_GROUP_COLOR_MANAGEMENT});
-}
-
-void PropertyControl_Intent::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Intent", kNamespaceEpson, IDS_LABEL_INTENT, IDS_GROUP_COLOR_MANAGEMENT});
-}
-
-void PropertyControl_PrinterProfile::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"PrinterProfile", kNamespaceEpson, IDS_LABEL_PRINTER_PROFILE,
-                      IDS_GROUP_COLOR_MANAGEMENT});
-}
-
-void PropertyControl_SpotColorTable::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"SpotColorTable", kNamespaceEpson, IDS_LABEL_SPOT_COLOR_TABLE,
-                      IDS_GROUP_SPOT_COLORS, 0, PrintPropertyControlConfig::kDelayedConfiguration});
-}
+extern const ControlTable kColorControlRows = {kRows, std::size(kRows)};
 
 // --- behaviour ---------------------------------------------------------------------------------
 
@@ -204,41 +180,25 @@ void PropertyControl_EpsonColorCorrectionMode::Commit_Derived(int32_t) {
     RefreshPartner<PropertyControl_InputProfile>();
     RefreshPartner<PropertyControl_PrinterProfile>();
     if (Model().IsCWC4xxxModel())
-        ResetPartner<PropertyControl_EpsonPrintQuality>();
+        ResetPrintQuality(*this);
 }
 
-void PropertyControl_Brightness::Initialize_Derived() {
-    InitializeAdjustment(*this, m_minimum, m_maximum, m_step, Record().Brightness);
+template <int16_t extconfig::*Member>
+void ColorAdjustmentControl<Member>::Initialize_Derived() {
+    InitializeAdjustment(*this, m_minimum, m_maximum, m_step, Record().*Member);
     UpdateControl();
 }
-void PropertyControl_Brightness::Commit_Derived(int32_t) {
-    Record().Brightness = static_cast<int16_t>(GetCurrentValue());
+template <int16_t extconfig::*Member>
+void ColorAdjustmentControl<Member>::Commit_Derived(int32_t) {
+    Record().*Member = static_cast<int16_t>(GetCurrentValue());
 }
-void PropertyControl_Brightness::UpdateControl() {
+template <int16_t extconfig::*Member>
+void ColorAdjustmentControl<Member>::UpdateControl() {
     SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
 }
-
-void PropertyControl_Contrast::Initialize_Derived() {
-    InitializeAdjustment(*this, m_minimum, m_maximum, m_step, Record().Contrast);
-    UpdateControl();
-}
-void PropertyControl_Contrast::Commit_Derived(int32_t) {
-    Record().Contrast = static_cast<int16_t>(GetCurrentValue());
-}
-void PropertyControl_Contrast::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
-}
-
-void PropertyControl_Saturation::Initialize_Derived() {
-    InitializeAdjustment(*this, m_minimum, m_maximum, m_step, Record().Saturation);
-    UpdateControl();
-}
-void PropertyControl_Saturation::Commit_Derived(int32_t) {
-    Record().Saturation = static_cast<int16_t>(GetCurrentValue());
-}
-void PropertyControl_Saturation::UpdateControl() {
-    SetEnabled(CorrectionSelects(*this, extconfig::kCorrectionAdjustments));
-}
+template class ColorAdjustmentControl<&extconfig::Brightness>;
+template class ColorAdjustmentControl<&extconfig::Contrast>;
+template class ColorAdjustmentControl<&extconfig::Saturation>;
 
 void PropertyControl_Cyan::Initialize_Derived() {
     InitializeAdjustment(*this, m_minimum, m_maximum, m_step, Record().Cyan);
@@ -374,4 +334,13 @@ void PropertyControl_SpotColorTable::Commit_Derived(int32_t) {
     } else {
         name[0] = L'\0';
     }
+}
+
+void ResetColorCorrectionMode(const ExtPrintPropertyControl& control) {
+    ResetRegistered(control.Partner<PropertyControl_EpsonColorCorrectionMode>());
+}
+
+bool ColorCorrectionModeSelects(const ExtPrintPropertyControl& control, int32_t mode) {
+    const auto* partner = control.Partner<PropertyControl_EpsonColorCorrectionMode>();
+    return partner && partner->GetOptions().HasSelection() && partner->GetSelectedOption() == mode;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExtPrintPropertyControl.h"
+#include "extconfig.h"
 
 #include "ColorProfilesMap.h"
 
@@ -27,7 +28,6 @@ protected:
 class PropertyControl_EpsonUseDefaultCMY : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonUseDefaultCMY;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -37,7 +37,6 @@ protected:
 class PropertyControl_EpsonBlackCMYratio : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBlackCMYratio;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -48,59 +47,45 @@ protected:
 class PropertyControl_EpsonColorCorrectionMode : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonColorCorrectionMode;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
     void Commit_Derived(int32_t commitType) override;
 };
 
-class PropertyControl_Brightness : public ExtPrintPropertyControl_Range {
+// Brightness, contrast and saturation: a colour adjustment over its record member, with
+// limits of its own, enabled while colour correction uses the six adjustments.
+template <int16_t extconfig::*Member>
+class ColorAdjustmentControl : public ExtPrintPropertyControl_Range {
+public:
+    void UpdateControl() override;
+
+protected:
+    void Initialize_Derived() override;
+    void Commit_Derived(int32_t commitType) override;
+    int32_t m_minimum = ColorAdjustmentRange::kMinimum;
+    int32_t m_maximum = ColorAdjustmentRange::kMaximum;
+    int32_t m_step = ColorAdjustmentRange::kStep;
+};
+
+class PropertyControl_Brightness : public ColorAdjustmentControl<&extconfig::Brightness> {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Brightness;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
-    void UpdateControl() override;
-
-protected:
-    void Initialize_Derived() override;
-    void Commit_Derived(int32_t commitType) override;
-    int32_t m_minimum = ColorAdjustmentRange::kMinimum;
-    int32_t m_maximum = ColorAdjustmentRange::kMaximum;
-    int32_t m_step = ColorAdjustmentRange::kStep;
 };
 
-class PropertyControl_Contrast : public ExtPrintPropertyControl_Range {
+class PropertyControl_Contrast : public ColorAdjustmentControl<&extconfig::Contrast> {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Contrast;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
-    void UpdateControl() override;
-
-protected:
-    void Initialize_Derived() override;
-    void Commit_Derived(int32_t commitType) override;
-    int32_t m_minimum = ColorAdjustmentRange::kMinimum;
-    int32_t m_maximum = ColorAdjustmentRange::kMaximum;
-    int32_t m_step = ColorAdjustmentRange::kStep;
 };
 
-class PropertyControl_Saturation : public ExtPrintPropertyControl_Range {
+class PropertyControl_Saturation : public ColorAdjustmentControl<&extconfig::Saturation> {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Saturation;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
-    void UpdateControl() override;
-
-protected:
-    void Initialize_Derived() override;
-    void Commit_Derived(int32_t commitType) override;
-    int32_t m_minimum = ColorAdjustmentRange::kMinimum;
-    int32_t m_maximum = ColorAdjustmentRange::kMaximum;
-    int32_t m_step = ColorAdjustmentRange::kStep;
 };
 
 class PropertyControl_Cyan : public PropertyControl_EpsonColorRangeValues {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Cyan;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -111,7 +96,6 @@ protected:
 class PropertyControl_Magenta : public PropertyControl_EpsonColorRangeValues {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Magenta;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -122,7 +106,6 @@ protected:
 class PropertyControl_Yellow : public PropertyControl_EpsonColorRangeValues {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Yellow;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -133,7 +116,6 @@ protected:
 class PropertyControl_EnumerateAllProfiles : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EnumerateAllProfiles;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -144,7 +126,6 @@ protected:
 class PropertyControl_InputProfile : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::InputProfile;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -158,7 +139,6 @@ private:
 class PropertyControl_Intent : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Intent;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -169,7 +149,6 @@ protected:
 class PropertyControl_PrinterProfile : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::PrinterProfile;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     PropertyControl_PrinterProfile();
     void UpdateControl() override;
 
@@ -185,7 +164,6 @@ private:
 class PropertyControl_SpotColorTable : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorTable;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;

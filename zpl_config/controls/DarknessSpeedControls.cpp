@@ -6,6 +6,7 @@
 #include "extconfig.h"
 #include "extmodel.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -42,13 +43,41 @@ void AddSpeedItems(PrintPropertyControl_DropList& control, const extmodel& model
 
 }  // namespace
 
-// --- use printer darkness ---------------------------------------------------------------------
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_UsePrinterDarkness::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"UsePrinterDarkness", nullptr, IDS_LABEL_USE_PRINTER_DARKNESS,
-                      IDS_GROUP_PRINT_SETTINGS});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_UsePrinterDarkness),
+     {"UsePrinterDarkness", nullptr, IDS_LABEL_USE_PRINTER_DARKNESS, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_DarknessMethod),
+     {"DarknessMethod", nullptr, IDS_LABEL_DARKNESS_METHOD, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_DarknessLevelAbsolute),
+     {"DarknessLevelAbsolute", nullptr, IDS_LABEL_DARKNESS_ABSOLUTE, IDS_GROUP_PRINT_SETTINGS, 0, 0,
+      kOptionDarknessLevel, L"Ptxcn_PrintDarkness"}},
+    {typeid(PropertyControl_DarknessLevelRelative),
+     {"DarknessLevelRelative", nullptr, IDS_LABEL_DARKNESS_RELATIVE, IDS_GROUP_PRINT_SETTINGS, 0, 0,
+      kOptionDarknessLevel}},
+    {typeid(PropertyControl_UseSpeedSettings),
+     {"UsePrinterSpeedSettings", nullptr, IDS_LABEL_USE_PRINTER_SPEEDS, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_SpeedPrint),
+     {"SpeedPrint", nullptr, IDS_LABEL_SPEED_PRINT, IDS_GROUP_PRINT_SETTINGS, 0, 0, 0,
+      L"Ptxcn_PrintSpeed", "ZPLTestSpeedPrint,ZPLTestSpeed"}},
+    {typeid(PropertyControl_SpeedSlew),
+     {"SpeedSlew", nullptr, IDS_LABEL_SPEED_SLEW, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_SpeedBackfeed),
+     {"SpeedBackfeed", nullptr, IDS_LABEL_SPEED_BACKFEED, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_GraphicsEncoding),
+     {"GraphicsEncoding", nullptr, IDS_LABEL_GRAPHICS_ENCODING, IDS_GROUP_PRINT_SETTINGS}},
+    {typeid(PropertyControl_CitizenUseDoubleHeat),
+     {"UseDoubleHeat", kNamespaceCitizen, IDS_LABEL_DOUBLE_HEAT, IDS_GROUP_PRINT_SETTINGS}},
+};
+
+}  // namespace
+
+extern const ControlTable kDarknessSpeedControlRows = {kRows, std::size(kRows)};
+
+// --- use printer darkness ---------------------------------------------------------------------
 
 void PropertyControl_UsePrinterDarkness::Initialize_Derived() {
     SetChecked(!(Record().Flags & extconfig::kFlagOwnDarkness));
@@ -69,11 +98,6 @@ void PropertyControl_UsePrinterDarkness::UpdateControl() {
 }
 
 // --- darkness method --------------------------------------------------------------------------
-
-void PropertyControl_DarknessMethod::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"DarknessMethod", nullptr, IDS_LABEL_DARKNESS_METHOD, IDS_GROUP_PRINT_SETTINGS});
-}
 
 void PropertyControl_DarknessMethod::Initialize_Derived() {
     if (Model().IsESCLabelLanguage())
@@ -106,13 +130,6 @@ void PropertyControl_DarknessMethod::UpdateControl() {
 
 // --- darkness levels --------------------------------------------------------------------------
 
-void PropertyControl_DarknessLevelAbsolute::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"DarknessLevelAbsolute", nullptr, IDS_LABEL_DARKNESS_ABSOLUTE,
-              IDS_GROUP_PRINT_SETTINGS, 0, 0, kOptionDarknessLevel, L"Ptxcn_PrintDarkness"});
-}
-
 void PropertyControl_DarknessLevelAbsolute::Initialize_Derived() {
     const int32_t minimum = Model().GetAbsoluteDarknessMin();
     const int32_t maximum = Model().GetAbsoluteDarknessMax();
@@ -134,12 +151,6 @@ void PropertyControl_DarknessLevelAbsolute::UpdateControl() {
         PartnerEnabled<PropertyControl_DarknessMethod>();
     SetVisible(visible);
     SetEnabled(visible && !PartnerChecked<PropertyControl_UsePrinterDarkness>());
-}
-
-void PropertyControl_DarknessLevelRelative::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"DarknessLevelRelative", nullptr, IDS_LABEL_DARKNESS_RELATIVE,
-                      IDS_GROUP_PRINT_SETTINGS, 0, 0, kOptionDarknessLevel});
 }
 
 void PropertyControl_DarknessLevelRelative::Initialize_Derived() {
@@ -172,11 +183,6 @@ void PropertyControl_DarknessLevelRelative::UpdateControl() {
 
 // --- speeds -----------------------------------------------------------------------------------
 
-void PropertyControl_UseSpeedSettings::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"UsePrinterSpeedSettings", nullptr, IDS_LABEL_USE_PRINTER_SPEEDS,
-                      IDS_GROUP_PRINT_SETTINGS});
-}
-
 void PropertyControl_UseSpeedSettings::Initialize_Derived() {
     SetChecked(!(Record().Flags & extconfig::kFlagOwnSpeeds));
 }
@@ -193,11 +199,6 @@ void PropertyControl_UseSpeedSettings::UpdateControl() {
 }
 
 const wchar_t* const PropertyControl_SpeedPrint::kNativeValueProperty = L"NativeVal";
-
-void PropertyControl_SpeedPrint::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"SpeedPrint", nullptr, IDS_LABEL_SPEED_PRINT, IDS_GROUP_PRINT_SETTINGS, 0, 0,
-                      0, L"Ptxcn_PrintSpeed", "ZPLTestSpeedPrint,ZPLTestSpeed"});
-}
 
 void PropertyControl_SpeedPrint::Initialize_Derived() {
     Clear();
@@ -218,10 +219,6 @@ void PropertyControl_SpeedPrint::UpdateControl() {
     SetEnabled(!PartnerChecked<PropertyControl_UseSpeedSettings>());
 }
 
-void PropertyControl_SpeedSlew::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"SpeedSlew", nullptr, IDS_LABEL_SPEED_SLEW, IDS_GROUP_PRINT_SETTINGS});
-}
-
 void PropertyControl_SpeedSlew::Initialize_Derived() {
     Clear();
     if (Model().SupportsMultiplePrintSpeeds())
@@ -237,11 +234,6 @@ void PropertyControl_SpeedSlew::Commit_Derived(int32_t) {
 
 void PropertyControl_SpeedSlew::UpdateControl() {
     SetEnabled(!PartnerChecked<PropertyControl_UseSpeedSettings>() && Model().SupportsSlewSpeed());
-}
-
-void PropertyControl_SpeedBackfeed::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"SpeedBackfeed", nullptr, IDS_LABEL_SPEED_BACKFEED, IDS_GROUP_PRINT_SETTINGS});
 }
 
 void PropertyControl_SpeedBackfeed::Initialize_Derived() {
@@ -264,11 +256,6 @@ void PropertyControl_SpeedBackfeed::UpdateControl() {
 
 // --- graphics encoding ------------------------------------------------------------------------
 
-void PropertyControl_GraphicsEncoding::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"GraphicsEncoding", nullptr, IDS_LABEL_GRAPHICS_ENCODING, IDS_GROUP_PRINT_SETTINGS});
-}
-
 void PropertyControl_GraphicsEncoding::Initialize_Derived() {
     const uint32_t encodings = Model().GetGraphicsEncodings();
     Clear();
@@ -289,12 +276,6 @@ void PropertyControl_GraphicsEncoding::Commit_Derived(int32_t) {
 }
 
 // --- double heat ------------------------------------------------------------------------------
-
-void PropertyControl_CitizenUseDoubleHeat::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"UseDoubleHeat", kNamespaceCitizen, IDS_LABEL_DOUBLE_HEAT, IDS_GROUP_PRINT_SETTINGS});
-}
 
 void PropertyControl_CitizenUseDoubleHeat::Initialize_Derived() {
     if (Model().SupportsDoubleHeat()) {

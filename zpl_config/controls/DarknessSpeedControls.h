@@ -8,7 +8,6 @@
 class PropertyControl_UsePrinterDarkness : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::UsePrinterDarkness;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -21,7 +20,6 @@ public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessMethod;
     static const int32_t kAbsolute = 1;
     static const int32_t kRelative = 0;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -32,7 +30,6 @@ protected:
 class PropertyControl_DarknessLevelAbsolute : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessLevelAbsolute;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -43,7 +40,6 @@ protected:
 class PropertyControl_DarknessLevelRelative : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::DarknessLevelRelative;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -54,7 +50,6 @@ protected:
 class PropertyControl_UseSpeedSettings : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::UseSpeedSettings;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -66,7 +61,6 @@ class PropertyControl_SpeedPrint : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedPrint;
     static const wchar_t* const kNativeValueProperty;  // "NativeVal": the model's speed code
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -77,7 +71,6 @@ protected:
 class PropertyControl_SpeedSlew : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedSlew;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -88,7 +81,6 @@ protected:
 class PropertyControl_SpeedBackfeed : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpeedBackfeed;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -99,7 +91,6 @@ protected:
 class PropertyControl_GraphicsEncoding : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::GraphicsEncoding;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -109,7 +100,6 @@ protected:
 class PropertyControl_CitizenUseDoubleHeat : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::CitizenUseDoubleHeat;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:

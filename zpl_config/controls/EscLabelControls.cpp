@@ -2,10 +2,10 @@
 #include "EscLabelControls.h"
 
 #include "FrameworkStrings.h"
-#include "ColorControls.h"
 #include "EscLabelChoices.h"
 #include "EscLabelStrings.h"
 #include "MediaLists.h"
+#include "PartnerQuestions.h"
 #include "extconfig.h"
 #include "extmodel.h"
 
@@ -14,81 +14,50 @@
 #include <algorithm>
 #include <iterator>
 
-void PropertyControl_EpsonUsePrinterBarWidth::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonUseCurrentBarWidth", kNamespaceEpson,
-                      IDS_LABEL_EPSON_USE_PRINTER_BAR_WIDTH, IDS_GROUP_PRINT_HEAD});
-}
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_EpsonBarWidth::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"EpsonBarWidth", kNamespaceEpson, IDS_LABEL_EPSON_BAR_WIDTH, IDS_GROUP_PRINT_HEAD});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_EpsonUsePrinterBarWidth),
+     {"EpsonUseCurrentBarWidth", kNamespaceEpson, IDS_LABEL_EPSON_USE_PRINTER_BAR_WIDTH,
+      IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonBarWidth),
+     {"EpsonBarWidth", kNamespaceEpson, IDS_LABEL_EPSON_BAR_WIDTH, IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonHeadMaintenanceMode),
+     {"EpsonMaintenanceMode", kNamespaceEpson, IDS_LABEL_EPSON_MAINTENANCE, IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonBiDirectional),
+     {"EpsonBiDirecationalPrint", kNamespaceEpson, IDS_LABEL_EPSON_BIDIRECTIONAL,
+      IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonAutoSuction),
+     {"EpsonAutoSuction", kNamespaceEpson, IDS_LABEL_EPSON_AUTO_SUCTION, IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonSuctionStrength),
+     {"EpsonSuctionStrength", kNamespaceEpson, IDS_LABEL_EPSON_SUCTION_STRENGTH,
+      IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonInkDryingTime),
+     {"InkDryingTime", kNamespaceEpson, IDS_LABEL_EPSON_INK_DRYING_TIME, IDS_GROUP_PRINT_HEAD}},
+    {typeid(PropertyControl_EpsonMediaCoatingType),
+     {"EpsonMediaCoatingType", kNamespaceEpson, IDS_LABEL_EPSON_MEDIA_COATING,
+      IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_EpsonSetBeepAfterJob),
+     {"EpsonSetBeepAfterJob", kNamespaceEpson, IDS_LABEL_EPSON_BEEP_AFTER_JOB,
+      IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_EpsonPrintQuality),
+     {"PrintQuality", kNamespaceEpson, IDS_LABEL_EPSON_PRINT_QUALITY, IDS_GROUP_PRINT_QUALITY}},
+    {typeid(PropertyControl_EpsonPaperFeedAdjustment),
+     {"EpsonPaperFeedAdjustment", kNamespaceEpson, IDS_LABEL_EPSON_PAPER_FEED_ADJUSTMENT,
+      IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_EpsonSetBorderlessPrinting),
+     {"EpsonSetBorderlessPrinting", kNamespaceEpson, IDS_LABEL_EPSON_BORDERLESS,
+      IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_EpsonSetFeatherEdges),
+     {"EpsonSetFeatherEdges", kNamespaceEpson, IDS_LABEL_EPSON_FEATHER_EDGES,
+      IDS_GROUP_MEDIA_HANDLING}},
+};
 
-void PropertyControl_EpsonHeadMaintenanceMode::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonMaintenanceMode", kNamespaceEpson, IDS_LABEL_EPSON_MAINTENANCE,
-                      IDS_GROUP_PRINT_HEAD});
-}
+}  // namespace
 
-void PropertyControl_EpsonBiDirectional::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonBiDirecationalPrint", kNamespaceEpson, IDS_LABEL_EPSON_BIDIRECTIONAL,
-                      IDS_GROUP_PRINT_HEAD});
-}
-
-void PropertyControl_EpsonAutoSuction::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonAutoSuction", kNamespaceEpson, IDS_LABEL_EPSON_AUTO_SUCTION,
-                      IDS_GROUP_PRINT_HEAD});
-}
-
-void PropertyControl_EpsonSuctionStrength::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonSuctionStrength", kNamespaceEpson, IDS_LABEL_EPSON_SUCTION_STRENGTH,
-                      IDS_GROUP_PRINT_HEAD});
-}
-
-void PropertyControl_EpsonInkDryingTime::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"InkDryingTime", kNamespaceEpson, IDS_LABEL_EPSON_INK_DRYING_TIME,
-                      IDS_GROUP_PRINT_HEAD});
-}
-
-void PropertyControl_EpsonMediaCoatingType::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonMediaCoatingType", kNamespaceEpson, IDS_LABEL_EPSON_MEDIA_COATING,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
-
-void PropertyControl_EpsonSetBeepAfterJob::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonSetBeepAfterJob", kNamespaceEpson, IDS_LABEL_EPSON_BEEP_AFTER_JOB,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
-
-void PropertyControl_EpsonPrintQuality::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"PrintQuality", kNamespaceEpson, IDS_LABEL_EPSON_PRINT_QUALITY,
-                      IDS_GROUP_PRINT_QUALITY});
-}
-
-void PropertyControl_EpsonPaperFeedAdjustment::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonPaperFeedAdjustment", kNamespaceEpson,
-                      IDS_LABEL_EPSON_PAPER_FEED_ADJUSTMENT, IDS_GROUP_MEDIA_HANDLING});
-}
-
-void PropertyControl_EpsonSetBorderlessPrinting::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonSetBorderlessPrinting", kNamespaceEpson, IDS_LABEL_EPSON_BORDERLESS,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
-
-void PropertyControl_EpsonSetFeatherEdges::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"EpsonSetFeatherEdges", kNamespaceEpson, IDS_LABEL_EPSON_FEATHER_EDGES,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
+extern const ControlTable kEscLabelControlRows = {kRows, std::size(kRows)};
 
 // --- behaviour ---------------------------------------------------------------------------------
 
@@ -196,7 +165,7 @@ void PropertyControl_EpsonMediaCoatingType::Commit_Derived(int32_t) {
     if (Model().IsCWCModel()) {
         Record().MediaCoatingCode = GetSelectedOption();
         if (Model().IsCWC4xxxModel())
-            ResetPartner<PropertyControl_EpsonColorCorrectionMode>();
+            ResetColorCorrectionMode(*this);
     } else {
         Record().CoatingCode = static_cast<uint16_t>(GetSelectedOption());
     }
@@ -217,9 +186,8 @@ void PropertyControl_EpsonSetBeepAfterJob::Commit_Derived(int32_t) {
 }
 
 void PropertyControl_EpsonPrintQuality::Initialize_Derived() {
-    const bool colorModeOnly =
-        Model().IsCWC4xxxModel() &&
-        PartnerSelects<PropertyControl_EpsonColorCorrectionMode>(extconfig::kCorrectionColorMode);
+    const bool colorModeOnly = Model().IsCWC4xxxModel() &&
+                               ColorCorrectionModeSelects(*this, extconfig::kCorrectionColorMode);
     Clear();
     for (const TextChoice& choice : PrintQualityChoices(CoatingChoice(*this), colorModeOnly))
         AddOption(choice.value, Text(choice.stringId));
@@ -230,7 +198,7 @@ void PropertyControl_EpsonPrintQuality::Initialize_Derived() {
 void PropertyControl_EpsonPrintQuality::Commit_Derived(int32_t) {
     Record().PrintQuality = GetSelectedOption();
     if (Model().IsCWC4xxxModel())
-        ResetPartner<PropertyControl_EpsonColorCorrectionMode>();
+        ResetColorCorrectionMode(*this);
 }
 
 void PropertyControl_EpsonPaperFeedAdjustment::Initialize_Derived() {
@@ -279,4 +247,8 @@ void PropertyControl_EpsonSetFeatherEdges::Commit_Derived(int32_t) {
 
 void PropertyControl_EpsonSetFeatherEdges::UpdateControl() {
     SetEnabled(PartnerChecked<PropertyControl_EpsonSetBorderlessPrinting>());
+}
+
+void ResetPrintQuality(const ExtPrintPropertyControl& control) {
+    ResetRegistered(control.Partner<PropertyControl_EpsonPrintQuality>());
 }

@@ -8,7 +8,6 @@
 class PropertyControl_EpsonUsePrinterBarWidth : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonUsePrinterBarWidth;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -18,7 +17,6 @@ protected:
 class PropertyControl_EpsonBarWidth : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBarWidth;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -29,7 +27,6 @@ protected:
 class PropertyControl_EpsonHeadMaintenanceMode : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonHeadMaintenanceMode;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -39,7 +36,6 @@ protected:
 class PropertyControl_EpsonBiDirectional : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonBiDirectional;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -49,7 +45,6 @@ protected:
 class PropertyControl_EpsonAutoSuction : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonAutoSuction;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -59,7 +54,6 @@ protected:
 class PropertyControl_EpsonSuctionStrength : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSuctionStrength;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -70,7 +64,6 @@ protected:
 class PropertyControl_EpsonInkDryingTime : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonInkDryingTime;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -80,7 +73,6 @@ protected:
 class PropertyControl_EpsonMediaCoatingType : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonMediaCoatingType;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -91,7 +83,6 @@ protected:
 class PropertyControl_EpsonSetBeepAfterJob : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBeepAfterJob;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -101,7 +92,6 @@ protected:
 class PropertyControl_EpsonPrintQuality : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPrintQuality;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -111,7 +101,6 @@ protected:
 class PropertyControl_EpsonPaperFeedAdjustment : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonPaperFeedAdjustment;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -121,7 +110,6 @@ protected:
 class PropertyControl_EpsonSetBorderlessPrinting : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetBorderlessPrinting;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -131,7 +119,6 @@ protected:
 class PropertyControl_EpsonSetFeatherEdges : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::EpsonSetFeatherEdges;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:

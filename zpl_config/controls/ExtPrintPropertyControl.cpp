@@ -22,6 +22,24 @@ void Describe(PrintPropertyControlConfig& config, const ControlDescription& desc
         config.Aliases = description.Aliases;
 }
 
+namespace {
+
+const ControlTable* const kControlTables[] = {
+    &kDarknessSpeedControlRows,   &kMediaControlRows,    &kKioskControlRows,
+    &kPrinterSettingsControlRows, &kEscLabelControlRows, &kColorControlRows,
+    &kSpotColorSampleControlRows};
+
+}  // namespace
+
+void DescribeControl(PrintPropertyControlConfig& config, const std::type_info& control) {
+    for (const ControlTable* table : kControlTables)
+        for (size_t i = 0; i < table->Count; ++i)
+            if (table->Rows[i].Class == control) {
+                Describe(config, table->Rows[i].Description);
+                return;
+            }
+}
+
 void ExtPrintPropertyControl::AttachToUi(prtui* ui) {
     m_services = PageServicesOf(ui);
     if (!m_services)

@@ -11,7 +11,9 @@
 #include "PropertyControlList.h"
 #include "PrintPropertyControl.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 class extconfig;
 class PrintTicketDialogPage;
@@ -32,6 +34,35 @@ struct ControlDescription {
     const char* Aliases = nullptr;
 };
 void Describe(PrintPropertyControlConfig& config, const ControlDescription& description);
+
+// One control's description, by its class. Each control file keeps the rows of its controls
+// in one table; the bases' GetControlConfiguration looks a control up there.
+struct ControlRow {
+    const std::type_info& Class;
+    ControlDescription Description;
+};
+struct ControlTable {
+    const ControlRow* Rows;
+    size_t Count;
+};
+extern const ControlTable kDarknessSpeedControlRows, kMediaControlRows, kKioskControlRows,
+    kPrinterSettingsControlRows, kEscLabelControlRows, kColorControlRows,
+    kSpotColorSampleControlRows;
+// Fills config from the row of that control class (a class without a row leaves the
+// framework's defaults).
+void DescribeControl(PrintPropertyControlConfig& config, const std::type_info& control);
+
+// UpdateControl () / ResetControl () of a control of the block, where it is registered.
+template <class T>
+void RefreshRegistered(T* control) {
+    if (control)
+        static_cast<PrintPropertyControl*>(control)->UpdateControl();
+}
+template <class T>
+void ResetRegistered(T* control) {
+    if (control)
+        static_cast<PrintPropertyControl*>(control)->ResetControl();
+}
 
 // Namespaces and the option the darkness levels carry.
 extern const wchar_t* const kNamespaceEpson;
@@ -78,13 +109,11 @@ protected:
     // UpdateControl (partner) / ResetControl (partner), where the partner is registered.
     template <class T>
     void RefreshPartner() const {
-        if (T* partner = Partner<T>())
-            static_cast<PrintPropertyControl*>(partner)->UpdateControl();
+        RefreshRegistered(Partner<T>());
     }
     template <class T>
     void ResetPartner() const {
-        if (T* partner = Partner<T>())
-            static_cast<PrintPropertyControl*>(partner)->ResetControl();
+        ResetRegistered(Partner<T>());
     }
 
 private:
@@ -102,6 +131,10 @@ public:
     using Kind = FrameworkKind;
 
     ~ExtPrintPropertyControl_Kind() override = default;
+    // The control's row in its file's table.
+    void GetControlConfiguration(PrintPropertyControlConfig& config) override {
+        DescribeControl(config, typeid(*this));
+    }
     void AttachDriverObjects(PrintPropertyControlFactory& factory) override {
         FrameworkKind::AttachDriverObjects(factory);
         AttachToUi(factory.GetPrtUi());

@@ -5,9 +5,11 @@
 
 #include "FrameworkStrings.h"
 #include "MathUtility.h"
-#include "MediaControls.h"
+#include "PartnerQuestions.h"
 #include "extconfig.h"
 #include "extmodel.h"
+
+#include <iterator>
 
 using Pellmar::PrintTicketLib::PrintTicketMeasurement;
 
@@ -46,11 +48,34 @@ int32_t CommittedMillimetres(const PrintPropertyControl_MeasurementBox& box) {
 
 }  // namespace
 
-// --- lengths ----------------------------------------------------------------------------------
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_CutMargin_Kiosk::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"KioskCutMargin", nullptr, IDS_LABEL_KIOSK_CUT_MARGIN, IDS_GROUP_PRESENTER});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_CutMargin_Kiosk),
+     {"KioskCutMargin", nullptr, IDS_LABEL_KIOSK_CUT_MARGIN, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_UncutAmount_Kiosk),
+     {"KioskUncutAmount", nullptr, IDS_LABEL_KIOSK_UNCUT_AMOUNT, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_LoopLength_Kiosk),
+     {"KioskLoopLength", nullptr, IDS_LABEL_KIOSK_LOOP_LENGTH, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_WallCompensation_Kiosk),
+     {"KioskWallCompensation", nullptr, IDS_LABEL_KIOSK_WALL_COMPENSATION, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_PresentLength_Kiosk),
+     {"KioskPresentLength", nullptr, IDS_LABEL_KIOSK_PRESENT_LENGTH, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_CurrentPage_Kiosk),
+     {"KioskCurrentPage", nullptr, IDS_LABEL_KIOSK_CURRENT_PAGE, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_NewPage_Kiosk),
+     {"KioskNewPage", nullptr, IDS_LABEL_KIOSK_NEW_PAGE, IDS_GROUP_PRESENTER}},
+    {typeid(PropertyControl_RetractTimeout_Kiosk),
+     {"KioskRetractTimeout", nullptr, IDS_LABEL_KIOSK_RETRACT_TIMEOUT, IDS_GROUP_PRESENTER}},
+};
+
+}  // namespace
+
+extern const ControlTable kKioskControlRows = {kRows, std::size(kRows)};
+
+// --- lengths ----------------------------------------------------------------------------------
 
 void PropertyControl_CutMargin_Kiosk::Initialize_Derived() {
     InitializeLength(*this, Record().CutMargin, kCutMarginMin, kCutMarginMax);
@@ -59,12 +84,6 @@ void PropertyControl_CutMargin_Kiosk::Initialize_Derived() {
 
 void PropertyControl_CutMargin_Kiosk::Commit_Derived(int32_t) {
     Record().CutMargin = CommittedMillimetres(*this);
-}
-
-void PropertyControl_UncutAmount_Kiosk::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"KioskUncutAmount", nullptr, IDS_LABEL_KIOSK_UNCUT_AMOUNT, IDS_GROUP_PRESENTER});
 }
 
 void PropertyControl_UncutAmount_Kiosk::Initialize_Derived() {
@@ -80,11 +99,6 @@ void PropertyControl_UncutAmount_Kiosk::UpdateControl() {
     SetEnabled(FeedModeChoiceIs(*this, extconfig::kFeedPartialCut));
 }
 
-void PropertyControl_LoopLength_Kiosk::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"KioskLoopLength", nullptr, IDS_LABEL_KIOSK_LOOP_LENGTH, IDS_GROUP_PRESENTER});
-}
-
 void PropertyControl_LoopLength_Kiosk::Initialize_Derived() {
     InitializeLength(*this, Record().LoopLength, kLoopLengthMin, kLoopLengthMax);
     UpdateControl();
@@ -98,12 +112,6 @@ void PropertyControl_LoopLength_Kiosk::UpdateControl() {
     SetEnabled(FeedModeChoiceIs(*this, extconfig::kFeedCut));
 }
 
-void PropertyControl_WallCompensation_Kiosk::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"KioskWallCompensation", nullptr, IDS_LABEL_KIOSK_WALL_COMPENSATION,
-                      IDS_GROUP_PRESENTER});
-}
-
 void PropertyControl_WallCompensation_Kiosk::Initialize_Derived() {
     InitializeLength(*this, Record().WallCompensation, 0, kPresenterLengthMax);
     UpdateControl();
@@ -111,12 +119,6 @@ void PropertyControl_WallCompensation_Kiosk::Initialize_Derived() {
 
 void PropertyControl_WallCompensation_Kiosk::Commit_Derived(int32_t) {
     Record().WallCompensation = CommittedMillimetres(*this);
-}
-
-void PropertyControl_PresentLength_Kiosk::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"KioskPresentLength", nullptr, IDS_LABEL_KIOSK_PRESENT_LENGTH, IDS_GROUP_PRESENTER});
 }
 
 void PropertyControl_PresentLength_Kiosk::Initialize_Derived() {
@@ -129,12 +131,6 @@ void PropertyControl_PresentLength_Kiosk::Commit_Derived(int32_t) {
 }
 
 // --- pages ------------------------------------------------------------------------------------
-
-void PropertyControl_CurrentPage_Kiosk::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"KioskCurrentPage", nullptr, IDS_LABEL_KIOSK_CURRENT_PAGE, IDS_GROUP_PRESENTER});
-}
 
 void PropertyControl_CurrentPage_Kiosk::Initialize_Derived() {
     const extconfig& record = Record();
@@ -153,10 +149,6 @@ void PropertyControl_CurrentPage_Kiosk::Commit_Derived(int32_t) {
 
 void PropertyControl_CurrentPage_Kiosk::UpdateControl() {
     SetEnabled(!FeedModeChoiceIs(*this, extconfig::kFeedPartialCut));
-}
-
-void PropertyControl_NewPage_Kiosk::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"KioskNewPage", nullptr, IDS_LABEL_KIOSK_NEW_PAGE, IDS_GROUP_PRESENTER});
 }
 
 void PropertyControl_NewPage_Kiosk::Initialize_Derived() {
@@ -180,12 +172,6 @@ void PropertyControl_NewPage_Kiosk::UpdateControl() {
                PartnerSelects<PropertyControl_CurrentPage_Kiosk>(kPageEject));
 }
 
-void PropertyControl_RetractTimeout_Kiosk::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"KioskRetractTimeout", nullptr, IDS_LABEL_KIOSK_RETRACT_TIMEOUT,
-                      IDS_GROUP_PRESENTER});
-}
-
 void PropertyControl_RetractTimeout_Kiosk::Initialize_Derived() {
     SetStep(1);
     SetMinimum(0);
@@ -202,4 +188,11 @@ void PropertyControl_RetractTimeout_Kiosk::Commit_Derived(int32_t) {
 void PropertyControl_RetractTimeout_Kiosk::UpdateControl() {
     SetEnabled(!FeedModeChoiceIs(*this, extconfig::kFeedPartialCut) &&
                PartnerSelects<PropertyControl_CurrentPage_Kiosk>(kPageRetract));
+}
+
+void FollowFeedModeInKiosk(const ExtPrintPropertyControl& control) {
+    RefreshRegistered(control.Partner<PropertyControl_UncutAmount_Kiosk>());
+    ResetRegistered(control.Partner<PropertyControl_CurrentPage_Kiosk>());
+    ResetRegistered(control.Partner<PropertyControl_NewPage_Kiosk>());
+    RefreshRegistered(control.Partner<PropertyControl_LoopLength_Kiosk>());
 }

@@ -9,7 +9,6 @@
 class PropertyControl_CutMargin_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::CutMargin_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -19,7 +18,6 @@ protected:
 class PropertyControl_UncutAmount_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::UncutAmount_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -30,7 +28,6 @@ protected:
 class PropertyControl_CurrentPage_Kiosk : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::CurrentPage_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -41,7 +38,6 @@ protected:
 class PropertyControl_NewPage_Kiosk : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::NewPage_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -52,7 +48,6 @@ protected:
 class PropertyControl_RetractTimeout_Kiosk : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::RetractTimeout_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -63,7 +58,6 @@ protected:
 class PropertyControl_LoopLength_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::LoopLength_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -74,7 +68,6 @@ protected:
 class PropertyControl_WallCompensation_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::WallCompensation_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -84,7 +77,6 @@ protected:
 class PropertyControl_PresentLength_Kiosk : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::PresentLength_Kiosk;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;

@@ -2,9 +2,11 @@
 #include "MediaControls.h"
 
 #include "FrameworkStrings.h"
-#include "KioskControls.h"
+#include "PartnerQuestions.h"
 #include "extconfig.h"
 #include "extmodel.h"
+
+#include <iterator>
 
 using Pellmar::PrintTicketLib::PrintTicketMeasurement;
 
@@ -46,11 +48,44 @@ bool ChoiceIsCutting(const ExtPrintPropertyControl& control) {
 
 }  // namespace
 
-// --- print method -----------------------------------------------------------------------------
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_PrintMethod::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"PrintMethod", nullptr, IDS_LABEL_PRINT_METHOD, IDS_GROUP_MEDIA_HANDLING});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_PrintMethod),
+     {"PrintMethod", nullptr, IDS_LABEL_PRINT_METHOD, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_MediaType),
+     {"MediaType", nullptr, IDS_LABEL_MEDIA_TYPE, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_FeedMode),
+     {"FeedMode", nullptr, IDS_LABEL_FEED_MODE, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_CutPause),
+     {"CutPause", nullptr, IDS_LABEL_PAUSE, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_PauseAfterCut),
+     {"PauseAfterCut", nullptr, IDS_LABEL_PAUSE_AFTER_CUT, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_Interval),
+     {"Interval", nullptr, IDS_LABEL_INTERVAL, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_BackFeed),
+     {"Backfeed", nullptr, IDS_LABEL_BACKFEED, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_BackfeedPercentage),
+     {"BackfeedPercentage", nullptr, IDS_LABEL_BACKFEED_PERCENTAGE, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_SetTopAdjustment),
+     {"SetTopAdjustment", nullptr, IDS_LABEL_SET_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_TopAdjustmentValue),
+     {"TopAdjustmentValue", nullptr, IDS_LABEL_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_SetRestPositionAdjustment),
+     {"SetRestPositionAdjustment", nullptr, IDS_LABEL_SET_REST_POSITION, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_RestPositionAdjustmentValue),
+     {"RestPositionAdjustmentValue", nullptr, IDS_LABEL_REST_POSITION, IDS_GROUP_MEDIA_HANDLING}},
+    {typeid(PropertyControl_GapHeight),
+     {"GapHeight", nullptr, IDS_LABEL_GAP_HEIGHT, IDS_GROUP_MEDIA_HANDLING}},
+};
+
+}  // namespace
+
+extern const ControlTable kMediaControlRows = {kRows, std::size(kRows)};
+
+// --- print method -----------------------------------------------------------------------------
 
 void PropertyControl_PrintMethod::Initialize_Derived() {
     Clear();
@@ -75,10 +110,6 @@ void PropertyControl_PrintMethod::Commit_Derived(int32_t) {
 }
 
 // --- media type -------------------------------------------------------------------------------
-
-void PropertyControl_MediaType::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"MediaType", nullptr, IDS_LABEL_MEDIA_TYPE, IDS_GROUP_MEDIA_HANDLING});
-}
 
 void PropertyControl_MediaType::Initialize_Derived() {
     const extmodel& model = Model();
@@ -123,10 +154,6 @@ void PropertyControl_MediaType::Commit_Derived(int32_t) {
 
 // --- feed mode --------------------------------------------------------------------------------
 
-void PropertyControl_FeedMode::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"FeedMode", nullptr, IDS_LABEL_FEED_MODE, IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_FeedMode::Initialize_Derived() {
     const extmodel& model = Model();
     const bool colorWorks = model.IsCWCModel();
@@ -166,12 +193,8 @@ void PropertyControl_FeedMode::UpdateControl() {
     RefreshPartner<PropertyControl_SetRestPositionAdjustment>();
     ResetPartner<PropertyControl_RestPositionAdjustmentValue>();
     RefreshPartner<PropertyControl_BackFeed>();
-    if (Model().IsKioskPrinter()) {
-        RefreshPartner<PropertyControl_UncutAmount_Kiosk>();
-        ResetPartner<PropertyControl_CurrentPage_Kiosk>();
-        ResetPartner<PropertyControl_NewPage_Kiosk>();
-        RefreshPartner<PropertyControl_LoopLength_Kiosk>();
-    }
+    if (Model().IsKioskPrinter())
+        FollowFeedModeInKiosk(*this);
 }
 
 // --- cut pause, pause after cut, interval --------------------------------------------------------
@@ -185,10 +208,6 @@ void SetPauseDisplayName(PrintPropertyControl& control, bool cutting) {
 }
 
 }  // namespace
-
-void PropertyControl_CutPause::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"CutPause", nullptr, IDS_LABEL_PAUSE, IDS_GROUP_MEDIA_HANDLING});
-}
 
 void PropertyControl_CutPause::Initialize_Derived() {
     const bool cutting = ChoiceIsCutting(*this);
@@ -222,11 +241,6 @@ void PropertyControl_CutPause::UpdateControl() {
     SetPauseDisplayName(*this, ChoiceIsCutting(*this));
 }
 
-void PropertyControl_PauseAfterCut::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"PauseAfterCut", nullptr, IDS_LABEL_PAUSE_AFTER_CUT, IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_PauseAfterCut::Initialize_Derived() {
     const extconfig& record = Record();
     SetChecked(IsCuttingFeedMode(record.FeedMode) &&
@@ -240,10 +254,6 @@ void PropertyControl_PauseAfterCut::Commit_Derived(int32_t) {
 
 void PropertyControl_PauseAfterCut::UpdateControl() {
     SetEnabled(ChoiceIsCutting(*this));
-}
-
-void PropertyControl_Interval::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Interval", nullptr, IDS_LABEL_INTERVAL, IDS_GROUP_MEDIA_HANDLING});
 }
 
 void PropertyControl_Interval::Initialize_Derived() {
@@ -279,10 +289,6 @@ void PropertyControl_Interval::UpdateControl() {
 
 // --- backfeed ---------------------------------------------------------------------------------
 
-void PropertyControl_BackFeed::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"Backfeed", nullptr, IDS_LABEL_BACKFEED, IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_BackFeed::Initialize_Derived() {
     Clear();
     AddOption(extconfig::kBackfeedDefault, Text(IDS_BACKFEED_DEFAULT));
@@ -307,12 +313,6 @@ void PropertyControl_BackFeed::UpdateControl() {
                !FeedModeChoiceIs(*this, extconfig::kFeedTear));
 }
 
-void PropertyControl_BackfeedPercentage::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"BackfeedPercentage", nullptr, IDS_LABEL_BACKFEED_PERCENTAGE,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_BackfeedPercentage::Initialize_Derived() {
     SetStep(kBackfeedPercentageStep);
     SetMinimum(0);
@@ -332,11 +332,6 @@ void PropertyControl_BackfeedPercentage::UpdateControl() {
 
 // --- label top --------------------------------------------------------------------------------
 
-void PropertyControl_SetTopAdjustment::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"SetTopAdjustment", nullptr, IDS_LABEL_SET_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_SetTopAdjustment::Initialize_Derived() {
     SetChecked((Record().Flags & extconfig::kFlagSetTopAdjustment) != 0);
     SetEnabled(Model().GetLabelTopMax() != 0);
@@ -349,12 +344,6 @@ void PropertyControl_SetTopAdjustment::Commit_Derived(int32_t) {
 
 void PropertyControl_SetTopAdjustment::UpdateControl() {
     RefreshPartner<PropertyControl_TopAdjustmentValue>();
-}
-
-void PropertyControl_TopAdjustmentValue::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"TopAdjustmentValue", nullptr, IDS_LABEL_LABEL_TOP, IDS_GROUP_MEDIA_HANDLING});
 }
 
 void PropertyControl_TopAdjustmentValue::Initialize_Derived() {
@@ -377,12 +366,6 @@ void PropertyControl_TopAdjustmentValue::UpdateControl() {
 
 // --- rest position ----------------------------------------------------------------------------
 
-void PropertyControl_SetRestPositionAdjustment::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"SetRestPositionAdjustment", nullptr, IDS_LABEL_SET_REST_POSITION,
-                      IDS_GROUP_MEDIA_HANDLING});
-}
-
 void PropertyControl_SetRestPositionAdjustment::Initialize_Derived() {
     extconfig& record = Record();
     if (!IsPostPrintActionSupported(Model(), record.FeedMode))
@@ -400,12 +383,6 @@ void PropertyControl_SetRestPositionAdjustment::UpdateControl() {
     int32_t choice = 0;
     SetEnabled(FeedModeChoice(*this, choice) && IsPostPrintActionSupported(Model(), choice));
     RefreshPartner<PropertyControl_RestPositionAdjustmentValue>();
-}
-
-void PropertyControl_RestPositionAdjustmentValue::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"RestPositionAdjustmentValue", nullptr, IDS_LABEL_REST_POSITION,
-                      IDS_GROUP_MEDIA_HANDLING});
 }
 
 void PropertyControl_RestPositionAdjustmentValue::Initialize_Derived() {
@@ -442,10 +419,6 @@ void PropertyControl_RestPositionAdjustmentValue::UpdateControl() {
 }
 
 // --- gap height -------------------------------------------------------------------------------
-
-void PropertyControl_GapHeight::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"GapHeight", nullptr, IDS_LABEL_GAP_HEIGHT, IDS_GROUP_MEDIA_HANDLING});
-}
 
 void PropertyControl_GapHeight::Initialize_Derived() {
     const extmodel& model = Model();

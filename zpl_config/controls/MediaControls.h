@@ -6,17 +6,11 @@
 #pragma once
 
 #include "ExtPrintPropertyControl.h"
-
-// The feed mode chosen in the feed-mode list of the block (false: no list or no choice).
-bool FeedModeChoice(const ExtPrintPropertyControl& control, int32_t& choice);
-bool FeedModeChoiceIs(const ExtPrintPropertyControl& control, int32_t feedMode);
-// Whether a feed mode cuts (cut or partial cut).
-bool IsCuttingFeedMode(int32_t feedMode);
+#include "PartnerQuestions.h"
 
 class PropertyControl_PrintMethod : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::PrintMethod;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -26,7 +20,6 @@ protected:
 class PropertyControl_MediaType : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::MediaType;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -36,7 +29,6 @@ protected:
 class PropertyControl_FeedMode : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::FeedMode;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -47,7 +39,6 @@ protected:
 class PropertyControl_CutPause : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::CutPause;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -58,7 +49,6 @@ protected:
 class PropertyControl_PauseAfterCut : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::PauseAfterCut;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -69,7 +59,6 @@ protected:
 class PropertyControl_BackFeed : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::BackFeed;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -80,7 +69,6 @@ protected:
 class PropertyControl_Interval : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Interval;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -91,7 +79,6 @@ protected:
 class PropertyControl_BackfeedPercentage : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::BackfeedPercentage;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -102,7 +89,6 @@ protected:
 class PropertyControl_SetTopAdjustment : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SetTopAdjustment;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -113,7 +99,6 @@ protected:
 class PropertyControl_TopAdjustmentValue : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::TopAdjustmentValue;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -124,7 +109,6 @@ protected:
 class PropertyControl_SetRestPositionAdjustment : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SetRestPositionAdjustment;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -135,7 +119,6 @@ protected:
 class PropertyControl_RestPositionAdjustmentValue : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::RestPositionAdjustmentValue;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -146,7 +129,6 @@ protected:
 class PropertyControl_GapHeight : public ExtPrintPropertyControl_MeasurementBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::GapHeight;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:

@@ -8,6 +8,7 @@
 #include "extstream.h"
 #include "PageServices.h"
 
+#include <iterator>
 #include <algorithm>
 
 namespace {
@@ -51,13 +52,45 @@ OString FormatPrefixOption(uint32_t code, const ULocale* locale) {
     return text;
 }
 
-// --- 7-bit data, reprint, missing label -------------------------------------------------------
+// How each control of this file describes itself to the framework: its row, read by the
+// bases' GetControlConfiguration.
+namespace {
 
-void PropertyControl_Require7BitCompatibleData::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"Require7BitCompatibleData", nullptr, IDS_LABEL_REQUIRE_7BIT,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
-}
+const ControlRow kRows[] = {
+    {typeid(PropertyControl_Require7BitCompatibleData),
+     {"Require7BitCompatibleData", nullptr, IDS_LABEL_REQUIRE_7BIT, IDS_GROUP_PRINTER_SETTINGS,
+      kRegistryFlag}},
+    {typeid(PropertyControl_ReprintAfterError),
+     {"ReprintAfterError", nullptr, IDS_LABEL_REPRINT_AFTER_ERROR, IDS_GROUP_PRINTER_SETTINGS,
+      kRegistryFlag}},
+    {typeid(PropertyControl_DetectMissingLabel),
+     {"DetectMissingLabel", nullptr, IDS_LABEL_DETECT_MISSING_LABEL, IDS_GROUP_PRINTER_SETTINGS,
+      kRegistryFlag}},
+    {typeid(PropertyControl_ControlPrefix),
+     {"ControlPrefix", nullptr, IDS_LABEL_CONTROL_PREFIX, IDS_GROUP_PRINTER_SETTINGS,
+      kRegistryFlag}},
+    {typeid(PropertyControl_FormatPrefix),
+     {"FormatPrefix", nullptr, IDS_LABEL_FORMAT_PREFIX, IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag}},
+    {typeid(PropertyControl_HexDataPrefix),
+     {"HexDataPrefix", nullptr, IDS_LABEL_HEX_PREFIX, IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag}},
+    {typeid(PropertyControl_RTCTimeMode),
+     {"RTCTimeMode", nullptr, IDS_LABEL_TIME_MODE, IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag}},
+    {typeid(PropertyControl_TimeInterval),
+     {"TimeInterval", nullptr, IDS_LABEL_TIME_INTERVAL, IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag}},
+    {typeid(PropertyControl_FirmwareVersion),
+     {"FirmwareVersion", nullptr, IDS_LABEL_FIRMWARE_VERSION, IDS_GROUP_PRINTER_SETTINGS,
+      kRegistryFlag}},
+    {typeid(PropertyControl_PowerUp),
+     {"PowerUp", nullptr, IDS_LABEL_POWER_UP, IDS_GROUP_MEDIA_FEED, kRegistryFlag}},
+    {typeid(PropertyControl_HeadClose),
+     {"HeadClose", nullptr, IDS_LABEL_HEAD_CLOSE, IDS_GROUP_MEDIA_FEED, kRegistryFlag}},
+};
+
+}  // namespace
+
+extern const ControlTable kPrinterSettingsControlRows = {kRows, std::size(kRows)};
+
+// --- 7-bit data, reprint, missing label -------------------------------------------------------
 
 void PropertyControl_Require7BitCompatibleData::Initialize_Derived() {
     SetChecked(ZplSettings(Registry()).Require7BitData());
@@ -67,24 +100,12 @@ void PropertyControl_Require7BitCompatibleData::Commit_Derived(int32_t) {
     ZplSettings(Registry()).SetRequire7BitData(IsChecked());
 }
 
-void PropertyControl_ReprintAfterError::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"ReprintAfterError", nullptr, IDS_LABEL_REPRINT_AFTER_ERROR,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
-}
-
 void PropertyControl_ReprintAfterError::Initialize_Derived() {
     SetChecked(ZplSettings(Registry()).ReprintAfterError());
 }
 
 void PropertyControl_ReprintAfterError::Commit_Derived(int32_t) {
     ZplSettings(Registry()).SetReprintAfterError(IsChecked());
-}
-
-void PropertyControl_DetectMissingLabel::GetControlConfiguration(
-    PrintPropertyControlConfig& config) {
-    Describe(config, {"DetectMissingLabel", nullptr, IDS_LABEL_DETECT_MISSING_LABEL,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
 }
 
 void PropertyControl_DetectMissingLabel::Initialize_Derived() {
@@ -145,11 +166,6 @@ bool ExtCommandPrefixControl::TakeChangedPrefix(uint8_t& value) {
     return true;
 }
 
-void PropertyControl_ControlPrefix::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"ControlPrefix", nullptr, IDS_LABEL_CONTROL_PREFIX,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
-}
-
 void PropertyControl_ControlPrefix::Initialize_Derived() {
     InitializePrefix(ZplSettings(Registry()).ControlPrefix());
 }
@@ -160,11 +176,6 @@ void PropertyControl_ControlPrefix::Commit_Derived(int32_t) {
         ZplSettings(Registry()).SetControlPrefix(prefix);
 }
 
-void PropertyControl_FormatPrefix::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"FormatPrefix", nullptr, IDS_LABEL_FORMAT_PREFIX, IDS_GROUP_PRINTER_SETTINGS,
-                      kRegistryFlag});
-}
-
 void PropertyControl_FormatPrefix::Initialize_Derived() {
     InitializePrefix(ZplSettings(Registry()).FormatPrefix());
 }
@@ -173,11 +184,6 @@ void PropertyControl_FormatPrefix::Commit_Derived(int32_t) {
     uint8_t prefix = 0;
     if (TakeChangedPrefix(prefix))
         ZplSettings(Registry()).SetFormatPrefix(prefix);
-}
-
-void PropertyControl_HexDataPrefix::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"HexDataPrefix", nullptr, IDS_LABEL_HEX_PREFIX, IDS_GROUP_PRINTER_SETTINGS,
-                      kRegistryFlag});
 }
 
 void PropertyControl_HexDataPrefix::Initialize_Derived() {
@@ -191,11 +197,6 @@ void PropertyControl_HexDataPrefix::Commit_Derived(int32_t) {
 }
 
 // --- clock ------------------------------------------------------------------------------------
-
-void PropertyControl_RTCTimeMode::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"RTCTimeMode", nullptr, IDS_LABEL_TIME_MODE, IDS_GROUP_PRINTER_SETTINGS,
-                      kRegistryFlag});
-}
 
 void PropertyControl_RTCTimeMode::Initialize_Derived() {
     Clear();
@@ -219,11 +220,6 @@ void PropertyControl_RTCTimeMode::UpdateControl() {
     RefreshPartner<PropertyControl_TimeInterval>();
 }
 
-void PropertyControl_TimeInterval::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"TimeInterval", nullptr, IDS_LABEL_TIME_INTERVAL, IDS_GROUP_PRINTER_SETTINGS,
-                      kRegistryFlag});
-}
-
 void PropertyControl_TimeInterval::Initialize_Derived() {
     SetMinimum(1);
     SetMaximum(kTimeIntervalMax);
@@ -242,11 +238,6 @@ void PropertyControl_TimeInterval::UpdateControl() {
 }
 
 // --- firmware version -------------------------------------------------------------------------
-
-void PropertyControl_FirmwareVersion::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"FirmwareVersion", nullptr, IDS_LABEL_FIRMWARE_VERSION,
-                      IDS_GROUP_PRINTER_SETTINGS, kRegistryFlag});
-}
 
 void PropertyControl_FirmwareVersion::Initialize_Derived() {
     Clear();
@@ -287,10 +278,6 @@ void PropertyControl_FirmwareVersion::Commit_Derived(int32_t) {
 
 // --- media feed -------------------------------------------------------------------------------
 
-void PropertyControl_PowerUp::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config, {"PowerUp", nullptr, IDS_LABEL_POWER_UP, IDS_GROUP_MEDIA_FEED, kRegistryFlag});
-}
-
 void PropertyControl_PowerUp::Initialize_Derived() {
     AddMediaFeedItems(*this);
     SetSelectedOption(static_cast<int32_t>(ZplSettings(Registry()).MediaFeedPowerUp()));
@@ -298,11 +285,6 @@ void PropertyControl_PowerUp::Initialize_Derived() {
 
 void PropertyControl_PowerUp::Commit_Derived(int32_t) {
     ZplSettings(Registry()).SetMediaFeedPowerUp(static_cast<uint32_t>(GetSelectedOption()));
-}
-
-void PropertyControl_HeadClose::GetControlConfiguration(PrintPropertyControlConfig& config) {
-    Describe(config,
-             {"HeadClose", nullptr, IDS_LABEL_HEAD_CLOSE, IDS_GROUP_MEDIA_FEED, kRegistryFlag});
 }
 
 void PropertyControl_HeadClose::Initialize_Derived() {

@@ -21,7 +21,6 @@ bool ArePrefixesAllowed(int32_t format, int32_t control, int32_t hex);
 class PropertyControl_Require7BitCompatibleData : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::Require7BitCompatibleData;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -52,7 +51,6 @@ private:
 class PropertyControl_ControlPrefix : public ExtCommandPrefixControl {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::ControlPrefix;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -62,7 +60,6 @@ protected:
 class PropertyControl_FormatPrefix : public ExtCommandPrefixControl {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::FormatPrefix;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -72,7 +69,6 @@ protected:
 class PropertyControl_HexDataPrefix : public ExtCommandPrefixControl {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HexDataPrefix;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -82,7 +78,6 @@ protected:
 class PropertyControl_ReprintAfterError : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::ReprintAfterError;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -92,7 +87,6 @@ protected:
 class PropertyControl_DetectMissingLabel : public ExtPrintPropertyControl_CheckBox {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::DetectMissingLabel;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -102,7 +96,6 @@ protected:
 class PropertyControl_RTCTimeMode : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::RTCTimeMode;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -113,7 +106,6 @@ protected:
 class PropertyControl_TimeInterval : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::TimeInterval;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
     void UpdateControl() override;
 
 protected:
@@ -128,7 +120,6 @@ public:
     static const int32_t kVersionCount = 10;
     static const int32_t kHighestVersion = 17;
     int32_t GetReadValue() const { return m_readValue; }
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -141,7 +132,6 @@ private:
 class PropertyControl_PowerUp : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::PowerUp;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -151,7 +141,6 @@ protected:
 class PropertyControl_HeadClose : public ExtPrintPropertyControl_DropList {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HeadClose;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;

@@ -8,7 +8,6 @@
 class PropertyControl_SpotColorSampleReferenceR : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceR;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -18,7 +17,6 @@ protected:
 class PropertyControl_SpotColorSampleReferenceG : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceG;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -28,7 +26,6 @@ protected:
 class PropertyControl_SpotColorSampleReferenceB : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorSampleReferenceB;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -38,7 +35,6 @@ protected:
 class PropertyControl_HueStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HueStepSize;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -48,7 +44,6 @@ protected:
 class PropertyControl_HueSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::HueSteps;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -58,7 +53,6 @@ protected:
 class PropertyControl_SaturationStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationStepSize;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -68,7 +62,6 @@ protected:
 class PropertyControl_SaturationSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SaturationSteps;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -78,7 +71,6 @@ protected:
 class PropertyControl_LuminanceStepSize : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceStepSize;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -88,7 +80,6 @@ protected:
 class PropertyControl_LuminanceSteps : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::LuminanceSteps;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;
@@ -98,7 +89,6 @@ protected:
 class PropertyControl_SpotColorPrintWarningThreshold : public ExtPrintPropertyControl_Range {
 public:
     static constexpr auto kBlockEntry = &PropertyControlBlock::SpotColorPrintWarningThreshold;
-    void GetControlConfiguration(PrintPropertyControlConfig& config) override;
 
 protected:
     void Initialize_Derived() override;

@@ -4,11 +4,15 @@
 #include "ColorControls.h"
 #include "DarknessSpeedControls.h"
 #include "EscLabelPageIds.h"
-#include "PageProcedures.h"
 #include "PageItems.h"
+#include "PageProcedure.h"
 #include "PageTable.h"
 #include "UserData.h"
 #include "EscLabelModel.h"
+#include "ppAdvancedOptions_EpsonESC.h"
+#include "ppEpsonColorManagement.h"
+#include "ppEpsonSpotColor.h"
+#include "ppEpsonVividColors.h"
 
 namespace {
 
@@ -182,7 +186,7 @@ bool ppOptions_EpsonESC::Command(uint16_t id, uint16_t code, uint32_t /*value*/)
         return false;
     case IDC_ESC_ADVANCED:
         if (code == BN_CLICKED)
-            DialogModal(L"DLG_EPSON_ADVANCED_OPTIONS", pageprocs::ppAdvancedOptions_EpsonESC());
+            DialogModal(L"DLG_EPSON_ADVANCED_OPTIONS", &PageProcedure<ppAdvancedOptions_EpsonESC>);
         return false;
     default:
         return false;
@@ -192,10 +196,10 @@ bool ppOptions_EpsonESC::Command(uint16_t id, uint16_t code, uint32_t /*value*/)
 void ppOptions_EpsonESC::OpenColorDialog() {
     switch (m_colorMode.GetSelectedData(kColorModeVivid)) {
     case kColorModeVivid:
-        DialogModal(L"DLG_EPSON_VIVID_COLORS", pageprocs::ppEpsonVividColors());
+        DialogModal(L"DLG_EPSON_VIVID_COLORS", &PageProcedure<ppEpsonVividColors>);
         break;
     case kColorModeManaged:
-        DialogModal(L"DLG_EPSON_ICM", pageprocs::ppEpsonColorManagement());
+        DialogModal(L"DLG_EPSON_ICM", &PageProcedure<ppEpsonColorManagement>);
         break;
     default:
         break;
@@ -210,7 +214,7 @@ void ppOptions_EpsonESC::OpenSpotColorDialog() {
     {
         // The dialog reads the chosen position through this address while it is open.
         pages::ScopedUserData scoped(*ui, pages::kSPIndexFromOptions, &position);
-        DialogModal(L"DLG_EPSON_SPOT_COLOR", pageprocs::ppEpsonSpotColor());
+        DialogModal(L"DLG_EPSON_SPOT_COLOR", &PageProcedure<ppEpsonSpotColor>);
     }
     uintptr_t chosen = 0;
     m_spotTableIndex = ui->GetUserData(pages::kSPIndex, chosen)

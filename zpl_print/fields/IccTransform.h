@@ -23,8 +23,8 @@ public:
     static constexpr const wchar_t* kPrinterNotValid = L"Output ICC is file not valid";
     static constexpr const wchar_t* kTransformFailed = L"Failed to create ICM transformation.";
 
-    // The colour system's validity test; tests replace it (wine calls a damaged profile
-    // valid). Null restores the colour system's.
+    // The colour system's validity test. Windows' refuses a damaged profile, wine's calls it
+    // valid, so tests replace it to reach the refusal. Null restores the colour system's.
     using ValidityCheck = bool (*)(HPROFILE profile);
     static void SetValidityCheckForTest(ValidityCheck check);
 

@@ -3,6 +3,7 @@
 
 #include "ExtStreamWriters.h"
 #include "PngWriter.h"
+#include "PrinterSetup.h"
 #include "extconfig.h"
 #include "extmodel.h"
 #include "extstream.h"
@@ -151,7 +152,7 @@ bool field_image_RGB24::ApplyColorProfile(IccTransform& transform) const {
     if (!m_context.ProfileModel || record.ColorCorrectionMode != kColorCorrectionIcm)
         return false;
     OString message;
-    if (transform.Open(OString(record.InputProfile), record.GetICCProfileName(*m_context.Model),
+    if (transform.Open(OString(record.InputProfile), GetICCProfileName(record, *m_context.Model),
                        record.Intent, message))
         return true;
     OEventLog* log = m_context.Stream->GetEventLog();

@@ -5,6 +5,7 @@
 
 #include "PngPicture.h"
 #include "PngWriter.h"
+#include "PrinterSetup.h"
 #include "print_test_support.h"
 
 #include "CRC.h"
@@ -423,7 +424,7 @@ TEST(ColourIcc, ProfilesConvertPicturesOnBothColourSeriesAndFailuresPrintThemUnc
             std::wcsncpy(record.InputProfile, c.input.c_str(), 127);
             std::wcsncpy(record.PrinterProfile, c.printer.c_str(), 127);
             if (c.printer == automatic)  // the name the record builds for the model
-                colours.Add(colours.BuiltIn(), record.GetICCProfileName(f.device.Model()).str());
+                colours.Add(colours.BuiltIn(), GetICCProfileName(record, f.device.Model()).str());
             OEventLog log;
             f.device.Stream().SetEventLog(&log);
             IccTransform::SetValidityCheckForTest(c.refuseLinear ? RefuseLinear : nullptr);

@@ -7,8 +7,8 @@
 
 #include "ColorProfilesMap.h"
 
-const wchar_t* const kSrgbProfileName = L"sRGB Color Space Profile.icm";
-const wchar_t* const kAutomaticProfileName = L"Automatic Selection";
+const wchar_t* const kSrgbProfileName = extconfig::kBuiltInInputProfile;
+const wchar_t* const kAutomaticProfileName = extconfig::kAutomaticProfile;
 
 namespace {
 

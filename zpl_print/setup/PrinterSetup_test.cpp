@@ -5,6 +5,7 @@
 
 #include "JobDialect.h"
 #include "PageRunner.h"
+#include "PrinterSetup.h"
 #include "ZplSettings.h"
 
 #include <gtest/gtest.h>
@@ -469,7 +470,7 @@ TEST(PrinterSetup, ColorWorksProfileNameFromMediaQualityInkAndSeries) {
         std::wcscpy(r.PrinterProfile, c.profile);
         r.MediaCoatingCode = PackMediaCode(OString(c.coating));
         r.PrintQuality = c.quality;
-        EXPECT_EQ(r.GetICCProfileName(f.device.Model()), OString(c.name))
+        EXPECT_EQ(GetICCProfileName(r, f.device.Model()), OString(c.name))
             << OString(c.name).ToUtf8();
     }
 }
