@@ -365,17 +365,17 @@ DescriptionFileReader FilesBeside(const std::wstring& description) {
     const size_t slash = description.find_last_of(L"/\\");
     const std::wstring folder =
         slash == std::wstring::npos ? L"" : description.substr(0, slash + 1);
-    return [folder](const std::string& name, std::string& bytes, FileStamp& stamp,
-                    std::string& why) {
-        const std::wstring path = folder + OString::FromUtf8(name).str();
-        DWORD error = 0;
-        bool tooLarge = false;
-        if (!ReadWholeFile(path, ~0ull, bytes, stamp, error, tooLarge)) {
-            why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
-            return false;
-        }
-        return true;
-    };
+    return
+        [folder](const std::string& name, std::string& bytes, FileStamp& stamp, std::string& why) {
+            const std::wstring path = folder + OString::FromUtf8(name).str();
+            DWORD error = 0;
+            bool tooLarge = false;
+            if (!ReadWholeFile(path, ~0ull, bytes, stamp, error, tooLarge)) {
+                why = CannotRead(path, name, error ? error : ERROR_READ_FAULT);
+                return false;
+            }
+            return true;
+        };
 }
 
 // An object the print module made, destroyed through the module's own export (the device
