@@ -145,28 +145,53 @@ bool FileExists(const std::wstring& path) {
 }
 
 // A start made again is counted in the run's folder (SUITE_RUN_DIR), which scripts/test
-// sums up at its end: one line a start.
-static void NoteRestart(const std::wstring& program) {
+// sums up at its end: one line a start, with what proved that nothing of the program ran.
+static void NoteRestart(const std::wstring& program, const char* proof) {
+    std::fprintf(stderr, "RunProgram: %ls never ran (%s), started once more\n", program.c_str(),
+                 proof);
     const char* run = std::getenv("SUITE_RUN_DIR");
     if (!run || !*run)
         return;
     const std::wstring path =
         FromUnixPath(std::string(run) + "/restarts." + std::to_string(GetCurrentProcessId()));
     std::ofstream(path.c_str(), std::ios::app)
-        << std::string(program.begin(), program.end()) << "\tERROR_INTERNAL_ERROR\n";
+        << std::string(program.begin(), program.end()) << "\t" << proof << "\n";
 }
 
-unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
-                         std::string& output) {
-    const int kStartAttempts = 3;
+namespace {
+
+// The program sets the event this variable names as its first act (the print host does): a
+// start that has not set it by kReachMs never reached the program's own code. A loaded machine
+// has been seen to leave a start inside wine's loader for good.
+const wchar_t kReachedEventVariable[] = L"SUITE_STARTED_EVENT";
+const DWORD kReachMs = 30000;
+
+// One start: the process with its output pipe and the event its own code sets.
+struct Start {
+    PROCESS_INFORMATION pi{};
+    HANDLE readEnd = nullptr;
+    HANDLE reached = nullptr;
+    DWORD error = 0;  // of CreateProcessW, when it did not start
+
+    void Close() {
+        for (HANDLE* h : {&pi.hProcess, &pi.hThread, &readEnd, &reached})
+            if (*h) {
+                CloseHandle(*h);
+                *h = nullptr;
+            }
+    }
+};
+
+bool StartOnce(std::wstring& command, Start& start) {
     // A pipe's write end is inheritable only while its own child starts, so no child of
-    // another thread holds it open and each read ends with its own program.
+    // another thread holds it open and each read ends with its own program; the variable
+    // that names the event is set for the same while.
     static std::mutex starting;
-    output.clear();
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
-        output = "no pipe";
-        return 255;
+    static unsigned long starts = 0;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&start.readEnd, &writeEnd, nullptr, 0)) {
+        start.error = GetLastError();
+        return false;
     }
     STARTUPINFOW si{};
     si.cb = sizeof(si);
@@ -174,45 +199,69 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
     si.hStdOutput = writeEnd;
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
+    std::lock_guard<std::mutex> one(starting);
+    const std::wstring event = L"suite-reached-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(++starts);
+    start.reached = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    SetEnvironmentVariableW(kReachedEventVariable, event.c_str());
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        ProgramDir().c_str(), &si, &start.pi);
+    start.error = started ? 0 : GetLastError();
+    SetEnvironmentVariableW(kReachedEventVariable, nullptr);
+    CloseHandle(writeEnd);
+    return started && start.reached;
+}
+
+}  // namespace
+
+unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
+                         std::string& output) {
+    const int kStartAttempts = 3;
+    output.clear();
     std::wstring command = L"\"" + ProgramDir() + L"\\" + program + L"\" " + arguments;
-    BOOL started = FALSE;
-    DWORD startError = 0;
-    {
-        std::lock_guard<std::mutex> one(starting);
-        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        // wine answers ERROR_INTERNAL_ERROR when the new process ended inside wine's own
-        // loader, before a line of the program ran (about once in thousands of starts on a
-        // busy machine): nothing of the program is judged by starting it again, and a
-        // program that fails in its own start still fails with its own exit code.
-        for (int attempt = 1;; ++attempt) {
-            started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                     ProgramDir().c_str(), &si, &pi);
-            startError = started ? 0 : GetLastError();
-            if (started || startError != ERROR_INTERNAL_ERROR || attempt == kStartAttempts)
-                break;
-            std::fprintf(stderr, "RunProgram: wine did not start %ls (error %lu), once more\n",
-                         program.c_str(), startError);
-            NoteRestart(program);
+    const std::string name(program.begin(), program.end());
+    wchar_t reachText[16] = L"";  // SUITE_REACH_MS: the test bed's own test waits less
+    const DWORD reachMs =
+        GetEnvironmentVariableW(L"SUITE_REACH_MS", reachText, 16) ? _wtoi(reachText) : kReachMs;
+    Start start;
+    // A start is made again only on proof that nothing of the program ran: wine's
+    // ERROR_INTERNAL_ERROR (the new process ended inside wine's own loader), or a process
+    // that neither set its event nor ended in kReachMs. A program that fails in its own code
+    // fails with its own exit code.
+    for (int attempt = 1;; ++attempt) {
+        if (!StartOnce(command, start)) {
+            const DWORD error = start.error;
+            start.Close();
+            if (error == ERROR_INTERNAL_ERROR && attempt < kStartAttempts) {
+                NoteRestart(program, "ERROR_INTERNAL_ERROR");
+                continue;
+            }
+            output = "cannot start " + name + " (error " + std::to_string(error) + ")";
+            return 255;
         }
-        CloseHandle(writeEnd);
+        const HANDLE either[] = {start.reached, start.pi.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, reachMs) != WAIT_TIMEOUT)
+            break;
+        TerminateProcess(start.pi.hProcess, 255);
+        WaitForSingleObject(start.pi.hProcess, 10000);
+        start.Close();
+        if (attempt == kStartAttempts) {
+            output = name + " did not reach its own code within " + std::to_string(reachMs) +
+                     " ms, " + std::to_string(kStartAttempts) + " starts in a row";
+            return 255;
+        }
+        NoteRestart(program, "its own code not reached");
     }
     char buffer[4096];
     DWORD got = 0;
-    while (started && ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
+    while (ReadFile(start.readEnd, buffer, sizeof(buffer), &got, nullptr) && got)
         output.append(buffer, got);
-    CloseHandle(readEnd);
-    if (!started) {
-        output = "cannot start " + std::string(program.begin(), program.end()) + " (error " +
-                 std::to_string(startError) + ")";
-        return 255;
-    }
     DWORD code = 255;
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(pi.hProcess, &code))
+    if (WaitForSingleObject(start.pi.hProcess, 60000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(start.pi.hProcess, &code))
         code = 255;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    start.Close();
     return code;
 }
 

@@ -51,8 +51,9 @@ std::wstring ReadUtf16File(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 // Runs PROGRAM (a file of ProgramDir()) with ARGUMENTS in ProgramDir() and answers its exit
 // code (255 when it did not start or did not end within a minute), with everything it
-// printed in output; a start that wine lost in its own loader is made again. Safe from
-// several threads at once.
+// printed in output. The program sets the event named by SUITE_STARTED_EVENT when its own
+// code starts: a start that wine lost in its own loader (an error, or that event unset after
+// half a minute) is made again. Safe from several threads at once.
 unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
                          std::string& output);
 

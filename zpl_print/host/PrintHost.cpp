@@ -819,7 +819,21 @@ int ListRanges() {
 
 // The five steps: the arguments, the description, the module, the job's objects, the job made
 // and delivered.
+// A harness that starts the host may name an event, set here as the host's first act: a
+// start that never reached this code can then be told from a job that is slow.
+static void SayStarted() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"SUITE_STARTED_EVENT", name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    if (HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
+        SetEvent(started);
+        CloseHandle(started);
+    }
+}
+
 int wmain(int argc, wchar_t** argv) {
+    SayStarted();
     if (argc == 2 && std::wstring(argv[1]) == L"--ranges")
         return ListRanges();
     Arguments args;
