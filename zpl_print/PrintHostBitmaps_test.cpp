@@ -127,11 +127,15 @@ TEST(PrintHost, ABitmapFileChangedWhileItsJobIsDrawnEndsTheJobAndNothingIsWritte
             ++caught;
             EXPECT_EQ(2u, code) << output;
             EXPECT_NE(std::string::npos, output.find("changing-bitmaps.json: pages[")) << output;
-            EXPECT_NE(std::string::npos,
-                      output.find(".file: changing-a.pbm: the file changed since the "
-                                  "description was read (" +
-                                  std::string(c.why) + ")"))
-                << output;
+            // A host that opens the file in the instant another program replaces it is
+            // refused it: the job ends the same way, naming the file and the page.
+            const bool changed = output.find(".file: changing-a.pbm: the file changed since the "
+                                             "description was read (" +
+                                             std::string(c.why) + ")") != std::string::npos;
+            const bool heldOpen =
+                output.find(".file: cannot read changing-a.pbm: another program holds it open") !=
+                std::string::npos;
+            EXPECT_TRUE(changed || heldOpen) << output;
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(out.c_str()));
             search = FindFirstFileW((out + L".part-*").c_str(), &found);
             EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "a temporary file is left";
