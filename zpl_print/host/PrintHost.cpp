@@ -327,14 +327,12 @@ bool ReadWholeFile(const std::wstring& path, ULONGLONG most, std::string& bytes,
     stamp.WriteTime = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
     stamp.Volume = info.dwVolumeSerialNumber;
     stamp.Index = join(info.nFileIndexHigh, info.nFileIndexLow);
-    LARGE_INTEGER size{};
-    size.QuadPart = static_cast<LONGLONG>(stamp.Size);
-    if (ok && static_cast<ULONGLONG>(size.QuadPart) > most) {
+    if (ok && stamp.Size > most) {
         CloseHandle(file);
         tooLarge = true;
         return false;
     }
-    bytes.assign(ok ? static_cast<size_t>(size.QuadPart) : 0, '\0');
+    bytes.assign(ok ? static_cast<size_t>(stamp.Size) : 0, '\0');
     for (size_t at = 0; ok && at < bytes.size();) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 30));
         DWORD got = 0;
