@@ -77,7 +77,7 @@ set(SUITE_WINE64 ${CMAKE_SOURCE_DIR}/scripts/wine)
 set(SUITE_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 
-# suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [ARGS ...]
+# suite_test(NAME n SOURCES ... [LIBS ...] [NETNS] [DISPLAY] [TIMEOUT s] [SHARDS k] [ARGS ...]
 #            [NETNS_DRIVER script args...] [DRIVER script args...] [RESOURCE_LOCK name])
 # One ctest entry per test program: every wine start costs a fraction of a second.
 # NETNS tests broadcast or need a printer namespace: they run through scripts/netns-run as root
@@ -92,8 +92,12 @@ set(SUITE_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 # DISPLAY: a window test; it gets an Xvfb display and a wine prefix of its own (NETNS: the
 # namespace's prefix), so window tests run side by side and share nothing of the run's prefix.
 # RESOURCE_LOCK: tests that share something of the run's prefix take turns.
+# SHARDS: a long program (not NETNS) runs as k entries, NAME.shard_1 to NAME.shard_k, each
+# running every k-th of its cases (googletest's sharding), so that its parts run side by side
+# and each stays far inside its time-out when two suites share the machine.
+# NAME_TESTS, in the caller's scope, lists the entries made, for properties of their own.
 function(suite_test)
-  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK"
+  cmake_parse_arguments(T "NETNS;DISPLAY" "NAME;TIMEOUT;RESOURCE_LOCK;SHARDS"
                         "SOURCES;LIBS;ARGS;NETNS_DRIVER;NETNS_SETS;DRIVER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock test_support_main)
@@ -130,14 +134,25 @@ function(suite_test)
       add_test(NAME ${T_NAME} COMMAND ${command})
     endif()
     set_tests_properties(${tests} PROPERTIES LABELS netns SKIP_RETURN_CODE 77)
-  elseif(T_DISPLAY)
-    # A DRIVER's fixtures start around the display test.
-    add_test(NAME ${T_NAME}
-      COMMAND ${watch} ${T_DRIVER} ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
-  elseif(T_DRIVER)
-    add_test(NAME ${T_NAME} COMMAND ${watch} ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   else()
-    add_test(NAME ${T_NAME} COMMAND ${watch} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    if(T_DISPLAY)
+      # A DRIVER's fixtures start around the display test.
+      set(command ${watch} ${T_DRIVER} ${CMAKE_SOURCE_DIR}/scripts/display-test ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    else()
+      set(command ${watch} ${T_DRIVER} ${SUITE_WINE64} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+    endif()
+    if(T_SHARDS)
+      set(tests)
+      foreach(shard RANGE 1 ${T_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${T_NAME}.shard_${shard} COMMAND ${command})
+        set_tests_properties(${T_NAME}.shard_${shard} PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+        list(APPEND tests ${T_NAME}.shard_${shard})
+      endforeach()
+    else()
+      add_test(NAME ${T_NAME} COMMAND ${command})
+    endif()
   endif()
   foreach(test ${tests})
     set_property(TEST ${test} PROPERTY TIMEOUT ${T_TIMEOUT})
@@ -149,4 +164,5 @@ function(suite_test)
       set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
   endforeach()
+  set(${T_NAME}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
