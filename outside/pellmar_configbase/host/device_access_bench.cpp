@@ -5,6 +5,9 @@
 // read from the log and the action's answer), the first log line, and the time of the calls.
 // Run it in a prefix of its own (its spooler gets the printers, removed again at the end).
 //   device_access_bench.exe [--tries N] [--slow-tries N] [--slow-bytes BYTES]
+// Winsock before anything that includes windows.h (the loopback printer needs it).
+#include <winsock2.h>
+
 #include "ConfigModuleHost.h"
 #include "KestrionSpool.h"
 #include "ScriptedPrinter.h"
