@@ -20,29 +20,30 @@ TEST(TestBed, ExceptionsAndThreadsWork) {
 }
 
 // A start is made again only when nothing of the program ran: a program that reached its own
-// code, or ended before the time, is judged by its exit code, however it failed.
+// code, or ended before the time, is judged by its exit code, however it failed. The restarts
+// are counted, not timed: a loaded machine takes seconds for any start.
 TEST(TestBed, RunProgramStartsAgainOnlyAStartThatNeverReachedItsCode) {
     _putenv("SUITE_RUN_DIR=");  // these restarts are the test's, not the run's
-    SetEnvironmentVariableW(L"SUITE_REACH_MS", L"2000");
     struct Case {
         const wchar_t* arguments;
+        const wchar_t* reachMs;  // the lost start is given up on sooner than the usual 30 s
         unsigned long code;
         const char* output;
+        unsigned long restarts;
     } cases[] = {
-        {L"reach 3", 3, "reached\r\n"},  // stdout in text mode
-        {L"ends 4", 4, ""},
-        {L"lost", 255,
-         "start_witness.exe did not reach its own code within 2000 ms, 3 starts in a row"},
+        {L"reach 3", nullptr, 3, "reached\r\n", 0},  // stdout in text mode
+        {L"ends 4", nullptr, 4, "", 0},
+        {L"lost", L"2000", 255,
+         "start_witness.exe did not reach its own code within 2000 ms, 3 starts in a row", 2},
     };
     for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"SUITE_REACH_MS", c.reachMs);
         std::string output;
-        const DWORD before = GetTickCount();
+        const unsigned long before = testenv::RunProgramRestarts();
         EXPECT_EQ(testenv::RunProgram(L"start_witness.exe", c.arguments, output), c.code)
             << c.arguments;
         EXPECT_EQ(output, c.output) << c.arguments;
-        if (c.code != 255) {
-            EXPECT_LT(GetTickCount() - before, 2000u) << c.arguments << ": started again";
-        }
+        EXPECT_EQ(testenv::RunProgramRestarts() - before, c.restarts) << c.arguments;
     }
     SetEnvironmentVariableW(L"SUITE_REACH_MS", nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -146,7 +147,10 @@ bool FileExists(const std::wstring& path) {
 
 // A start made again is counted in the run's folder (SUITE_RUN_DIR), which scripts/test
 // sums up at its end: one line a start, with what proved that nothing of the program ran.
+static std::atomic<unsigned long> restarts{0};
+
 static void NoteRestart(const std::wstring& program, const char* proof) {
+    ++restarts;
     std::fprintf(stderr, "RunProgram: %ls never ran (%s), started once more\n", program.c_str(),
                  proof);
     const char* run = std::getenv("SUITE_RUN_DIR");
@@ -263,6 +267,10 @@ unsigned long RunProgram(const std::wstring& program, const std::wstring& argume
         code = 255;
     start.Close();
     return code;
+}
+
+unsigned long RunProgramRestarts() {
+    return restarts;
 }
 
 }  // namespace testenv

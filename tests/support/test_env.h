@@ -56,5 +56,7 @@ bool FileExists(const std::wstring& path);
 // half a minute) is made again. Safe from several threads at once.
 unsigned long RunProgram(const std::wstring& program, const std::wstring& arguments,
                          std::string& output);
+// How many starts RunProgram has made again in this process so far.
+unsigned long RunProgramRestarts();
 
 }  // namespace testenv
