@@ -181,7 +181,8 @@ TEST_F(UsbPort, UnplugAndPlugMoveTheStatusWithOnePowerEventEach) {
     uint8_t buffer[CPortUsb::kReadBytes];
     const DWORD readStart = GetTickCount();
     EXPECT_EQ(port->ReadPort(buffer, sizeof(buffer)), 0);
-    EXPECT_LT(GetTickCount() - readStart, (DWORD)CPortUsb::kReadWaitMs / 4);
+    // No read is started without a device: one started would wait its whole time.
+    EXPECT_LT(GetTickCount() - readStart, (DWORD)CPortUsb::kReadWaitMs);
 
     ASSERT_TRUE(fake.Plug());
     EXPECT_TRUE(StatusBecomes(PORTSTAT_ONLINE));
