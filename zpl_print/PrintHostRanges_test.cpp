@@ -131,8 +131,8 @@ const std::map<std::string, std::string> kSymbologyData = {
 };
 
 // The description of one member at one value: the member's object on a page of a model that
-// takes it (the page's own members on the page itself).
-std::string MemberDescription(const MemberRange& r, long long value) {
+// takes it (the page's own members on the page itself); a picture shows the file PICTURE.
+std::string MemberDescription(const MemberRange& r, long long value, const std::string& picture) {
     const std::string member = "\"" + r.name + "\": " + Written(r, value);
     if (r.scope == "page")
         return "{\"model\": \"QZ Default ZPL\", \"pages\": [{" + member +
@@ -145,8 +145,7 @@ std::string MemberDescription(const MemberRange& r, long long value) {
     else if (r.scope == "image")
         object = "\"kind\": \"image\", \"rows\": [\"10\", \"01\"]";
     else if (r.scope == "picture")
-        object = "\"kind\": \"picture\", \"file\": \"ranges_picture.png\"",
-        model = "Epson CW-C6000";
+        object = "\"kind\": \"picture\", \"file\": \"" + picture + "\"", model = "Epson CW-C6000";
     else if (r.scope == "rfid")
         object = "\"kind\": \"rfid\", \"data\": \"ABCD\"", model = kRfid;
     else if (r.scope == "barcode")
@@ -168,19 +167,32 @@ std::string MemberDescription(const MemberRange& r, long long value) {
 
 // Every numeric member the host lists, at its lower and upper limit and one beyond each,
 // through the real host: beyond is refused with the member, its range and its command, and
-// no file; the limits give a job.
-TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
+// no file; the limits give a job. Some thousand host runs: each part takes every
+// kMemberParts-th member, so that the parts run as test programs of their own, side by side.
+const int kMemberParts = 3;
+
+class EveryNumericMember : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryNumericMember, AtItsLimitsAndOneBeyondEach) {
+    const int part = GetParam();
     std::string listing;
-    const std::vector<MemberRange> ranges = ListedRanges(listing);
+    std::vector<MemberRange> ranges = ListedRanges(listing);
     ASSERT_GT(ranges.size(), 50u) << listing;
-    std::ofstream((testenv::ArtifactsDir() + L"\\description_member_ranges.txt").c_str(),
-                  std::ios::binary)
-        << listing;
+    if (part == 0)
+        std::ofstream((testenv::ArtifactsDir() + L"\\description_member_ranges.txt").c_str(),
+                      std::ios::binary)
+            << listing;
+    std::vector<MemberRange> mine;
+    for (size_t i = part; i < ranges.size(); i += kMemberParts)
+        mine.push_back(ranges[i]);
+    ranges.swap(mine);
+    // A picture of the part's own: another part's copy must not replace it under its hosts.
+    const std::string picture = "ranges_picture_" + std::to_string(part) + ".png";
     const char* source = std::getenv("SUITE_SOURCE");
     ASSERT_TRUE(CopyFileW(testenv::FromUnixPath(std::string(source ? source : ".") +
                                                 "/zpl_print/samples/colour_picture.png")
                               .c_str(),
-                          (testenv::ArtifactsDir() + L"\\ranges_picture.png").c_str(), FALSE));
+                          (testenv::ArtifactsDir() + L"\\" + Wide(picture)).c_str(), FALSE));
     // Every member at four values; the runs share nothing but the picture, so a few hosts run
     // side by side.
     struct Run {
@@ -198,7 +210,7 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
         for (const auto& v : values) {
             Run run;
             run.what = r.scope + "." + r.name + " = " + Written(r, v.value);
-            run.description = MemberDescription(r, v.value);
+            run.description = MemberDescription(r, v.value, picture);
             run.inRange = v.inRange;
             all.push_back(run);
         }
@@ -206,11 +218,12 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w)
-        workers.emplace_back([&all, &next] {
+        workers.emplace_back([&all, &next, part] {
             for (size_t i; (i = next++) < all.size();) {
                 std::wstring out;
-                all[i].code = RunOnText(L"range" + std::to_wstring(i), all[i].description, out,
-                                        all[i].output);
+                all[i].code =
+                    RunOnText(L"range" + std::to_wstring(part) + L"_" + std::to_wstring(i),
+                              all[i].description, out, all[i].output);
                 all[i].wrote = testenv::FileExists(out);
                 DeleteFileW(out.c_str());
             }
@@ -236,10 +249,14 @@ TEST(PrintHostRanges, EveryNumericMemberAtItsLimitsAndOneBeyondEach) {
             EXPECT_FALSE(run.wrote) << what;
         }
     }
-    std::ofstream((testenv::ArtifactsDir() + L"\\description_member_range_runs.txt").c_str(),
+    std::ofstream((testenv::ArtifactsDir() + L"\\description_member_range_runs_" +
+                   std::to_wstring(part) + L".txt")
+                      .c_str(),
                   std::ios::binary)
         << runs.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintHostRanges, EveryNumericMember, ::testing::Range(0, kMemberParts));
 
 // Record fields, stored settings and positions at or past their extremes: what the job carries.
 TEST(PrintHostRanges, RecordFieldsSettingsAndPositionsReachThePrinterInRange) {
