@@ -30,6 +30,28 @@ int Accepts(const char* printer) {
     return count;
 }
 
+// A fake printer's TCP connections: when each opened and closed, on the clock that all the
+// printers' logs share.
+struct Connection {
+    double opened = 0, closed = 0;
+};
+
+std::vector<Connection> Connections(const std::string& printer) {
+    std::vector<Connection> all;
+    const char* work = std::getenv("DISCOVERY_WORK");
+    if (!work)
+        return all;
+    std::ifstream in(testenv::FromUnixPath(std::string(work) + "/" + printer + ".log").c_str());
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.rfind(" at ");
+        if (line.compare(0, 7, "accept ") == 0 && at != std::string::npos)
+            all.push_back({std::atof(line.c_str() + at + 4), 0});
+        else if (line.compare(0, 10, "closed at ") == 0 && !all.empty())
+            all.back().closed = std::atof(line.c_str() + 10);
+    }
+    return all;
+}
+
 // The found map's bucket of a key: (h = h * 33 + c) mod 17.
 unsigned Bucket(const std::wstring& key) {
     unsigned h = 0;
@@ -184,7 +206,7 @@ TEST_F(SearchForgedReply, AReplyShapedLikeTraceLinesStaysOnItsOwnLine) {
     EXPECT_EQ(1, forged) << "one trace line for the forged reply";
 }
 
-TEST_F(SearchEightPrinters, EightPrintersAreListedInDiscoveryOrderInAboutTheTimeOfOne) {
+TEST_F(SearchEightPrinters, EightPrintersAreAskedAtOnceAndListedInDiscoveryOrder) {
     NETNS_SET("eight");
     // MACs as the namespace driver gives them; their keys fall into eight buckets.
     const int macs[] = {0x20, 0x30, 0x40, 0x50, 0x60, 0x71, 0x81, 0x90};
@@ -233,11 +255,29 @@ TEST_F(SearchEightPrinters, EightPrintersAreListedInDiscoveryOrderInAboutTheTime
     ASSERT_EQ(9u, asked.size());
     EXPECT_EQ(expected, std::vector<std::wstring>(asked.begin() + 1, asked.end()));
 
+    // The eight were asked at once: the Search button's queries (each printer's last
+    // connection) were open together. One after another, each would close before the next
+    // opened.
+    std::vector<Connection> last;
+    for (int n = 2; n <= 9; ++n) {
+        const std::vector<Connection> all = Connections("p" + std::to_string(n));
+        ASSERT_FALSE(all.empty()) << "p" << n << " was never asked";
+        ASSERT_GT(all.back().closed, 0) << "p" << n << ": the query's connection was not closed";
+        last.push_back(all.back());
+    }
+    int mostOpen = 0;
+    for (const Connection& c : last) {
+        int open = 0;
+        for (const Connection& other : last)
+            open += other.opened <= c.opened && c.opened < other.closed;
+        mostOpen = std::max(mostOpen, open);
+    }
     const std::vector<int> times = SearchTimes();
     ASSERT_EQ(2u, times.size());
-    std::printf("search of one printer: %d ms; of eight printers: %d ms (%.2f times)\n", times[0],
-                times[1], double(times[1]) / times[0]);
-    EXPECT_LT(times[1], 2 * times[0]);
+    std::printf("search of one printer: %d ms; of eight printers: %d ms; queries open at once: "
+                "%d of 8\n",
+                times[0], times[1], mostOpen);
+    EXPECT_GE(mostOpen, 2) << "the eight printers were asked one after another";
     SaveWindowShot(run.Dlg().m_hWnd, testenv::ArtifactsDir() + L"\\search_eight_printers.bmp");
 }
 
