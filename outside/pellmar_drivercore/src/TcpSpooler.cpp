@@ -31,6 +31,8 @@ const uint32_t kQueryQuietMs = 100;  // a query's connection ends at the first q
 const uint32_t kRetrySliceMs = 50;   // a full send buffer is tried again this often
 const uint32_t kCloseFirstMs = 50;   // how long a job's end waits for the printer to close first
 const uint32_t kSettleMs = 50;  // a close before ours stands this long (a reset may follow a FIN)
+const int kGoneReads = 3;       // reads of the table that must all miss a connection
+const uint32_t kGoneReadGapMs = 5;  // between them
 const uint64_t kMaxDrainMs =
     30 * 60 * 1000;                       // most added to the close limit for what is on the way
 const int kSendBufferBytes = 256 * 1024;  // fixed, so that it never grows while it drains
@@ -195,11 +197,13 @@ Listed FromState(DWORD state) {
 template <class Table, class Row>
 Listed FindRow(ULONG (*read)(Table*, ULONG*), bool (*matches)(const Row&, const Connection&),
                DWORD (*state)(const Row&), const Connection& c) {
+    // On a busy machine the table grows between the sizing and the read: room for half as
+    // many rows again, more each time it was not enough.
     ULONG size = 0;
     std::vector<char> table;
     ULONG rc = ERROR_INSUFFICIENT_BUFFER;
-    for (int attempt = 0; attempt < 4 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
-        table.resize(size + 16 * sizeof(Row));
+    for (int attempt = 1; attempt <= 8 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        table.resize(size + size / 2 * attempt + 64 * sizeof(Row));
         size = static_cast<ULONG>(table.size());
         rc = read(reinterpret_cast<Table*>(table.data()), &size);
     }
@@ -239,7 +243,7 @@ bool Matches6(const MIB_TCP6ROW& row, const Connection& c) {
            std::memcmp(&row.RemoteAddr, &p.sin6_addr, 16) == 0 && row.dwRemotePort == p.sin6_port;
 }
 
-Listed TableState(const Connection& c) {
+Listed ReadState(const Connection& c) {
     if (!c.endsKnown)
         return Listed::Unknown;
     if (c.local.ss_family == AF_INET)
@@ -247,6 +251,19 @@ Listed TableState(const Connection& c) {
     if (c.local.ss_family == AF_INET6)
         return FindRow<MIB_TCP6TABLE, MIB_TCP6ROW>(Read6, Matches6, State6, c);
     return Listed::Unknown;
+}
+
+// The table is read in pieces (wine reads /proc/net/tcp), so a row can be missed while other
+// connections come and go: gone only when missing from every one of a few reads. A row once
+// gone never comes back while our socket is open.
+Listed TableState(const Connection& c) {
+    Listed state = Listed::Gone;
+    for (int read = 0; read < kGoneReads && state == Listed::Gone; ++read) {
+        if (read > 0)
+            Sleep(kGoneReadGapMs);
+        state = ReadState(c);
+    }
+    return state;
 }
 
 enum class WaitResult { Closed, Quiet, Failed };
