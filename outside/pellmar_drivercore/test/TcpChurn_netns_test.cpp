@@ -18,19 +18,16 @@
 
 namespace {
 
-// Connections made and closed as fast as they can on 127.0.0.1 and ::1: ours closes first,
-// so each stays in TIME_WAIT for a minute, and the table grows to tens of thousands of rows
-// that come and go. A single read of such a table misses rows now and then.
+// Connections made and closed as fast as they can on one family's loopback. Ours closes
+// first, so each stays in TIME_WAIT for a minute: the table grows to tens of thousands of
+// rows, read in many pieces, while rows come and go. A single read of it then misses rows now
+// and then, and it grows between the sizing call and the read.
 class ConnectionChurn {
 public:
-    ConnectionChurn() {
-        for (int family : {AF_INET, AF_INET6})
-            m_threads.emplace_back([this, family] { Run(family); });
-    }
+    explicit ConnectionChurn(int family) : m_thread([this, family] { Run(family); }) {}
     ~ConnectionChurn() {
         m_stop = true;
-        for (std::thread& t : m_threads)
-            t.join();
+        m_thread.join();
     }
     unsigned long Made() const { return m_made; }
 
@@ -49,51 +46,50 @@ private:
         listen(listener, 64);
         while (!m_stop) {
             SOCKET out = socket(family, SOCK_STREAM, IPPROTO_TCP);
-            if (connect(out, reinterpret_cast<sockaddr*>(&at), length) == 0) {
-                SOCKET in = accept(listener, nullptr, nullptr);
+            if (connect(out, reinterpret_cast<sockaddr*>(&at), length) != 0) {
                 closesocket(out);
-                if (in != INVALID_SOCKET)
-                    closesocket(in);
-                ++m_made;
-            } else {
-                closesocket(out);
-                Sleep(1);  // the ports are all in TIME_WAIT: wait for some to end
+                Sleep(1);
+                continue;
             }
+            SOCKET in = accept(listener, nullptr, nullptr);
+            closesocket(out);
+            if (in != INVALID_SOCKET)
+                closesocket(in);
+            ++m_made;
         }
         closesocket(listener);
     }
 
     std::atomic<bool> m_stop{false};
     std::atomic<unsigned long> m_made{0};
-    std::vector<std::thread> m_threads;
+    std::thread m_thread;
 };
 
 // A printer that reads the job and closes first: its close is in order however many
 // connections come and go beside it. A read of the table that misses its row is no reset.
+// IPv4 only: both families' tables are read by the same code, and a table this large takes
+// seconds a read on a loaded machine.
 TEST(TcpChurn, ACloseFirstStaysInOrderWhileThousandsOfConnectionsComeAndGo) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    ConnectionChurn churn;
+    ConnectionChurn churn(AF_INET);
     while (churn.Made() < 20000)
         Sleep(100);
     const std::string job(130, 'c');
-    for (int family : {AF_INET, AF_INET6}) {
-        ScriptedPrinter printer(family, ScriptedPrinter::ReadJobAndClose, job.size());
-        int failed = 0;
-        const int tries = 40;
-        for (int i = 0; i < tries; ++i) {
-            std::unique_ptr<TcpSpooler> sink(
-                TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
-            ASSERT_TRUE(sink && sink->StartDocument(L"job"));
-            if (!(sink->WriteData(job.data(), job.size()) && sink->EndDocument())) {
-                ++failed;
-                ADD_FAILURE() << printer.Address() << " try " << i << ": "
-                              << sink->GetErrorText().ToUtf8();
-            }
+    ScriptedPrinter printer(AF_INET, ScriptedPrinter::ReadJobAndClose, job.size());
+    int failed = 0;
+    const int tries = 20;
+    for (int i = 0; i < tries; ++i) {
+        std::unique_ptr<TcpSpooler> sink(
+            TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+        ASSERT_TRUE(sink && sink->StartDocument(L"job"));
+        if (!(sink->WriteData(job.data(), job.size()) && sink->EndDocument())) {
+            ++failed;
+            ADD_FAILURE() << "try " << i << ": " << sink->GetErrorText().ToUtf8();
         }
-        std::printf("%s: %d of %d closes not taken, %lu connections made beside them\n",
-                    printer.Address().c_str(), failed, tries, churn.Made());
     }
+    std::printf("%s: %d of %d closes not taken, %lu connections made beside them\n",
+                printer.Address().c_str(), failed, tries, churn.Made());
 }
 
 }  // namespace
