@@ -18,18 +18,6 @@ namespace {
 
 const int kRuns = 10;
 
-// Connections a fake printer accepted ("accept" lines of its log).
-int Accepts(const char* printer) {
-    const char* work = std::getenv("DISCOVERY_WORK");
-    if (!work)
-        return -1;
-    std::ifstream in(testenv::FromUnixPath(std::string(work) + "/" + printer + ".log").c_str());
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-        count += line.compare(0, 7, "accept ") == 0;
-    return count;
-}
-
 // A fake printer's TCP connections: when each opened and closed, on the clock that all the
 // printers' logs share.
 struct Connection {
@@ -50,6 +38,13 @@ std::vector<Connection> Connections(const std::string& printer) {
             all.back().closed = std::atof(line.c_str() + 10);
     }
     return all;
+}
+
+// Connections a fake printer accepted (-1: no printer logs here).
+int Accepts(const char* printer) {
+    if (!std::getenv("DISCOVERY_WORK"))
+        return -1;
+    return static_cast<int>(Connections(printer).size());
 }
 
 // The found map's bucket of a key: (h = h * 33 + c) mod 17.

@@ -145,10 +145,10 @@ bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+static std::atomic<unsigned long> restarts{0};  // RunProgramRestarts
+
 // A start made again is counted in the run's folder (SUITE_RUN_DIR), which scripts/test
 // sums up at its end: one line a start, with what proved that nothing of the program ran.
-static std::atomic<unsigned long> restarts{0};
-
 static void NoteRestart(const std::wstring& program, const char* proof) {
     ++restarts;
     std::fprintf(stderr, "RunProgram: %ls never ran (%s), started once more\n", program.c_str(),

@@ -815,8 +815,6 @@ int ListRanges() {
     return 0;
 }
 
-// The five steps: the arguments, the description, the module, the job's objects, the job made
-// and delivered.
 // A harness that starts the host may name an event, set here as the host's first act: a
 // start that never reached this code can then be told from a job that is slow.
 static void SayStarted() {
@@ -830,6 +828,8 @@ static void SayStarted() {
     }
 }
 
+// The five steps: the arguments, the description, the module, the job's objects, the job made
+// and delivered.
 int wmain(int argc, wchar_t** argv) {
     SayStarted();
     if (argc == 2 && std::wstring(argv[1]) == L"--ranges")
