@@ -9,7 +9,9 @@
 // the system's TCP table is then the witness. The connection's ends are taken at connect
 // time, since they cannot be read back once a reset has come. A printer that closes first
 // leaves the table (CLOSE_WAIT, LAST_ACK, gone) without the TIME_WAIT of our own close, so
-// its close is judged by the table before ours, and ours waits a moment for it.
+// its close is judged by the table before ours, and ours waits a moment for it. A close that
+// crosses ours is judged by the printer's own end (TIME_WAIT after an orderly close), which
+// only a printer on this machine has in our table; of one elsewhere it cannot be told.
 //
 // The socket stays non-blocking after the connect and its send buffer has a fixed size:
 // every byte it takes once it was full is a byte the printer took, so the write waits only
@@ -175,6 +177,8 @@ enum class Listed { Open, PeerClosed, Closing, Gone, Unknown };
 
 Listed FromState(DWORD state) {
     switch (state) {
+    case 0:
+        return Listed::Gone;
     case MIB_TCP_STATE_CLOSE_WAIT:
     case MIB_TCP_STATE_LAST_ACK:
         return Listed::PeerClosed;  // its FIN came before ours
@@ -191,12 +195,21 @@ Listed FromState(DWORD state) {
     }
 }
 
+// One read of the table: the states of our end's row and of the printer's end's row (which
+// only a printer on this machine has), 0 where a row is not listed.
+struct Rows {
+    bool read = false;
+    DWORD ours = 0;
+    DWORD printers = 0;
+};
+
 // The table: IPv4 from the basic table, IPv6 from GetTcp6Table. Both leave out the owners,
 // whose look-up makes wine go through every process's handles (seconds a call on a busy
 // machine, and what made every job to ::1 slow).
 template <class Table, class Row>
-Listed FindRow(ULONG (*read)(Table*, ULONG*), bool (*matches)(const Row&, const Connection&),
-               DWORD (*state)(const Row&), const Connection& c) {
+Rows FindRows(ULONG (*read)(Table*, ULONG*),
+              bool (*matches)(const Row&, const sockaddr_storage&, const sockaddr_storage&),
+              DWORD (*state)(const Row&), const Connection& c) {
     // On a busy machine the table grows between the sizing and the read: room for half as
     // many rows again, more each time it was not enough.
     ULONG size = 0;
@@ -207,13 +220,18 @@ Listed FindRow(ULONG (*read)(Table*, ULONG*), bool (*matches)(const Row&, const 
         size = static_cast<ULONG>(table.size());
         rc = read(reinterpret_cast<Table*>(table.data()), &size);
     }
+    Rows rows;
     if (rc != NO_ERROR)
-        return Listed::Unknown;
+        return rows;
+    rows.read = true;
     const Table* t = reinterpret_cast<const Table*>(table.data());
-    for (DWORD i = 0; i < t->dwNumEntries; ++i)
-        if (matches(t->table[i], c))
-            return FromState(state(t->table[i]));
-    return Listed::Gone;
+    for (DWORD i = 0; i < t->dwNumEntries; ++i) {
+        if (matches(t->table[i], c.local, c.peer))
+            rows.ours = state(t->table[i]);
+        else if (matches(t->table[i], c.peer, c.local))
+            rows.printers = state(t->table[i]);
+    }
+    return rows;
 }
 
 ULONG Read4(MIB_TCPTABLE* t, ULONG* size) {
@@ -229,41 +247,80 @@ DWORD State6(const MIB_TCP6ROW& row) {
     return static_cast<DWORD>(row.State);
 }
 
-bool Matches4(const MIB_TCPROW& row, const Connection& c) {
-    const auto& l = reinterpret_cast<const sockaddr_in&>(c.local);
-    const auto& p = reinterpret_cast<const sockaddr_in&>(c.peer);
+bool Matches4(const MIB_TCPROW& row, const sockaddr_storage& local,
+              const sockaddr_storage& remote) {
+    const auto& l = reinterpret_cast<const sockaddr_in&>(local);
+    const auto& r = reinterpret_cast<const sockaddr_in&>(remote);
     return row.dwLocalAddr == l.sin_addr.s_addr && row.dwLocalPort == l.sin_port &&
-           row.dwRemoteAddr == p.sin_addr.s_addr && row.dwRemotePort == p.sin_port;
+           row.dwRemoteAddr == r.sin_addr.s_addr && row.dwRemotePort == r.sin_port;
 }
 
-bool Matches6(const MIB_TCP6ROW& row, const Connection& c) {
-    const auto& l = reinterpret_cast<const sockaddr_in6&>(c.local);
-    const auto& p = reinterpret_cast<const sockaddr_in6&>(c.peer);
+bool Matches6(const MIB_TCP6ROW& row, const sockaddr_storage& local,
+              const sockaddr_storage& remote) {
+    const auto& l = reinterpret_cast<const sockaddr_in6&>(local);
+    const auto& r = reinterpret_cast<const sockaddr_in6&>(remote);
     return std::memcmp(&row.LocalAddr, &l.sin6_addr, 16) == 0 && row.dwLocalPort == l.sin6_port &&
-           std::memcmp(&row.RemoteAddr, &p.sin6_addr, 16) == 0 && row.dwRemotePort == p.sin6_port;
+           std::memcmp(&row.RemoteAddr, &r.sin6_addr, 16) == 0 && row.dwRemotePort == r.sin6_port;
 }
 
-Listed ReadState(const Connection& c) {
+Rows ReadRows(const Connection& c) {
     if (!c.endsKnown)
-        return Listed::Unknown;
+        return Rows();
     if (c.local.ss_family == AF_INET)
-        return FindRow<MIB_TCPTABLE, MIB_TCPROW>(Read4, Matches4, State4, c);
+        return FindRows<MIB_TCPTABLE, MIB_TCPROW>(Read4, Matches4, State4, c);
     if (c.local.ss_family == AF_INET6)
-        return FindRow<MIB_TCP6TABLE, MIB_TCP6ROW>(Read6, Matches6, State6, c);
-    return Listed::Unknown;
+        return FindRows<MIB_TCP6TABLE, MIB_TCP6ROW>(Read6, Matches6, State6, c);
+    return Rows();
 }
 
 // The table is read in pieces (wine reads /proc/net/tcp), so a row can be missed while other
 // connections come and go: gone only when missing from every one of a few reads. A row once
 // gone never comes back while our socket is open.
 Listed TableState(const Connection& c) {
-    Listed state = Listed::Gone;
-    for (int read = 0; read < kGoneReads && state == Listed::Gone; ++read) {
+    for (int read = 0; read < kGoneReads; ++read) {
         if (read > 0)
             Sleep(kGoneReadGapMs);
-        state = ReadState(c);
+        const Rows rows = ReadRows(c);
+        if (!rows.read)
+            return Listed::Unknown;
+        if (rows.ours != 0)
+            return FromState(rows.ours);
     }
-    return state;
+    return Listed::Gone;
+}
+
+// A printer on this machine (its address is ours, or loopback) has its own end in our table.
+bool PrinterIsLocal(const Connection& c) {
+    if (!c.endsKnown)
+        return false;
+    if (c.peer.ss_family == AF_INET) {
+        const auto& l = reinterpret_cast<const sockaddr_in&>(c.local);
+        const auto& p = reinterpret_cast<const sockaddr_in&>(c.peer);
+        return (ntohl(p.sin_addr.s_addr) >> 24) == 127 || p.sin_addr.s_addr == l.sin_addr.s_addr;
+    }
+    if (c.peer.ss_family == AF_INET6) {
+        const auto& l = reinterpret_cast<const sockaddr_in6&>(c.local);
+        const auto& p = reinterpret_cast<const sockaddr_in6&>(c.peer);
+        return IN6_IS_ADDR_LOOPBACK(&p.sin6_addr) ||
+               std::memcmp(&p.sin6_addr, &l.sin6_addr, 16) == 0;
+    }
+    return false;
+}
+
+// After ours left the table at our own close: the printer's end tells whether its close came
+// in order. TIME_WAIT there: it closed first and nothing reset it (its close with bytes
+// unread, or our bytes after its close, would have). Gone from every read: a reset.
+Listed PrinterEnd(const Connection& c) {
+    for (int read = 0; read < kGoneReads; ++read) {
+        if (read > 0)
+            Sleep(kGoneReadGapMs);
+        const Rows rows = ReadRows(c);
+        if (!rows.read)
+            return Listed::Unknown;
+        if (rows.printers == MIB_TCP_STATE_TIME_WAIT)
+            return Listed::Closing;
+    }
+    return Listed::Gone;
 }
 
 enum class WaitResult { Closed, Quiet, Failed };
@@ -306,19 +363,31 @@ WaitResult WaitForClose(SOCKET s, uint32_t limitMs, uint32_t quietMs, int& error
     }
 }
 
-enum class CloseResult { Closed, Silent, Failed, Unknown };
+enum class CloseResult { Closed, Silent, Failed, Unknown, Crossed };
 
-// After the printer's close (recv 0): in order only when the table still lists the
-// connection in a closing state; gone is a reset.
+// After our close and the printer's (recv 0): in order when the table still lists the
+// connection in a closing state. Gone: the printer's close came before ours took effect
+// (its FIN landed after our last look: CLOSE_WAIT, LAST_ACK, gone) or a reset. A printer on
+// this machine tells them apart by its own end; of one elsewhere it cannot be told.
 CloseResult JudgeClose(const Connection& c, int& error) {
     switch (TableState(c)) {
     case Listed::Unknown:
         return CloseResult::Unknown;
     case Listed::Gone:
-        error = WSAECONNRESET;
-        return CloseResult::Failed;
+        break;
     default:
         return CloseResult::Closed;
+    }
+    if (!PrinterIsLocal(c))
+        return CloseResult::Crossed;
+    switch (PrinterEnd(c)) {
+    case Listed::Unknown:
+        return CloseResult::Unknown;
+    case Listed::Closing:
+        return CloseResult::Closed;
+    default:
+        error = WSAECONNRESET;
+        return CloseResult::Failed;
     }
 }
 
@@ -327,7 +396,7 @@ CloseResult JudgeClose(const Connection& c, int& error) {
 // last bytes were on the way), else closes our side and waits up to limitMs (quietMs: a
 // command's quiet) for the printer's close, judged by the table. Closed: taken; Silent: open
 // and silent past the limit; Failed: a reset or an error (error holds it); Unknown: closed,
-// but the table could not be read.
+// but the table could not be read; Crossed: closed as ours closed, in order or by a reset.
 CloseResult FinishSent(Connection& c, uint32_t limitMs, uint32_t quietMs, int& error) {
     error = 0;
     // A close of the printer's before ours: in order only while the table shows it so.
@@ -547,7 +616,8 @@ bool TcpSpooler::WriteData(const void* data, size_t length) {
 bool TcpSpooler::Finish(Connection& c, uint32_t quietMs) {
     int error = 0;
     const uint32_t limit = kCloseWaitMs + c.DrainMs();
-    switch (FinishSent(c, limit, quietMs, error)) {
+    const CloseResult result = FinishSent(c, limit, quietMs, error);
+    switch (result) {
     case CloseResult::Closed:
         return true;
     case CloseResult::Silent:
@@ -557,11 +627,15 @@ bool TcpSpooler::Finish(Connection& c, uint32_t quietMs) {
             AddressText().c_str(), quietMs ? quietMs : limit);
         return true;
     case CloseResult::Unknown:
+    case CloseResult::Crossed:
         m_lastError = OString::Format(
             L"the printer at %ls closed the connection, but whether it read all %llu bytes "
-            L"could not be told (the system's connection table could not be read)",
+            L"could not be told (%ls)",
             AddressText().c_str(),
-            static_cast<unsigned long long>(std::max(m_jobBytes, m_givenBytes)));
+            static_cast<unsigned long long>(std::max(m_jobBytes, m_givenBytes)),
+            result == CloseResult::Unknown
+                ? L"the system's connection table could not be read"
+                : L"its close crossed ours, and a close and a reset then leave the same trace");
         return false;
     case CloseResult::Failed:
         break;

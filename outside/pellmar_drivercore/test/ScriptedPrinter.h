@@ -1,7 +1,7 @@
 // A loopback printer of one behaviour on 127.0.0.1 or ::1, for the TCP spooler's tests and
 // its benchmark: it resets or closes at the accept, reads part of a job and resets (SO_LINGER
-// 0), reads exactly the job and closes first, reads all and waits for the sender's close,
-// never closes, or reads a little at a time. Every connection is served on a thread of its
+// 0), reads exactly the job and closes first (at once or after a pause), reads all and waits
+// for the sender's close, never closes, or reads a little at a time. Every connection is served on a thread of its
 // own, so that several senders can be served at once.
 #pragma once
 
@@ -24,6 +24,7 @@ public:
         ReadHalfAndReset,
         ReadAllButOneAndReset,
         ReadJobAndClose,
+        ReadJobPauseAndClose,
         ReadAllAndWaitForClose,
         NeverClose,
         ReadSlowly,
@@ -35,14 +36,15 @@ public:
             "reads half and resets",
             "reads all but one and resets",
             "reads the job and closes first",
+            "reads the job, pauses and closes first",
             "reads all and waits for the close",
             "never closes",
             "reads slowly",
         };
         return names[b];
     }
-    // jobBytes: the size of the jobs it is sent; a slow printer reads slowBytes every slowMs;
-    // receiveBuffer > 0 sets SO_RCVBUF of its connections (a printer's small buffer: its
+    // jobBytes: the size of the jobs it is sent; a slow printer reads slowBytes every slowMs,
+    // one that pauses before its close pauses slowMs; receiveBuffer > 0 sets SO_RCVBUF of its connections (a printer's small buffer: its
     // window reopens in small steps, where loopback's own steps are 64 KB).
     ScriptedPrinter(int family, Behaviour behaviour, size_t jobBytes, int slowBytes = 2048,
                     DWORD slowMs = 100, int receiveBuffer = 0)
@@ -145,6 +147,11 @@ private:
             return done(Read(c, m_jobBytes - 1, 65536, 0), true);
         case ReadJobAndClose:
             return done(Read(c, m_jobBytes, 65536, 0), false);
+        case ReadJobPauseAndClose: {
+            const size_t got = Read(c, m_jobBytes, 65536, 0);
+            Sleep(m_slowMs);
+            return done(got, false);
+        }
         case ReadAllAndWaitForClose:
             return done(Read(c, kAll, 65536, 0), false);
         case NeverClose: {

@@ -344,6 +344,28 @@ TEST(PrtStream, EveryPrinterBehaviourGetsTheSameVerdictEveryTime) {
     }
 }
 
+// A printer that reads the job and closes first, at any moment around the sender's own
+// close: its close crosses ours, comes between our last look and ours, or after ours. Every
+// one of them read the whole job and closed in order: taken every time.
+TEST(PrtStream, APrinterClosingAroundOurOwnCloseIsTakenEveryTime) {
+    const std::string job(130, 'p');
+    for (int family : {AF_INET, AF_INET6}) {
+        for (DWORD pauseMs = 40; pauseMs <= 100; pauseMs += 2) {
+            ScriptedPrinter printer(family, ScriptedPrinter::ReadJobPauseAndClose, job.size(), 0,
+                                    pauseMs);
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(printer.Address() + " closing " + std::to_string(pauseMs) +
+                             " ms after the job, try " + std::to_string(i));
+                std::unique_ptr<TcpSpooler> sink(
+                    TcpSpooler::FromAddress(OString::FromUtf8(printer.Address())));
+                ASSERT_TRUE(sink->StartDocument(L"job"));
+                EXPECT_TRUE(sink->WriteData(job.data(), job.size()) && sink->EndDocument())
+                    << sink->GetErrorText().ToUtf8();
+            }
+        }
+    }
+}
+
 // A printer that reads steadily but slowly is never cut off while it takes bytes (the
 // socket's writable signal comes only once half the send buffer is free, far apart for it);
 // one that never closes is taken with a note that it never confirmed; one that stops reading
