@@ -4,7 +4,9 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "XTrace.h"
@@ -32,6 +34,35 @@ typedef std::unique_ptr<void, PrinterCloser> PrinterHandle;
 struct LocalFreer {
     void operator()(void* p) const { LocalFree(p); }
 };
+
+std::function<DWORD()> g_listFailure;  // tests only
+
+// The local printers' level-2 information: 0, or why it could not be read. A printer added
+// between the sizing and the read makes the buffer short: sized again.
+DWORD ReadLocalPrinters(std::vector<BYTE>& buffer, DWORD& count) {
+    count = 0;
+    if (g_listFailure)
+        if (const DWORD error = g_listFailure())
+            return error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD needed = 0;
+        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, nullptr, 0, &needed,
+                          &count))
+            return 0;  // none
+        DWORD error = GetLastError();
+        if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+            return error ? error : ERROR_INVALID_DATA;
+        buffer.assign(needed, 0);
+        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, buffer.data(), needed,
+                          &needed, &count))
+            return 0;
+        error = GetLastError();
+        count = 0;
+        if (error != ERROR_INSUFFICIENT_BUFFER)
+            return error ? error : ERROR_INVALID_DATA;
+    }
+    return ERROR_INSUFFICIENT_BUFFER;
+}
 
 PrinterHandle OpenFullAccess(const wchar_t* name) {
     HANDLE h = nullptr;
@@ -208,6 +239,10 @@ CDriverHelper::~CDriverHelper() {
     }
 }
 
+void CDriverHelper::SetListFailureForTests(std::function<DWORD()> failure) {
+    g_listFailure = std::move(failure);
+}
+
 const wchar_t* CDriverHelper::JournalKey() {
     return kJournalKey;
 }
@@ -245,12 +280,13 @@ void CDriverHelper::RecoverJournal() {
 bool CDriverHelper::MoveWindowsDriverPort(const XStringW& portName, XStringW& failure) {
     if (m_holders[portName.c_str()]++ > 0)
         return true;  // its printers are on "FILE:" already
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, buffer.data(), needed,
-                       &needed, &count))
-        count = 0;
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (const DWORD error = ReadLocalPrinters(buffer, count)) {
+        // Which printers are on the port is not known: none is moved, and none is said to be.
+        failure.Format(L"moveDriverPort : failed to EnumPrinters (%d)", static_cast<int>(error));
+        return false;
+    }
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     bool moved = true;
     for (DWORD i = 0; i < count; ++i) {

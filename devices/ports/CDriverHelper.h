@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -25,7 +26,8 @@ public:
     ~CDriverHelper() override;
 
     // Moves every local printer on portName ("COM3", "LPT1") to "FILE:"; true when no printer
-    // matched or the last one handled was moved. failure holds the call's last failure text.
+    // matched or the last one handled was moved, false when the printers could not be listed.
+    // failure holds the call's last failure text.
     // The port counts one more holder; its printers move only while it has none else.
     bool MoveWindowsDriverPort(const XStringW& portName, XStringW& failure);
     // One holder of portName less; at the last, its printers get their port and attributes
@@ -37,6 +39,8 @@ public:
     // A printer's port name cut before its first ":" (unless that is its first character)
     // equals portName, with case.
     static bool PortMatches(const wchar_t* printerPort, const XStringW& portName);
+    // Tests: the printer list's read fails with what failure gives (0: read as usual).
+    static void SetListFailureForTests(std::function<DWORD()> failure);
     // The journal's key under HKEY_LOCAL_MACHINE.
     static const wchar_t* JournalKey();
 

@@ -118,6 +118,23 @@ TEST_F(DriverHelper, AddsTheFilePortWhenItIsMissing) {
     EXPECT_EQ(std::wstring(L"FILE:"), PortOf(printers.com3));
 }
 
+// A printer list that could not be read says nothing of the port's printers: the move is a
+// failure that says why, and nothing is moved or recorded.
+TEST_F(DriverHelper, APrinterListThatCannotBeReadIsAFailureNotAnEmptyList) {
+    CDriverHelper* helper = CDriverHelper::GetInstance();
+    CDriverHelper::SetListFailureForTests(
+        [] { return static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE); });
+    XStringW failure;
+    const bool moved = helper->MoveWindowsDriverPort(XStringW(L"COM3"), failure);
+    CDriverHelper::SetListFailureForTests(nullptr);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(std::wstring(L"moveDriverPort : failed to EnumPrinters (1722)"), failure.c_str());
+    EXPECT_EQ(std::wstring(L"COM3:"), PortOf(printers.com3));
+    EXPECT_EQ(0, helper->GetRecordCount());
+    EXPECT_EQ(0, JournalEntries(printers.com3));
+    EXPECT_TRUE(helper->RestoreWindowsDriverPort(XStringW(L"COM3")));
+}
+
 TEST_F(DriverHelper, DeletingTheHelperGivesBackWhatItHolds) {
     XStringW failure;
     CDriverHelper::GetInstance()->MoveWindowsDriverPort(XStringW(L"COM3"), failure);
