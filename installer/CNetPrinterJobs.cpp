@@ -244,6 +244,7 @@ void CNetPrinterJobs::InstallPrinters(IPrinterListView& view) {
             continue;
         JobRow row;
         row.address = r.address;
+        row.printer = r.name;
         const XStringW shownAddress = r.address.Text();
         for (const AddedPort& p : m_addedPorts)
             if (p.address == r.address && p.unread)
@@ -353,10 +354,11 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
 
 CNetPrinterJobs::Shown CNetPrinterJobs::ShownAs(IPrinterListView& view,
                                                 const IPv4Address& address) {
-    Shown shown = Shown::NotInstalled;
+    Shown shown = Shown::NotListed;
     for (const PrinterRecord& r : view.Records()) {
         if (r.address != address)
             continue;
+        shown = shown == Shown::NotListed ? Shown::NotInstalled : shown;
         if (r.IsInstalled())
             return Shown::Installed;
         if (!r.IsNotInstalled())
@@ -395,11 +397,21 @@ XStringW CNetPrinterJobs::JobStatus(const wchar_t* done, const wchar_t* failed,
 }
 
 void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
+    CSpooler spooler = MakeSpooler(view);
     std::vector<XStringW> missing;
     std::vector<XStringW> unread;
     DWORD error = m_searchUnread;
-    for (const JobRow& row : m_jobRows) {
-        const Shown shown = ShownAs(view, row.address);
+    for (JobRow& row : m_jobRows) {
+        Shown shown = ShownAs(view, row.address);
+        // A printer the closing search did not find again (busy, or a reply lost) is no
+        // failed installation: the spooler says whether its printer is there.
+        if (shown == Shown::NotListed && !row.unread) {
+            const CSpooler::Answer<int> made = spooler.IsDriverInstalled(row.printer, row.address);
+            if (!made.known)
+                row.unread = made.error;
+            else if (made.value >= 0)
+                shown = Shown::Installed;
+        }
         if (shown == Shown::Installed)
             continue;
         XStringW text = row.address.Text();

@@ -69,8 +69,9 @@ private:
         Gone,
         Unread
     };
-    // A row of the job: its address, for the install job its port's fate, for the uninstall
-    // job the printer it removes; unread: the error of a list that could not be read for it.
+    // A row of the job: its address, for the install job its port's fate and the record's
+    // model, for the uninstall job the printer it removes; unread: the error of a list that
+    // could not be read for it.
     struct JobRow {
         IPv4Address address;
         PortFate port = PortFate::Untouched;
@@ -86,8 +87,8 @@ private:
         bool created = false;
         DWORD unread = 0;
     };
-    // How the closing search shows a row's address.
-    enum class Shown { Installed, NotInstalled, Unknown };
+    // How the closing search shows a row's address (NotListed: it did not find it).
+    enum class Shown { Installed, NotInstalled, Unknown, NotListed };
 
     void DeleteNetPort(IPrinterListView& view, CSpooler& spooler);
     // Deletes the port's key and has the spooler read its ports again (status "Delete port");

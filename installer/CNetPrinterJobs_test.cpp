@@ -3,6 +3,8 @@
 // the installation tool stand-in runs through cmd /c, and a recorder stands in for net.exe.
 #include "InstallTestSupport.h"
 
+#include <memory>
+
 using namespace installtest;
 
 namespace {
@@ -47,6 +49,41 @@ TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
     EXPECT_EQ(L"QZ RV303:127.0.0.1:N", view.Record(0));
     EXPECT_EQ(L"Installation failed: 127.0.0.1 (port removed)", view.Status());
     EXPECT_FALSE(KeyExists((std::wstring(kPortsKey) + L"127.0.0.1").c_str()));
+    SetCurrentDirectoryW(testenv::ProgramDir().c_str());
+}
+
+// A printer the closing search does not find again (busy on its one connection, a reply
+// lost) is judged by the spooler: installed when its printer is there, failed when it is not.
+TEST_F(InstallJobTest, APrinterTheClosingSearchMissesIsJudgedByTheSpooler) {
+    std::wstring empty = m_artefacts + L"\\no_tool_missed";
+    CreateDirectoryW(empty.c_str(), nullptr);
+    QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV103\r\n"}});
+    for (const bool withTool : {true, false}) {
+        SCOPED_TRACE(withTool ? "with the tool" : "without the tool");
+        SetCurrentDirectoryW(withTool ? testenv::ProgramDir().c_str() : empty.c_str());
+        CNetPrinterJobs::Options options = LoopbackOptions(printer);
+        auto searches = std::make_shared<int>(0);
+        options.findAddresses = [searches] {
+            // Only the first search finds it.
+            return ++*searches == 1 ? std::vector<IPv4Address>{IPv4Address::FromBytes(127, 0, 0, 1)}
+                                    : std::vector<IPv4Address>{};
+        };
+        CNetPrinterJobs jobs(options);
+        RecordingView view;
+        view.Search(jobs);
+        ASSERT_EQ(L"QZ RV103:127.0.0.1:N", view.Record(0));
+        view.Install(jobs);
+        EXPECT_TRUE(view.records.empty());
+        EXPECT_EQ(withTool ? L"Installation was successful"
+                           : L"Installation failed: 127.0.0.1 (port removed)",
+                  view.Status());
+        if (withTool) {
+            *searches = 0;
+            view.Search(jobs);
+            EXPECT_EQ(L"QZ RV103:127.0.0.1:Y", view.Record(0));
+            view.Uninstall(jobs);
+        }
+    }
     SetCurrentDirectoryW(testenv::ProgramDir().c_str());
 }
 
