@@ -278,7 +278,7 @@ void CDriverHelper::RecoverJournal() {
 }
 
 bool CDriverHelper::MoveWindowsDriverPort(const XStringW& portName, XStringW& failure) {
-    if (m_holders[portName.c_str()]++ > 0)
+    if (m_holders[portName.c_str()]++ > 0 && m_listed.count(portName.c_str()))
         return true;  // its printers are on "FILE:" already
     std::vector<BYTE> buffer;
     DWORD count = 0;
@@ -287,6 +287,7 @@ bool CDriverHelper::MoveWindowsDriverPort(const XStringW& portName, XStringW& fa
         failure.Format(L"moveDriverPort : failed to EnumPrinters (%d)", static_cast<int>(error));
         return false;
     }
+    m_listed.insert(portName.c_str());
     const PRINTER_INFO_2W* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     bool moved = true;
     for (DWORD i = 0; i < count; ++i) {
@@ -369,6 +370,7 @@ bool CDriverHelper::RestoreWindowsDriverPort(const XStringW& portName) {
         if (--holder->second > 0)
             return true;  // another port object still holds it
         m_holders.erase(holder);
+        m_listed.erase(portName.c_str());
     }
     bool ok = true;
     for (auto it = m_records.begin(); it != m_records.end();) {
@@ -408,9 +410,10 @@ bool CDriverHelper::AddNewWindowsDriverFILEPort(XStringW& failure) {
         return false;
     PrinterHandle monitor(h);
     DWORD needed = 0, status = 0;
+    // Already there: asked when the port list could not be read, which is no absent port.
     if (!XcvDataW(h, kAddPortCommand, reinterpret_cast<BYTE*>(const_cast<wchar_t*>(kFilePort)),
                   sizeof(kFilePort), nullptr, 0, &needed, &status) ||
-        status != ERROR_SUCCESS) {
+        (status != ERROR_SUCCESS && status != ERROR_ALREADY_EXISTS)) {
         const DWORD error = status != ERROR_SUCCESS ? status : GetLastError();
         failure.Format(L"+AddNewWindowsDriverFILEPort :failed with (%d)", static_cast<int>(error));
         return false;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "XSingleton.h"
@@ -65,4 +66,6 @@ private:
 
     std::map<std::wstring, Record> m_records;  // by printer name
     std::map<std::wstring, int> m_holders;     // by port name
+    // Ports whose printers were listed and moved: a holder after a failed list tries again.
+    std::set<std::wstring> m_listed;
 };

@@ -116,6 +116,9 @@ TEST_F(DriverHelper, AddsTheFilePortWhenItIsMissing) {
         << failure.c_str();
     EXPECT_TRUE(CDriverHelper::IsExistFILEPort());
     EXPECT_EQ(std::wstring(L"FILE:"), PortOf(printers.com3));
+    // Asked again (as when the port list could not be read): the port is there.
+    XStringW again;
+    EXPECT_TRUE(CDriverHelper::AddNewWindowsDriverFILEPort(again)) << again.c_str();
 }
 
 // A printer list that could not be read says nothing of the port's printers: the move is a
@@ -132,7 +135,14 @@ TEST_F(DriverHelper, APrinterListThatCannotBeReadIsAFailureNotAnEmptyList) {
     EXPECT_EQ(std::wstring(L"COM3:"), PortOf(printers.com3));
     EXPECT_EQ(0, helper->GetRecordCount());
     EXPECT_EQ(0, JournalEntries(printers.com3));
+    // A second holder of the port lists its printers again and moves them; they come back
+    // when the last holder lets go.
+    EXPECT_TRUE(helper->MoveWindowsDriverPort(XStringW(L"COM3"), failure)) << failure.c_str();
+    EXPECT_EQ(std::wstring(L"FILE:"), PortOf(printers.com3));
     EXPECT_TRUE(helper->RestoreWindowsDriverPort(XStringW(L"COM3")));
+    EXPECT_EQ(std::wstring(L"FILE:"), PortOf(printers.com3));
+    EXPECT_TRUE(helper->RestoreWindowsDriverPort(XStringW(L"COM3")));
+    EXPECT_EQ(std::wstring(L"COM3:"), PortOf(printers.com3));
 }
 
 TEST_F(DriverHelper, DeletingTheHelperGivesBackWhatItHolds) {
