@@ -11,6 +11,13 @@
 
 namespace {
 
+// System time in 100 ns units since 1601, as the scan's figures give it.
+ULONGLONG SystemTimeNow() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 const char kLockName[] = "CQVMUdpScanner";
 const wchar_t* const kDropTexts[CQVMUdpScanner::DROP_KIND_COUNT] = {
     L"refused: the body names another address",
@@ -198,6 +205,7 @@ int CQVMUdpScanner::Scan() {
     ClearFoundDevices();
     for (int i = 0; i < m_nInterfaceCount; ++i)
         OpenInterfaceSockets(i);
+    const ULONGLONG opened = SystemTimeNow();
     for (int round = 0; round < SCAN_ROUNDS; ++round)
         SendProbes(PROBE_BOTH);
 
@@ -218,12 +226,11 @@ int CQVMUdpScanner::Scan() {
         const bool quiet =
             heard > 0 && now - lastNewReply > AFTER_FIRST_REPLY_MS && !RepliesWaiting();
         if (quiet || now - start > SCAN_LIMIT_MS) {
-            FILETIME at;
-            GetSystemTimePreciseAsFileTime(&at);
             m_LastScanEnd = ScanEnd();
             m_LastScanEnd.quiet = quiet;
             m_LastScanEnd.listenedMs = now - start;
-            m_LastScanEnd.at = (static_cast<ULONGLONG>(at.dwHighDateTime) << 32) | at.dwLowDateTime;
+            m_LastScanEnd.opened = opened;
+            m_LastScanEnd.at = SystemTimeNow();
             break;
         }
     }

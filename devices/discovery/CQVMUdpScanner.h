@@ -103,7 +103,8 @@ public:
     bool OnReply(const uint8_t* data, int count, int interfaceNumber, uint32_t senderAddress);
 
     // How the last scan stopped taking replies: after the quiet time (else on its limit),
-    // how long it had listened, when (system time, 100 ns units since 1601), and how many
+    // how long it had listened, when its sockets were open and when it stopped (system time,
+    // 100 ns units since 1601; a reply sent before the sockets were open is not heard), and how many
     // datagrams that had reached its sockets by then it read as it closed them: at most the
     // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
     // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
@@ -112,6 +113,7 @@ public:
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
+        ULONGLONG opened;
         ULONGLONG at;
         int readAtClose;
         int closeLimit;

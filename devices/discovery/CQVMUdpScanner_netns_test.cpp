@@ -79,15 +79,13 @@ ULONGLONG SystemNow() {
 struct Timed {
     int count;
     ULONGLONG ms;
-    ULONGLONG from;  // system time before the scan
     CQVMUdpScanner::ScanEnd end;
 };
 
 Timed TimedScan(CQVMUdpScanner& scanner) {
-    const ULONGLONG from = SystemNow();
     const ULONGLONG start = GetTickCount64();
     const int count = scanner.Scan();
-    return {count, GetTickCount64() - start, from, scanner.GetLastScanEnd()};
+    return {count, GetTickCount64() - start, scanner.GetLastScanEnd()};
 }
 
 // The replies a fake printer really sent (its --sent-log): a loaded machine may run it later
@@ -101,7 +99,10 @@ ULONGLONG FromUnixSeconds(double seconds) {
     return static_cast<ULONGLONG>(seconds * 1e7) + 116444736000000000ULL;
 }
 
-SentReplies SentWithin(const char* printer, ULONGLONG from, ULONGLONG to) {
+// Only replies sent while the scan's sockets were open can be heard: one sent before (a late
+// answer to the scan before, on a loaded machine) is nobody's to read.
+SentReplies SentWithin(const char* printer, const CQVMUdpScanner::ScanEnd& end) {
+    const ULONGLONG from = end.opened, to = end.at;
     SentReplies sent;
     const char* work = std::getenv("DISCOVERY_WORK");
     if (!work)
@@ -131,12 +132,12 @@ struct Fake {
 // listening is listed, nothing else is, and a scan that ended on its quiet time listened
 // at least that long after the last new printer's reply. Returns the latest first reply.
 ULONGLONG ExpectListedWhatArrived(const std::vector<Fake>& fakes,
-                                  const std::vector<std::wstring>& got, ULONGLONG from,
+                                  const std::vector<std::wstring>& got,
                                   const CQVMUdpScanner::ScanEnd& end) {
     ULONGLONG latest = 0;
     for (const Fake& fake : fakes) {
         const bool listed = std::find(got.begin(), got.end(), fake.address) != got.end();
-        const SentReplies sent = SentWithin(fake.name, from, end.at);
+        const SentReplies sent = SentWithin(fake.name, end);
         if (sent.first) {
             EXPECT_TRUE(listed) << fake.name << "'s reply left " << (end.at - sent.first) / 10000
                                 << " ms before the scan ended";
@@ -209,7 +210,7 @@ TEST(NetnsOnePrinter, BothProbesGiveOneEntryWellBeforeTheLimit) {
     XStringWList* list = scanner.GetFoundIpList();
     const std::vector<std::wstring> got = Entries(*list);
     delete list;
-    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, t.from, t.end);
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, t.end);
     ASSERT_EQ(1, t.count) << "the printer's reply never left in time";
     EXPECT_GE(t.ms, 500u);
     EXPECT_TRUE(t.end.quiet);    // well before the limit: on the quiet time after the reply
@@ -247,7 +248,6 @@ TEST(NetnsOnePrinter, SecondScanWhileOneRunsReturnsAtOnce) {
     CQVMUdpScanner scanner;
     std::atomic<int> first(-1);
     const size_t logged = ProbeLog("p1").size();
-    const ULONGLONG from = SystemNow();
     std::thread worker([&] { first = scanner.Scan(); });
     while (!scanner.IsScanning() && first.load() < 0)
         Sleep(1);
@@ -261,7 +261,7 @@ TEST(NetnsOnePrinter, SecondScanWhileOneRunsReturnsAtOnce) {
     std::vector<std::wstring> got = Entries(*list);
     delete list;
     EXPECT_EQ(first.load(), static_cast<int>(got.size()));
-    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, from, scanner.GetLastScanEnd());
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, scanner.GetLastScanEnd());
 
     // The sockets are closed again: a new scan binds the same ports and hears the reply.
     Timed again = TimedScan(scanner);
@@ -269,7 +269,7 @@ TEST(NetnsOnePrinter, SecondScanWhileOneRunsReturnsAtOnce) {
     got = Entries(*list);
     delete list;
     EXPECT_EQ(again.count, static_cast<int>(got.size()));
-    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, again.from, again.end);
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}}, got, again.end);
 }
 
 TEST(NetnsTwoAddresses, OnePrinterWithTwoAddressesIsListedTwice) {
@@ -279,7 +279,7 @@ TEST(NetnsTwoAddresses, OnePrinterWithTwoAddressesIsListedTwice) {
     XStringWList* list = scanner.GetFoundIpList();
     std::vector<std::wstring> got = Entries(*list);
     delete list;
-    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p1", L"10.231.7.3"}}, got, t.from, t.end);
+    ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p1", L"10.231.7.3"}}, got, t.end);
     ASSERT_EQ(2, t.count) << "the printer's replies never left in time";
     std::wstring a = L"00:1B:2C:3D:4E:5F|10.231.7.2", b = L"00:1B:2C:3D:4E:5F|10.231.7.3";
     ASSERT_NE(Bucket(a), Bucket(b));
@@ -304,19 +304,17 @@ TEST(NetnsTwoPrinters, PrintersAnsweringTogetherAreBothListed) {
         std::vector<std::wstring> got = Entries(*list);
         delete list;
         EXPECT_EQ(t.count, static_cast<int>(got.size()));
-        ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p2", L"10.231.7.3"}}, got, t.from, t.end);
+        ExpectListedWhatArrived({{"p1", L"10.231.7.2"}, {"p2", L"10.231.7.3"}}, got, t.end);
     }
 }
 
 TEST(NetnsSpoofed, ReplyNamingAnotherAddressIsRefused) {
     NETNS_SCENARIO("spoofed");
     // 10.231.7.2 answers for 10.231.7.99; 10.231.7.3 answers honestly.
-    const ULONGLONG from = SystemNow();
     CQVMUdpScanner::ScanEnd end;
     const std::vector<IPv4Address> result = GetNetDeviceList(&end);
-    ExpectListedWhatArrived({{"p2", L"10.231.7.3"}}, Entries(result), from, end);
-    EXPECT_FALSE(SentWithin("p1", from, end.at).first == 0 &&
-                 SentWithin("p2", from, end.at).first == 0)
+    ExpectListedWhatArrived({{"p2", L"10.231.7.3"}}, Entries(result), end);
+    EXPECT_FALSE(SentWithin("p1", end).first == 0 && SentWithin("p2", end).first == 0)
         << "neither printer answered in time: nothing was judged";
 }
 
@@ -351,13 +349,13 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
         delete list;
         std::sort(got.begin(), got.end());
         EXPECT_EQ(t.count, static_cast<int>(got.size()));
-        ExpectListedWhatArrived(fakes, got, t.from, t.end);
+        ExpectListedWhatArrived(fakes, got, t.end);
         int late = 0;
         for (const Fake& fake : fakes)
-            late += SentWithin(fake.name, t.from, t.end.at).first == 0;
+            late += SentWithin(fake.name, t.end).first == 0;
         // The flood was judged, not listed: every reply for another MAC that had wholly
         // arrived was dropped as one, unless the kernel dropped it for a full buffer first.
-        const SentReplies flood = SentWithin("p2", t.from, t.end.at);
+        const SentReplies flood = SentWithin("p2", t.end);
         const int dropped =
             scanner.GetDropCount(Address("10.231.7.3"), CQVMUdpScanner::DROP_SECOND_MAC);
         const int floodOthers = flood.whole - flood.whole / kFloodMacs * kFloodOwnMacReplies;
@@ -376,16 +374,19 @@ TEST(NetnsFlood, AFloodOfRepliesFromOneHostHidesNoOtherPrinter) {
         figures += line;
     }
     // The library's network search, as the installer runs it.
-    const ULONGLONG from = SystemNow();
+    const long long buffersBefore = UdpBufferDrops();
     CQVMUdpScanner::ScanEnd end;
     const std::vector<IPv4Address> result = GetNetDeviceList(&end);
+    const long long bufferDrops = buffersBefore < 0 ? -1 : UdpBufferDrops() - buffersBefore;
     std::vector<std::wstring> got = Entries(result);
-    ExpectListedWhatArrived(fakes, got, from, end);
-    char line[128];
+    ExpectListedWhatArrived(fakes, got, end);
+    char line[240];
     snprintf(line, sizeof(line),
-             "network search: %llu ms (%s), %d addresses, %d read as it closed\n",
+             "network search: %llu ms (%s), %d addresses, %lld dropped by full buffers, %d read"
+             " as it closed (close %llu ms, %d sockets ended by their marker, %d by the time)\n",
              static_cast<unsigned long long>(end.listenedMs), end.quiet ? "quiet" : "limit",
-             static_cast<int>(result.size()), end.readAtClose);
+             static_cast<int>(result.size()), bufferDrops, end.readAtClose,
+             static_cast<unsigned long long>(end.closeMs), end.closeMarked, end.closeLate);
     figures += line;
     printf("%s", figures.c_str());
     FILE* out = _wfopen((testenv::ArtifactsDir() + L"\\discovery_flood.txt").c_str(), L"wb");
@@ -470,8 +471,8 @@ TEST(NetnsFloodPastLimit, AFloodThatGoesOnEndsTheScanWithinItsBoundedRead) {
     EXPECT_GT(t.end.closeLimit, 0);
     EXPECT_LE(t.end.readAtClose, t.end.closeLimit);
     // The printer whose reply came in time is listed, and nothing else.
-    ExpectListedWhatArrived(fakes, got, t.from, t.end);
-    EXPECT_NE(0, SentWithin("p1", t.from, t.end.at).first) << "the printer never answered in time";
+    ExpectListedWhatArrived(fakes, got, t.end);
+    EXPECT_NE(0, SentWithin("p1", t.end).first) << "the printer never answered in time";
 }
 
 // A reply that reached the socket before the limit behind a burst is read at the close: the
@@ -508,9 +509,9 @@ TEST(NetnsBurstBeforeLate, AReplyQueuedBehindABurstOfNineThousandIsListed) {
             std::printf(" %ls", address.c_str());
         std::printf("\n");
         std::fflush(stdout);
-        EXPECT_NE(0, SentWithin("p1", t.from, t.end.at).first)
+        EXPECT_NE(0, SentWithin("p1", t.end).first)
             << "the late printer did not answer before the scan stopped listening";
-        ExpectListedWhatArrived(fakes, got, t.from, t.end);
+        ExpectListedWhatArrived(fakes, got, t.end);
         EXPECT_LE(t.end.readAtClose, t.end.closeLimit);
     }
 }
