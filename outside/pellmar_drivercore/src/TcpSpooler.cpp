@@ -274,19 +274,31 @@ Rows ReadRows(const Connection& c) {
 }
 
 // The table is read in pieces (wine reads /proc/net/tcp), so a row can be missed while other
-// connections come and go: gone only when missing from every one of a few reads. A row once
-// gone never comes back while our socket is open.
-Listed TableState(const Connection& c) {
+// connections come and go: a row is gone only when missing from every one of a few reads.
+// state: what pick takes from the first read that has the row (0: not in that read), 0 when
+// no read had it. False: the table could not be read.
+template <class Pick>
+bool LookForRow(const Connection& c, Pick pick, DWORD& state) {
+    state = 0;
     for (int read = 0; read < kGoneReads; ++read) {
         if (read > 0)
             Sleep(kGoneReadGapMs);
         const Rows rows = ReadRows(c);
         if (!rows.read)
-            return Listed::Unknown;
-        if (rows.ours != 0)
-            return FromState(rows.ours);
+            return false;
+        if ((state = pick(rows)) != 0)
+            return true;
     }
-    return Listed::Gone;
+    return true;
+}
+
+// Our end's row. A row once gone never comes back while our socket is open.
+Listed TableState(const Connection& c) {
+    DWORD state;
+    if (!LookForRow(
+            c, [](const Rows& rows) { return rows.ours; }, state))
+        return Listed::Unknown;
+    return FromState(state);
 }
 
 // A printer on this machine (its address is ours, or loopback) has its own end in our table.
@@ -309,18 +321,15 @@ bool PrinterIsLocal(const Connection& c) {
 
 // After ours left the table at our own close: the printer's end tells whether its close came
 // in order. TIME_WAIT there: it closed first and nothing reset it (its close with bytes
-// unread, or our bytes after its close, would have). Gone from every read: a reset.
+// unread, or our bytes after its close, would have). Not so in any read: a reset.
 Listed PrinterEnd(const Connection& c) {
-    for (int read = 0; read < kGoneReads; ++read) {
-        if (read > 0)
-            Sleep(kGoneReadGapMs);
-        const Rows rows = ReadRows(c);
-        if (!rows.read)
-            return Listed::Unknown;
-        if (rows.printers == MIB_TCP_STATE_TIME_WAIT)
-            return Listed::Closing;
-    }
-    return Listed::Gone;
+    DWORD state;
+    const auto timeWait = [](const Rows& rows) {
+        return rows.printers == MIB_TCP_STATE_TIME_WAIT ? rows.printers : DWORD(0);
+    };
+    if (!LookForRow(c, timeWait, state))
+        return Listed::Unknown;
+    return state ? Listed::Closing : Listed::Gone;
 }
 
 enum class WaitResult { Closed, Quiet, Failed };
