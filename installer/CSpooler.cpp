@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "CDriverHelper.h"
 #include "XReleaseLock.h"
 #include "XTrace.h"
 
@@ -20,7 +21,6 @@ const wchar_t kNetStart[] = L"net start spooler";
 const wchar_t kNetStop[] = L"net stop spooler";
 const DWORD kSpoolerPauseMs = 1000;
 const DWORD kSpoolerUnavailable = 1722;  // RPC_S_SERVER_UNAVAILABLE
-const int kSizingAttempts = 3;
 const wchar_t kListUnread[] = L"the printer list could not be read (error %u)";
 
 std::wstring g_systemFolder;                      // guarded by FolderLock()
@@ -147,23 +147,7 @@ DWORD CSpooler::ReadPrinters(DWORD flags, std::vector<BYTE>& buffer, DWORD& retu
     returned = 0;
     if (const DWORD failure = ListFailure("printers"))
         return failure;
-    // A printer added between the two calls makes the buffer short again: size once more.
-    for (int attempt = 0; attempt < kSizingAttempts; ++attempt) {
-        DWORD needed = 0;
-        if (EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned))
-            return 0;  // nothing to list
-        DWORD error = GetLastError();
-        if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-            return error ? error : ERROR_INVALID_DATA;
-        buffer.resize(needed);
-        if (EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
-            return 0;
-        error = GetLastError();
-        returned = 0;
-        if (error != ERROR_INSUFFICIENT_BUFFER)
-            return error ? error : ERROR_INVALID_DATA;
-    }
-    return ERROR_INSUFFICIENT_BUFFER;
+    return CDriverHelper::ReadPrinters(flags, buffer, returned);
 }
 
 DWORD CSpooler::Enumerate(DWORD flags, bool traceRestart, const char* function,

@@ -37,31 +37,12 @@ struct LocalFreer {
 
 std::function<DWORD()> g_listFailure;  // tests only
 
-// The local printers' level-2 information: 0, or why it could not be read. A printer added
-// between the sizing and the read makes the buffer short: sized again.
 DWORD ReadLocalPrinters(std::vector<BYTE>& buffer, DWORD& count) {
     count = 0;
     if (g_listFailure)
         if (const DWORD error = g_listFailure())
             return error;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        DWORD needed = 0;
-        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, nullptr, 0, &needed,
-                          &count))
-            return 0;  // none
-        DWORD error = GetLastError();
-        if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-            return error ? error : ERROR_INVALID_DATA;
-        buffer.assign(needed, 0);
-        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, kPrinterInfoLevel, buffer.data(), needed,
-                          &needed, &count))
-            return 0;
-        error = GetLastError();
-        count = 0;
-        if (error != ERROR_INSUFFICIENT_BUFFER)
-            return error ? error : ERROR_INVALID_DATA;
-    }
-    return ERROR_INSUFFICIENT_BUFFER;
+    return CDriverHelper::ReadPrinters(PRINTER_ENUM_LOCAL, buffer, count);
 }
 
 PrinterHandle OpenFullAccess(const wchar_t* name) {
@@ -224,6 +205,29 @@ std::vector<JournalEntry> JournalRead() {
 }
 
 }  // namespace
+
+DWORD CDriverHelper::ReadPrinters(DWORD flags, std::vector<BYTE>& buffer, DWORD& count) {
+    buffer.clear();
+    count = 0;
+    // A printer added between the two calls makes the buffer short again: sized once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD needed = 0;
+        if (EnumPrintersW(flags, nullptr, kPrinterInfoLevel, nullptr, 0, &needed, &count))
+            return 0;  // none
+        DWORD error = GetLastError();
+        if (error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+            return error ? error : ERROR_INVALID_DATA;
+        buffer.assign(needed, 0);
+        if (EnumPrintersW(flags, nullptr, kPrinterInfoLevel, buffer.data(), needed, &needed,
+                          &count))
+            return 0;
+        error = GetLastError();
+        count = 0;
+        if (error != ERROR_INSUFFICIENT_BUFFER)
+            return error ? error : ERROR_INVALID_DATA;
+    }
+    return ERROR_INSUFFICIENT_BUFFER;
+}
 
 CDriverHelper::CDriverHelper() {
     RecoverJournal();

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "XSingleton.h"
 #include "XStringW.h"
@@ -40,6 +41,9 @@ public:
     // A printer's port name cut before its first ":" (unless that is its first character)
     // equals portName, with case.
     static bool PortMatches(const wchar_t* printerPort, const XStringW& portName);
+    // The printers' level-2 information (PRINTER_INFO_2W) for EnumPrintersW's flags: 0, or
+    // why it could not be read (count 0 then; a list that cannot be read is no empty one).
+    static DWORD ReadPrinters(DWORD flags, std::vector<BYTE>& buffer, DWORD& count);
     // Tests: the printer list's read fails with what failure gives (0: read as usual).
     static void SetListFailureForTests(std::function<DWORD()> failure);
     // The journal's key under HKEY_LOCAL_MACHINE.
