@@ -16,6 +16,7 @@
 
 #include "CommunicationLayer/PortMonitor.h"
 #include "DriverFactory.h"
+#include "SpoolerInterface_UI.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -423,19 +425,49 @@ TEST(PortMonitor, TheReadBackAnswersTheTagThroughTheDriverCommand) {
     EXPECT_EQ("E2801160", std::string(tag8));
 }
 
+// The port's own sink, lent the UI object's judge for each exchange, and what ended each
+// reply it read.
+class ReplyEndRecorder : public SpoolerInterface {
+public:
+    explicit ReplyEndRecorder(SpoolerInterface* port) : m_port(port) {}
+    bool StartDocument(const OString& jobName) override { return m_port->StartDocument(jobName); }
+    bool WriteData(const void* data, size_t length) override {
+        return m_port->WriteData(data, length);
+    }
+    bool EndDocument() override { return m_port->EndDocument(); }
+    bool CanTransact() const override { return m_port->CanTransact(); }
+    bool Transact(const std::string& request, const std::string& endText, bool readReply,
+                  uint32_t timeoutMs, std::string& reply, bool& answered) override {
+        m_port->SetReplyJudge(m_judge);
+        const bool ok = m_port->Transact(request, endText, readReply, timeoutMs, reply, answered);
+        m_port->SetReplyJudge(nullptr);
+        m_lastError = m_port->GetErrorText();
+        m_replyEnd = m_port->GetReplyEnd();
+        ends.push_back(m_replyEnd);
+        return ok;
+    }
+    std::vector<ReplyEnd> ends;
+
+private:
+    std::unique_ptr<SpoolerInterface> m_port;
+};
+
 // The information query through the UI object's path: with the status object registered each
-// reply ends at its frame; without it each waits for the quiet line.
+// reply ends at its frame (the judge's word); without it each waits for the quiet line. The
+// times are figures, not the verdict.
 TEST(QueryPath, TheStatusObjectEndsEachReplyAtItsFrame) {
     const uint32_t mask = PrinterQuery::HostIdentification | PrinterQuery::HostStatus |
                           PrinterQuery::HostMemory | PrinterQuery::Directory |
                           PrinterQuery::ConfigurationListing;
     const int requests = 5;
-    const uint32_t quietMs = 500;
+    typedef SpoolerInterface::ReplyEnd End;
     auto run = [&](bool judged, OPropertySet& fields) {
         RegisterObjects();
         if (!judged)
             DriverFactory::Unregister(kStatusKey);
-        querytest::TestPrinter p(querytest::kZplModel, querytest::FakePort("query"));
+        const OString port = querytest::FakePort("query");
+        ReplyEndRecorder sink(SpoolerInterface_UI::ForPort(L"query", port));
+        querytest::TestPrinter p(querytest::kZplModel, port, &sink);
         PrinterQuery q(&p.page, &p.stream);
         const DWORD start = GetTickCount();
         EXPECT_TRUE(q.Execute(mask));
@@ -443,14 +475,15 @@ TEST(QueryPath, TheStatusObjectEndsEachReplyAtItsFrame) {
         fields = q.GetFields();
         std::cout << (judged ? "judged by the status object: " : "by the quiet line: ") << elapsed
                   << " ms for " << requests << " requests\n";
-        return elapsed;
+        return sink.ends;
     };
     OPropertySet judgedFields, quietFields;
-    const DWORD judged = run(true, judgedFields);
-    const DWORD quiet = run(false, quietFields);
+    const std::vector<End> judged = run(true, judgedFields);
+    const std::vector<End> quiet = run(false, quietFields);
     EXPECT_EQ(quietFields.GetCount(), judgedFields.GetCount());
     EXPECT_EQ(L"ZT410-200dpi", judgedFields.GetString(L"Model").str());
-    EXPECT_GE(quiet, requests * quietMs) << "each reply waited for the quiet line";
-    EXPECT_LT(judged, requests * quietMs) << "no reply waited for the quiet line";
+    EXPECT_EQ(std::vector<End>(requests, End::Judged), judged) << "each reply ended at its frame";
+    EXPECT_EQ(std::vector<End>(requests, End::Quiet), quiet)
+        << "each reply waited for the quiet line";
     RegisterObjects();
 }

@@ -163,6 +163,7 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
     if (!sink) {
         reply.clear();
         answered = false;
+        m_replyEnd = ReplyEnd::None;
         TakeReason(sink);
         ++m_failedQueries;
         return false;
@@ -176,6 +177,7 @@ bool SpoolerInterface_UI::Transact(const std::string& request, const std::string
     sink->SetReplyJudge(nullptr);
     m_lastError = sink->GetErrorText();
     m_note = ok ? sink->GetNoteText() : OString();
+    m_replyEnd = sink->GetReplyEnd();
     // A reply that never came whole is a query that failed too, for whoever asked.
     if (!ok || (readReply && !answered)) {
         TakeReason(sink);

@@ -41,6 +41,11 @@ public:
                           uint32_t timeoutMs, std::string& reply, bool& answered);
     // Whether Transact can answer queries at all.
     virtual bool CanTransact() const { return false; }
+    // What ended the last Transact's reading: its end text, the judge's Complete, the quiet
+    // line, the printer's close, the time limit, or a reply past its size. None: no reply
+    // was read (a command, a failure before it, or a sink that does not read).
+    enum class ReplyEnd { None, EndText, Judged, Quiet, Closed, TimedOut, Oversized };
+    ReplyEnd GetReplyEnd() const { return m_replyEnd; }
     OString GetErrorText() const { return m_lastError; }
     // The size of the job StartDocument opened, when the caller knows it before writing it in
     // parts (for a failure's text, "after N of M bytes"). Sinks that do not tell ignore it.
@@ -62,6 +67,7 @@ protected:
     OString m_note;
     ReplyJudge* m_judge = nullptr;
     void* m_cancelEvent = nullptr;
+    ReplyEnd m_replyEnd = ReplyEnd::None;
 };
 
 // Keeps every finished job in memory; replies to Transact come from a table of canned

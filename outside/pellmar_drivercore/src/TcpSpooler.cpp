@@ -669,6 +669,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                           uint32_t timeoutMs, std::string& reply, bool& answered) {
     reply.clear();
     answered = false;
+    m_replyEnd = ReplyEnd::None;
     if (IsCancelled(m_cancelEvent)) {
         m_lastError = L"query cancelled";
         return false;
@@ -706,6 +707,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) {
             timedOut = true;
+            m_replyEnd = ReplyEnd::TimedOut;
             break;
         }
         uint32_t wait = timeoutMs - elapsed;
@@ -721,25 +723,30 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                 return false;
             }
             timedOut = !quietEnds;
+            m_replyEnd = timedOut ? ReplyEnd::TimedOut : ReplyEnd::Quiet;
             break;
         }
         int n = recv(s, buffer.data(), static_cast<int>(buffer.size()), 0);
         if (n <= 0) {
             closedCut = verdict == ReplyJudge::Incomplete;
+            m_replyEnd = ReplyEnd::Closed;
             break;
         }
         reply.append(buffer.data(), static_cast<size_t>(n));
         if (reply.size() > kMaxReplyBytes) {
             oversized = true;
+            m_replyEnd = ReplyEnd::Oversized;
             break;
         }
         if (!endText.empty() && reply.find(endText) != std::string::npos) {
             answered = true;
+            m_replyEnd = ReplyEnd::EndText;
             break;
         }
         verdict = m_judge ? m_judge->Judge(reply) : ReplyJudge::Undecided;
         if (verdict == ReplyJudge::Complete) {
             answered = true;
+            m_replyEnd = ReplyEnd::Judged;
             break;
         }
     }
