@@ -105,8 +105,6 @@ TEST(FileSystemZpl, ChangesSendTheirCommandsByteForByte) {
         {"delete a drive", [&] { return fs.DeleteFileW(L"E:*"); }, "^XA^IDE:*.*^XZ"},
         {"delete a file", [&] { return fs.DeleteFileW(L"E:LOGO.GRF"); }, "^XA^IDE:LOGO.GRF^XZ"},
         {"backslashes go", [&] { return fs.DeleteFileW(L"E:\\LOGO.GRF"); }, "^XA^IDE:LOGO.GRF^XZ"},
-        {"move", [&] { return fs.MoveFileW(L"R:A.GRF", L"E:B.GRF"); },
-         "^XA^TOR:A.GRF,E:B.GRF^XZ^XA^IDR:A.GRF^XZ"},
         {"store a graphic",
          [&] { return fs.WriteFile(L"R:LOGO.GRF", "~DGR:SAMPLE.GRF,00004,001,FFFF0000"); },
          "~DGR:LOGO,00004,001,FFFF0000"},
@@ -122,6 +120,69 @@ TEST(FileSystemZpl, ChangesSendTheirCommandsByteForByte) {
         std::string sent = SentTo("normal", [&] { result = c.call(); });
         EXPECT_EQ(FS_OK, result) << c.what;
         EXPECT_EQ(c.sent, sent) << c.what;
+    }
+}
+
+// Moves over the fake's drives, whose listings follow the stores, copies and deletes sent to
+// them: R: and E: take copies, B: is full, C: is not there, and A:'s listing goes unanswered
+// once it holds a file. The source goes only when the destination lists a copy that was not
+// there before.
+TEST(FileSystemZpl, AMoveDeletesTheSourceOnlyOnceTheDestinationListsTheCopy) {
+    TestPrinter p(kZplModel, FakePort("moves"));
+    p.stream.SetQueryTimeout(1000);  // the silent listing
+    FileSystem_ZPL fs(&p.ui, &p.stream);
+    auto listed = [&](const wchar_t* drive) {
+        FSDirectory dir;
+        if (fs.GetDirectory(drive, dir) != FS_OK)
+            return std::string("unreadable");
+        std::string names;
+        for (const FSFileEntry& f : dir.Files)
+            names += (names.empty() ? "" : " ") + f.Name.ToUtf8();
+        return names;
+    };
+    const std::string graphic = "~DGR:SAMPLE.GRF,00004,001,FFFF0000";
+    const struct {
+        const char* what;
+        const wchar_t* destination;
+        const wchar_t* already;  // stored on the destination drive first
+        int32_t result;
+        bool copied;
+        const char* source;  // R:'s listing afterwards
+        const char* target;  // the destination drive's listing afterwards
+    } cases[] = {
+        {"the copy landed", L"E:MOVED.GRF", nullptr, FS_OK, true, "", "MOVED.GRF"},
+        {"named in small letters", L"E:\\moved.grf", nullptr, FS_OK, true, "", "MOVED.GRF"},
+        {"a full drive", L"B:MOVED.GRF", nullptr, FS_FAILED, true, "MOVED.GRF", ""},
+        {"a drive that is not there", L"C:MOVED.GRF", nullptr, FS_FAILED, true, "MOVED.GRF", ""},
+        {"a listing that does not read", L"A:MOVED.GRF", nullptr, FS_FAILED, true, "MOVED.GRF",
+         "unreadable"},
+        {"a destination already there", L"E:OLD.GRF", L"E:OLD.GRF", FS_FAILED, false, "MOVED.GRF",
+         "OLD.GRF"},
+        {"the source itself", L"R:moved.grf", nullptr, FS_FAILED, false, "MOVED.GRF", "MOVED.GRF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const wchar_t* drive : {L"R:*", L"E:*", L"B:*", L"A:*"})
+            ASSERT_EQ(FS_OK, fs.DeleteFileW(drive));
+        ASSERT_EQ(FS_OK, fs.WriteFile(L"R:MOVED.GRF", graphic));
+        if (c.already) {
+            ASSERT_EQ(FS_OK, fs.WriteFile(c.already, graphic));
+        }
+        ASSERT_EQ("MOVED.GRF", listed(L"R:"));
+        int32_t result = -1;
+        const std::string sent =
+            SentTo("moves", [&] { result = fs.MoveFileW(L"R:MOVED.GRF", c.destination); });
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.copied, sent.find("^TO") != std::string::npos) << sent;
+        OString to = c.destination;
+        to.Replace(L"\\", L"");
+        if (c.result == FS_OK)
+            EXPECT_EQ("\x02^HWE:*.*\x03^XA^TOR:MOVED.GRF," + to.ToUtf8() +
+                          "^XZ\x02^HWE:*.*\x03^XA^IDR:MOVED.GRF^XZ",
+                      sent);
+        EXPECT_EQ(result == FS_OK, sent.find("^IDR:MOVED.GRF") != std::string::npos) << sent;
+        EXPECT_EQ(c.source, listed(L"R:"));
+        EXPECT_EQ(c.target, listed(OString(c.destination).Left(2).c_str()));
     }
 }
 

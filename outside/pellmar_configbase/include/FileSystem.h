@@ -1,7 +1,7 @@
 // FileSystem: the framework's view of a printer's memory for its file pages: drives, the
 // files of a drive, reading, storing, copying, moving and deleting files. A driver derives
 // from it; the base answers "not supported" for whatever the driver leaves out, and moves
-// a file by copying it and deleting the source.
+// a file by copying it and deleting the source once the destination's listing shows it.
 #pragma once
 #include "pellmar_configbase_api.h"
 

@@ -306,11 +306,22 @@ TEST(ConfigBase, TheSpoolerInterfaceSendsJobsToTheSinkHandedIn) {
     EXPECT_EQ("Feed", sink.Jobs()[0].Name.ToUtf8());
 }
 
-TEST(ConfigBase, MovingAFileCopiesItThenDeletesTheSource) {
+TEST(ConfigBase, MovingAFileDeletesTheSourceOnlyOnceTheDestinationListsTheCopy) {
+    // A drive whose listing shows what was copied onto it, when the copy lands.
     class Recording : public FileSystem {
     public:
+        int32_t GetDirectory(const OString& p, FSDirectory& d) override {
+            calls.push_back("list " + p.ToUtf8());
+            if (!listingReads)
+                return FS_FAILED;
+            for (const OString& name : files)
+                d.Files.push_back(FSFileEntry{name, FSFileEntry::FlagFile, 0, 0});
+            return FS_OK;
+        }
         int32_t CopyFileW(const OString& s, const OString& d) override {
             calls.push_back("copy " + s.ToUtf8() + " " + d.ToUtf8());
+            if (copyResult == FS_OK && copyLands)
+                files.push_back(d.Mid(d.ReverseFind(L'\\') + 1).Upper());
             return copyResult;
         }
         int32_t DeleteFileW(const OString& p) override {
@@ -318,14 +329,45 @@ TEST(ConfigBase, MovingAFileCopiesItThenDeletesTheSource) {
             return FS_OK;
         }
         std::vector<std::string> calls;
+        std::vector<OString> files;
         int32_t copyResult = FS_OK;
-    } fs;
-    EXPECT_EQ(FS_OK, fs.MoveFileW(L"R:A.GRF", L"E:A.GRF"));
-    EXPECT_EQ((std::vector<std::string>{"copy R:A.GRF E:A.GRF", "delete R:A.GRF"}), fs.calls);
-    fs.calls.clear();
-    fs.copyResult = FS_FAILED;
-    EXPECT_EQ(FS_FAILED, fs.MoveFileW(L"R:A.GRF", L"E:A.GRF"));
-    EXPECT_EQ(std::vector<std::string>{"copy R:A.GRF E:A.GRF"}, fs.calls);
+        bool copyLands = true;
+        bool listingReads = true;
+    };
+    const std::vector<std::string> copied = {"list E:\\", "copy R:A.GRF E:\\a.grf", "list E:\\"};
+    std::vector<std::string> moved = copied;
+    moved.push_back("delete R:A.GRF");
+    const struct {
+        const char* what;
+        int32_t copyResult;
+        bool copyLands, listingReads;
+        const wchar_t* already;
+        int32_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"the copy landed", FS_OK, true, true, nullptr, FS_OK, moved},
+        {"the copy did not land", FS_OK, false, true, nullptr, FS_FAILED, copied},
+        {"the copy failed",
+         FS_FAILED,
+         true,
+         true,
+         nullptr,
+         FS_FAILED,
+         {"list E:\\", "copy R:A.GRF E:\\a.grf"}},
+        {"the listing does not read", FS_OK, true, false, nullptr, FS_FAILED, {"list E:\\"}},
+        {"the name is there already", FS_OK, true, true, L"A.GRF", FS_FAILED, {"list E:\\"}},
+    };
+    for (const auto& c : cases) {
+        Recording fs;
+        fs.copyResult = c.copyResult;
+        fs.copyLands = c.copyLands;
+        fs.listingReads = c.listingReads;
+        if (c.already)
+            fs.files.push_back(c.already);
+        EXPECT_EQ(c.result, fs.MoveFileW(L"R:A.GRF", L"E:\\a.grf")) << c.what;
+        EXPECT_EQ(c.calls, fs.calls) << c.what;
+    }
+    Recording fs;
     std::string bytes;
     EXPECT_EQ(FS_NOT_SUPPORTED, fs.ReadFile(L"R:A.GRF", bytes));
 }
