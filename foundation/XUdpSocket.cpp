@@ -364,12 +364,23 @@ void XUdpSocket::CloseSocketOnly() {
     }
 }
 
-void XUdpSocket::StopEventThread() {
+void XUdpSocket::AskEventThreadToStop() {
     if (m_bLoopEnded)
         return;
     m_bStop = true;
     if (m_Events[0] != WSA_INVALID_EVENT)
         WSASetEvent(m_Events[0]);
+}
+
+void XUdpSocket::SetQueuedDeadline(ULONGLONG deadline) {
+    if (m_Queued.active)
+        m_Queued.bound.deadline = deadline;
+}
+
+void XUdpSocket::StopEventThread() {
+    if (m_bLoopEnded)
+        return;
+    AskEventThreadToStop();
     m_UdpThread.Quit();
     m_UdpThread.Join();
 }

@@ -107,6 +107,12 @@ public:
     void BeginQueuedRead(const QueuedBound& bound);
     bool ReadQueued(int count);
     QueuedRead EndQueuedRead();
+    // Tells the event thread to end and returns at once, so that an owner of several sockets
+    // waits for their threads together (Close and BeginQueuedRead wait for it).
+    void AskEventThreadToStop();
+    // A new deadline for the queued read under way: an owner of several sockets starts its
+    // time once all of them have begun.
+    void SetQueuedDeadline(ULONGLONG deadline);
 
     void SetReadyCallback(XUdpReadyCallback callback);
     void SetIndexedReadyCallback(XUdpIndexedReadyCallback callback);

@@ -176,10 +176,11 @@ TEST(FileSystemZpl, AMoveDeletesTheSourceOnlyOnceTheDestinationListsTheCopy) {
         EXPECT_EQ(c.copied, sent.find("^TO") != std::string::npos) << sent;
         OString to = c.destination;
         to.Replace(L"\\", L"");
-        if (c.result == FS_OK)
+        if (c.result == FS_OK) {
             EXPECT_EQ("\x02^HWE:*.*\x03^XA^TOR:MOVED.GRF," + to.ToUtf8() +
                           "^XZ\x02^HWE:*.*\x03^XA^IDR:MOVED.GRF^XZ",
                       sent);
+        }
         EXPECT_EQ(result == FS_OK, sent.find("^IDR:MOVED.GRF") != std::string::npos) << sent;
         EXPECT_EQ(c.source, listed(L"R:"));
         EXPECT_EQ(c.target, listed(OString(c.destination).Left(2).c_str()));

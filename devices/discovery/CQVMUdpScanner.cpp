@@ -154,10 +154,16 @@ void CQVMUdpScanner::CloseScanSockets(const XUdpSocket::QueuedBound& hear, ScanE
         }
     }
     // Unlocked: the event threads may be storing replies, and what waits is stored under
-    // m_hLock reply by reply. Every socket marks what waited at once, then all are read in
-    // turn until each is over or the deadline passes.
+    // m_hLock reply by reply. The threads end together, every socket marks what waited,
+    // then all are read in turn until each is over or CLOSE_READ_MS has passed: the time
+    // counts from the reading's start, for a loaded machine ends threads slowly.
+    for (std::unique_ptr<XUdpSocket>& s : closing)
+        s->AskEventThreadToStop();
     for (std::unique_ptr<XUdpSocket>& s : closing)
         s->BeginQueuedRead(hear);
+    const ULONGLONG deadline = GetTickCount64() + CLOSE_READ_MS;
+    for (std::unique_ptr<XUdpSocket>& s : closing)
+        s->SetQueuedDeadline(deadline);
     for (bool reading = true; reading;) {
         reading = false;
         for (std::unique_ptr<XUdpSocket>& s : closing)
@@ -240,11 +246,10 @@ int CQVMUdpScanner::Scan() {
     // each socket's marker. The sockets close before the flag clears, so a scan that starts
     // right after this one never has its fresh sockets closed under it. A flood that goes on
     // cannot hold the close: each socket reads no more than its buffer held, and all of them
-    // together no longer than CLOSE_READ_MS.
+    // together read for no longer than CLOSE_READ_MS.
     const ULONGLONG closeStart = GetTickCount64();
     XUdpSocket::QueuedBound hear;
     hear.smallestDatagram = kDiscoveryKind1ShortLength;  // the shortest reply
-    hear.deadline = closeStart + CLOSE_READ_MS;
     CloseScanSockets(hear, m_LastScanEnd);
     m_LastScanEnd.closeMs = GetTickCount64() - closeStart;
     TraceDropCounts();

@@ -10,7 +10,7 @@
 // a loaded machine that ran the sockets' event threads late, or a backlog behind a burst,
 // loses no reply that came in time. The sockets are read in turn, so that a busy one gets the
 // time the quiet ones do not need; a flood that goes on past the limit is read no further
-// than the sockets' buffers could hold, and never for longer than CLOSE_READ_MS.
+// than the sockets' buffers could hold, and never read for longer than CLOSE_READ_MS.
 // Each datagram is received on its own with its sender, so replies arriving together are
 // never merged; a datagram holding several replies is still walked reply by reply. A reply
 // counts only when the address in its body is the address it came from; one record per MAC
@@ -107,7 +107,7 @@ public:
     // 100 ns units since 1601; a reply sent before the sockets were open is not heard), and how many
     // datagrams that had reached its sockets by then it read as it closed them: at most the
     // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
-    // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
+    // size), reading for at most CLOSE_READ_MS (closeMs: the whole close's time). closeLate
     // tells the sockets whose reading the time ended, closeMarked those read to their end
     // marker. Written by Scan; read once Scan has returned.
     struct ScanEnd {
