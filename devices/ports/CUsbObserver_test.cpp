@@ -108,14 +108,27 @@ TEST(UsbObserver, APortThatLostTheDeviceOnItsOwnHearsOfItAgain) {
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true}));
 }
 
-TEST(UsbObserver, PassesThatCouldNotListTheDevicesChangeNothing) {
-    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob6");
-    ASSERT_TRUE(fake.IsReady());
+// A device under watch, reported connected, with faults of the enumeration at hand.
+struct WatchedFake {
+    explicit WatchedFake(const wchar_t* serial) : fake(L"5B2D", L"1A40", serial) {}
+    bool Watch() {
+        if (!fake.IsReady())
+            return false;
+        observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
+        return WaitUntil([&] { return listener.Count() == 1; }, kReportMs);
+    }
+    FakeUsbDevice fake;
     UsbEnumerationFaults faults;
-    CUsbObserver observer;
     Listener listener;
-    observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
+    CUsbObserver observer;  // last: its thread ends before the listener goes
+};
+
+TEST(UsbObserver, PassesThatCouldNotListTheDevicesChangeNothing) {
+    WatchedFake watched(L"ob6");
+    ASSERT_TRUE(watched.Watch());
+    FakeUsbDevice& fake = watched.fake;
+    UsbEnumerationFaults& faults = watched.faults;
+    Listener& listener = watched.listener;
     faults.RefuseClassLists(true);
     Sleep(5 * CUsbObserver::kIntervalMs);
     // Not even an unplug is told while no list comes: the next pass that lists tells it.
@@ -128,13 +141,11 @@ TEST(UsbObserver, PassesThatCouldNotListTheDevicesChangeNothing) {
 }
 
 TEST(UsbObserver, ADeviceHeldElsewhereIsThereAndOnlyAnAnswerOfAbsenceIsGone) {
-    FakeUsbDevice fake(L"5B2D", L"1A40", L"ob7");
-    ASSERT_TRUE(fake.IsReady());
-    UsbEnumerationFaults faults;
-    CUsbObserver observer;
-    Listener listener;
-    observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
+    WatchedFake watched(L"ob7");
+    ASSERT_TRUE(watched.Watch());
+    FakeUsbDevice& fake = watched.fake;
+    UsbEnumerationFaults& faults = watched.faults;
+    Listener& listener = watched.listener;
     // Test opens that fail so change nothing: held by another program, or no clear answer.
     for (DWORD error : {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE}) {
         faults.RefuseOpen(fake.Path(), error);
