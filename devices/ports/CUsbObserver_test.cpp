@@ -126,40 +126,35 @@ struct WatchedFake {
 TEST(UsbObserver, PassesThatCouldNotListTheDevicesChangeNothing) {
     WatchedFake watched(L"ob6");
     ASSERT_TRUE(watched.Watch());
-    FakeUsbDevice& fake = watched.fake;
-    UsbEnumerationFaults& faults = watched.faults;
-    Listener& listener = watched.listener;
-    faults.RefuseClassLists(true);
+    watched.faults.RefuseClassLists(true);
     Sleep(5 * CUsbObserver::kIntervalMs);
     // Not even an unplug is told while no list comes: the next pass that lists tells it.
-    ASSERT_TRUE(fake.Unplug());
+    ASSERT_TRUE(watched.fake.Unplug());
     Sleep(5 * CUsbObserver::kIntervalMs);
-    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true}));
-    faults.RefuseClassLists(false);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 2; }, kReportMs));
-    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true}));
+    watched.faults.RefuseClassLists(false);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 2; }, kReportMs));
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true, false}));
 }
 
 TEST(UsbObserver, ADeviceHeldElsewhereIsThereAndOnlyAnAnswerOfAbsenceIsGone) {
     WatchedFake watched(L"ob7");
     ASSERT_TRUE(watched.Watch());
-    FakeUsbDevice& fake = watched.fake;
-    UsbEnumerationFaults& faults = watched.faults;
-    Listener& listener = watched.listener;
     // Test opens that fail so change nothing: held by another program, or no clear answer.
     for (DWORD error : {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE}) {
-        faults.RefuseOpen(fake.Path(), error);
-        const int opens = faults.RefusedOpens();
-        ASSERT_TRUE(WaitUntil([&] { return faults.RefusedOpens() >= opens + 3; }, kReportMs))
+        watched.faults.RefuseOpen(watched.fake.Path(), error);
+        const int opens = watched.faults.RefusedOpens();
+        ASSERT_TRUE(
+            WaitUntil([&] { return watched.faults.RefusedOpens() >= opens + 3; }, kReportMs))
             << error;
-        EXPECT_EQ(listener.Count(), 1u) << error;
+        EXPECT_EQ(watched.listener.Count(), 1u) << error;
     }
     // Nothing behind the path is gone.
-    faults.RefuseOpen(fake.Path(), ERROR_FILE_NOT_FOUND);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 2; }, kReportMs));
-    faults.RefuseOpen(fake.Path(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 3; }, kReportMs));
-    EXPECT_EQ(listener.Reports(), (std::vector<bool>{true, false, true}));
+    watched.faults.RefuseOpen(watched.fake.Path(), ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 2; }, kReportMs));
+    watched.faults.RefuseOpen(watched.fake.Path(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 3; }, kReportMs));
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true, false, true}));
 }
 
 TEST(UsbObserver, APathAddedRightAfterAnEmptyPassWakesTheThread) {
