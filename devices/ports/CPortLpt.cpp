@@ -28,6 +28,12 @@ const unsigned short kLpt2StatusRegister = 0x279;
 const uint8_t kStatusBusyInverted = 0x80;
 const uint8_t kStatusOnline9x = 0x58;
 
+// The status query's failures that mean the port has no status to give, as a redirected port
+// (wine's on a pseudo-terminal answers ERROR_NOT_SUPPORTED).
+bool SaysNoStatusQuery(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+}
+
 const CPortLpt::IoLines kQueryLines = {
     L"************ DeviceIoControl start *********************",
     L"************ DeviceIoControl GetOverlappedResult start *********************",
@@ -46,7 +52,7 @@ XStringW LptDevicePath(const XStringW& lptName) {
 CPortLpt::CPortLpt()
     : m_hPort(INVALID_HANDLE_VALUE), m_Timeouts(kNtTimeouts), m_byLastStatus(LPT_STATUS_AT_START),
       m_nPrevStatus(PORTSTAT_INITIAL), m_bWin9x(false), m_dwLinkCheckInterval(kLinkCheckIntervalMs),
-      m_dwLastLinkCheck(0), m_bQueryFailing(false),
+      m_dwLastLinkCheck(0), m_bQueryFailing(false), m_bStatusSeen(false),
       m_hHandleLock(CreateMutexW(nullptr, FALSE, nullptr)) {
     m_dwReadInterval = kReadIntervalMs;
 }
@@ -194,7 +200,10 @@ bool CPortLpt::OpenPort() {
         XReleaseLock unlock(m_hHandleLock);
         m_hPort = h;
     }
+    // What an earlier opening read is no answer of this one.
     m_bQueryFailing = false;
+    m_bStatusSeen = false;
+    m_byLastStatus = LPT_STATUS_AT_START;
     if (!CheckDeviceIoControl()) {
         XTRACE_ERROR_ID(m_nPortId, CPortLpt, L"CheckDeviceIoControl result OFFLINE");
         return false;
@@ -258,14 +267,29 @@ bool CPortLpt::CheckDeviceIoControl() {
     uint8_t status = m_byLastStatus;
     if (QueryStatusByte(status)) {
         m_bQueryFailing = false;
+        m_bStatusSeen = true;
     } else {
-        // The status of the last answer counts (on-line before any); said once per failure.
+        const DWORD error = GetLastError();
+        // A port without a status query (a redirected one) has nothing more to say: on-line
+        // until it answers. Any other failure tells nothing: the last answer counts, and
+        // before any answer the printer is not taken as on-line.
+        if (SaysNoStatusQuery(error))
+            m_bStatusSeen = true;
+        const bool seen = m_bStatusSeen;
         if (!m_bQueryFailing) {
-            XTRACE_ERROR_ID(m_nPortId, CPortLpt,
-                            L"status query failed, GetLastError(%d); status %02x counts",
-                            static_cast<int>(GetLastError()), m_byLastStatus);
+            if (seen) {
+                XTRACE_ERROR_ID(m_nPortId, CPortLpt,
+                                L"status query failed, GetLastError(%d); status %02x counts",
+                                static_cast<int>(error), m_byLastStatus);
+            } else {
+                XTRACE_ERROR_ID(m_nPortId, CPortLpt,
+                                L"status query failed, GetLastError(%d); no status yet: off-line",
+                                static_cast<int>(error));
+            }
         }
         m_bQueryFailing = true;
+        if (!seen)
+            return false;
         status = m_byLastStatus;
     }
     if (status != m_byLastStatus) {

@@ -11,8 +11,8 @@
 // cancels the handle's pending I/O, as the driver's cleanup must; under wine, from another
 // thread, only the close ends a pending pseudo-terminal read); the waits after a start use the I/O's own event, and
 // a read thread whose wait runs out cancels its I/O and waits for the cancel before its
-// buffer goes. m_nPrevStatus, m_byLastStatus, m_bQueryFailing and m_dwLastLinkCheck belong to
-// the read thread (and to open, before it starts).
+// buffer goes. m_nPrevStatus, m_byLastStatus, m_bQueryFailing, m_bStatusSeen and
+// m_dwLastLinkCheck belong to the read thread (and to open, before it starts).
 #pragma once
 
 #include <winsock2.h>
@@ -30,7 +30,7 @@ XStringW LptDevicePath(const XStringW& lptName);
 class CPortLpt : public CPortInterface {
 public:
     enum : uint8_t {
-        LPT_STATUS_AT_START = 0x80,  // counts until a query answers: on-line
+        LPT_STATUS_AT_START = 0x80,  // on-line: counts on a port that has no status query
         LPT_STATUS_OFFLINE = 0xD0,   // selected, busy and power off together
     };
     enum { kLptReadSize = 20, kLinkCheckIntervalMs = 1000 };
@@ -91,5 +91,6 @@ private:
     DWORD m_dwLinkCheckInterval;
     DWORD m_dwLastLinkCheck;  // read thread
     bool m_bQueryFailing;     // read thread: the last status query failed
+    bool m_bStatusSeen;       // read thread: a query answered, or said the port has none
     HANDLE m_hHandleLock;
 };

@@ -74,12 +74,13 @@ public:
     std::atomic<bool> silentReads{false};
     std::vector<DWORD> readSizes;  // read thread or test, one at a time
     std::atomic<int> queries{0};   // status queries: one at the start of every round
+    std::atomic<DWORD> queryError{ERROR_NOT_SUPPORTED};  // what a failing query says
 
 protected:
     bool QueryStatusByte(uint8_t& byte) override {
         ++queries;
         if (status == kQueryFails) {
-            SetLastError(ERROR_NOT_SUPPORTED);
+            SetLastError(queryError);
             return false;
         }
         byte = static_cast<uint8_t>(status);
@@ -163,10 +164,47 @@ TEST_F(LptPort, OnlyStatusD0IsOffLineAndEachChangeIsOnePowerEvent) {
     EXPECT_EQ(2, TraceFolder::Count(traces.Text(port.m_nPortId), L"status query failed"));
 }
 
-TEST_F(LptPort, AFailingQueryAtTheStartCountsAsOnLine) {
+TEST_F(LptPort, AQueryFailingFromTheStartIsOnLineOnlyWhenThePortHasNoStatus) {
     port.status = SeamLpt::kQueryFails;
-    ASSERT_TRUE(OpenByHand());
-    EXPECT_EQ(PORTSTAT_ONLINE, port.GetStatus());
+    const struct {
+        DWORD error;
+        bool opens;
+    } cases[] = {
+        // A port without the query (wine's on a pseudo-terminal says 50) is taken as on-line.
+        {ERROR_NOT_SUPPORTED, true},
+        {ERROR_INVALID_FUNCTION, true},
+        // Anything else never read the printer: it is not on-line.
+        {ERROR_DEVICE_NOT_CONNECTED, false},
+        {ERROR_GEN_FAILURE, false},
+        {ERROR_IO_DEVICE, false},
+        {ERROR_OPERATION_ABORTED, false},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        refused += c.opens ? 0 : 1;
+        port.queryError = c.error;
+        EXPECT_EQ(c.opens, OpenByHand()) << c.error;
+        EXPECT_EQ(c.opens, (bool)port.m_bOpen) << c.error;
+        if (c.opens) {
+            EXPECT_EQ(PORTSTAT_ONLINE, port.GetStatus()) << c.error;
+            // The rounds that follow keep it so.
+            uint8_t buffer[CPortInterface::kReadBufferSize];
+            port.silentReads = true;
+            EXPECT_EQ(0, port.ReadPort(buffer, sizeof(buffer)));
+            EXPECT_EQ(PORTSTAT_ONLINE, port.GetStatus()) << c.error;
+            port.silentReads = false;
+        }
+        port.ClosePort();
+    }
+    // A refused open leaves no status of its own behind: an off-line byte seen before a
+    // reopen is not what counts for a port without the query.
+    port.status = CPortLpt::LPT_STATUS_OFFLINE;
+    EXPECT_FALSE(OpenByHand());
+    port.ClosePort();
+    port.status = SeamLpt::kQueryFails;
+    port.queryError = ERROR_NOT_SUPPORTED;
+    EXPECT_TRUE(OpenByHand());
+    EXPECT_EQ(refused, TraceFolder::Count(traces.Text(port.m_nPortId), L"no status yet: off-line"));
 }
 
 TEST_F(LptPort, AnOffLinePrinterFailsTheOpen) {

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "CPortInterface.h"
+#include "CRegistUsb.h"
 #include "CSharedPortHandle.h"
 #include "CUsbObserver.h"
 #include "XStringW.h"
@@ -33,8 +34,7 @@ public:
     };
 
     // CreateFileW, unless a test puts in a device that enumerates but will not open.
-    typedef HANDLE(WINAPI* OpenDeviceFn)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
-                                         HANDLE);
+    typedef CRegistUsb::OpenDeviceFn OpenDeviceFn;
     // Null restores CreateFileW.
     static void SetOpenDevice(OpenDeviceFn open);
 

@@ -1,13 +1,15 @@
 // The USB port through the port manager against fake USB devices: open by port name and by
 // model name, a scripted reply through the read thread, hot plug with the observer, the
 // write's reopen, a device that enumerates but will not open, write and read time-outs,
-// pauses, close, and writers racing the observer.
+// pauses, close, writers racing the observer, and jobs written while the observer's passes
+// cannot tell.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "FakeUsbDevice.h"
 #include "loopback_printer.h"
 #include "TestPowerLog.h"
+#include "UsbEnumerationFaults_test.h"
 #include "UsbPathLookup.h"
 #include "XTrace.h"
 #include "test_env.h"
@@ -388,6 +391,51 @@ TEST_F(UsbPort, WritersRacingTheObserversCloseAlwaysGetACountOrFailure) {
     if (first != 6) {
         EXPECT_EQ(port->WritePort(data, 6, -1), 6);
     }
+}
+
+TEST_F(UsbPort, JobsWrittenWhileTheObserverCannotTellOrFindsTheDeviceHeldGoThroughWhole) {
+    FakeUsbDevice fake(kVid, kPid, L"rs2");
+    ASSERT_TRUE(fake.IsReady());
+    UsbEnumerationFaults faults;
+    ASSERT_TRUE(Open(fake.Path()));
+    const std::string chunk = "^XA^FO10,10^FDwhole job^FS^XZ";
+    std::string sent;
+    // Each round one fault, and chunks of a job written until passes have met it twice.
+    for (int round = 0; round < 30; ++round) {
+        int met = 0;
+        std::function<int()> passes;
+        switch (round % 3) {
+        case 0:
+            met = faults.RefusedClassLists();
+            faults.RefuseClassLists(true);
+            passes = [&] { return faults.RefusedClassLists() - met; };
+            break;
+        case 1:
+        case 2:
+            met = faults.RefusedOpens();
+            faults.RefuseOpen(fake.Path(),
+                              round % 3 == 1 ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+            passes = [&] { return faults.RefusedOpens() - met; };
+            break;
+        }
+        const DWORD start = GetTickCount();
+        while (passes() < 2 && GetTickCount() - start < kPatienceMs) {
+            ASSERT_EQ(port->WritePort(reinterpret_cast<const uint8_t*>(chunk.data()),
+                                      (int)chunk.size(), -1),
+                      (int)chunk.size())
+                << round;
+            sent += chunk;
+            ASSERT_EQ(Status(), PORTSTAT_ONLINE) << round;
+        }
+        ASSERT_GE(passes(), 2) << round;
+        faults.RefuseClassLists(false);
+        faults.RefuseOpen(fake.Path(), 0);
+    }
+    EXPECT_TRUE(port->HasDeviceHandle());
+    EXPECT_EQ(power.Count(0), 0);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Received().size() >= sent.size(); }, kPatienceMs));
+    EXPECT_TRUE(fake.Received() == sent) << fake.Received().size() << " of " << sent.size();
+    EXPECT_TRUE(Traced({L"usb disconnect"}).empty());
 }
 
 TEST_F(UsbPort, AReplugTheObserverNeverSawIsMendedByTheNextWrite) {

@@ -1,22 +1,12 @@
 // USB hot-plug observer (see CUsbObserver.h).
 #include "CUsbObserver.h"
 
-#include <cwchar>
-
 #include "CRegistUsb.h"
 #include "XReleaseLock.h"
 
 namespace {
 
 const wchar_t kThreadName[] = L"CUsbObserver";
-
-bool ListedIgnoringCase(const CRegistUsb& present, const XStringW& path) {
-    for (int i = 0; i < present.GetCount(); ++i) {
-        if (_wcsicmp(present.GetDeviceAt(i)->devicePath.c_str(), path.c_str()) == 0)
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -76,7 +66,12 @@ int CUsbObserver::Run() {
         if (m_bTerminateThread)
             break;
         _OBSERVER_INFO_& info = *entry.second;
-        const bool isPresent = ListedIgnoringCase(present, info.devicePath);
+        // A pass that could not tell (no list of a class, an interface it could not read)
+        // changes nothing: the port keeps its handle and its status.
+        const CRegistUsb::Presence presence = present.PresenceOf(info.devicePath);
+        if (presence == CRegistUsb::UNKNOWN)
+            continue;
+        const bool isPresent = presence == CRegistUsb::PRESENT;
         if (isPresent == info.bConnected)
             continue;
         const bool taken = !info.callback || info.callback(isPresent, info.context);

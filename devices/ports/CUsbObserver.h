@@ -1,6 +1,8 @@
 // CUsbObserver: the hot-plug watch of one USB port. A worker thread ("CUsbObserver", every
 // 100 ms) lists the present HID and USB-device interfaces that pass the USB filter and tells
-// the port of each observed device path whose presence changed. While nothing is observed
+// the port of each observed device path whose presence changed. A device held by another
+// program is present; a path missing from a pass that could not see every interface is
+// not reported gone. While nothing is observed
 // the thread waits on an event that AddObserver sets, and its state reads "suspended".
 //
 // Threads: the port's threads call AddObserver, RemoveObserver and the destructor; the

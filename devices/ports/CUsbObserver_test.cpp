@@ -1,7 +1,8 @@
 // The hot-plug observer on its own against fake USB devices: idle while nothing is observed,
 // reports by path ignoring case, changes a callback did not take come again, a state the
-// port forgot is reported again, a path added right after an empty pass wakes the thread, and
-// destruction lets a running pass finish.
+// port forgot is reported again, passes that could not tell and devices held elsewhere
+// change nothing, a path added right after an empty pass wakes the thread, and destruction
+// lets a running pass finish.
 #include <winsock2.h>
 
 #include "CUsbObserver.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "FakeUsbDevice.h"
+#include "UsbEnumerationFaults_test.h"
 #include "loopback_printer.h"
 
 namespace {
@@ -104,6 +106,55 @@ TEST(UsbObserver, APortThatLostTheDeviceOnItsOwnHearsOfItAgain) {
     ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }, kReportMs));
     Sleep(3 * CUsbObserver::kIntervalMs);
     EXPECT_EQ(listener.Reports(), (std::vector<bool>{true}));
+}
+
+// A device under watch, reported connected, with faults of the enumeration at hand.
+struct WatchedFake {
+    explicit WatchedFake(const wchar_t* serial) : fake(L"5B2D", L"1A40", serial) {}
+    bool Watch() {
+        if (!fake.IsReady())
+            return false;
+        observer.AddObserver(XStringW(fake.Path().c_str()), &Listener::OnChange, &listener);
+        return WaitUntil([&] { return listener.Count() == 1; }, kReportMs);
+    }
+    FakeUsbDevice fake;
+    UsbEnumerationFaults faults;
+    Listener listener;
+    CUsbObserver observer;  // last: its thread ends before the listener goes
+};
+
+TEST(UsbObserver, PassesThatCouldNotListTheDevicesChangeNothing) {
+    WatchedFake watched(L"ob6");
+    ASSERT_TRUE(watched.Watch());
+    watched.faults.RefuseClassLists(true);
+    Sleep(5 * CUsbObserver::kIntervalMs);
+    // Not even an unplug is told while no list comes: the next pass that lists tells it.
+    ASSERT_TRUE(watched.fake.Unplug());
+    Sleep(5 * CUsbObserver::kIntervalMs);
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true}));
+    watched.faults.RefuseClassLists(false);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 2; }, kReportMs));
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true, false}));
+}
+
+TEST(UsbObserver, ADeviceHeldElsewhereIsThereAndOnlyAnAnswerOfAbsenceIsGone) {
+    WatchedFake watched(L"ob7");
+    ASSERT_TRUE(watched.Watch());
+    // Test opens that fail so change nothing: held by another program, or no clear answer.
+    for (DWORD error : {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE}) {
+        watched.faults.RefuseOpen(watched.fake.Path(), error);
+        const int opens = watched.faults.RefusedOpens();
+        ASSERT_TRUE(
+            WaitUntil([&] { return watched.faults.RefusedOpens() >= opens + 3; }, kReportMs))
+            << error;
+        EXPECT_EQ(watched.listener.Count(), 1u) << error;
+    }
+    // Nothing behind the path is gone.
+    watched.faults.RefuseOpen(watched.fake.Path(), ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 2; }, kReportMs));
+    watched.faults.RefuseOpen(watched.fake.Path(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return watched.listener.Count() == 3; }, kReportMs));
+    EXPECT_EQ(watched.listener.Reports(), (std::vector<bool>{true, false, true}));
 }
 
 TEST(UsbObserver, APathAddedRightAfterAnEmptyPassWakesTheThread) {

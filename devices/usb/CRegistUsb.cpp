@@ -53,14 +53,34 @@ const int kBuildShift = 16;
 const DWORD kBuildMask = 0x7FFF;
 
 CRegistUsb::VersionSource s_versionSource = nullptr;  // null: GetVersion
+CRegistUsb::ClassDevsFn s_classDevs = &SetupDiGetClassDevsW;
+CRegistUsb::OpenDeviceFn s_openDevice = &CreateFileW;
 
 DWORD CurrentVersion() {
     return s_versionSource ? s_versionSource() : GetVersion();
 }
 
+// What a refused test open says of the device.
+enum OpenRefusal { REFUSED_GONE, REFUSED_HELD, REFUSED_UNCLEAR };
+
+OpenRefusal ClassifyRefusal(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEV_NOT_EXIST:
+        return REFUSED_GONE;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return REFUSED_HELD;
+    default:
+        return REFUSED_UNCLEAR;
+    }
+}
+
 }  // namespace
 
-CRegistUsb::CRegistUsb() : m_bUseFilter(false), m_Devices(10) {
+CRegistUsb::CRegistUsb() : m_bUseFilter(false), m_bSawEverything(true), m_Devices(10) {
     CFindUsbList* filter = CFindUsbList::GetInstance();
     for (const auto& pair : kBuiltInPairs)
         filter->AddFindList(XStringW(pair.vid), XStringW(pair.pid));
@@ -71,17 +91,21 @@ CRegistUsb::~CRegistUsb() {
         delete static_cast<_USB_DEVICE_INFO_*>(m_Devices.RemoveHead());
 }
 
-void CRegistUsb::EnumDevice(const GUID& interfaceClass) {
-    HDEVINFO set = SetupDiGetClassDevsW(&interfaceClass, nullptr, nullptr,
-                                        DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE)
-        return;
+bool CRegistUsb::EnumDevice(const GUID& interfaceClass) {
+    HDEVINFO set =
+        s_classDevs(&interfaceClass, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE) {
+        m_bSawEverything = false;
+        return false;
+    }
     int opened = 0;
     DWORD checkpoint = kFirstCheckpoint;
     for (DWORD index = 0;; ++index) {
         if (index == checkpoint) {
-            if (opened > 0)
+            if (opened > 0) {
+                m_bSawEverything = false;  // the interfaces past here were not looked at
                 break;
+            }
             checkpoint *= 2;
         }
         SP_DEVICE_INTERFACE_DATA interfaceData = {};
@@ -89,28 +113,50 @@ void CRegistUsb::EnumDevice(const GUID& interfaceClass) {
         if (!SetupDiEnumDeviceInterfaces(set, nullptr, &interfaceClass, index, &interfaceData)) {
             if (GetLastError() == ERROR_NO_MORE_ITEMS)
                 break;
+            m_bSawEverything = false;
             continue;
         }
         XStringW path;
-        if (!CheckUsbDevicePath(set, &interfaceData, path)) {
+        bool fetched = false;
+        if (!CheckUsbDevicePath(set, &interfaceData, path, fetched)) {
+            if (!fetched)
+                m_bSawEverything = false;
             if (GetLastError() == ERROR_NO_MORE_ITEMS)
                 break;
             continue;
         }
-        if (!path.HasText())
+        if (!path.HasText() || !TestOpen(path))
             continue;
-        // The test open: a device held exclusively elsewhere, or without its link, is left out.
-        HANDLE handle =
-            CreateFileW(path.GetBuffer(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            continue;
-        CloseHandle(handle);
         ++opened;
         path.MakeLower();
         AddDevice(path);
     }
     SetupDiDestroyDeviceInfoList(set);
+    return true;
+}
+
+bool CRegistUsb::TestOpen(const XStringW& path) {
+    HANDLE handle =
+        s_openDevice(path.GetBuffer(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return true;
+    }
+    // Not listed either way; a device held by another program is still there.
+    switch (ClassifyRefusal(GetLastError())) {
+    case REFUSED_HELD: {
+        XStringW lowered = path;
+        m_heldPaths.Add(lowered.MakeLower());
+        break;
+    }
+    case REFUSED_UNCLEAR:
+        m_bSawEverything = false;
+        break;
+    case REFUSED_GONE:
+        break;
+    }
+    return false;
 }
 
 void CRegistUsb::EnumPresentDevices() {
@@ -118,8 +164,19 @@ void CRegistUsb::EnumPresentDevices() {
     EnumDevice(GUID_DEVINTERFACE_USB_DEVICE);
 }
 
-bool CRegistUsb::CheckUsbDevicePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* interfaceData,
-                                    XStringW& path) {
+CRegistUsb::Presence CRegistUsb::PresenceOf(const XStringW& path) const {
+    for (POSITION pos = m_Devices.GetHeadPosition(); pos;) {
+        const auto* device = static_cast<const _USB_DEVICE_INFO_*>(m_Devices.GetNext(pos));
+        if (_wcsicmp(device->devicePath.GetBuffer(), path.GetBuffer()) == 0)
+            return PRESENT;
+    }
+    if (m_heldPaths.Find(path, true) >= 0)
+        return PRESENT;
+    return m_bSawEverything ? ABSENT : UNKNOWN;
+}
+
+bool CRegistUsb::FetchDevicePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* interfaceData,
+                                 XStringW& path) {
     DWORD size = 0;
     SetupDiGetDeviceInterfaceDetailW(set, interfaceData, nullptr, 0, &size, nullptr);
     if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W))
@@ -133,6 +190,18 @@ bool CRegistUsb::CheckUsbDevicePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* inte
     if (fetched)
         path = detail->DevicePath;
     delete[] room;
+    return fetched;
+}
+
+bool CRegistUsb::CheckUsbDevicePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* interfaceData,
+                                    XStringW& path) {
+    bool fetched = false;
+    return CheckUsbDevicePath(set, interfaceData, path, fetched);
+}
+
+bool CRegistUsb::CheckUsbDevicePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* interfaceData,
+                                    XStringW& path, bool& fetched) {
+    fetched = FetchDevicePath(set, interfaceData, path);
     if (!fetched)
         return false;
     if (!m_bUseFilter) {
@@ -228,4 +297,12 @@ bool CRegistUsb::UsesRegistryIds(DWORD version) {
 
 void CRegistUsb::SetVersionSource(VersionSource source) {
     s_versionSource = source;
+}
+
+void CRegistUsb::SetClassDevs(ClassDevsFn classDevs) {
+    s_classDevs = classDevs ? classDevs : &SetupDiGetClassDevsW;
+}
+
+void CRegistUsb::SetOpenDevice(OpenDeviceFn open) {
+    s_openDevice = open ? open : &CreateFileW;
 }

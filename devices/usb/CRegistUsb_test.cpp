@@ -1,6 +1,7 @@
 // Enumeration of present USB interfaces against fake devices: the filter, the class order,
-// indexes and port names, duplicates, devices without a link, the registry branch of old
-// systems, and a fresh process after the fakes are gone.
+// indexes and port names, duplicates, devices without a link, what a watcher of one path
+// learns from refused opens and class lists, the registry branch of old systems, and a fresh
+// process after the fakes are gone.
 #include "CRegistUsb.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "CFindUsbList.h"
 #include "FakeUsbDevice.h"
+#include "UsbEnumerationFaults_test.h"
 #include "XTrace.h"
 #include "test_env.h"
 
@@ -205,6 +207,105 @@ TEST(UsbEnumeration, SkipsDevicesWithoutLinkOrNotPresentAndFollowsUnplugAndPlug)
     EXPECT_TRUE(Enumerate(true).empty());
     ASSERT_TRUE(linked->Plug());
     EXPECT_EQ(Enumerate(true), std::vector<std::wstring>{linked->Path()});
+}
+
+TEST(UsbEnumeration, ARefusedTestOpenLeavesTheDeviceOutButOnlyAbsenceSaysItIsGone) {
+    const auto held = Fake(L"5B2D", L"1A40", L"enH1");
+    const auto other = Fake(L"5B2D", L"1A41", L"enH2");
+    const auto noLink =
+        Fake(L"5B2D", L"1A40", L"enH3", FakeUsbDevice::USB_DEVICE_CLASS, FakeUsbDevice::NO_LINK);
+    UsbEnumerationFaults faults;
+    const XStringW heldPath(held->Path().c_str());
+    const struct {
+        DWORD error;
+        CRegistUsb::Presence presence;
+        bool sawEverything;
+    } cases[] = {
+        // Another program holds it: there, though the list leaves it out.
+        {ERROR_ACCESS_DENIED, CRegistUsb::PRESENT, true},
+        {ERROR_SHARING_VIOLATION, CRegistUsb::PRESENT, true},
+        // Nothing behind the path: gone.
+        {ERROR_FILE_NOT_FOUND, CRegistUsb::ABSENT, true},
+        {ERROR_DEVICE_NOT_CONNECTED, CRegistUsb::ABSENT, true},
+        // Says neither: the enumeration cannot tell of it, nor of any path it lacks.
+        {ERROR_GEN_FAILURE, CRegistUsb::UNKNOWN, false},
+        {ERROR_NOT_ENOUGH_MEMORY, CRegistUsb::UNKNOWN, false},
+    };
+    for (const auto& c : cases) {
+        faults.RefuseOpen(held->Path(), c.error);
+        CRegistUsb usb;
+        usb.SetUseFilter(true);
+        usb.EnumPresentDevices();
+        EXPECT_EQ(Paths(usb), std::vector<std::wstring>{other->Path()}) << c.error;
+        EXPECT_EQ(W(usb.GetPathByPid(XStringW(L"1a40"))), L"") << c.error;
+        EXPECT_EQ(usb.PresenceOf(heldPath), c.presence) << c.error;
+        EXPECT_EQ(usb.SawEverything(), c.sawEverything) << c.error;
+        EXPECT_EQ(usb.PresenceOf(XStringW(other->Path().c_str())), CRegistUsb::PRESENT);
+        // A path without its link (wine's own answer) is gone, unless nothing can be told.
+        EXPECT_EQ(usb.PresenceOf(XStringW(noLink->Path().c_str())),
+                  c.sawEverything ? CRegistUsb::ABSENT : CRegistUsb::UNKNOWN)
+            << c.error;
+    }
+    EXPECT_GE(faults.RefusedOpens(), 6);
+}
+
+TEST(UsbEnumeration, AClassListTheSystemDidNotGiveTellsNothingOfAMissingPath) {
+    const auto hid = Fake(L"3E91", L"0114", L"enI1", FakeUsbDevice::HID_CLASS);
+    const auto device = Fake(L"5B2D", L"1A40", L"enI2");
+    const XStringW elsewhere(
+        L"\\\\?\\usb#vid_5b2d&pid_1a40#eni9#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    UsbEnumerationFaults faults;
+    {
+        CRegistUsb usb;
+        usb.SetUseFilter(true);
+        EXPECT_TRUE(usb.EnumDevice(GUID_DEVINTERFACE_HID));
+        EXPECT_TRUE(usb.EnumDevice(GUID_DEVINTERFACE_USB_DEVICE));
+        EXPECT_TRUE(usb.SawEverything());
+        EXPECT_EQ(usb.PresenceOf(elsewhere), CRegistUsb::ABSENT);
+    }
+    faults.RefuseClassLists(true);
+    {
+        CRegistUsb usb;
+        usb.SetUseFilter(true);
+        EXPECT_FALSE(usb.EnumDevice(GUID_DEVINTERFACE_HID));
+        EXPECT_FALSE(usb.EnumDevice(GUID_DEVINTERFACE_USB_DEVICE));
+        EXPECT_EQ(usb.GetCount(), 0);  // its callers see a shorter list, as before
+        EXPECT_FALSE(usb.SawEverything());
+        EXPECT_EQ(usb.PresenceOf(XStringW(hid->Path().c_str())), CRegistUsb::UNKNOWN);
+        EXPECT_EQ(usb.PresenceOf(elsewhere), CRegistUsb::UNKNOWN);
+    }
+    // One class given, the other not: what was listed is there all the same.
+    {
+        CRegistUsb usb;
+        usb.SetUseFilter(true);
+        faults.RefuseClassLists(false);
+        EXPECT_TRUE(usb.EnumDevice(GUID_DEVINTERFACE_USB_DEVICE));
+        faults.RefuseClassLists(true);
+        EXPECT_FALSE(usb.EnumDevice(GUID_DEVINTERFACE_HID));
+        EXPECT_EQ(usb.PresenceOf(XStringW(device->Path().c_str())), CRegistUsb::PRESENT);
+        EXPECT_EQ(usb.PresenceOf(XStringW(hid->Path().c_str())), CRegistUsb::UNKNOWN);
+    }
+}
+
+TEST(UsbEnumeration, AStopAtAnIndexCheckpointTellsNothingOfThePathsPastIt) {
+    // The system lists interfaces in the order of their paths: one that opens first (the
+    // maker's vendor id sorts first), then 128 unadmitted ones, so the first checkpoint comes
+    // before the last device.
+    const auto first = Fake(L"3E91", L"0115", L"enJa");
+    std::vector<std::unique_ptr<FakeUsbDevice>> fillers;
+    for (int i = 0; i < 128; ++i) {
+        wchar_t serial[16];
+        swprintf(serial, 16, L"enJb%03d", i);
+        fillers.push_back(Fake(L"5B2D", L"1A12", serial, FakeUsbDevice::USB_DEVICE_CLASS,
+                               FakeUsbDevice::NO_LINK));
+    }
+    const auto last = Fake(L"7D13", L"2E07", L"enJc");
+    CRegistUsb usb;
+    usb.SetUseFilter(true);
+    EXPECT_TRUE(usb.EnumDevice(GUID_DEVINTERFACE_USB_DEVICE));
+    ASSERT_EQ(Paths(usb), std::vector<std::wstring>{first->Path()});
+    EXPECT_FALSE(usb.SawEverything());
+    EXPECT_EQ(usb.PresenceOf(XStringW(last->Path().c_str())), CRegistUsb::UNKNOWN);
 }
 
 TEST(UsbEnumeration, DecidesTheIdSourceByTheVersion) {
