@@ -99,14 +99,18 @@ bool CRegistUsb::EnumDevice(const GUID& interfaceClass) {
         return false;
     }
     int opened = 0;
+    bool listedSinceCheckpoint = false;
     DWORD checkpoint = kFirstCheckpoint;
     for (DWORD index = 0;; ++index) {
         if (index == checkpoint) {
-            if (opened > 0) {
+            // A set whose every index fails would be walked for ever: nothing listed since
+            // the last checkpoint ends it as surely as a device opened.
+            if (opened > 0 || !listedSinceCheckpoint) {
                 m_bSawEverything = false;  // the interfaces past here were not looked at
                 break;
             }
             checkpoint *= 2;
+            listedSinceCheckpoint = false;
         }
         SP_DEVICE_INTERFACE_DATA interfaceData = {};
         interfaceData.cbSize = sizeof(interfaceData);
@@ -116,6 +120,7 @@ bool CRegistUsb::EnumDevice(const GUID& interfaceClass) {
             m_bSawEverything = false;
             continue;
         }
+        listedSinceCheckpoint = true;
         XStringW path;
         bool fetched = false;
         if (!CheckUsbDevicePath(set, &interfaceData, path, fetched)) {

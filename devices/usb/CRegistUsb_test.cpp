@@ -287,6 +287,18 @@ TEST(UsbEnumeration, AClassListTheSystemDidNotGiveTellsNothingOfAMissingPath) {
     }
 }
 
+TEST(UsbEnumeration, ASetWhoseEveryInterfaceFailsEndsAtTheFirstCheckpoint) {
+    const auto device = Fake(L"5B2D", L"1A41", L"enI3");
+    UsbEnumerationFaults faults;
+    faults.GiveUnreadableSets(true);
+    CRegistUsb usb;
+    usb.SetUseFilter(true);
+    EXPECT_TRUE(usb.EnumDevice(GUID_DEVINTERFACE_USB_DEVICE));  // returns: no endless walk
+    EXPECT_EQ(usb.GetCount(), 0);
+    EXPECT_FALSE(usb.SawEverything());
+    EXPECT_EQ(usb.PresenceOf(XStringW(device->Path().c_str())), CRegistUsb::UNKNOWN);
+}
+
 TEST(UsbEnumeration, AStopAtAnIndexCheckpointTellsNothingOfThePathsPastIt) {
     // The system lists interfaces in the order of their paths: one that opens first (the
     // maker's vendor id sorts first), then 128 unadmitted ones, so the first checkpoint comes

@@ -19,6 +19,7 @@ class UsbEnumerationFaults {
 public:
     UsbEnumerationFaults() {
         State().refuseClassLists = false;
+        State().unreadableSets = false;
         State().openError = 0;
         CRegistUsb::SetClassDevs(&ClassDevs);
         CRegistUsb::SetOpenDevice(&OpenDevice);
@@ -31,6 +32,8 @@ public:
     UsbEnumerationFaults& operator=(const UsbEnumerationFaults&) = delete;
 
     void RefuseClassLists(bool refuse) { State().refuseClassLists = refuse; }
+    // Class lists come as a set of which no interface can be read (each index fails).
+    void GiveUnreadableSets(bool give) { State().unreadableSets = give; }
     // The test open of path (ignoring case) fails with error; 0 lets it open again.
     void RefuseOpen(const std::wstring& path, DWORD error) {
         std::lock_guard<std::mutex> hold(State().lock);
@@ -44,6 +47,7 @@ public:
 private:
     struct Faults {
         std::atomic<bool> refuseClassLists{false};
+        std::atomic<bool> unreadableSets{false};
         std::atomic<int> refusedOpens{0};
         std::atomic<int> refusedClassLists{0};
         std::mutex lock;  // guards the two below
@@ -61,6 +65,10 @@ private:
             ++State().refusedClassLists;
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return INVALID_HANDLE_VALUE;
+        }
+        if (State().unreadableSets) {
+            static char noSet[256];  // no set's mark: SetupAPI refuses it as a handle
+            return static_cast<HDEVINFO>(noSet);
         }
         return SetupDiGetClassDevsW(interfaceClass, enumerator, parent, flags);
     }
