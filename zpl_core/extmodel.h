@@ -52,8 +52,8 @@ public:
     static const uint32_t kSpotColorTableMaxBytes = 256;
     // FindSpotColorTable's answers beside a position: no table has the name (or no name was
     // wanted); the stored tables could not be read, which says nothing of the name.
-    static const int kNoSpotColorTable = -1;
-    static const int kSpotColorTablesUnread = -2;
+    static constexpr int kNoSpotColorTable = -1;
+    static constexpr int kSpotColorTablesUnread = -2;
 
     // Creator registered with the framework's factory: a new extmodel as an untyped pointer.
     static void* Create();
