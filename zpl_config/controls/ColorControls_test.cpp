@@ -292,6 +292,14 @@ namespace {
 
 using testenv::InstalledProfile;
 
+// Commits both profile controls: the record's input and printer profile after it.
+std::string CommittedProfiles(PrintPropertyControl& input, PrintPropertyControl& printer,
+                              const extconfig& record) {
+    EXPECT_TRUE(input.Commit());
+    EXPECT_TRUE(printer.Commit());
+    return Name(record.InputProfile) + "|" + Name(record.PrinterProfile);
+}
+
 std::wstring Upper(std::wstring text) {
     for (wchar_t& c : text)
         c = static_cast<wchar_t>(towupper(c));
@@ -332,10 +340,8 @@ TEST(ColorControls, AnInstalledProfileIsListedSelectedInAnyCaseAndStoredByItsFil
     EXPECT_EQ(OString(profile.Name()), input->GetOptions().GetItem(inputChoice).Text);
     EXPECT_EQ(OString(profile.Name()),
               printer->GetOptions().GetItem(printer->GetSelectedOption()).Text);
-    ASSERT_TRUE(input->Commit());
-    ASSERT_TRUE(printer->Commit());
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.InputProfile));
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.PrinterProfile));
+    const std::string name = OString(profile.Name()).ToUtf8();
+    EXPECT_EQ(name + "|" + name, CommittedProfiles(*input, *printer, record));
 
     // Enumeration off: the input list falls back to the sRGB item, the printer list to its
     // automatic choice; committing that stores "Automatic Selection".
@@ -391,10 +397,8 @@ TEST(ColorControls, AProfileListThatCouldNotBeMadeKeepsTheStoredProfiles) {
     EXPECT_EQ(0, input->GetOptions().GetCount());
     ASSERT_EQ(1, printer->GetOptions().GetCount());
     EXPECT_EQ(0, printer->GetSelectedOption());
-    ASSERT_TRUE(input->Commit());
-    ASSERT_TRUE(printer->Commit());
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.InputProfile));
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.PrinterProfile));
+    const std::string name = OString(profile.Name()).ToUtf8();
+    EXPECT_EQ(name + "|" + name, CommittedProfiles(*input, *printer, record));
 
     // With enumeration off the list never wanted the profiles: its one item is the choice.
     ControlBench::Choose(*all, false);
