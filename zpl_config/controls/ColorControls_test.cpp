@@ -20,6 +20,8 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
+#include <utility>
 
 using controltest::ControlBench;
 
@@ -217,14 +219,24 @@ TEST(ColorControls, TheIntentListsTheFourIntentsInItsOrder) {
     EXPECT_EQ(1, intent->GetSelectedOption());
 }
 
+namespace {
+
+// Binds tables to the bench's CW-C6000 printer and stores spot-colour tables of one entry
+// each in it, by index and name.
+void StoreTables(ControlBench& bench, extmodel& tables,
+                 std::initializer_list<std::pair<int32_t, const wchar_t*>> stored) {
+    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench.Registry()));
+    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& table : stored)
+        ASSERT_TRUE(tables.SaveSpotColorTable(table.first, table.second, sizeof(entry), entry));
+}
+
+}  // namespace
+
 TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) {
     auto bench = ControlBench::Shipped(L"Epson CW-C6000");
     extmodel tables;
-    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench->Registry()));
-    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_TRUE(tables.SaveSpotColorTable(2, L"Brand Red", sizeof(entry), entry));
-    ASSERT_TRUE(tables.SaveSpotColorTable(0, L"Logo Blue", sizeof(entry), entry));
-    ASSERT_TRUE(tables.SaveSpotColorTable(7, L"Sky", sizeof(entry), entry));
+    StoreTables(*bench, tables, {{2, L"Brand Red"}, {0, L"Logo Blue"}, {7, L"Sky"}});
     OStringArray order;
     tables.FindSpotColorTable(L"", &order, nullptr, nullptr);
     ASSERT_EQ(3, order.GetCount());
@@ -265,9 +277,7 @@ TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) 
 TEST(ColorControls, SpotColorTablesThatCannotBeReadKeepTheRecordsName) {
     auto bench = ControlBench::Shipped(L"Epson CW-C6000");
     extmodel tables;
-    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench->Registry()));
-    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_TRUE(tables.SaveSpotColorTable(0, L"Sky", sizeof(entry), entry));
+    StoreTables(*bench, tables, {{0, L"Sky"}});
     testenv::LockedKey locked(HKEY_LOCAL_MACHINE, std::wstring(ORegistry::kDefaultBase) + L"\\" +
                                                       bench->Registry().GetPrinterName().str() +
                                                       L"\\Settings\\Spot Color\\Mapping Tables");
