@@ -4,6 +4,8 @@
 #include "extmodel.h"
 #include "model_test_support.h"
 
+#include "locked_key.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -292,6 +294,43 @@ TEST(SpotColorTables, SaveFindAndDelete) {
     EXPECT_FALSE(registry.ValueExists(L"Settings:Spot Color/Mapping Tables/0003/Data"));
     EXPECT_EQ(-1, model->FindSpotColorTable(L"Red", nullptr, nullptr, nullptr));
     EXPECT_FALSE(model->DeleteSpotColorTable(3));
+}
+
+// Tables that are there but cannot be read say nothing of a name; only missing ones are none.
+TEST(SpotColorTables, TablesThatCannotBeReadAreNoAnswerOnAName) {
+    ScratchPrinter printer;
+    auto model = MakeModel("{}", printer.Registry());
+    EXPECT_EQ(extmodel::kNoSpotColorTable,
+              model->FindSpotColorTable(L"Red", nullptr, nullptr, nullptr))
+        << "no tables at all";
+    const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(model->SaveSpotColorTable(0, L"Blue", sizeof data, data));
+    ASSERT_TRUE(model->SaveSpotColorTable(1, L"Red", sizeof data, data));
+    const std::wstring tables = std::wstring(ORegistry::kDefaultBase) + L"\\" +
+                                printer.Name().str() + L"\\Settings\\Spot Color\\Mapping Tables";
+    OStringArray names;
+    {
+        testenv::LockedKey locked(HKEY_LOCAL_MACHINE, tables);
+        ASSERT_TRUE(locked.Locked());
+        for (const wchar_t* wanted : {L"Red", L"Green", L""}) {
+            EXPECT_EQ(extmodel::kSpotColorTablesUnread,
+                      model->FindSpotColorTable(wanted, &names, nullptr, nullptr))
+                << Text(OString(wanted));
+            EXPECT_EQ(0, names.GetCount());
+        }
+    }
+    {
+        // One table unreadable: a name found elsewhere is found, another one is unknown.
+        testenv::LockedKey locked(HKEY_LOCAL_MACHINE, tables + L"\\0001");
+        ASSERT_TRUE(locked.Locked());
+        EXPECT_EQ(0, model->FindSpotColorTable(L"blue", nullptr, nullptr, nullptr));
+        EXPECT_EQ(extmodel::kSpotColorTablesUnread,
+                  model->FindSpotColorTable(L"Red", &names, nullptr, nullptr));
+        EXPECT_EQ("Blue,", Text(names));
+        EXPECT_EQ(extmodel::kNoSpotColorTable,
+                  model->FindSpotColorTable(nullptr, nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(1, model->FindSpotColorTable(L"Red", nullptr, nullptr, nullptr));
 }
 
 TEST(SpotColorTables, LargeDataIsCappedAt256Bytes) {

@@ -445,8 +445,9 @@ void extconfig::ValidateEscLabel(const PrinterModel& model, const extmodel& em) 
     ValidateMediaCoating(model);
     ValidateESCLabelMedia(model);
     SpotColorTable[kSpotColorNameMax] = 0;
-    if (SpotColorTable[0] != 0 &&
-        em.FindSpotColorTable(SpotColorTable, nullptr, nullptr, nullptr) < 0)
+    // Only a table that is not there clears the name; tables that could not be read keep it.
+    if (SpotColorTable[0] != 0 && em.FindSpotColorTable(SpotColorTable, nullptr, nullptr,
+                                                        nullptr) == extmodel::kNoSpotColorTable)
         std::memset(SpotColorTable, 0, sizeof(SpotColorTable));
     if (ColorCorrectionMode > kCorrectionColorMode) {
         ColorCorrectionMode = kCorrectionNone;

@@ -5,6 +5,8 @@
 #include "ZplSettings.h"
 #include "record_test_models.h"
 
+#include "locked_key.h"
+
 #include <gtest/gtest.h>
 #include <psapi.h>
 
@@ -540,6 +542,27 @@ TEST(ExtConfigValidate, SpotColorNameIsCutToTwentyFourCharacters) {
     wcscpy(r.SpotColorTable, L"abcdefghijklmnopqrstuvwxyz0123");
     r.Validate(*model);
     EXPECT_EQ(Text(r.SpotColorTable, 64), L"abcdefghijklmnopqrstuvwx");
+}
+
+// Validation clears a name only when no stored table has it, not when the tables could not
+// be read.
+TEST(ExtConfigValidate, SpotColorNameStaysWhenTheTablesCannotBeRead) {
+    TestModel<> model(kEscLabel, true);
+    PrinterRegistry registry = model.Registry();
+    ASSERT_TRUE(registry.SetString(L"Settings:Spot Color/Mapping Tables/0000/Name", L"Other"));
+    const std::wstring tables = std::wstring(ORegistry::kDefaultBase) + L"\\" +
+                                registry.GetPrinterName().str() +
+                                L"\\Settings\\Spot Color\\Mapping Tables";
+    extconfig r = Defaults(*model);
+    {
+        testenv::LockedKey locked(HKEY_LOCAL_MACHINE, tables);
+        ASSERT_TRUE(locked.Locked());
+        wcscpy(r.SpotColorTable, L"Brand Red");
+        r.Validate(*model);
+        EXPECT_EQ(Text(r.SpotColorTable, 64), L"Brand Red");
+    }
+    r.Validate(*model);
+    EXPECT_EQ(Text(r.SpotColorTable, 64), L"") << "readable, and no table has the name";
 }
 
 TEST(ExtConfigValidate, ValidRecordStaysAsItIs) {

@@ -772,20 +772,29 @@ int extmodel::FindSpotColorTable(const wchar_t* wantedName, OStringArray* names,
     const OString tables = kSpotColorTablesKey;
     const OString wanted = wantedName;
     OStringArray keys;
-    registry.EnumKeys(tables, keys);
-    int found = -1;
+    if (registry.ListKeys(tables, keys) == ORegistry::NotReadable)
+        return kSpotColorTablesUnread;
+    int found = kNoSpotColorTable;
+    bool unreadTable = false;
     for (int i = 0; i < keys.GetCount(); ++i) {
         const OString table = tables + L"/" + keys[i];
         const OString name = registry.GetString(table + kSpotColorNameSuffix, OString());
         if (names != nullptr)
             names->Add(name);
-        if (wanted.IsEmpty() || found >= 0 || !name.EqualsNoCase(wanted))
+        if (wanted.IsEmpty() || found >= 0)
             continue;
+        if (!name.EqualsNoCase(wanted)) {
+            // A table whose key could not be read may be the one wanted.
+            OStringArray values;
+            if (name.IsEmpty() && !unreadTable)
+                unreadTable = registry.ListValues(table, values) == ORegistry::NotReadable;
+            continue;
+        }
         found = i;
         if (size != nullptr)
             *size = ReadSpotColorData(registry, table, data);
     }
-    return found;
+    return found == kNoSpotColorTable && unreadTable ? kSpotColorTablesUnread : found;
 }
 
 bool extmodel::ReadSpotColorTable(int32_t index, OString* name, uint32_t* size,

@@ -50,6 +50,10 @@ public:
     };
     // Most bytes of a spot-colour table that are used.
     static const uint32_t kSpotColorTableMaxBytes = 256;
+    // FindSpotColorTable's answers beside a position: no table has the name (or no name was
+    // wanted); the stored tables could not be read, which says nothing of the name.
+    static constexpr int kNoSpotColorTable = -1;
+    static constexpr int kSpotColorTablesUnread = -2;
 
     // Creator registered with the framework's factory: a new extmodel as an untyped pointer.
     static void* Create();
@@ -229,8 +233,10 @@ public:
     uint8_t GetInkModel() const;
     bool SetInkModel(uint8_t inkModel);
     // Looks for the spot-colour table named wantedName (any case; null or empty: none is
-    // wanted) and answers its enumeration position, or -1. names, when given, gets every
-    // table's name. When the table is found and size is given, *size gets its byte size (at
+    // wanted) and answers its enumeration position, kNoSpotColorTable, or
+    // kSpotColorTablesUnread when the list of tables, or a table that might be the one
+    // wanted, is there but could not be read. names, when given, gets every table's name
+    // (nothing when the list could not be read). When the table is found and size is given, *size gets its byte size (at
     // most kSpotColorTableMaxBytes), and data, when given, that many bytes: data must hold
     // kSpotColorTableMaxBytes.
     int FindSpotColorTable(const wchar_t* wantedName, OStringArray* names, uint32_t* size,

@@ -10,6 +10,7 @@
 #include "DriverFactory.h"
 #include "ORegistry.h"
 #include "ZplSettings.h"
+#include "locked_key.h"
 #include "print_test_support.h"
 #include "test_env.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -804,6 +806,56 @@ TEST(PrintHost, ASavedRecordIsTakenOnlyWhenItIsTheModulesOwn) {
         DeleteFileW(out.c_str());
     }
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey(name).c_str());
+}
+
+// A named printer's settings that are there but cannot be read end the job with what could
+// not be read, and no file: none would print with the model's defaults. A printer that has
+// none prints with them.
+TEST(PrintHost, SettingsThatCannotBeReadEndTheJobWithWhatCouldNotBeRead) {
+    const std::wstring name = testenv::UniqueName(L"LockedPrinter");
+    const std::string printer = OString(name).ToUtf8();
+    const std::string named = "\"printer\": \"" + printer + "\", ";
+    const std::string ownSettings = named + "\"settings\": {\"Format Instruction Prefix\": 36}, ";
+    const std::string denied = ": no access (permission denied)";
+    const struct {
+        const char* what;
+        const wchar_t* locked;  // below the printer's key; null: nothing there
+        const std::string& page;
+        std::string message;  // empty: printed
+    } cases[] = {
+        {"no settings", nullptr, named, ""},
+        {"no settings, the job's own", nullptr, ownSettings, ""},
+        {"the printer's key", L"", named,
+         "cannot read the settings of printer " + printer + denied},
+        {"the printer's key, the job's own settings", L"", ownSettings,
+         "cannot read the settings of printer " + printer + denied},
+        {"a key below it, copied for the job's own settings", L"\\Settings\\RFID", ownSettings,
+         "cannot copy the settings of printer " + printer + denied},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<testenv::LockedKey> locked;
+        if (c.locked) {
+            locked = std::make_unique<testenv::LockedKey>(HKEY_LOCAL_MACHINE,
+                                                          PrinterKey(name) + c.locked);
+            ASSERT_TRUE(locked->Locked()) << c.what;
+        }
+        std::wstring out;
+        std::string output;
+        const DWORD code = RunOnText(testenv::UniqueName(L"locked"),
+                                     TextPage("\"text\": \"A\"", c.page), out, output);
+        if (c.message.empty()) {
+            EXPECT_EQ(0u, code) << c.what << ": " << output;
+        } else {
+            EXPECT_EQ(1u, code) << c.what << ": " << output;
+            EXPECT_NE(std::string::npos, output.find("PrintHost: " + c.message))
+                << c.what << ": " << output;
+            EXPECT_FALSE(testenv::FileExists(out)) << c.what;
+        }
+        DeleteFileW(out.c_str());
+        locked.reset();
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey(name).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, PrinterKey(name).c_str());
+    }
 }
 
 // A printer's settings and its table of stored formats live in the registry under its name:

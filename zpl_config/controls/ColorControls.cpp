@@ -92,6 +92,15 @@ void InitializeAdjustment(PrintPropertyControl_Range& range, int32_t minimum, in
     range.SetCurrentValue(value);
 }
 
+// The profile list a control makes at its first initialisation; one that could not be
+// listed then is listed again.
+void MakeOrRelist(std::unique_ptr<ColorProfilesMap>& profiles) {
+    if (!profiles)
+        profiles = std::make_unique<ColorProfilesMap>(kAnyProfileClass, true);
+    else if (!profiles->IsListed())
+        profiles->Refresh();
+}
+
 void FillProfiles(PrintPropertyControl_DropList& list, const ProfileChoices& choices) {
     list.Clear();
     for (const ProfileChoice& choice : choices.items) {
@@ -251,8 +260,7 @@ void PropertyControl_EnumerateAllProfiles::UpdateControl() {
 }
 
 void PropertyControl_InputProfile::Initialize_Derived() {
-    if (!m_profiles)
-        m_profiles = std::make_unique<ColorProfilesMap>(kAnyProfileClass, true);
+    MakeOrRelist(m_profiles);
     FillProfiles(*this, InputProfileChoices(*m_profiles, EnumeratesAllProfiles(*this),
                                             Record().InputProfile));
     UpdateControl();
@@ -289,16 +297,18 @@ PropertyControl_PrinterProfile::PropertyControl_PrinterProfile()
     : m_automaticId(ColorProfilesMap::GenerateColorProfileId()) {}
 
 void PropertyControl_PrinterProfile::Initialize_Derived() {
-    if (!m_profiles)
-        m_profiles = std::make_unique<ColorProfilesMap>(kAnyProfileClass, true);
-    FillProfiles(*this, PrinterProfileChoices(*m_profiles, EnumeratesAllProfiles(*this),
-                                              Record().PrinterProfile, Text(IDS_PROFILE_AUTOMATIC),
-                                              m_automaticId));
+    MakeOrRelist(m_profiles);
+    const bool enumerate = EnumeratesAllProfiles(*this);
+    m_profilesUnlisted = enumerate && !m_profiles->IsListed();
+    FillProfiles(*this, PrinterProfileChoices(*m_profiles, enumerate, Record().PrinterProfile,
+                                              Text(IDS_PROFILE_AUTOMATIC), m_automaticId));
     UpdateControl();
 }
 
 void PropertyControl_PrinterProfile::Commit_Derived(int32_t) {
-    if (m_profiles)
+    // Without the profiles the list holds only the automatic item, which is no choice of the
+    // user's: the stored profile stays.
+    if (m_profiles && !m_profilesUnlisted)
         StoreName(Record().PrinterProfile,
                   ChosenProfileName(*m_profiles, ChosenProfileId(*this), m_automaticId));
 }
@@ -322,6 +332,13 @@ void PropertyControl_SpotColorTable::FillTables() {
     const int index = Model().FindSpotColorTable(Record().SpotColorTable, &names, nullptr, nullptr);
     for (int i = 0; i < names.GetCount(); ++i)
         AddOption(i + 1, names[i]);
+    if (index == extmodel::kSpotColorTablesUnread && Record().SpotColorTable[0] != L'\0') {
+        // Tables that could not be read may still hold the record's: its name stays chosen,
+        // and a commit keeps it.
+        AddOption(names.GetCount() + 1, Record().SpotColorTable);
+        SetSelectedOption(names.GetCount() + 1);
+        return;
+    }
     SetSelectedOption(index >= 0 ? index + 1 : 0);
 }
 

@@ -159,6 +159,7 @@ protected:
 private:
     std::unique_ptr<ColorProfilesMap> m_profiles;  // made at the first initialisation
     OString m_automaticId;                         // the "Automatic Selection" item's
+    bool m_profilesUnlisted = false;  // the list shown wanted profiles that could not be listed
 };
 
 class PropertyControl_SpotColorTable : public ExtPrintPropertyControl_DropList {

@@ -10,6 +10,7 @@
 #include "ModelDatabase.h"
 
 #include "installed_profile.h"
+#include "locked_key.h"
 #include "test_env.h"
 
 #include <windows.h>
@@ -19,6 +20,8 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
+#include <utility>
 
 using controltest::ControlBench;
 
@@ -216,14 +219,24 @@ TEST(ColorControls, TheIntentListsTheFourIntentsInItsOrder) {
     EXPECT_EQ(1, intent->GetSelectedOption());
 }
 
+namespace {
+
+// Binds tables to the bench's CW-C6000 printer and stores spot-colour tables of one entry
+// each in it, by index and name.
+void StoreTables(ControlBench& bench, extmodel& tables,
+                 std::initializer_list<std::pair<int32_t, const wchar_t*>> stored) {
+    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench.Registry()));
+    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& table : stored)
+        ASSERT_TRUE(tables.SaveSpotColorTable(table.first, table.second, sizeof(entry), entry));
+}
+
+}  // namespace
+
 TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) {
     auto bench = ControlBench::Shipped(L"Epson CW-C6000");
     extmodel tables;
-    ASSERT_TRUE(tables.Bind(ModelDatabase::Shipped(), L"Epson CW-C6000", bench->Registry()));
-    const uint8_t entry[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_TRUE(tables.SaveSpotColorTable(2, L"Brand Red", sizeof(entry), entry));
-    ASSERT_TRUE(tables.SaveSpotColorTable(0, L"Logo Blue", sizeof(entry), entry));
-    ASSERT_TRUE(tables.SaveSpotColorTable(7, L"Sky", sizeof(entry), entry));
+    StoreTables(*bench, tables, {{2, L"Brand Red"}, {0, L"Logo Blue"}, {7, L"Sky"}});
     OStringArray order;
     tables.FindSpotColorTable(L"", &order, nullptr, nullptr);
     ASSERT_EQ(3, order.GetCount());
@@ -259,9 +272,43 @@ TEST(ColorControls, SpotColorTablesListInTheirOrderAndAVanishedNameSelectsNone) 
     EXPECT_EQ(4, list->GetOptions().GetCount());
 }
 
+// Tables that are there but cannot be read leave the record's name chosen: committing keeps
+// it, and only the user's "none" clears it.
+TEST(ColorControls, SpotColorTablesThatCannotBeReadKeepTheRecordsName) {
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    extmodel tables;
+    StoreTables(*bench, tables, {{0, L"Sky"}});
+    testenv::LockedKey locked(HKEY_LOCAL_MACHINE, std::wstring(ORegistry::kDefaultBase) + L"\\" +
+                                                      bench->Registry().GetPrinterName().str() +
+                                                      L"\\Settings\\Spot Color\\Mapping Tables");
+    ASSERT_TRUE(locked.Locked());
+    wcscpy(bench->Record().SpotColorTable, L"Sky");
+    bench->Start();
+    auto* list = bench->Control<PropertyControl_SpotColorTable>();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(bench->Text(IDS_SPOT_COLOR_TABLE_NONE).ToUtf8() + "|Sky",
+              controltest::Texts(list->GetOptions()));
+    EXPECT_EQ(1, list->GetSelectedOption());
+    ASSERT_TRUE(list->Commit());
+    EXPECT_EQ("Sky", Name(bench->Record().SpotColorTable));
+    list->ResetControl();
+    EXPECT_EQ(1, list->GetSelectedOption()) << "the delayed initialisation alike";
+    ControlBench::Choose(*list, 0);
+    ASSERT_TRUE(list->Commit());
+    EXPECT_EQ("", Name(bench->Record().SpotColorTable));
+}
+
 namespace {
 
 using testenv::InstalledProfile;
+
+// Commits both profile controls: the record's input and printer profile after it.
+std::string CommittedProfiles(PrintPropertyControl& input, PrintPropertyControl& printer,
+                              const extconfig& record) {
+    EXPECT_TRUE(input.Commit());
+    EXPECT_TRUE(printer.Commit());
+    return Name(record.InputProfile) + "|" + Name(record.PrinterProfile);
+}
 
 std::wstring Upper(std::wstring text) {
     for (wchar_t& c : text)
@@ -303,10 +350,8 @@ TEST(ColorControls, AnInstalledProfileIsListedSelectedInAnyCaseAndStoredByItsFil
     EXPECT_EQ(OString(profile.Name()), input->GetOptions().GetItem(inputChoice).Text);
     EXPECT_EQ(OString(profile.Name()),
               printer->GetOptions().GetItem(printer->GetSelectedOption()).Text);
-    ASSERT_TRUE(input->Commit());
-    ASSERT_TRUE(printer->Commit());
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.InputProfile));
-    EXPECT_EQ(OString(profile.Name()).ToUtf8(), Name(record.PrinterProfile));
+    const std::string name = OString(profile.Name()).ToUtf8();
+    EXPECT_EQ(name + "|" + name, CommittedProfiles(*input, *printer, record));
 
     // Enumeration off: the input list falls back to the sRGB item, the printer list to its
     // automatic choice; committing that stores "Automatic Selection".
@@ -337,4 +382,46 @@ TEST(ColorControls, AutomaticSelectionSelectsTheFirstPrinterItemEitherWay) {
         ASSERT_TRUE(printer->Commit());
         EXPECT_EQ("Automatic Selection", Name(record.PrinterProfile));
     }
+}
+
+// A profile list the colour system refused holds only the automatic item; a commit then keeps
+// the stored printer profile, and the list is made again at the next initialisation.
+TEST(ColorControls, AProfileListThatCouldNotBeMadeKeepsTheStoredProfiles) {
+    InstalledProfile profile;
+    ASSERT_TRUE(profile.Installed()) << GetLastError();
+    struct RefusedLists {
+        RefusedLists() { ColorProfilesMap::SetListFailureForTest(ERROR_ACCESS_DENIED); }
+        ~RefusedLists() { ColorProfilesMap::SetListFailureForTest(0); }
+    };
+    auto refused = std::make_unique<RefusedLists>();
+    auto bench = ControlBench::Shipped(L"Epson CW-C6000");
+    extconfig& record = bench->Record();
+    record.Flags |= extconfig::kFlagAllProfiles;
+    wcscpy(record.InputProfile, profile.Name().c_str());
+    wcscpy(record.PrinterProfile, profile.Name().c_str());
+    bench->Start();
+    auto* all = bench->Control<PropertyControl_EnumerateAllProfiles>();
+    auto* input = bench->Control<PropertyControl_InputProfile>();
+    auto* printer = bench->Control<PropertyControl_PrinterProfile>();
+    ASSERT_TRUE(all && input && printer);
+    EXPECT_EQ(0, input->GetOptions().GetCount());
+    ASSERT_EQ(1, printer->GetOptions().GetCount());
+    EXPECT_EQ(0, printer->GetSelectedOption());
+    const std::string name = OString(profile.Name()).ToUtf8();
+    EXPECT_EQ(name + "|" + name, CommittedProfiles(*input, *printer, record));
+
+    // With enumeration off the list never wanted the profiles: its one item is the choice.
+    ControlBench::Choose(*all, false);
+    ASSERT_TRUE(all->Commit(PrintPropertyControl::kCommitFinal));
+    ASSERT_TRUE(printer->Commit());
+    EXPECT_EQ("Automatic Selection", Name(record.PrinterProfile));
+
+    // Once the colour system lists again, so do the controls.
+    refused.reset();
+    wcscpy(record.PrinterProfile, profile.Name().c_str());
+    ControlBench::Choose(*all, true);
+    ASSERT_TRUE(all->Commit(PrintPropertyControl::kCommitFinal));
+    EXPECT_GE(input->GetOptions().GetCount(), 2);
+    EXPECT_EQ(OString(profile.Name()),
+              printer->GetOptions().GetItem(printer->GetSelectedOption()).Text);
 }

@@ -124,11 +124,8 @@ std::string Shown(const std::wstring& path) {
     return Narrow(path);
 }
 
-// Why a file could not be opened, from the error and what is at the path.
-std::string WhyNotRead(const std::wstring& path, DWORD error) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "it is a folder, not a file";
+// Why something could not be read or written, from the system's error.
+std::string WhyFailed(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -141,6 +138,14 @@ std::string WhyNotRead(const std::wstring& path, DWORD error) {
     default:
         return "error " + std::to_string(error);
     }
+}
+
+// Why a file could not be opened, from the error and what is at the path.
+std::string WhyNotRead(const std::wstring& path, DWORD error) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "it is a folder, not a file";
+    return WhyFailed(error);
 }
 
 std::string CannotRead(const std::wstring& path, const std::string& shown, DWORD error) {
@@ -276,6 +281,20 @@ std::wstring PrinterKey(const std::wstring& printer) {
     return std::wstring(ORegistry::kDefaultBase) + L"\\" + printer;
 }
 
+// Opens the key of a printer's settings for reading: key is null when the printer has none.
+// False with the message when they are there but could not be read.
+bool OpenPrinterSettings(const std::wstring& printer, HKEY& key, std::string& error) {
+    const LONG rc =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(printer).c_str(), 0, KEY_READ, &key);
+    if (rc == ERROR_SUCCESS)
+        return true;
+    key = nullptr;
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return true;
+    error = "cannot read the settings of printer " + Narrow(printer) + ": " + WhyFailed(rc);
+    return false;
+}
+
 // The settings of one job: a printer made up for it, removed when the job ends, holding a
 // copy of the named printer's settings (if any) so that none of the job's values stays.
 class ScratchSettings {
@@ -288,19 +307,24 @@ public:
     ScratchSettings(const ScratchSettings&) = delete;
     ScratchSettings& operator=(const ScratchSettings&) = delete;
 
-    // Copies the named printer's settings; a printer without any starts empty.
-    bool CopyFrom(const std::wstring& printer) {
+    // Copies the named printer's settings; a printer without any starts empty. False with the
+    // message when they are there but could not be read or copied.
+    bool CopyFrom(const std::wstring& printer, std::string& error) {
         HKEY from = nullptr, to = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(printer).c_str(), 0, KEY_READ, &from) !=
-            ERROR_SUCCESS)
+        if (!OpenPrinterSettings(printer, from, error))
+            return false;
+        if (!from)
             return true;
-        bool ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(m_printer).c_str(), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &to, nullptr) == ERROR_SUCCESS;
-        ok = ok && RegCopyTreeW(from, nullptr, to) == ERROR_SUCCESS;
+        LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKey(m_printer).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &to, nullptr);
+        if (rc == ERROR_SUCCESS)
+            rc = RegCopyTreeW(from, nullptr, to);
         if (to)
             RegCloseKey(to);
         RegCloseKey(from);
-        return ok;
+        if (rc != ERROR_SUCCESS)
+            error = "cannot copy the settings of printer " + Narrow(printer) + ": " + WhyFailed(rc);
+        return rc == ERROR_SUCCESS;
     }
     const std::wstring& Printer() const { return m_printer; }
 
@@ -595,11 +619,16 @@ int MakeModel(const ModuleExports& exports, const HostDescription& description,
               std::string& error) {
     printer = OString::FromUtf8(description.Printer).str();
     if (!description.Settings.empty() && !description.StoreSettings) {
-        if (!printer.empty() && !job.scratch.CopyFrom(printer)) {
-            error = "cannot copy the settings of printer " + description.Printer;
+        if (!printer.empty() && !job.scratch.CopyFrom(printer, error))
             return 1;
-        }
         printer = job.scratch.Printer();
+    } else if (!printer.empty()) {
+        // Settings that are there but cannot be read would print as the model's defaults.
+        HKEY settings = nullptr;
+        if (!OpenPrinterSettings(printer, settings, error))
+            return 1;
+        if (settings)
+            RegCloseKey(settings);
     }
     if (!printer.empty() &&
         !ApplySettings(PrinterRegistry(OString(printer)), description.Settings, error)) {

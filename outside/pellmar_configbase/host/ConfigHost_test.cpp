@@ -19,6 +19,7 @@
 #include "ORegistry.h"
 #include "PrinterModel.h"
 #include "PrinterStore.h"
+#include "locked_key.h"
 #include "prtconfig.h"
 #include "test_env.h"
 
@@ -409,6 +410,70 @@ TEST(ConfigHost, SettingsRoundTripThroughTheRegistryAndAFile) {
     Host().DAL_Printer_Close(ui);
     DeleteFileW(file.c_str());
     before.ExpectNoneLeft();
+}
+
+// Reset and export say which of the printer's settings they could not read or remove; an
+// export that could not read them all writes no file, which would pass for the whole.
+TEST(ConfigHost, ResetAndExportReportTheSettingsTheyCouldNotReadOrRemove) {
+    SpooledPrinter printer(kPlainModel);
+    prtui* ui = printer.Open();
+    ASSERT_NE(nullptr, ui);
+    const std::wstring settings =
+        std::wstring(ORegistry::kDefaultBase) + L"\\" + printer.name + L"\\Settings";
+    const std::wstring file = testenv::ArtifactsDir() + L"\\" + printer.name + L".settings";
+    const auto logged = [ui] {
+        OStringArray events;
+        ui->GetPrtUILog()->GetEvents(events);
+        return events.GetCount();
+    };
+    const std::wstring noFile = L"export: nothing was written to " + file;
+    const struct {
+        const char* what;
+        std::wstring locked;
+        std::vector<std::wstring> exported, reset;
+        bool prefixGoes;
+    } cases[] = {
+        {"a key below the settings",
+         settings + L"\\RFID",
+         {L"export: the printer's registry could not read \"RFID\"", noFile},
+         {L"reset: the printer's registry did not remove \"RFID\""},
+         true},
+        {"the settings' own key",
+         settings,
+         {L"export: the printer's registry could not read the printer's settings", noFile},
+         {L"reset: the printer's registry could not read the printer's settings"},
+         false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(printer.registry.SetByte(L"Settings:Control Instruction Prefix", 36));
+        ASSERT_TRUE(printer.registry.SetString(L"Settings:RFID/Tag Type Name", L"Gen 2"));
+        DeleteFileW(file.c_str());
+        {
+            testenv::LockedKey locked(HKEY_LOCAL_MACHINE, c.locked);
+            ASSERT_TRUE(locked.Locked()) << c.what;
+            int first = logged();
+            Host().DAL_Settings_Export(ui, file.c_str(), SDSettingsAll);
+            EXPECT_EQ(c.exported, LogFrom(ui, first)) << c.what;
+            EXPECT_FALSE(testenv::FileExists(file)) << c.what;
+            first = logged();
+            Host().DAL_Settings_Reset(ui, SDSettingsPrinter);
+            EXPECT_EQ(c.reset, LogFrom(ui, first)) << c.what;
+        }
+        EXPECT_EQ(c.prefixGoes,
+                  !printer.registry.ValueExists(L"Settings:Control Instruction Prefix"))
+            << c.what;
+        EXPECT_EQ("Gen 2", printer.registry.GetString(L"Settings:RFID/Tag Type Name", L"").ToUtf8())
+            << c.what << ": what could not be removed stays";
+    }
+    // Readable again: both go through without a word.
+    const int first = logged();
+    Host().DAL_Settings_Export(ui, file.c_str(), SDSettingsAll);
+    EXPECT_TRUE(testenv::FileExists(file));
+    Host().DAL_Settings_Reset(ui, SDSettingsPrinter);
+    EXPECT_TRUE(LogFrom(ui, first).empty());
+    EXPECT_FALSE(printer.registry.KeyExists(L"Settings:RFID"));
+    Host().DAL_Printer_Close(ui);
+    DeleteFileW(file.c_str());
 }
 
 TEST(ConfigHost, AHostileImportStoresNothing) {

@@ -24,6 +24,13 @@ public:
 
     // Lists the installed profiles again; every profile gets a new id.
     void Refresh();
+    // Whether the last listing was made. False before the first and when the colour system
+    // refused it: the map is empty then, which does not mean that no profile is installed.
+    bool IsListed() const { return m_listed; }
+
+    // Tests: every listing fails as the colour system's would with this error (0: the colour
+    // system lists as usual).
+    static void SetListFailureForTest(uint32_t error);
 
     int GetCount() const { return static_cast<int>(m_profiles.size()); }
     const Profile& GetProfile(int index) const { return m_profiles.at(index); }
@@ -40,4 +47,5 @@ public:
 private:
     uint32_t m_profileClass;
     std::vector<Profile> m_profiles;
+    bool m_listed = false;
 };

@@ -6,9 +6,16 @@
 
 namespace {
 
+DWORD g_listFailure = 0;
+
 // Profile file names from EnumColorProfilesW: a list of zero-terminated names ending with
-// an empty one.
-std::vector<OString> InstalledProfileNames(uint32_t profileClass) {
+// an empty one. False when the colour system could not list them.
+bool InstalledProfileNames(uint32_t profileClass, std::vector<OString>& names) {
+    names.clear();
+    if (g_listFailure != 0) {
+        SetLastError(g_listFailure);
+        return false;
+    }
     ENUMTYPEW filter = {};
     filter.dwSize = sizeof(filter);
     filter.dwVersion = ENUM_TYPE_VERSION;
@@ -16,16 +23,20 @@ std::vector<OString> InstalledProfileNames(uint32_t profileClass) {
         filter.dwFields = ET_CLASS;
         filter.dwClass = profileClass;
     }
-    std::vector<OString> names;
     DWORD size = 0, count = 0;
-    // The first call only measures; it fails with ERROR_INSUFFICIENT_BUFFER, or answers 0
-    // bytes when no profile matches.
-    EnumColorProfilesW(nullptr, &filter, nullptr, &size, &count);
-    if (size == 0)
-        return names;
+    // The first call only measures: it fails with ERROR_INSUFFICIENT_BUFFER, also when no
+    // profile matches (then with the size of the closing empty name); any other failure is a
+    // list that could not be made.
+    if (EnumColorProfilesW(nullptr, &filter, nullptr, &size, &count))
+        return true;
+    const DWORD measured = GetLastError();
+    if (measured == ERROR_NO_MORE_FILES)
+        return true;  // nothing matches, said another way
+    if (measured != ERROR_INSUFFICIENT_BUFFER)
+        return false;
     std::vector<BYTE> buffer(size + sizeof(wchar_t) * 2, 0);
     if (!EnumColorProfilesW(nullptr, &filter, buffer.data(), &size, &count))
-        return names;
+        return false;
     const wchar_t* name = reinterpret_cast<const wchar_t*>(buffer.data());
     const wchar_t* end = name + buffer.size() / sizeof(wchar_t);
     while (name < end && *name) {
@@ -33,10 +44,14 @@ std::vector<OString> InstalledProfileNames(uint32_t profileClass) {
         names.push_back(text);
         name += text.GetLength() + 1;
     }
-    return names;
+    return true;
 }
 
 }  // namespace
+
+void ColorProfilesMap::SetListFailureForTest(uint32_t error) {
+    g_listFailure = error;
+}
 
 ColorProfilesMap::ColorProfilesMap(uint32_t profileClass, bool enumerate)
     : m_profileClass(profileClass) {
@@ -46,7 +61,9 @@ ColorProfilesMap::ColorProfilesMap(uint32_t profileClass, bool enumerate)
 
 void ColorProfilesMap::Refresh() {
     m_profiles.clear();
-    for (const OString& name : InstalledProfileNames(m_profileClass))
+    std::vector<OString> names;
+    m_listed = InstalledProfileNames(m_profileClass, names);
+    for (const OString& name : names)
         m_profiles.push_back(Profile{GenerateColorProfileId(), name, name});
 }
 

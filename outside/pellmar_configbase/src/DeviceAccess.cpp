@@ -81,22 +81,31 @@ void TakeRecord(prtui* ui, const DriverConfigCallbacks& callbacks, const void* b
     std::memcpy(ui->GetConfig(), record.get(), callbacks.GetSize());
 }
 
-// Every "Settings:" value below path (but the saved record), depth first.
+// Every "Settings:" value below path (but the saved record), depth first; the path of each
+// key or value that could not be read goes to unread.
 void CollectValues(const PrinterRegistry& registry, const OString& path,
-                   std::vector<SettingsFile::Value>& out) {
-    OStringArray names;
-    registry.EnumValues(PrinterStore::SettingKey(path), names);
+                   std::vector<SettingsFile::Value>& out, std::vector<OString>& unread) {
+    OStringArray names, keys;
+    if (registry.ListValues(PrinterStore::SettingKey(path), names) == ORegistry::NotReadable ||
+        registry.ListKeys(PrinterStore::SettingKey(path), keys) == ORegistry::NotReadable)
+        unread.push_back(path);
     for (const OString& name : names) {
         const OString full = path.IsEmpty() ? name : path + L"/" + name;
         SettingsFile::Value value{full, 0, std::string()};
-        if (!PrinterStore::IsSavedRecord(full) &&
-            registry.GetRaw(PrinterStore::SettingKey(full), value.Type, value.Data))
+        if (PrinterStore::IsSavedRecord(full))
+            continue;
+        if (registry.GetRaw(PrinterStore::SettingKey(full), value.Type, value.Data))
             out.push_back(std::move(value));
+        else
+            unread.push_back(full);
     }
-    OStringArray keys;
-    registry.EnumKeys(PrinterStore::SettingKey(path), keys);
     for (const OString& key : keys)
-        CollectValues(registry, path.IsEmpty() ? key : path + L"/" + key, out);
+        CollectValues(registry, path.IsEmpty() ? key : path + L"/" + key, out, unread);
+}
+
+// A setting's path as a message names it; the empty path is the settings' own key.
+OString Shown(const OString& path) {
+    return path.IsEmpty() ? OString(L"the printer's settings") : L"\"" + path + L"\"";
 }
 
 bool ReadWholeFile(const wchar_t* path, uint32_t limit, std::string& bytes) {
@@ -281,8 +290,17 @@ void _DAL_Settings_Export(prtui* ui, const wchar_t* path, SDSettingsFilter filte
     file.Contents = filter & (SettingsFileRecord | SettingsFilePrinter);
     if (file.Contents & SettingsFileRecord)
         file.Record.assign(static_cast<const char*>(ui->GetConfig()), callbacks->GetSize());
-    if (file.Contents & SettingsFilePrinter)
-        CollectValues(ui->GetPrinterRegistry(), OString(), file.Values);
+    if (file.Contents & SettingsFilePrinter) {
+        // A file without what could not be read would pass for the whole of the settings.
+        std::vector<OString> unread;
+        CollectValues(ui->GetPrinterRegistry(), OString(), file.Values, unread);
+        if (!unread.empty()) {
+            for (const OString& path : unread)
+                Report(ui, L"export: the printer's registry could not read " + Shown(path));
+            Report(ui, OString(L"export: nothing was written to ") + path);
+            return;
+        }
+    }
     const std::string bytes = file.Serialise();
     HANDLE out =
         CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -352,13 +370,16 @@ void _DAL_Settings_Reset(prtui* ui, SDSettingsFilter filter) {
     if (filter & SDSettingsPrinter) {
         PrinterRegistry registry = ui->GetPrinterRegistry();
         OStringArray names, keys;
-        registry.EnumValues(PrinterStore::kSettings, names);
+        if (registry.ListValues(PrinterStore::kSettings, names) == ORegistry::NotReadable ||
+            registry.ListKeys(PrinterStore::kSettings, keys) == ORegistry::NotReadable)
+            Report(ui, L"reset: the printer's registry could not read the printer's settings");
         for (const OString& name : names)
-            if (!PrinterStore::IsSavedRecord(name))
-                registry.DeleteValue(PrinterStore::SettingKey(name));
-        registry.EnumKeys(PrinterStore::kSettings, keys);
+            if (!PrinterStore::IsSavedRecord(name) &&
+                !registry.DeleteValue(PrinterStore::SettingKey(name)))
+                Report(ui, L"reset: the printer's registry did not remove " + Shown(name));
         for (const OString& key : keys)
-            registry.DeletePattern(PrinterStore::SettingKey(key));
+            if (!registry.DeletePattern(PrinterStore::SettingKey(key)))
+                Report(ui, L"reset: the printer's registry did not remove " + Shown(key));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <set>
 
 namespace {
@@ -67,4 +69,22 @@ TEST(ColorProfilesMap, AClassFilterListsOnlyProfilesOfThatClass) {
     const uint32_t kPrinterClass = 0x70727472;  // 'prtr'
     EXPECT_FALSE(ColorProfilesMap(kMonitorClass, true).GetProfileId(kBuiltInProfile).IsEmpty());
     EXPECT_TRUE(ColorProfilesMap(kPrinterClass, true).GetProfileId(kBuiltInProfile).IsEmpty());
+}
+
+// No profile of a class is a list, an empty one; a list the colour system refused is none.
+TEST(ColorProfilesMap, AListTheColourSystemRefusedIsNotAnEmptyList) {
+    const uint32_t kDeviceLinkClass = 0x6C696E6B;  // 'link': no such profile is installed
+    const ColorProfilesMap links(kDeviceLinkClass, true);
+    EXPECT_TRUE(links.IsListed());
+    EXPECT_EQ(0, links.GetCount());
+    EXPECT_FALSE(ColorProfilesMap(0, false).IsListed()) << "not listed yet";
+
+    ColorProfilesMap::SetListFailureForTest(ERROR_ACCESS_DENIED);
+    ColorProfilesMap refused(0, true);
+    ColorProfilesMap::SetListFailureForTest(0);
+    EXPECT_FALSE(refused.IsListed());
+    EXPECT_EQ(0, refused.GetCount());
+    refused.Refresh();
+    EXPECT_TRUE(refused.IsListed());
+    EXPECT_FALSE(refused.GetProfileId(kBuiltInProfile).IsEmpty());
 }

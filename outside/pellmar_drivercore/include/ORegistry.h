@@ -65,10 +65,17 @@ public:
     bool GetRaw(const OString& key, uint32_t& type, std::string& bytes) const;
     bool SetRaw(const OString& key, uint32_t type, const void* data, uint32_t size);
 
-    // Names of the sub-keys of the key, in the registry's order; out cleared first. False
-    // when the key does not exist.
+    // What a listing of a key found: its names; no such key (nor a store for it); or a key
+    // that is there but could not be read (access denied, say), which tells nothing of what
+    // it holds.
+    enum ListResult { Listed, NoSuchKey, NotReadable };
+    // Names of the sub-keys of the key, in the registry's order; out cleared first, and empty
+    // unless Listed.
+    ListResult ListKeys(const OString& key, OStringArray& out) const;
+    // Names of the values of the key, likewise.
+    ListResult ListValues(const OString& key, OStringArray& out) const;
+    // The same lists; false unless Listed.
     bool EnumKeys(const OString& key, OStringArray& out) const;
-    // Names of the values of the key; out cleared first.
     bool EnumValues(const OString& key, OStringArray& out) const;
     // Deletes the key with everything below it; when no such key exists but a value of that
     // name does, deletes the value. False when nothing was there or deletion failed.

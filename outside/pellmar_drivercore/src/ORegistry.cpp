@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <vector>
 
 const wchar_t* const ORegistry::kDefaultBase = L"SOFTWARE\\Pellmar\\Printers";
 
@@ -32,7 +33,10 @@ public:
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
     bool Open(HKEY hive, const std::wstring& path, REGSAM access) {
-        return RegOpenKeyExW(hive, path.c_str(), 0, access, &m_key) == ERROR_SUCCESS;
+        return OpenError(hive, path, access) == ERROR_SUCCESS;
+    }
+    LONG OpenError(HKEY hive, const std::wstring& path, REGSAM access) {
+        return RegOpenKeyExW(hive, path.c_str(), 0, access, &m_key);
     }
     bool Create(HKEY hive, const std::wstring& path) {
         return RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
@@ -308,42 +312,54 @@ bool ORegistry::SetRaw(const OString& key, uint32_t type, const void* data, uint
     return WriteRaw(loc, type, data, size);
 }
 
-bool ORegistry::EnumKeys(const OString& key, OStringArray& out) const {
-    out.RemoveAll();
-    RESOLVE_OR(key, false);
+namespace {
+// The names of a key's sub-keys or values, by the registry's enumeration call.
+template <typename NextName>
+ORegistry::ListResult ListNames(const Location& loc, OStringArray& out, NextName next) {
     Key k;
-    if (!k.Open(loc.hive, loc.fullPath, KEY_READ))
-        return false;
-    wchar_t name[256];
+    const LONG opened = k.OpenError(loc.hive, loc.fullPath, KEY_READ);
+    // Only a missing key (or a missing key above it) means there is nothing to list.
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return ORegistry::NoSuchKey;
+    if (opened != ERROR_SUCCESS)
+        return ORegistry::NotReadable;
+    std::vector<wchar_t> name(16384);
     for (DWORD i = 0;; ++i) {
-        DWORD len = sizeof(name) / sizeof(name[0]);
-        LONG rc = RegEnumKeyExW(k.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
+        DWORD len = static_cast<DWORD>(name.size());
+        const LONG rc = next(k.get(), i, name.data(), &len);
         if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return false;
-        out.Add(OString(name, len));
+            return ORegistry::Listed;
+        if (rc != ERROR_SUCCESS) {
+            out.RemoveAll();  // half a list is no list
+            return ORegistry::NotReadable;
+        }
+        out.Add(OString(name.data(), len));
     }
-    return true;
+}
+}  // namespace
+
+ORegistry::ListResult ORegistry::ListKeys(const OString& key, OStringArray& out) const {
+    out.RemoveAll();
+    RESOLVE_OR(key, NoSuchKey);
+    return ListNames(loc, out, [](HKEY k, DWORD i, wchar_t* name, DWORD* len) {
+        return RegEnumKeyExW(k, i, name, len, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+ORegistry::ListResult ORegistry::ListValues(const OString& key, OStringArray& out) const {
+    out.RemoveAll();
+    RESOLVE_OR(key, NoSuchKey);
+    return ListNames(loc, out, [](HKEY k, DWORD i, wchar_t* name, DWORD* len) {
+        return RegEnumValueW(k, i, name, len, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+bool ORegistry::EnumKeys(const OString& key, OStringArray& out) const {
+    return ListKeys(key, out) == Listed;
 }
 
 bool ORegistry::EnumValues(const OString& key, OStringArray& out) const {
-    out.RemoveAll();
-    RESOLVE_OR(key, false);
-    Key k;
-    if (!k.Open(loc.hive, loc.fullPath, KEY_READ))
-        return false;
-    wchar_t name[16384];
-    for (DWORD i = 0;; ++i) {
-        DWORD len = sizeof(name) / sizeof(name[0]);
-        LONG rc = RegEnumValueW(k.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return false;
-        out.Add(OString(name, len));
-    }
-    return true;
+    return ListValues(key, out) == Listed;
 }
 
 bool ORegistry::DeletePattern(const OString& key) {

@@ -4,6 +4,7 @@
 #include "PrinterStore.h"
 #include "RFIDSettings.h"
 
+#include "locked_key.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,41 @@ TEST_F(RegistryTest, EnumKeysAndDeletePatternWorkOnSubKeys) {
     ASSERT_TRUE(r.SetInt(L"Settings:Timeout", 3));
     EXPECT_TRUE(r.DeletePattern(L"Settings:Timeout"));
     EXPECT_EQ(1, r.GetInt(L"Settings:Timeout", 1));
+}
+
+// A listing tells a key that is not there from one it could not read: only the first is an
+// empty list.
+TEST_F(RegistryTest, AListingTellsAMissingKeyFromOneItCouldNotRead) {
+    PrinterRegistry r = Registry();
+    ASSERT_TRUE(r.SetString(L"Settings:Spot Color/Mapping Tables/0000/Name", L"Red"));
+    ASSERT_TRUE(r.SetInt(L"Settings:Spot Color/Print Samples/Hue Steps", 2));
+    const std::wstring settings = std::wstring(kBase) + L"\\" + m_printer + L"\\Settings";
+    const wchar_t kTables[] = L"Settings:Spot Color/Mapping Tables";
+    const wchar_t kSamples[] = L"Settings:Spot Color/Print Samples";
+    OStringArray names;
+    EXPECT_EQ(ORegistry::Listed, r.ListKeys(kTables, names));
+    EXPECT_EQ(1, names.GetCount());
+    EXPECT_EQ(ORegistry::Listed, r.ListValues(kSamples, names));
+    EXPECT_EQ(1, names.GetCount());
+    for (const wchar_t* missing : {L"Settings:Spot Color/Nothing", L"Settings:None/Below/Either"}) {
+        EXPECT_EQ(ORegistry::NoSuchKey, r.ListKeys(missing, names)) << OString(missing).ToUtf8();
+        EXPECT_EQ(ORegistry::NoSuchKey, r.ListValues(missing, names));
+    }
+    EXPECT_EQ(ORegistry::NoSuchKey, PrinterRegistry().ListKeys(kTables, names));
+    {
+        testenv::LockedKey locked(HKEY_LOCAL_MACHINE, settings + L"\\Spot Color");
+        ASSERT_TRUE(locked.Locked());
+        names.Add(L"stale");
+        EXPECT_EQ(ORegistry::NotReadable, r.ListKeys(L"Settings:Spot Color", names));
+        EXPECT_TRUE(names.IsEmpty());
+        EXPECT_EQ(ORegistry::NotReadable, r.ListValues(L"Settings:Spot Color", names));
+        EXPECT_FALSE(r.EnumKeys(L"Settings:Spot Color", names));
+        // Keys below it still open by their path; one that is not there is still missing.
+        EXPECT_EQ(ORegistry::Listed, r.ListKeys(kTables, names));
+        EXPECT_EQ(ORegistry::NoSuchKey, r.ListKeys(L"Settings:Spot Color/Nothing", names));
+    }
+    EXPECT_EQ(ORegistry::Listed, r.ListKeys(L"Settings:Spot Color", names));
+    EXPECT_EQ(2, names.GetCount());
 }
 
 TEST_F(RegistryTest, NoStoreGivesDefaultsAndRefusesWrites) {
