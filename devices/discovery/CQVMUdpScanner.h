@@ -109,7 +109,9 @@ public:
     // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
     // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
     // tells the sockets whose reading the time ended, closeMarked those read to their end
-    // marker. Written by Scan; read once Scan has returned.
+    // marker. listFailure: the error of an interface list that could not be had, so that
+    // nothing was searched (0: the list was read). Written by Scan; read once Scan has
+    // returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
@@ -120,6 +122,7 @@ public:
         ULONGLONG closeMs;
         int closeLate;
         int closeMarked;
+        DWORD listFailure;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
 
@@ -186,6 +189,7 @@ private:
     ScanEnd m_LastScanEnd;      // the scanning thread's (see GetLastScanEnd)
     InterfaceMap m_Interfaces;  // filled by the constructor, then read-only
     int m_nInterfaceCount;
+    DWORD m_dwListFailure = 0;  // of the interface list; the constructor's
 };
 
 // The device library's network search: the addresses of the printers that answered one
