@@ -109,9 +109,7 @@ public:
     // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
     // size) and for at most CLOSE_READ_MS (closeMs, the time the close took). closeLate
     // tells the sockets whose reading the time ended, closeMarked those read to their end
-    // marker. listFailure: the error of an interface list that could not be had, so that
-    // nothing was searched (0: the list was read). Written by Scan; read once Scan has
-    // returned.
+    // marker. Written by Scan; read once Scan has returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
@@ -122,6 +120,8 @@ public:
         ULONGLONG closeMs;
         int closeLate;
         int closeMarked;
+        // The error of an interface list that could not be had: nothing was searched (0: it
+        // was read).
         DWORD listFailure;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
