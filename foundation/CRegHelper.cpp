@@ -78,21 +78,25 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
         RegCloseKey(key);
         return 0;
     }
+    // A value whose data could not be read is not there, whatever its type said.
+    bool read = true;
     switch (type) {
     case REG_SZ: {
         WipedBuffer buffer(0);
-        DWORD read = 0;
-        if (ReadText(key, name.c_str(), size, buffer, &read))
+        DWORD readSize = 0;
+        read = ReadText(key, name.c_str(), size, buffer, &readSize);
+        if (read)
             text.Assign(reinterpret_cast<const wchar_t*>(buffer.bytes.data()));
         break;
     }
     case REG_MULTI_SZ: {
         WipedBuffer buffer(0);
-        DWORD read = 0;
-        if (ReadText(key, name.c_str(), size, buffer, &read)) {
+        DWORD readSize = 0;
+        read = ReadText(key, name.c_str(), size, buffer, &readSize);
+        if (read) {
             text.Empty(0);
             const wchar_t* chars = reinterpret_cast<const wchar_t*>(buffer.bytes.data());
-            const size_t count = read / sizeof(wchar_t);
+            const size_t count = readSize / sizeof(wchar_t);
             size_t i = 0;
             while (i < count) {
                 const wchar_t* entry = chars + i;
@@ -113,7 +117,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
         DWORD valueSize = sizeof(value);
         rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
                               &valueSize);
-        if (rc == ERROR_SUCCESS) {
+        read = rc == ERROR_SUCCESS;
+        if (read) {
             text.Format(L"%u", static_cast<unsigned>(value));
             number = value;
         } else if (rc == ERROR_MORE_DATA) {
@@ -127,7 +132,8 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
         DWORD valueSize = sizeof(value);
         rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
                               &valueSize);
-        if (rc == ERROR_SUCCESS) {
+        read = rc == ERROR_SUCCESS;
+        if (read) {
             const DWORD low = static_cast<DWORD>(value & 0xFFFFFFFFu);
             text.Format(L"%u", static_cast<unsigned>(low));
             number = low;
@@ -140,17 +146,18 @@ DWORD CRegHelper::GetValue(const XStringW& subkey, const XStringW& name, XString
     case REG_BINARY: {
         // Only the count matters (at most 10); a larger value is read whole and counted as 10.
         WipedBuffer buffer(size > kBinaryBytes ? size : kBinaryBytes);
-        DWORD read = static_cast<DWORD>(buffer.bytes.size());
-        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.bytes.data(), &read);
-        if (rc == ERROR_SUCCESS)
-            number = read > kBinaryBytes ? kBinaryBytes : read;
+        DWORD readSize = static_cast<DWORD>(buffer.bytes.size());
+        rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.bytes.data(), &readSize);
+        read = rc == ERROR_SUCCESS;
+        if (read)
+            number = readSize > kBinaryBytes ? kBinaryBytes : readSize;
         break;
     }
     default:
         break;
     }
     RegCloseKey(key);
-    return type;
+    return read ? type : 0;
 }
 
 XStringW CRegHelper::GetStringView(const XStringW& subkey, const XStringW& name, bool view32) {

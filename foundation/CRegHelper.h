@@ -21,7 +21,8 @@ public:
     }
     // Reads the value by its type: REG_SZ as text; REG_MULTI_SZ as its non-empty strings each
     // followed by "\n"; REG_DWORD / REG_QWORD (low 32 bits) as number and "%u" text;
-    // REG_BINARY up to 10 bytes, number = bytes read. Returns the type, 0 on failure.
+    // REG_BINARY up to 10 bytes, number = bytes read. Returns the type, 0 on failure, and 0
+    // too when the data could not be read (a REG_DWORD of 8 bytes, a value that grew).
     static DWORD GetValue(const XStringW& subkey, const XStringW& name, XStringW& text,
                           DWORD& number, bool view32);
     // Text of a REG_SZ or REG_MULTI_SZ value; empty for other types or when missing.

@@ -103,6 +103,26 @@ TEST_F(RegistryTest, ReadsValuesByTheirType) {
     EXPECT_EQ(0u, CRegHelper::GetValueType(Key(), XStringW(L"missing")));
 }
 
+// A value whose data does not fit its type is no value of that type: no "" and no 0.
+TEST_F(RegistryTest, AValueWhoseDataCannotBeReadIsNotThere) {
+    const unsigned char eight[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+    const unsigned char twelve[12] = {3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0};
+    Set(L"dword8", REG_DWORD, eight, sizeof(eight));
+    Set(L"qword12", REG_QWORD, twelve, sizeof(twelve));
+    for (const wchar_t* name : {L"dword8", L"qword12"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        XStringW text(L"kept");
+        DWORD number = 99;
+        EXPECT_EQ(0u, CRegHelper::GetValue(Key(), XStringW(name), text, number, false));
+        EXPECT_EQ(XStringW(L"kept"), text);
+        EXPECT_EQ(99u, number);
+        int n = -5;
+        EXPECT_FALSE(CRegHelper::GetNumber(Key(), XStringW(name), n));
+        EXPECT_EQ(-5, n);
+        EXPECT_NE(0u, CRegHelper::GetValueType(Key(), XStringW(name)));  // the value is there
+    }
+}
+
 TEST_F(RegistryTest, ReadsTheChosenRegistryView) {
     HKEY key32 = nullptr;
     ASSERT_EQ(ERROR_SUCCESS,

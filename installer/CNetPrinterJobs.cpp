@@ -40,7 +40,11 @@ const wchar_t kStillInstalledAs[] = L" (still installed as %@)";
 // The driver column of a row that the printer list could not tell: neither job is offered.
 const wchar_t kListUnreadColumn[] = L"Unknown (printer list not read)";
 const wchar_t kStatusSearchUnread[] = L"The printer list could not be read (error %u)";
+// The search's end when the network's interfaces could not be listed.
+const wchar_t kStatusSearchFailed[] = L"The network could not be searched (error %u)";
 const wchar_t kStatusDeletePort[] = L"Delete port : %@";
+// A port whose registry key could not be read: nothing is done with it.
+const wchar_t kPortKeyUnread[] = L"Port %@ not checked: its key could not be read (error %u)";
 const wchar_t kStatusUninstallingDriver[] = L"Uninstalling Driver...";
 const wchar_t kStatusDriverDone[] = L"Uninstallation driver was successful";
 const wchar_t kCounterFormat[] = L"%d/%d";
@@ -102,11 +106,17 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     CSpooler spooler = MakeSpooler(view);
     m_searchUnread = 0;
     // The scanner's addresses go on as values; their text is made where a name is written.
+    // A network whose interfaces could not be listed was not searched: no empty network.
+    CQVMUdpScanner::ScanEnd end = CQVMUdpScanner::ScanEnd();
     std::vector<IPv4Address> addresses;
     for (const IPv4Address& address :
-         m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList())
+         m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList(&end))
         if (address.IsValid())
             addresses.push_back(address);
+    m_searchFailure = end.listFailure;
+    if (m_searchFailure)
+        XTrace::Info(fn, __LINE__, L"The network was not searched : interface list error %u",
+                     static_cast<unsigned>(m_searchFailure));
     // All queries at once; rows, records and trace lines then follow in discovery order.
     CModelQueries queries(view.SupportedModels(), m_options.queryPort);
     const std::vector<CPrinterQuery::ModelReply> replies =
@@ -170,10 +180,11 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
 }
 
 XStringW CNetPrinterJobs::SearchEndStatus() {
-    if (!m_searchUnread)
-        return XStringW();
     XStringW status;
-    status.Format(kStatusSearchUnread, static_cast<unsigned>(m_searchUnread));
+    if (m_searchFailure)
+        status.Format(kStatusSearchFailed, static_cast<unsigned>(m_searchFailure));
+    else if (m_searchUnread)
+        status.Format(kStatusSearchUnread, static_cast<unsigned>(m_searchUnread));
     return status;
 }
 
@@ -193,9 +204,15 @@ void CNetPrinterJobs::AddPorts(IPrinterListView& view) {
             const XStringW why = CSpooler::ListUnreadText(installed.error);
             XTrace::Info(Fn("AddNetPort"), __LINE__, L"Port %@ not added : %@", &shown, &why);
         } else {
-            port.existed = CPortMonitor::PortKeyExists(r.address);
+            // A key that could not be read tells neither whether it was there nor whether the
+            // click made it.
+            const CSpooler::Answer<bool> before = CPortMonitor::PortKeyExists(r.address);
             CPortMonitor::AddNetPort(r.address);
-            port.created = !port.existed && CPortMonitor::PortKeyExists(r.address);
+            const CSpooler::Answer<bool> after =
+                before.known && !before.value ? CPortMonitor::PortKeyExists(r.address) : before;
+            port.existed = before.known && before.value;
+            port.created = !port.existed && after.known && after.value;
+            port.keyError = !before.known ? before.error : !after.known ? after.error : 0;
         }
         m_addedPorts.push_back(port);
     }
@@ -309,7 +326,14 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
     if (!added)
         return PortFate::Untouched;  // not of this job's click: not ours to judge
     // What is so now: another job may have removed the port meanwhile.
-    const bool there = CPortMonitor::PortKeyExists(address);
+    const CSpooler::Answer<bool> key =
+        added->keyError ? CSpooler::Answer<bool>() : CPortMonitor::PortKeyExists(address);
+    if (!key.known) {
+        XTrace::Info(fn, __LINE__, kPortKeyUnread, &shown,
+                     static_cast<unsigned>(added->keyError ? added->keyError : key.error));
+        return PortFate::KeyUnread;
+    }
+    const bool there = key.value;
     if (added->existed) {
         if (!there) {
             XTrace::Info(fn, __LINE__,
@@ -343,12 +367,18 @@ CNetPrinterJobs::PortFate CNetPrinterJobs::SettlePort(IPrinterListView& view, CS
         return PortFate::KeptInUse;
     }
     const int deleted = RemovePort(view, spooler, address);
-    if (deleted > 0) {
+    if (deleted == CPortMonitor::kKeyDeleted) {
         XTrace::Info(fn, __LINE__, L"Port %@ removed: no printer uses it", &shown);
         return PortFate::Removed;
     }
+    if (deleted == CPortMonitor::kKeyGone) {
+        XTrace::Info(fn, __LINE__, L"Port %@ gone: it was removed before the job settled it",
+                     &shown);
+        return PortFate::Gone;
+    }
     XTrace::Info(fn, __LINE__, L"Port %@ not removed: %s", &shown,
-                 deleted < 0 ? L"Registry open error" : L"Registry delete failed");
+                 deleted == CPortMonitor::kKeyNotOpened ? L"Registry open error"
+                                                        : L"Registry delete failed");
     return PortFate::NotRemoved;
 }
 
@@ -432,6 +462,9 @@ void CNetPrinterJobs::InstallSearched(IPrinterListView& view) {
             break;
         case PortFate::NotAdded:
             text += L" (no port)";
+            break;
+        case PortFate::KeyUnread:
+            text += L" (port not read)";
             break;
         case PortFate::Untouched:
             break;
@@ -543,8 +576,13 @@ void CNetPrinterJobs::UninstallPrinters(IPrinterListView& view) {
         } else {
             ++k;
             SetCounter(view, k, total);
-            if (CPortMonitor::PortKeyExists(r.address))
+            const CSpooler::Answer<bool> key = CPortMonitor::PortKeyExists(r.address);
+            if (!key.known) {
+                XTrace::Info(fn, __LINE__, kPortKeyUnread, &shownAddress,
+                             static_cast<unsigned>(key.error));
+            } else if (key.value) {
                 DeleteNetPort(view, spooler);
+            }
         }
         // The driver goes when no printer but the row's own used it before the removal.
         if (there.value ? count - 1 <= 0 : count == 0) {
@@ -630,13 +668,15 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
             XTrace::Info(fn, __LINE__, L"%@ address is used", &shown);
             continue;
         }
-        int deleted = RemovePort(view, spooler, r.address);
-        if (deleted < 0) {
+        const int deleted = RemovePort(view, spooler, r.address);
+        if (deleted == CPortMonitor::kKeyNotOpened) {
             XTrace::Info(fn, __LINE__, L"Registry open error");
             continue;
         }
         XTrace::Info(fn, __LINE__,
-                     deleted > 0 ? L"Registry delete success" : L"Registry delete failed");
+                     deleted == CPortMonitor::kKeyDeleted ? L"Registry delete success"
+                     : deleted == CPortMonitor::kKeyGone  ? L"Registry key already gone"
+                                                          : L"Registry delete failed");
     }
     XTrace::Info(fn, __LINE__, L"DeleteNetPort End");
 }
@@ -644,7 +684,7 @@ void CNetPrinterJobs::DeleteNetPort(IPrinterListView& view, CSpooler& spooler) {
 int CNetPrinterJobs::RemovePort(IPrinterListView& view, CSpooler& spooler,
                                 const IPv4Address& address) {
     const int deleted = CPortMonitor::DeletePortKey(address);
-    if (deleted < 0)
+    if (deleted == CPortMonitor::kKeyNotOpened)
         return deleted;
     const XStringW name = address.Text();
     XStringW status;

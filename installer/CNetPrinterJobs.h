@@ -10,10 +10,10 @@
 // and a port that is gone when the job settles it is reported gone. A step counts as done
 // only when the spooler shows its outcome (the printer there after an install, the printer
 // or the driver gone after a removal), whatever the tool answered: the trace and the status
-// call a step successful only then. A printer or driver list that could not be read tells
-// nothing: what the job would have decided from it (a port added or deleted, a tool run, a
-// driver removed, a row drawn as installed or not) is left as it is, and the status names
-// the rows so left with the list's error.
+// call a step successful only then. A printer or driver list, or a port key, that could not
+// be read tells nothing: what the job would have decided from it (a port added or deleted,
+// a tool run, a driver removed, a row drawn as installed or not) is left as it is, and the
+// status names the rows so left with the list's error (a port so left: "port not read").
 #pragma once
 
 #include "CPrinterJobs.h"
@@ -59,6 +59,7 @@ private:
     // What an install job did with the port of a row whose printer it did not make.
     // Gone: the port is no more when the job settles it (another job removed it). Unread:
     // kept, as the printer list that would tell whether a printer uses it could not be read.
+    // KeyUnread: left as it is, as its registry key could not be read.
     enum class PortFate {
         Untouched,
         Removed,
@@ -67,7 +68,8 @@ private:
         NotRemoved,
         NotAdded,
         Gone,
-        Unread
+        Unread,
+        KeyUnread
     };
     // A row of the job: its address, for the install job its port's fate and the record's
     // model, for the uninstall job the printer it removes; unread: the error of a list that
@@ -80,19 +82,20 @@ private:
     };
     // The port of a row of the Install click: whether its key was there before the click,
     // and whether the click made it; unread: the click added nothing, as the printer list
-    // could not be read.
+    // could not be read; keyError: the port's key could not be read, so neither is known.
     struct AddedPort {
         IPv4Address address;
         bool existed = false;
         bool created = false;
         DWORD unread = 0;
+        DWORD keyError = 0;
     };
     // How the closing search shows a row's address (NotListed: it did not find it).
     enum class Shown { Installed, NotInstalled, Unknown, NotListed };
 
     void DeleteNetPort(IPrinterListView& view, CSpooler& spooler);
     // Deletes the port's key and has the spooler read its ports again (status "Delete port");
-    // CPortMonitor::DeletePortKey's answer.
+    // CPortMonitor::DeletePortKey's answer (CPortMonitor::DeleteResult).
     int RemovePort(IPrinterListView& view, CSpooler& spooler, const IPv4Address& address);
     // After the tool left no printer on address: removes the port when the Install click made
     // it and no printer uses it, else keeps it; traces which.
@@ -119,5 +122,6 @@ private:
     std::vector<AddedPort> m_addedPorts;
     std::vector<JobRow> m_jobRows;
     std::vector<XStringW> m_failedDrivers;
-    DWORD m_searchUnread = 0;  // the last search's list error; the searching thread's
+    DWORD m_searchUnread = 0;   // the last search's list error; the searching thread's
+    DWORD m_searchFailure = 0;  // the last search's interface list error; the same thread's
 };

@@ -391,6 +391,27 @@ TEST_F(FaultsInstall, TwoDialogsOnOneAddressReportThePortAsItIsWhenTheySettleIt)
                {L"kept", L"success"});
 }
 
+// A port key that cannot be read tells neither whether the port was there before the click
+// nor whether the click made it: the job leaves it as it is and says it could not read it.
+TEST_F(FaultsInstall, APortKeyThatCannotBeReadIsLeftAndNamedUnread) {
+    NETNS_SET("install");
+    ASSERT_TRUE(MakeDeniedKey(PortKey(kFirst).c_str()));
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install, the tool fails, the port's key cannot be read", kInstall,
+                     {kFirst}, L"install"));
+    ExpectSaid(run, L"Installation failed: 10.231.7.2 (port not read)",
+               {L"Install command failed : exit code 1603",
+                L"Port 10.231.7.2 not checked: its key could not be read (error 5)"},
+               {L"success", L"removed", L"gone", L"was not added"});
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_ACCESS_DENIED,
+              RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(kFirst).c_str(), 0, KEY_READ, &key))
+        << "the key was touched";
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_LOCAL_MACHINE, PortKey(kFirst).c_str()));
+}
+
 TEST_F(FaultsInstall, AToolThatHangsPastItsWaitLeavesNoPortOfTheJob) {
     NETNS_SET("install");
     // The job's wait, shortened: the held tool outlasts any wait until the test ends it.
@@ -480,6 +501,25 @@ TEST_F(FaultsUninstall, AFailingDriverRemovalAfterTheRemovedPrinterIsReported) {
 
 // The tool's word is not taken: removals that end with 0 having done nothing are failures,
 // and what is left is named.
+// The port deletion runs after each removed printer for every selected row: the port that
+// the first round deleted is found gone by the second, which is no failed delete.
+TEST_F(FaultsUninstall, APortDeletedByAnEarlierRoundIsAlreadyGoneNotFailed) {
+    NETNS_SET("uninstall");
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(Listed(run)) << "the two namespace printers were not listed";
+    ASSERT_TRUE(Step(run, "install of two", kInstall, {kFirst, kSecond}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kAll);
+    ExpectLeft(run, kSecond, L"QZ RV303", kAll);
+
+    ASSERT_TRUE(Step(run, "uninstall of two", kUninstall, {kFirst, kSecond}));
+    ExpectLeft(run, kFirst, L"QZ RV100", kNothing);
+    ExpectLeft(run, kSecond, L"QZ RV303", kNothing);
+    ExpectSaid(run, L"Uninstallation was successful",
+               {L"Registry delete success", L"Registry key already gone"},
+               {L"Registry delete failed", L"Registry open error"});
+}
+
 TEST_F(FaultsUninstall, RemovalsThatExitZeroHavingDoneNothingAreNotTakenAsDone) {
     NETNS_SET("uninstall");
     CNetPrinterJobs jobs;

@@ -3,6 +3,8 @@
 // the installation tool stand-in runs through cmd /c, and a recorder stands in for net.exe.
 #include "InstallTestSupport.h"
 
+#include "CPortMonitor.h"
+
 #include <memory>
 
 using namespace installtest;
@@ -105,6 +107,52 @@ TEST_F(InstallJobTest, UninstallWithoutProcessesReportsThePrinterStillInstalled)
     CSpooler::SetSystemFolderForTests(m_system.c_str());
     view.Uninstall(jobs);
     EXPECT_EQ(L"QZ RV203:127.0.0.1:N", view.Record(0));
+}
+
+// The port key's witness: only a key that is not there reads as absent, and a key that was
+// not there to delete is no failed delete; an open that failed otherwise tells nothing.
+TEST(PortKeys, AbsentUnreadableAndGoneAreToldApart) {
+    const IPv4Address address = IPv4Address::Parse(XStringW(L"10.231.9.77"));
+    const std::wstring path = std::wstring(kPortsKey) + L"10.231.9.77";
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + L"\\child").c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    const struct {
+        const char* what;
+        bool make;   // the key is made first
+        bool deny;   // with a DACL that grants nothing
+        bool child;  // with a subkey of its own
+        bool known;  // PortKeyExists
+        bool exists;
+        DWORD error;
+        int deleted;  // DeletePortKey
+    } cases[] = {
+        {"no key", false, false, false, true, false, 0, CPortMonitor::kKeyGone},
+        {"a key", true, false, false, true, true, 0, CPortMonitor::kKeyDeleted},
+        {"a key that cannot be read", true, true, false, false, false, ERROR_ACCESS_DENIED,
+         CPortMonitor::kKeyDeleted},
+        {"a key with a subkey", true, false, true, true, true, 0, CPortMonitor::kKeyNotDeleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.make) {
+            HKEY key = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                      (c.child ? path + L"\\child" : path).c_str(), 0, nullptr, 0,
+                                      KEY_WRITE, nullptr, &key, nullptr));
+            RegCloseKey(key);
+        }
+        if (c.deny) {
+            ASSERT_TRUE(MakeDeniedKey(path.c_str()));
+        }
+        const CSpooler::Answer<bool> there = CPortMonitor::PortKeyExists(address);
+        EXPECT_EQ(c.known, there.known);
+        EXPECT_EQ(c.exists, there.value);
+        EXPECT_EQ(c.error, there.error);
+        EXPECT_EQ(c.deleted, CPortMonitor::DeletePortKey(address));
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + L"\\child").c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    }
 }
 
 }  // namespace

@@ -83,22 +83,37 @@ bool CPortMonitor::AddNetPort(const IPv4Address& address) {
 
 int CPortMonitor::DeletePortKey(const IPv4Address& address) {
     if (!address.IsValid())
-        return 0;
+        return kKeyNotDeleted;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPortsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return -1;
-    LONG result = RegDeleteKeyW(key, address.Text().GetBuffer());
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPortsKey, 0, KEY_ALL_ACCESS, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return kKeyGone;  // no Ports key, so no port key either
+    if (opened != ERROR_SUCCESS)
+        return kKeyNotOpened;
+    const LONG result = RegDeleteKeyW(key, address.Text().GetBuffer());
     RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 1 : 0;
+    if (result == ERROR_SUCCESS)
+        return kKeyDeleted;
+    return result == ERROR_FILE_NOT_FOUND ? kKeyGone : kKeyNotDeleted;
 }
 
-bool CPortMonitor::PortKeyExists(const IPv4Address& address) {
-    if (!address.IsValid())
-        return false;
+CSpooler::Answer<bool> CPortMonitor::PortKeyExists(const IPv4Address& address) {
+    CSpooler::Answer<bool> answer;
+    if (!address.IsValid()) {
+        answer.known = true;  // no address, no key
+        return answer;
+    }
     const XStringW path = XStringW(kPortsKey) + address.Text();
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.GetBuffer(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    const LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.GetBuffer(), 0, KEY_READ, &key);
+    if (result == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        answer.known = true;
+        answer.value = true;
+    } else if (result == ERROR_FILE_NOT_FOUND) {
+        answer.known = true;
+    } else {
+        answer.error = static_cast<DWORD>(result);
+    }
+    return answer;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "CPrinterQuery.h"
+#include "CSpooler.h"
 #include "IPv4Address.h"
 #include "XStringW.h"
 
@@ -50,8 +51,12 @@ public:
     static bool FillPortData(const IPv4Address& address, PORT_DATA_1& data);
     // Adds the port through the monitor, with its trace lines; the AddPort call's result.
     static bool AddNetPort(const IPv4Address& address);
-    // Deletes the port's registry key: 1 deleted, 0 not deleted, -1 the key did not open.
+    // What DeletePortKey did: the Ports key did not open, the port's key is still there, it
+    // was deleted, or it was not there to delete (ERROR_FILE_NOT_FOUND, the Ports key's own
+    // included).
+    enum DeleteResult { kKeyNotOpened = -1, kKeyNotDeleted = 0, kKeyDeleted = 1, kKeyGone = 2 };
     static int DeletePortKey(const IPv4Address& address);
-    // True when the port's registry key exists.
-    static bool PortKeyExists(const IPv4Address& address);
+    // Whether the port's registry key exists. Only ERROR_FILE_NOT_FOUND says it does not;
+    // any other failure of the open leaves it unknown, with that error.
+    static CSpooler::Answer<bool> PortKeyExists(const IPv4Address& address);
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CNetHelper.h"
 #include "CQVMUdpScanner.h"
 #include "XTrace.h"
 
@@ -114,6 +115,7 @@ class SearchBurstRefused : public SearchNetnsTest {};
 class SearchBurstCopies : public SearchNetnsTest {};
 class SearchForgedReply : public SearchNetnsTest {};
 class SearchEightPrinters : public SearchNetnsTest {};
+class SearchManyInterfaces : public SearchNetnsTest {};
 
 TEST_F(SearchManyMacs, TwentyMacsForOneAddressGiveOneRowAndOneModelQuery) {
     NETNS_SET("many_macs");
@@ -277,3 +279,29 @@ TEST_F(SearchEightPrinters, EightPrintersAreAskedAtOnceAndListedInDiscoveryOrder
 }
 
 }  // namespace
+
+// Seventy interfaces beside the namespace's own: the system's list outgrows its first
+// buffer and is asked for again with more room, and the search finds the printer. A list
+// that cannot be had at all is no empty network: the search ends saying it could not
+// search, not "Ready".
+TEST_F(SearchManyInterfaces, AListLongerThanTheFirstBufferIsReadAndAFailedOneIsNoEmptyNetwork) {
+    NETNS_SET("many_interfaces");
+    DWORD failure = 99;
+    const int count = CNetHelper::GetNetworkInterfaceList(nullptr, 0, &failure);
+    EXPECT_EQ(0u, failure);
+    EXPECT_GT(count, static_cast<int>(CNetHelper::kMaxInterfaces));
+    std::printf("usable interfaces listed: %d\n", count);
+    CNetPrinterJobs jobs;
+    DialogThread run(&jobs);
+    ASSERT_TRUE(run.WaitSearched());
+    ASSERT_EQ(1, run.Dlg().m_PrinterList.GetCount());
+    EXPECT_EQ(L"QZ RV100:10.231.7.2:N", run.Record(0));
+    EXPECT_EQ(L"Ready", run.Text(IDC_STATIC_STATUS));
+
+    CNetHelper::SetListFailureForTests(WSAENETDOWN);
+    Search(run);
+    CNetHelper::SetListFailureForTests(0);
+    EXPECT_EQ(0, run.Dlg().m_PrinterList.GetCount());
+    EXPECT_EQ(L"The network could not be searched (error 10050)", run.Text(IDC_STATIC_STATUS));
+    EXPECT_EQ(1, CountLines(L"The network was not searched : interface list error 10050"));
+}

@@ -137,6 +137,23 @@ inline bool KeyExists(const wchar_t* path) {
     return true;
 }
 
+// Makes the key (under HKLM) and gives it a DACL that grants nothing: it cannot be opened,
+// read or written, only deleted (wine does not check the delete). True when done.
+inline bool MakeDeniedKey(const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR sd;
+    ACL acl;
+    const bool made = InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+                      InitializeAcl(&acl, sizeof(acl), ACL_REVISION) &&
+                      SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE) &&
+                      RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return made;
+}
+
 // The application trace of a test program goes to a folder of its own (XTrace's home
 // folder, %TEMP%\<stem>_<pid>); UseOwnTraceFolder answers that folder.
 inline std::wstring UseOwnTraceFolder(const wchar_t* stem) {

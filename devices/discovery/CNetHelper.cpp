@@ -8,37 +8,64 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <vector>
 
 #include "XTrace.h"
 
 namespace {
 
-const int kInterfaceListBytes = 4864;
+const DWORD kInterfaceListBytes = CNetHelper::kMaxInterfaces * sizeof(INTERFACE_INFO);  // 4864
+const DWORD kMaxInterfaceListBytes = CNetHelper::kMaxListEntries * sizeof(INTERFACE_INFO);
+
+std::atomic<DWORD> g_listFailure(0);
 
 }  // namespace
 
-int CNetHelper::GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity) {
+void CNetHelper::SetListFailureForTests(DWORD error) {
+    g_listFailure = error;
+}
+
+int CNetHelper::GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity,
+                                        DWORD* failure) {
+    if (failure)
+        *failure = 0;
     WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
+    if (const int started = WSAStartup(MAKEWORD(2, 2), &wsa)) {
         XTRACE_INFO(CNetHelper, L"%s, (%d)", L"Could not open Windows connection.",
                     (int)GetLastError());
+        if (failure)
+            *failure = static_cast<DWORD>(started);
         return 0;
     }
     SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET) {
-        XTRACE_INFO(CNetHelper, L"%s, (%d)", L"Could not create socket.", WSAGetLastError());
+        const int error = WSAGetLastError();
+        XTRACE_INFO(CNetHelper, L"%s, (%d)", L"Could not create socket.", error);
         WSACleanup();
+        if (failure)
+            *failure = static_cast<DWORD>(error);
         return 0;
     }
-    std::vector<char> buffer(kInterfaceListBytes, 0);
+    // The list has one entry per address of every interface, and a host with many of them
+    // needs more room than the first buffer; the system says only that it was too small.
+    std::vector<char> buffer;
     DWORD returned = 0;
-    if (WSAIoctl(s, SIO_GET_INTERFACE_LIST, nullptr, 0, buffer.data(), kInterfaceListBytes,
-                 &returned, nullptr, nullptr) == SOCKET_ERROR) {
-        int error = WSAGetLastError();
+    for (DWORD bytes = kInterfaceListBytes;; bytes *= 2) {
+        buffer.assign(bytes, 0);
+        int error = static_cast<int>(g_listFailure.load());
+        if (!error && WSAIoctl(s, SIO_GET_INTERFACE_LIST, nullptr, 0, buffer.data(), bytes,
+                               &returned, nullptr, nullptr) != SOCKET_ERROR)
+            break;
+        if (!error)
+            error = WSAGetLastError();
+        if (error == WSAEFAULT && bytes < kMaxInterfaceListBytes)
+            continue;
         closesocket(s);
         XTRACE_ERROR(CNetHelper, L"%s, (%d)", L"WSAIoctl failed with", error);
         WSACleanup();
+        if (failure)
+            *failure = static_cast<DWORD>(error);
         return 0;
     }
     int count = 0;

@@ -23,9 +23,16 @@ public:
 
     // Number of usable interfaces. With records (room for capacity pointers), also one new
     // record per usable interface in the system's order, at most capacity of them; the
-    // caller deletes them. The system's list holds at most kMaxInterfaces entries.
-    enum : int { kMaxInterfaces = 64 };
-    static int GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity = kMaxInterfaces);
+    // caller deletes them. 0 too when the list could not be had; failure, when given, then
+    // gets the error (0 when the list was read, however short): an empty list and no list
+    // are not the same. The first buffer takes kMaxInterfaces entries of the system's
+    // list; a longer list is asked for again with room for more, up to kMaxListEntries.
+    enum : int { kMaxInterfaces = 64, kMaxListEntries = 4096 };
+    static int GetNetworkInterfaceList(NetInterfaceRecord** records, int capacity = kMaxInterfaces,
+                                       DWORD* failure = nullptr);
+    // From now on the system's list is not read: the listing fails with error (0: it is read
+    // again). Tests only: no system they run on fails the listing.
+    static void SetListFailureForTests(DWORD error);
 
     // The text follows the one address rule (IPv4Address.h).
     static bool IsValidIpAddress(const XStringW& text);

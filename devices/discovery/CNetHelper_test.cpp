@@ -1,5 +1,6 @@
 // Address texts: what they convert to; the interface list as far as a machine without a
-// known network can show it.
+// known network can show it, and a list that could not be had (many interfaces: the
+// installer's search test on a network of its own).
 #include "CNetHelper.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,27 @@ TEST(CNetHelper, InterfaceCountMatchesTheRecordsHandedOut) {
         EXPECT_EQ(1, CNetHelper::GetNetworkInterfaceList(one, 1));
         delete one[0];
     }
+}
+
+// A list that could not be had answers 0 as an empty one does, and says why beside it: a
+// failing call, and a list that stays too long for the largest buffer.
+TEST(CNetHelper, AListThatCouldNotBeHadIsToldFromAnEmptyOne) {
+    DWORD failure = 99;
+    const int count = CNetHelper::GetNetworkInterfaceList(nullptr, 0, &failure);
+    EXPECT_EQ(0u, failure) << "this machine's list was read";
+    for (const DWORD error : {DWORD(WSAENETDOWN), DWORD(WSAEFAULT)}) {
+        SCOPED_TRACE(error);
+        CNetHelper::SetListFailureForTests(error);
+        NetInterfaceRecord* records[CNetHelper::kMaxInterfaces] = {};
+        failure = 0;
+        EXPECT_EQ(
+            0, CNetHelper::GetNetworkInterfaceList(records, CNetHelper::kMaxInterfaces, &failure));
+        EXPECT_EQ(error, failure);
+        EXPECT_EQ(nullptr, records[0]);
+    }
+    CNetHelper::SetListFailureForTests(0);
+    EXPECT_EQ(count, CNetHelper::GetNetworkInterfaceList(nullptr, 0, &failure));
+    EXPECT_EQ(0u, failure);
 }
 
 }  // namespace

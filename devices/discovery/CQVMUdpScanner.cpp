@@ -59,11 +59,12 @@ CQVMUdpScanner::~CQVMUdpScanner() {
 }
 
 int CQVMUdpScanner::LoadInterfaces() {
-    NetInterfaceRecord* records[CNetHelper::kMaxInterfaces] = {};
-    int count = CNetHelper::GetNetworkInterfaceList(nullptr);
+    // An interface list that could not be had is no empty network: the scan says so.
+    int count = CNetHelper::GetNetworkInterfaceList(nullptr, 0, &m_dwListFailure);
     if (count <= 0)
         return m_nInterfaceCount = 0;
-    count = CNetHelper::GetNetworkInterfaceList(records);
+    std::vector<NetInterfaceRecord*> records(count, nullptr);
+    count = CNetHelper::GetNetworkInterfaceList(records.data(), count, &m_dwListFailure);
     for (int i = 0; i < count; ++i) {
         const std::unique_ptr<NetInterfaceRecord> record(records[i]);  // handed to us
         m_Interfaces.SetAt(i, *record);
@@ -237,6 +238,7 @@ int CQVMUdpScanner::Scan() {
             m_LastScanEnd.listenedMs = now - start;
             m_LastScanEnd.opened = opened;
             m_LastScanEnd.at = SystemTimeNow();
+            m_LastScanEnd.listFailure = m_dwListFailure;
             break;
         }
     }

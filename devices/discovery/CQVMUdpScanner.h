@@ -120,6 +120,9 @@ public:
         ULONGLONG closeMs;
         int closeLate;
         int closeMarked;
+        // The error of an interface list that could not be had: nothing was searched (0: it
+        // was read).
+        DWORD listFailure;
     };
     ScanEnd GetLastScanEnd() const { return m_LastScanEnd; }
 
@@ -186,6 +189,7 @@ private:
     ScanEnd m_LastScanEnd;      // the scanning thread's (see GetLastScanEnd)
     InterfaceMap m_Interfaces;  // filled by the constructor, then read-only
     int m_nInterfaceCount;
+    DWORD m_dwListFailure = 0;  // of the interface list; the constructor's
 };
 
 // The device library's network search: the addresses of the printers that answered one

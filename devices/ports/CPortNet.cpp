@@ -577,11 +577,16 @@ int CPortNet::ReadPort(uint8_t* buffer, int length) {
     // 3. Reconnect.
     if (m_bReconnect && !ReconnectRound())
         return 0;
-    // 4. The peer closed.
+    // 4. The peer closed. What it sent before its close is read first: the reconnect would
+    // throw it away. The close stays noted for the round that finds nothing left.
     if (ReceiveFINPacket()) {
-        m_bReconnect = true;
-        m_bOpen = true;  // so that the next round closes the socket first
-        return 0;
+        if (ReadPortAvailable() > 0) {
+            m_bPeerClosed = true;
+        } else {
+            m_bReconnect = true;
+            m_bOpen = true;  // so that the next round closes the socket first
+            return 0;
+        }
     }
     if (!m_bOpen || !m_bIsAlive)
         return 0;

@@ -66,6 +66,10 @@ public:
     void SetPingInterval(DWORD ms) { m_dwPingInterval = ms; }
     void SetLinkCheckInterval(DWORD ms) { m_dwLinkCheckInterval = ms; }
 
+    // Notes the peer's close as if its FD_CLOSE had come: Windows may tell the close while
+    // data is still unread, wine only once it is read. Tests only.
+    void NotePeerClosed() { m_bPeerClosed = true; }
+
     int GetTcpPort() const { return m_nTcpPort; }
     bool IsAlive() const { return m_bIsAlive; }
 

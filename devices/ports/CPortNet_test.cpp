@@ -1,6 +1,7 @@
 // Network port through the facade and the manager against a fake printer on loopback:
 // open, chunked write, reply, close; the idle NUL byte; reconnection after the printer's FIN;
-// a printer that stops reading; a refusing and a silent address; the port name rules.
+// a printer that answers and closes at once; a printer that stops reading; a refusing and a
+// silent address; the port name rules.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,63 @@ TEST_F(NetPort, ReconnectsAfterThePrintersFinAndReportsOnLine) {
     ASSERT_TRUE(printer.WaitForRepliesSent(1, kPatienceMs));
     CQVMQueue reply;
     EXPECT_EQ(1, CPortListMng::GetInstance()->Read(facade.GetPortId(), reply, 1, 1500));
+}
+
+// A printer that answers one query per connection closes right after its answer: the
+// answer and the close can both be in before the port's next round, and the answer must
+// still be read before the port reconnects. Windows may tell the close while the answer is
+// unread; wine tells it only once the answer is read, so the first case notes the close
+// itself before it runs the rounds. The second goes through the read thread, many times
+// over; the port reconnects once it has read everything.
+TEST(NetPortPeerClose, AnAnswerThatCameWithThePrintersCloseIsReadBeforeTheReconnect) {
+    const std::string answer = "MODEL-42 V1\r\n";
+    const int n = static_cast<int>(answer.size());
+    LoopbackPrinter printer;
+    printer.SetReply("~HI", answer);
+    printer.SetCloseAfterReply(true);
+    CPortListMng* mng = CPortListMng::GetInstance();
+    const struct {
+        const char* what;
+        bool readThread;
+        int tries;
+    } cases[] = {{"the close told with the answer unread", false, 5},
+                 {"the read thread", true, 10}};
+    int connections = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.tries; ++i) {
+            SCOPED_TRACE(i);
+            const int id = mng->Create(PORTTYPE_NETWORK, LoopbackName(printer));
+            ASSERT_NE(0, id);
+            mng->SetUsePing(id, false);
+            mng->SetUseReadThread(id, c.readThread);
+            CPortNet* port = static_cast<CPortNet*>(mng->FindPort(id));
+            port->SetReadTimeout(10);  // the rounds wait in select only briefly
+            ASSERT_EQ(1, mng->OpenPort(id));
+            ++connections;
+            const int closes = printer.ClosesAfterReply();
+            CQVMQueue query;
+            query.Write(3, "~HI");
+            EXPECT_EQ(3, mng->Write(id, query));
+            if (!c.readThread) {
+                ASSERT_TRUE(
+                    WaitUntil([&] { return printer.ClosesAfterReply() > closes; }, kPatienceMs));
+                Sleep(50);  // the answer and the close reach the port's socket
+                port->NotePeerClosed();
+            }
+            CQVMQueue reply;
+            EXPECT_EQ(n, mng->Read(id, reply, n, 1500));
+            EXPECT_EQ(answer, std::string(reinterpret_cast<const char*>(reply.GetData()),
+                                          reply.GetCount()));
+            if (c.readThread && i == 0) {
+                // Nothing is left: the read thread reconnects.
+                EXPECT_TRUE(printer.WaitForConnections(connections + 1, kPatienceMs));
+                ++connections;
+            }
+            mng->ClosePort(id);
+            EXPECT_EQ(0, mng->Remove(id));
+        }
+    }
 }
 
 TEST_F(NetPort, AWriteToAPrinterThatStopsReadingFailsWithinTheWriteTimeout) {

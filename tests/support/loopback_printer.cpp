@@ -170,6 +170,12 @@ void LoopbackPrinter::Serve() {
         }
         if (queried)
             ++m_repliesSent;
+        if (queried && m_closeAfterReply) {
+            shutdown(conn, SD_SEND);
+            closesocket(conn);
+            conn = INVALID_SOCKET;
+            ++m_closesAfterReply;
+        }
         if (probed)
             m_probeAnswerLateMs = quietKnown ? static_cast<int>(GetTickCount() - quietAt) : -1;
     }

@@ -49,6 +49,10 @@ public:
     void SetReading(bool reading) { m_reading = reading; }
     // Orderly close of the current connection (shutdown + close); the listener stays.
     void CloseConnection();
+    // Each reply is followed at once by the orderly close of its connection, as by a printer
+    // that answers one query per connection. ClosesAfterReply counts those closes.
+    void SetCloseAfterReply(bool close) { m_closeAfterReply = close; }
+    int ClosesAfterReply() const { return m_closesAfterReply; }
     int Connections() const { return m_connections; }
     // Replies to the query sent whole (all pieces), on every connection so far.
     int RepliesSent() const { return m_repliesSent; }
@@ -73,6 +77,8 @@ private:
     std::atomic<int> m_probeAnswerLateMs;
     std::atomic<bool> m_answerProbe;
     std::atomic<bool> m_peerClosed{false};
+    std::atomic<bool> m_closeAfterReply{false};
+    std::atomic<int> m_closesAfterReply{0};
     mutable std::mutex m_lock;  // guards the fields below
     std::string m_data;
     int m_nulCount = 0;
