@@ -42,6 +42,7 @@ const wchar_t kListUnreadColumn[] = L"Unknown (printer list not read)";
 const wchar_t kStatusSearchUnread[] = L"The printer list could not be read (error %u)";
 // The search's end when the network's interfaces could not be listed.
 const wchar_t kStatusSearchFailed[] = L"The network could not be searched (error %u)";
+const wchar_t kStatusSearchCut[] = L"Not every printer's reply could be read: search again";
 const wchar_t kStatusDeletePort[] = L"Delete port : %@";
 // A port whose registry key could not be read: nothing is done with it.
 const wchar_t kPortKeyUnread[] = L"Port %@ not checked: its key could not be read (error %u)";
@@ -110,13 +111,20 @@ void CNetPrinterJobs::FindPrinters(IPrinterListView& view) {
     CQVMUdpScanner::ScanEnd end = CQVMUdpScanner::ScanEnd();
     std::vector<IPv4Address> addresses;
     for (const IPv4Address& address :
-         m_options.findAddresses ? m_options.findAddresses() : GetNetDeviceList(&end))
+         m_options.findAddresses ? m_options.findAddresses(end) : GetNetDeviceList(&end))
         if (address.IsValid())
             addresses.push_back(address);
     m_searchFailure = end.listFailure;
     if (m_searchFailure)
         XTrace::Info(fn, __LINE__, L"The network was not searched : interface list error %u",
                      static_cast<unsigned>(m_searchFailure));
+    // A close that its time ended left replies in the sockets: a printer missing from the
+    // list may have answered.
+    m_searchCut = end.closeLate > 0;
+    if (m_searchCut)
+        XTrace::Info(fn, __LINE__,
+                     L"The search stopped reading with replies waiting : %d read as it closed",
+                     end.readAtClose);
     // All queries at once; rows, records and trace lines then follow in discovery order.
     CModelQueries queries(view.SupportedModels(), m_options.queryPort);
     const std::vector<CPrinterQuery::ModelReply> replies =
@@ -185,6 +193,8 @@ XStringW CNetPrinterJobs::SearchEndStatus() {
         status.Format(kStatusSearchFailed, static_cast<unsigned>(m_searchFailure));
     else if (m_searchUnread)
         status.Format(kStatusSearchUnread, static_cast<unsigned>(m_searchUnread));
+    else if (m_searchCut)
+        status = kStatusSearchCut;
     return status;
 }
 

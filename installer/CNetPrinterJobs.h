@@ -18,6 +18,7 @@
 
 #include "CPrinterJobs.h"
 #include "CPrinterQuery.h"
+#include "CQVMUdpScanner.h"
 #include "CSpooler.h"
 #include "IPv4Address.h"
 #include "XStringW.h"
@@ -31,8 +32,9 @@ public:
     struct Options {
         // TCP port of the model query (the printer's raw port; tests use their own).
         int queryPort = CPrinterQuery::kDefaultTcpPort;
-        // The addresses to query; empty: the device library's network search.
-        std::function<std::vector<IPv4Address>()> findAddresses;
+        // The addresses to query, and how the search ended in end; empty: the device
+        // library's network search.
+        std::function<std::vector<IPv4Address>(CQVMUdpScanner::ScanEnd& end)> findAddresses;
         // How long a job waits for each run of the installation tool.
         DWORD toolWaitMs = CSpooler::kToolWaitMs;
     };
@@ -124,4 +126,5 @@ private:
     std::vector<XStringW> m_failedDrivers;
     DWORD m_searchUnread = 0;   // the last search's list error; the searching thread's
     DWORD m_searchFailure = 0;  // the last search's interface list error; the same thread's
+    bool m_searchCut = false;   // the last search left replies unread; the same thread's
 };

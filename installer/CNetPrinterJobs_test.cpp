@@ -54,6 +54,37 @@ TEST_F(InstallJobTest, MissingToolReportsThePrinterNotInstalled) {
     SetCurrentDirectoryW(testenv::ProgramDir().c_str());
 }
 
+// The search's end status says how the search ended: a close that its time cut left replies
+// unread, so the list may lack a printer that answered; an interface list not had is no
+// search at all. What was read is listed either way.
+TEST_F(InstallJobTest, ASearchThatLeftRepliesUnreadSaysSo) {
+    QueryPrinter printer({{kQueryStatus, kStatusOk}, {kQueryModel, "RV303\r\n"}});
+    const struct {
+        int closeLate;
+        DWORD listFailure;
+        const wchar_t* status;
+    } cases[] = {
+        {0, 0, L""},
+        {1, 0, L"Not every printer's reply could be read: search again"},
+        {2, 10050, L"The network could not be searched (error 10050)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        CNetPrinterJobs::Options options = LoopbackOptions(printer);
+        options.findAddresses = [&c](CQVMUdpScanner::ScanEnd& end) {
+            end.closeLate = c.closeLate;
+            end.readAtClose = 307;
+            end.listFailure = c.listFailure;
+            return std::vector<IPv4Address>{IPv4Address::FromBytes(127, 0, 0, 1)};
+        };
+        CNetPrinterJobs jobs(options);
+        RecordingView view;
+        view.Search(jobs);
+        EXPECT_EQ(L"QZ RV303:127.0.0.1:N", view.Record(0));
+        EXPECT_EQ(std::wstring(c.status), jobs.SearchEndStatus().GetBuffer());
+    }
+}
+
 // A printer the closing search does not find again (busy on its one connection, a reply
 // lost) is judged by the spooler: installed when its printer is there, failed when it is not.
 TEST_F(InstallJobTest, APrinterTheClosingSearchMissesIsJudgedByTheSpooler) {
@@ -65,7 +96,7 @@ TEST_F(InstallJobTest, APrinterTheClosingSearchMissesIsJudgedByTheSpooler) {
         SetCurrentDirectoryW(withTool ? testenv::ProgramDir().c_str() : empty.c_str());
         CNetPrinterJobs::Options options = LoopbackOptions(printer);
         auto searches = std::make_shared<int>(0);
-        options.findAddresses = [searches] {
+        options.findAddresses = [searches](CQVMUdpScanner::ScanEnd&) {
             // Only the first search finds it.
             return ++*searches == 1 ? std::vector<IPv4Address>{IPv4Address::FromBytes(127, 0, 0, 1)}
                                     : std::vector<IPv4Address>{};

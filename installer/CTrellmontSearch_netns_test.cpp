@@ -221,8 +221,8 @@ TEST_F(SearchEightPrinters, EightPrintersAreAskedAtOnceAndListedInDiscoveryOrder
     // The start-up search asks only the first address found; the Search button all eight.
     std::atomic<bool> onlyFirst{true};
     CNetPrinterJobs::Options options;
-    options.findAddresses = [&onlyFirst] {
-        std::vector<IPv4Address> all = GetNetDeviceList();
+    options.findAddresses = [&onlyFirst](CQVMUdpScanner::ScanEnd& end) {
+        std::vector<IPv4Address> all = GetNetDeviceList(&end);
         if (onlyFirst && all.size() > 1)
             all.resize(1);
         return all;

@@ -265,7 +265,7 @@ private:
 inline CNetPrinterJobs::Options LoopbackOptions(const QueryPrinter& printer) {
     CNetPrinterJobs::Options options;
     options.queryPort = printer.Port();
-    options.findAddresses = [] {
+    options.findAddresses = [](CQVMUdpScanner::ScanEnd&) {
         return std::vector<IPv4Address>{IPv4Address::FromBytes(127, 0, 0, 1)};
     };
     return options;
