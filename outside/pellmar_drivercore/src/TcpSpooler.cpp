@@ -699,14 +699,11 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
     DWORD start = GetTickCount();
     // Large reads: the judge looks at the whole reply after each one.
     std::vector<char> buffer(kReadChunkBytes);
-    bool oversized = false;
-    bool timedOut = false;
     bool closedCut = false;  // closed while the judge still waited for more
     ReplyJudge::Verdict verdict = ReplyJudge::Undecided;
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) {
-            timedOut = true;
             m_replyEnd = ReplyEnd::TimedOut;
             break;
         }
@@ -722,8 +719,7 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
                 m_lastError = L"query cancelled";
                 return false;
             }
-            timedOut = !quietEnds;
-            m_replyEnd = timedOut ? ReplyEnd::TimedOut : ReplyEnd::Quiet;
+            m_replyEnd = quietEnds ? ReplyEnd::Quiet : ReplyEnd::TimedOut;
             break;
         }
         int n = recv(s, buffer.data(), static_cast<int>(buffer.size()), 0);
@@ -734,7 +730,6 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
         }
         reply.append(buffer.data(), static_cast<size_t>(n));
         if (reply.size() > kMaxReplyBytes) {
-            oversized = true;
             m_replyEnd = ReplyEnd::Oversized;
             break;
         }
@@ -750,11 +745,12 @@ bool TcpSpooler::Transact(const std::string& request, const std::string& endText
             break;
         }
     }
+    const bool oversized = m_replyEnd == ReplyEnd::Oversized;
     if (oversized) {
         reply.clear();
         m_lastError = L"reply too long";
     } else if (endText.empty() && !answered) {
-        answered = !timedOut && !closedCut && !reply.empty();
+        answered = m_replyEnd != ReplyEnd::TimedOut && !closedCut && !reply.empty();
     }
     if (!answered) {
         reply.clear();
