@@ -236,9 +236,9 @@ public:
     // wanted) and answers its enumeration position, kNoSpotColorTable, or
     // kSpotColorTablesUnread when the list of tables, or a table that might be the one
     // wanted, is there but could not be read. names, when given, gets every table's name
-    // (nothing when the list could not be read). When the table is found and size is given, *size gets its byte size (at
-    // most kSpotColorTableMaxBytes), and data, when given, that many bytes: data must hold
-    // kSpotColorTableMaxBytes.
+    // (nothing when the list could not be read). When the table is found and size is given,
+    // *size gets its byte size (at most kSpotColorTableMaxBytes), and data, when given, that
+    // many bytes: data must hold kSpotColorTableMaxBytes.
     int FindSpotColorTable(const wchar_t* wantedName, OStringArray* names, uint32_t* size,
                            uint8_t* data) const;
     // Reads table index (0..9999): its name and, when size is given, its byte size (at most

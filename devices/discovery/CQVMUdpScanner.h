@@ -104,12 +104,12 @@ public:
 
     // How the last scan stopped taking replies: after the quiet time (else on its limit),
     // how long it had listened, when its sockets were open and when it stopped (system time,
-    // 100 ns units since 1601; a reply sent before the sockets were open is not heard), and how many
-    // datagrams that had reached its sockets by then it read as it closed them: at most the
-    // receive buffers' worth (closeLimit, each datagram counted at the shortest reply's
-    // size), reading for at most CLOSE_READ_MS (closeMs: the whole close's time). closeLate
-    // tells the sockets whose reading the time ended, closeMarked those read to their end
-    // marker. Written by Scan; read once Scan has returned.
+    // 100 ns units since 1601; a reply sent before the sockets were open is not heard), and
+    // how many datagrams that had reached its sockets by then it read as it closed them: at
+    // most the receive buffers' worth (closeLimit, each datagram counted at the shortest
+    // reply's size), reading for at most CLOSE_READ_MS (closeMs: the whole close's time).
+    // closeLate tells the sockets whose reading the time ended, closeMarked those read to
+    // their end marker. Written by Scan; read once Scan has returned.
     struct ScanEnd {
         bool quiet;
         ULONGLONG listenedMs;
